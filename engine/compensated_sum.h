@@ -1,0 +1,17 @@
+// Compensated summation of a term array built from error-free additions.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/arithmetic.h"
+
+struct compensated_result {
+    binary32 sum;         // s + c, the column SUMA_EF
+    binary32 correction;  // c, the column Corectie
+};
+
+// Sums terms[0..n-1] (the 1-based elements 1..n) as
+//   s = term 1, c = +0;  for i = 2..n: (x, y) = two_sum(s, term i); c += y; s = x;
+//   result s + c, correction c.
+// The trace points fire when the trace flag is set. Requires n >= 1.
+compensated_result compensated_sum(std::int32_t n, const binary32* terms);
