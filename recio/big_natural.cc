@@ -1,7 +1,8 @@
 #include "recio/big_natural.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -22,24 +23,35 @@ std::uint32_t power_of_5(int count) {
 }  // namespace
 
 big_natural::big_natural(unsigned __int128 value) {
-    while (value != 0) {
-        words_.push_back(static_cast<std::uint32_t>(value));
-        value >>= word_bits;
+    for (; value != 0; value >>= word_bits) inline_[size_++] = static_cast<std::uint32_t>(value);
+}
+
+void big_natural::resize(std::size_t size) {
+    if (size > inline_words || !heap_.empty()) {
+        if (heap_.empty()) heap_.assign(inline_.begin(), inline_.begin() + static_cast<std::ptrdiff_t>(size_));
+        if (heap_.size() < size) heap_.resize(size);
     }
+    if (size > size_) std::fill(words() + size_, words() + size, 0u);
+    size_ = size;
 }
 
 void big_natural::trim() {
-    while (!words_.empty() && words_.back() == 0) words_.pop_back();
+    const std::uint32_t* w = words();
+    while (size_ > 0 && w[size_ - 1] == 0) --size_;
 }
 
 void big_natural::multiply(std::uint32_t factor) {
+    std::uint32_t* w = words();
     std::uint64_t carry = 0;
-    for (std::uint32_t& w : words_) {
-        const std::uint64_t p = std::uint64_t{w} * factor + carry;
-        w = static_cast<std::uint32_t>(p);
+    for (std::size_t i = 0; i < size_; ++i) {
+        const std::uint64_t p = std::uint64_t{w[i]} * factor + carry;
+        w[i] = static_cast<std::uint32_t>(p);
         carry = p >> word_bits;
     }
-    if (carry != 0) words_.push_back(static_cast<std::uint32_t>(carry));
+    if (carry != 0) {
+        resize(size_ + 1);
+        words()[size_ - 1] = static_cast<std::uint32_t>(carry);
+    }
     trim();
 }
 
@@ -52,40 +64,43 @@ void big_natural::shift_left(int count) {
     if (is_zero() || count == 0) return;
     const std::size_t whole = static_cast<std::size_t>(count / word_bits);
     const int part = count % word_bits;
-    if (part != 0) {
-        std::uint32_t carry = 0;
-        for (std::uint32_t& w : words_) {
-            const std::uint32_t next = w >> (word_bits - part);
-            w = (w << part) | carry;
-            carry = next;
-        }
-        if (carry != 0) words_.push_back(carry);
+    const std::size_t old_size = size_;
+    resize(size_ + whole + 1);
+    std::uint32_t* w = words();
+    // from the top down, so that no word is overwritten before it is read
+    for (std::size_t i = old_size + 1; i-- > 0;) {
+        const std::uint32_t high = i < old_size ? w[i] : 0u;
+        const std::uint32_t low = i > 0 ? w[i - 1] : 0u;
+        w[i + whole] = part == 0 ? high : (high << part) | (low >> (word_bits - part));
     }
-    words_.insert(words_.begin(), whole, 0u);
+    std::fill(w, w + whole, 0u);
+    trim();
 }
 
 void big_natural::shift_right(int count) {
     const std::size_t whole = static_cast<std::size_t>(count / word_bits);
     const int part = count % word_bits;
-    if (whole >= words_.size()) {
-        words_.clear();
+    if (whole >= size_) {
+        size_ = 0;
         return;
     }
-    words_.erase(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(whole));
-    if (part != 0) {
-        for (std::size_t i = 0; i < words_.size(); ++i) {
-            const std::uint32_t high = i + 1 < words_.size() ? words_[i + 1] << (word_bits - part) : 0u;
-            words_[i] = (words_[i] >> part) | high;
-        }
+    std::uint32_t* w = words();
+    const std::size_t new_size = size_ - whole;
+    for (std::size_t i = 0; i < new_size; ++i) {
+        const std::uint32_t low = w[i + whole];
+        const std::uint32_t high = i + whole + 1 < size_ ? w[i + whole + 1] : 0u;
+        w[i] = part == 0 ? low : (low >> part) | (high << (word_bits - part));
     }
+    size_ = new_size;
     trim();
 }
 
 std::uint32_t big_natural::divide(std::uint32_t divisor) {
+    std::uint32_t* w = words();
     std::uint64_t remainder = 0;
-    for (std::size_t i = words_.size(); i-- > 0;) {
-        const std::uint64_t current = (remainder << word_bits) | words_[i];
-        words_[i] = static_cast<std::uint32_t>(current / divisor);
+    for (std::size_t i = size_; i-- > 0;) {
+        const std::uint64_t current = (remainder << word_bits) | w[i];
+        w[i] = static_cast<std::uint32_t>(current / divisor);
         remainder = current % divisor;
     }
     trim();
@@ -102,28 +117,38 @@ bool big_natural::divide_by_power_of_5(int count) {
 }
 
 void big_natural::increment() {
-    for (std::uint32_t& w : words_) {
-        if (++w != 0) return;
+    std::uint32_t* w = words();
+    for (std::size_t i = 0; i < size_; ++i) {
+        if (++w[i] != 0) return;
     }
-    words_.push_back(1u);
+    resize(size_ + 1);
+    words()[size_ - 1] = 1u;
 }
 
 bool big_natural::bit(int index) const {
     const std::size_t word = static_cast<std::size_t>(index / word_bits);
-    return word < words_.size() && ((words_[word] >> (index % word_bits)) & 1u) != 0;
+    return word < size_ && ((words()[word] >> (index % word_bits)) & 1u) != 0;
 }
 
 bool big_natural::any_bit_below(int index) const {
-    const std::size_t whole = std::min(static_cast<std::size_t>(index / word_bits), words_.size());
+    const std::uint32_t* w = words();
+    const std::size_t whole = std::min(static_cast<std::size_t>(index / word_bits), size_);
     for (std::size_t i = 0; i < whole; ++i) {
-        if (words_[i] != 0) return true;
+        if (w[i] != 0) return true;
     }
     const int part = index % word_bits;
-    return part != 0 && whole < words_.size() && (words_[whole] & ((1u << part) - 1u)) != 0;
+    return part != 0 && whole < size_ && (w[whole] & ((1u << part) - 1u)) != 0;
 }
 
 std::string big_natural::to_decimal() const {
-    if (is_zero()) return "0";
+    char buffer[24];
+    if (size_ <= 2) {
+        // the common case: the digits of a field fit 64 bits
+        const std::uint64_t low = size_ > 0 ? words()[0] : 0u;
+        const std::uint64_t value = size_ > 1 ? (std::uint64_t{words()[1]} << word_bits) | low : low;
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, end);
+    }
     big_natural rest = *this;
     std::string reversed;
     while (!rest.is_zero()) {
@@ -138,9 +163,11 @@ std::string big_natural::to_decimal() const {
 }
 
 int compare(const big_natural& a, const big_natural& b) {
-    if (a.words_.size() != b.words_.size()) return a.words_.size() < b.words_.size() ? -1 : 1;
-    for (std::size_t i = a.words_.size(); i-- > 0;) {
-        if (a.words_[i] != b.words_[i]) return a.words_[i] < b.words_[i] ? -1 : 1;
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    const std::uint32_t* aw = a.words();
+    const std::uint32_t* bw = b.words();
+    for (std::size_t i = a.size_; i-- > 0;) {
+        if (aw[i] != bw[i]) return aw[i] < bw[i] ? -1 : 1;
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 // is a binary128 significand times 2^16383 or times 5^4970 or so.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@ public:
     big_natural() = default;
     explicit big_natural(unsigned __int128 value);
 
-    bool is_zero() const { return words_.empty(); }
+    bool is_zero() const { return size_ == 0; }
 
     // this = this * factor
     void multiply(std::uint32_t factor);
@@ -44,9 +46,18 @@ public:
     friend int compare(const big_natural& a, const big_natural& b);
 
 private:
+    std::uint32_t* words() { return heap_.empty() ? inline_.data() : heap_.data(); }
+    const std::uint32_t* words() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+    // new words above the old ones are zero
+    void resize(std::size_t size);
     void trim();
 
-    std::vector<std::uint32_t> words_;  // least significant first, no leading zero words
+    // Every binary32 value and most binary128 values stay within the inline
+    // words; the far ends of the binary128 range go to the heap.
+    static constexpr std::size_t inline_words = 40;
+    std::array<std::uint32_t, inline_words> inline_;  // beyond size_ not initialised
+    std::vector<std::uint32_t> heap_;  // used instead of inline_ once that is too small
+    std::size_t size_ = 0;             // words in use, least significant first, the top one nonzero
 };
 
 // -1, 0 or +1 as a is below, equal to or above b

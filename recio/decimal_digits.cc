@@ -29,13 +29,14 @@ int compare_with_power_of_ten(const binary_magnitude& v, int p) {
 }  // namespace
 
 int decimal_exponent(const binary_magnitude& v) {
-    // 2^b <= v < 2^(b+1), so u is floor(b log10 2) + 1 or one more; the estimate
-    // (log10 2 as a 32-bit fraction) can be one off besides, and the exact
-    // comparisons below settle it.
+    // 2^b <= v < 2^(b+1), so u is floor(b log10 2) + 1 or one more. The
+    // estimate takes log10 2 as a 32-bit fraction rounded towards zero for
+    // b >= 0 and away from zero below: it never exceeds floor(b log10 2), so
+    // counting up from it finds u.
     const std::int64_t b = v.exponent + bit_length(v.significand) - 1;
-    int u = static_cast<int>((b * 1292913986LL) >> 32) + 1;
+    const std::int64_t log10_2_fraction = b >= 0 ? 1292913986 : 1292913987;  // log10 2 = 1292913986.28 / 2^32
+    int u = static_cast<int>((b * log10_2_fraction) >> 32) + 1;
     while (compare_with_power_of_ten(v, u) >= 0) ++u;
-    while (compare_with_power_of_ten(v, u - 1) < 0) --u;
     return u;
 }
 

@@ -97,8 +97,12 @@ struct form_choice {
 // The decision rounding: v rounded to f decimals after the point, but to no
 // more than w significant digits, decides between the forms and fixes u.
 form_choice choose_form(const binary_magnitude& v, int u, int f, int w, int d) {
+    // The decision rounding can only raise u, by one, to a power of ten
+    // (digits 10...0, never d nines): outside -2 < u <= d the exponent form
+    // is certain before it. 1.0E-10 -> 1.0000000E-10; 3.4E+38 -> 3.4028235E+38
+    if (u < -1 || u > d) return {false, u};
     const int p = std::min(f + u, w);
-    // not one decision digit before the f-th decimal: 1.0E-10 -> exponent form
+    // not one decision digit before the f-th decimal (only for f < 2)
     if (p < 1) return {false, u};
     const significant_digits decision = round_to_significant(v, u, p);
     u = decision.exponent;  // up by one when the rounding carried
