@@ -111,9 +111,11 @@ template <class T>
 class library_fields {
 public:
     explicit library_fields(T x) : negative_(x < 0), ax_(x < 0 ? -x : x) {
-        // the decimal exponent of |x| itself: 17 digits settle it unless the
-        // rounding carried to a power of ten; then all the digits
-        const library_digits& r = rounded(17);
+        // the decimal exponent of |x| itself: a rounding settles it unless it
+        // carried to a power of ten; then all the digits. (The first rounding
+        // is one the fields ask for again: 9 digits for binary32 and 17 for
+        // binary128 are the decision roundings of the commonest cases.)
+        const library_digits& r = rounded(std::is_same_v<T, binary128> ? 17 : 9);
         exponent_ = r.exponent;
         if (r.digits.find_first_not_of('0', 1) == std::string::npos && r.digits[0] == '1') {
             exponent_ = rounded(all_digits(x)).exponent;
