@@ -1,6 +1,7 @@
 #include "engine/series.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/list_sums.h"
 #include "engine/two_sum.h"
@@ -64,23 +65,48 @@ typedef float v4sf __attribute__((vector_size(16)));
 typedef std::int32_t v4si __attribute__((vector_size(16)));
 typedef double v2df __attribute__((vector_size(16)));
 
+constexpr v4sf ones = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// Odd indices are positive; a group of four starts at an odd index when the
+// block does (blocks and groups have even lengths).
+v4sf group_signs(bool alternating, std::int32_t first) {
+    if (!alternating) return ones;
+    return (first & 1) ? v4sf{1.0f, -1.0f, 1.0f, -1.0f} : v4sf{-1.0f, 1.0f, -1.0f, 1.0f};
+}
+
+// Terms i..i+3, four divisions at a time: each lane is the same correctly
+// rounded binary32 division as the scalar rule, the int -> binary32
+// conversion rounds to nearest like the scalar one, and multiplying by
+// binary32(+1) or binary32(-1) is exact.
+inline v4sf term_group(v4si idx, v4sf signs) { return (ones / __builtin_convertvector(idx, v4sf)) * signs; }
+
+inline binary32 scalar_term(std::int32_t i, bool alternating) {
+    const binary32 term = 1.0f / static_cast<binary32>(i);
+    return alternating ? static_cast<binary32>((i & 1) ? 1 : -1) * term : term;
+}
+
+// The sums of a decade so far. The compensated sum starts from s = +0 and
+// treats term 1 as an ordinary step: +0 + term 1 is term 1 exactly and the
+// error of that step is exactly +0, so s and c are what the rule gives (c
+// starts at +0 and can never become -0: an exact zero sum of binary32 values
+// is -0 only when both are -0). For the same reason adding +0 to c changes
+// nothing, which the pipeline below relies on.
+struct decade_state {
+    binary32 ordinary = 0.0f;
+    binary32 s = 0.0f;
+    binary32 c = 0.0f;
+    std::int64_t fixed = 0;
+};
+
 // Terms first..first+count-1 into out[0..count-1], returning their exact sum.
-// Four divisions at a time: each lane is the same correctly rounded binary32
-// division as the scalar rule, and the int -> binary32 conversion rounds to
-// nearest like the scalar one. Multiplying by binary32(+1) or binary32(-1) is
-// exact either way.
 double generate_block(std::int32_t first, std::int32_t count, bool alternating, binary32* out) {
-    const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
-    // Odd indices are positive.
-    const v4sf signs = !alternating ? one
-                       : (first & 1) ? v4sf{1.0f, -1.0f, 1.0f, -1.0f}
-                                     : v4sf{-1.0f, 1.0f, -1.0f, 1.0f};
+    const v4sf signs = group_signs(alternating, first);
     v4si idx = {first, first + 1, first + 2, first + 3};
     const v4si step = {4, 4, 4, 4};
     v2df lo_sum = {0.0, 0.0}, hi_sum = {0.0, 0.0};
     std::int32_t j = 0;
     for (; j + 4 <= count; j += 4) {
-        const v4sf term = (one / __builtin_convertvector(idx, v4sf)) * signs;
+        const v4sf term = term_group(idx, signs);
         __builtin_memcpy(out + j, &term, sizeof term);
         lo_sum += v2df{term[0], term[1]};
         hi_sum += v2df{term[2], term[3]};
@@ -88,85 +114,119 @@ double generate_block(std::int32_t first, std::int32_t count, bool alternating, 
     }
     double sum = (lo_sum[0] + lo_sum[1]) + (hi_sum[0] + hi_sum[1]);
     for (; j < count; ++j) {
-        const std::int32_t i = first + j;
-        binary32 term = 1.0f / static_cast<binary32>(i);
-        if (alternating) term = static_cast<binary32>((i & 1) ? 1 : -1) * term;
-        out[j] = term;
-        sum += static_cast<double>(term);
+        out[j] = scalar_term(first + j, alternating);
+        sum += static_cast<double>(out[j]);
     }
     return sum;
 }
 
+// errors[k] = the error of the step that added term[k] to running[k], giving
+// running[k + 1].
+void block_errors(std::int32_t count, const binary32* term, const binary32* running, binary32* errors) {
+    std::int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        v4sf a, x, b;
+        __builtin_memcpy(&a, running + k, sizeof a);
+        __builtin_memcpy(&x, running + k + 1, sizeof x);
+        __builtin_memcpy(&b, term + k, sizeof b);
+        const v4sf y = two_sum_error(a, b, x);
+        __builtin_memcpy(errors + k, &y, sizeof y);
+    }
+    for (; k < count; ++k) errors[k] = two_sum_error(running[k], term[k], running[k + 1]);
+}
+
+// One block the plain way: generate, run the chains, then the errors and c.
+void sum_block(decade_state& st, std::int32_t first, std::int32_t count, bool alternating, binary32* block,
+               binary32* running, binary32* errors) {
+    st.fixed += to_fixed(generate_block(first, count, alternating, block));
+    running[0] = st.s;
+    for (std::int32_t k = 0; k < count; ++k) {
+        st.ordinary = st.ordinary + block[k];
+        st.s = st.s + block[k];
+        running[k + 1] = st.s;
+    }
+    block_errors(count, block, running, errors);
+    for (std::int32_t k = 0; k < count; ++k) st.c = st.c + errors[k];
+}
+
 }  // namespace
 
-// THE COMPENSATED SUM, SPLIT
+// THE COMPENSATED SUM, PIPELINED
 //
 // Of the compensated step (x, y) = two_sum(s, term); c = c + y; s = x only the
-// running sum x and the correction c are chains from one term to the next; the
-// error y of a step depends only on s, term and x. So each block runs the
-// chains of s, c and the ordinary sum side by side in one scalar loop that
-// records every running sum, and then computes the errors four lanes at a time
-// from the recorded sums: the same binary32 operations on the same operands,
-// hence the same bits. c takes the errors of the previous block, in order,
-// during the next block's scalar loop, so its chain overlaps the others.
+// running sum s and the correction c (and the ordinary sum) are chains from
+// one term to the next; the error y of a step depends only on s, the term and
+// x. The chains are bound by the latency of one binary32 addition per term;
+// everything else is independent work. So full blocks go through a software
+// pipeline: while the chains of block b run (recording every running sum),
+// the same loop computes the errors of block b - 1 four lanes at a time from
+// its recorded sums (the same binary32 operations on the same operands, hence
+// the same bits), adds the errors of block b - 2 to c in order, and generates
+// the terms of block b + 1. The out-of-order core overlaps the independent
+// work with the chains. A last, partial block goes the plain way.
 series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* terms) {
-    binary32 ordinary = 0.0f;
-    binary32 s = 0.0f;
-    binary32 c = 0.0f;
-    std::int64_t fixed = 0;
-    // running[k] is s before term k of the block, running[k + 1] after it.
-    alignas(16) binary32 running[block_terms + 1];
-    alignas(16) binary32 errors[2][block_terms];
-    int current = 0;
-    std::int32_t pending_from = 0, pending_count = 0;  // errors[current ^ 1] not yet in c
+    decade_state st;
+    alignas(16) static thread_local binary32 running[2][block_terms + 4];
+    alignas(16) static thread_local binary32 errors[2][block_terms];
+    alignas(16) static thread_local binary32 spare_terms[block_terms];
+    alignas(16) static thread_local binary32 spare_running[block_terms + 4];
 
-    for (std::int32_t first = 1; first <= t; first += block_terms) {
-        const std::int32_t count = std::min(block_terms, t - first + 1);
-        binary32* block = terms + (first - 1);
-        fixed += to_fixed(generate_block(first, count, alternating, block));
+    const std::int32_t full_blocks = t / block_terms;
+    if (full_blocks >= 1) {
+        // Block 0 is generated up front; there are no errors before it.
+        st.fixed += to_fixed(generate_block(1, block_terms, alternating, terms));
+        std::fill(std::begin(errors[0]), std::end(errors[0]), 0.0f);
+        std::fill(std::begin(spare_running), std::end(spare_running), 0.0f);
+        for (std::int32_t b = 0; b < full_blocks; ++b) {
+            const std::int32_t first = b * block_terms + 1;
+            const binary32* term = terms + (first - 1);
+            binary32* run = running[b & 1];
+            // Block b - 1 (or zeros before block 0, whose errors are +0 and unused).
+            const binary32* prev_run = b >= 1 ? running[(b - 1) & 1] : spare_running;
+            const binary32* prev_term = b >= 1 ? term - block_terms : spare_running;
+            binary32* prev_errors = errors[(b - 1) & 1];
+            // Errors of block b - 2 (+0 before block 2: zeros at block 0,
+            // the errors of the zero spare block at block 1).
+            const binary32* old_errors = errors[b & 1];
+            binary32* next = b + 1 < full_blocks ? terms + (first - 1 + block_terms) : spare_terms;
+            const std::int32_t next_first = first + block_terms;
+            const v4sf signs = group_signs(alternating, next_first);
+            v4si idx = {next_first, next_first + 1, next_first + 2, next_first + 3};
+            const v4si step = {4, 4, 4, 4};
+            v2df lo_sum = {0.0, 0.0}, hi_sum = {0.0, 0.0};
 
-        std::int32_t from = 0;
-        if (first == 1) {  // the compensated sum starts from term 1 itself
-            s = block[0];
-            ordinary = ordinary + block[0];
-            from = 1;
-        }
-        // Lockstep: each term of this block advances the ordinary sum and s,
-        // and one pending error of the previous block advances c.
-        const binary32* pending = errors[current ^ 1] + pending_from;
-        const std::int32_t pending_left = pending_count - pending_from;
-        const std::int32_t lockstep = std::min(count - from, pending_left);
-        const binary32* term = block + from;
-        binary32* after = running + from + 1;
-        running[from] = s;
-        for (std::int32_t k = 0; k < lockstep; ++k) {
-            ordinary = ordinary + term[k];
-            s = s + term[k];
-            after[k] = s;
-            c = c + pending[k];
-        }
-        for (std::int32_t k = lockstep; k < count - from; ++k) {
-            ordinary = ordinary + term[k];
-            s = s + term[k];
-            after[k] = s;
-        }
-        for (std::int32_t k = lockstep; k < pending_left; ++k) c = c + pending[k];
+            run[0] = st.s;
+            for (std::int32_t k = 0; k < block_terms; k += 4) {
+                for (std::int32_t u = 0; u < 4; ++u) {
+                    st.ordinary = st.ordinary + term[k + u];
+                    st.s = st.s + term[k + u];
+                    run[k + u + 1] = st.s;
+                    st.c = st.c + old_errors[k + u];
+                }
+                v4sf a, x, bt;
+                __builtin_memcpy(&a, prev_run + k, sizeof a);
+                __builtin_memcpy(&x, prev_run + k + 1, sizeof x);
+                __builtin_memcpy(&bt, prev_term + k, sizeof bt);
+                const v4sf y = two_sum_error(a, bt, x);
+                __builtin_memcpy(prev_errors + k, &y, sizeof y);
 
-        binary32* out = errors[current];
-        std::int32_t k = from;
-        for (; k + 4 <= count; k += 4) {
-            v4sf a, x, b;
-            __builtin_memcpy(&a, running + k, sizeof a);
-            __builtin_memcpy(&x, running + k + 1, sizeof x);
-            __builtin_memcpy(&b, block + k, sizeof b);
-            const v4sf y = two_sum_error(a, b, x);
-            __builtin_memcpy(out + k, &y, sizeof y);
+                const v4sf g = term_group(idx, signs);
+                __builtin_memcpy(next + k, &g, sizeof g);
+                lo_sum += v2df{g[0], g[1]};
+                hi_sum += v2df{g[2], g[3]};
+                idx += step;
+            }
+            if (b + 1 < full_blocks) st.fixed += to_fixed((lo_sum[0] + lo_sum[1]) + (hi_sum[0] + hi_sum[1]));
         }
-        for (; k < count; ++k) out[k] = two_sum_error(running[k], block[k], running[k + 1]);
-        pending_from = from;
-        pending_count = count;
-        current ^= 1;
+        // Drain: the errors of the last full block, then those of the two
+        // last full blocks into c, in order.
+        const std::int32_t last = full_blocks - 1;
+        block_errors(block_terms, terms + last * block_terms, running[last & 1], errors[last & 1]);
+        if (full_blocks >= 2)
+            for (binary32 y : errors[(last - 1) & 1]) st.c = st.c + y;
+        for (binary32 y : errors[last & 1]) st.c = st.c + y;
     }
-    for (std::int32_t m = pending_from; m < pending_count; ++m) c = c + errors[current ^ 1][m];
-    return {{ordinary, from_fixed(fixed)}, {s + c, c}};
+    const std::int32_t done = full_blocks * block_terms;
+    if (done < t) sum_block(st, done + 1, t - done, alternating, terms + done, running[0], errors[0]);
+    return {{st.ordinary, from_fixed(st.fixed)}, {st.s + st.c, st.c}};
 }

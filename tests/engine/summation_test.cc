@@ -186,7 +186,7 @@ namespace {
 // The fused pass must give exactly the written rule: same terms, same bits.
 TEST(Series, FusedPassEqualsWrittenRule) {
     for (bool alternating : {false, true}) {
-        for (std::int32_t t : {1, 2, 3, 5, 10, 2047, 2048, 2049, 4099, 100000, 1000000}) {
+        for (std::int32_t t : {1, 2, 3, 5, 10, 2047, 2048, 2049, 4096, 4099, 6144, 100000, 1000000, 10000000}) {
             SCOPED_TRACE((alternating ? "alternating t=" : "harmonic t=") + std::to_string(t));
             std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
             const series_sums literal = generate_series(t, alternating, a.data());
