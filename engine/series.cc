@@ -120,18 +120,20 @@ double generate_block(std::int32_t first, std::int32_t count, bool alternating, 
     return sum;
 }
 
-// errors[k] = the error of the step that added term[k] to running[k], giving
-// running[k + 1].
+// errors[k..k+3] = the errors of the steps that added term[k..k+3] to
+// running[k..k+3], giving running[k+1..k+4].
+inline void error_group(std::int32_t k, const binary32* term, const binary32* running, binary32* errors) {
+    v4sf a, x, b;
+    __builtin_memcpy(&a, running + k, sizeof a);
+    __builtin_memcpy(&x, running + k + 1, sizeof x);
+    __builtin_memcpy(&b, term + k, sizeof b);
+    const v4sf y = two_sum_error(a, b, x);
+    __builtin_memcpy(errors + k, &y, sizeof y);
+}
+
 void block_errors(std::int32_t count, const binary32* term, const binary32* running, binary32* errors) {
     std::int32_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        v4sf a, x, b;
-        __builtin_memcpy(&a, running + k, sizeof a);
-        __builtin_memcpy(&x, running + k + 1, sizeof x);
-        __builtin_memcpy(&b, term + k, sizeof b);
-        const v4sf y = two_sum_error(a, b, x);
-        __builtin_memcpy(errors + k, &y, sizeof y);
-    }
+    for (; k + 4 <= count; k += 4) error_group(k, term, running, errors);
     for (; k < count; ++k) errors[k] = two_sum_error(running[k], term[k], running[k + 1]);
 }
 
@@ -203,12 +205,7 @@ series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* term
                     run[k + u + 1] = st.s;
                     st.c = st.c + old_errors[k + u];
                 }
-                v4sf a, x, bt;
-                __builtin_memcpy(&a, prev_run + k, sizeof a);
-                __builtin_memcpy(&x, prev_run + k + 1, sizeof x);
-                __builtin_memcpy(&bt, prev_term + k, sizeof bt);
-                const v4sf y = two_sum_error(a, bt, x);
-                __builtin_memcpy(prev_errors + k, &y, sizeof y);
+                error_group(k, prev_term, prev_run, prev_errors);
 
                 const v4sf g = term_group(idx, signs);
                 __builtin_memcpy(next + k, &g, sizeof g);
