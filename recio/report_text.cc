@@ -5,6 +5,7 @@
 
 void text_buffer::append(std::string_view s) {
     const std::size_t n = std::min(s.size(), room());
+    if (n == 0) return;
     std::memcpy(area_ + length_, s.data(), n);
     length_ += n;
 }

@@ -284,7 +284,7 @@ void place_in_record(std::int32_t unit, std::size_t at, std::string_view chars) 
     reserve_output(u, end);
     // Positions skipped over stay blank.
     if (at > u.out_length) std::memset(u.out + u.out_length, ' ', at - u.out_length);
-    std::memcpy(u.out + at, chars.data(), chars.size());
+    if (!chars.empty()) std::memcpy(u.out + at, chars.data(), chars.size());
     u.out_length = std::max(u.out_length, end);
 }
 

@@ -16,6 +16,7 @@
 //   segv | overflow | divide  raise the processor exception
 //   ready                 shows "ready" on fd 1 and waits for a signal
 //   finish                finish_run (also done after the last command)
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -63,6 +64,14 @@ int descend(int depth) {
     frame[0] = static_cast<char>(depth);
     if (depth == deepest) return 0;
     return descend(depth + 1) + frame[0];
+}
+
+// Done by the processor itself, where a sanitizer cannot check it first.
+void divide_by_zero() {
+    int quotient = 1;
+    int zero = 0;
+    asm volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(zero) : "edx");
+    show(std::to_string(quotient));
 }
 
 [[noreturn]] void wait_for_signal() {
@@ -115,14 +124,14 @@ int main(int argc, char** argv) {
             const int unit = number(arg());
             fail_unit(unit, failure, number(arg()));
         } else if (command == "segv") {
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
+            // A page that may not be touched: a real access violation, which
+            // no sanitizer check stands in front of.
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 1;
         } else if (command == "overflow") {
             descend(0);
         } else if (command == "divide") {
-            volatile int zero = 0;
-            volatile int one = 1;
-            show(std::to_string(one / zero));
+            divide_by_zero();
         } else if (command == "ready") {
             wait_for_signal();
         } else if (command == "finish") {

@@ -3,7 +3,6 @@
 // fixed shape (their addresses differ from build to build).
 #pragma once
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,14 @@
 inline const std::string traceback_header =
     "Image              PC        Routine            Line        Source             ";
 
+// Image in 17 characters, two blanks, 8 upper-case hexadecimal digits, then
+// the unknown routine, line and source.
 inline bool is_frame_line(const std::string& line, const std::string& end) {
-    static const std::regex shape("[^\r\n]{17}  [0-9A-F]{8}  Unknown {15}Unknown  Unknown");
-    return line.size() > end.size() && line.ends_with(end) &&
-           std::regex_match(line.substr(0, line.size() - end.size()), shape);
+    const std::string tail = "  Unknown               Unknown  Unknown";
+    if (line.size() != 17 + 2 + 8 + tail.size() + end.size() || !line.ends_with(end)) return false;
+    if (line.substr(0, 17).find_first_of("\r\n") != std::string::npos || line.substr(17, 2) != "  ") return false;
+    if (line.substr(19, 8).find_first_not_of("0123456789ABCDEF") != std::string::npos) return false;
+    return line.substr(27, tail.size()) == tail;
 }
 
 // `err` holds `message_lines` (each with its own line end) followed by a
