@@ -1,0 +1,117 @@
+// The series table's hot loop against its floor and against the rule as
+// written, side by side in one run, with the ratios printed at the end.
+//
+//   floor      generate the terms (one binary32 division each, the sign for the
+//              alternating series), store them and form the ordinary sum:
+//              no correct implementation can do less;
+//   reference  the same table with one binary128 addition per term and the
+//              compensated sum in a separate pass, as the rules read;
+//   sumerr     the fused pass the program uses.
+//
+// Each iteration computes a whole table of 8 decades (1.1 x 10^8 terms).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/compensated_sum.h"
+#include "engine/series.h"
+
+namespace {
+
+constexpr int decades = 8;
+
+std::vector<binary32>& term_array() {
+    static std::vector<binary32> terms(100000000);
+    return terms;
+}
+
+__attribute__((noinline)) binary32 floor_decade(std::int32_t t, bool alternating, binary32* terms) {
+    binary32 ordinary = 0.0f;
+    std::int32_t sign = -1;
+    for (std::int32_t i = 1; i <= t; ++i) {
+        binary32 term = 1.0f / static_cast<binary32>(i);
+        if (alternating) {
+            sign = -sign;
+            term = static_cast<binary32>(sign) * term;
+        }
+        terms[i - 1] = term;
+        ordinary = ordinary + term;
+    }
+    return ordinary;
+}
+
+template <class Decade>
+void table(benchmark::State& state, Decade decade) {
+    const bool alternating = state.range(0) != 0;
+    binary32* terms = term_array().data();
+    for (auto _ : state) {
+        std::int32_t t = 1;
+        for (int k = 1; k <= decades; ++k) {
+            t *= 10;
+            decade(t, alternating, terms);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 111111110);
+}
+
+void floor_table(benchmark::State& state) {
+    table(state, [](std::int32_t t, bool alt, binary32* terms) { benchmark::DoNotOptimize(floor_decade(t, alt, terms)); });
+}
+
+void reference_table(benchmark::State& state) {
+    table(state, [](std::int32_t t, bool alt, binary32* terms) {
+        series_sums s = generate_series(t, alt, terms);
+        compensated_result c = compensated_sum(t, terms);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+    });
+}
+
+void sumerr_table(benchmark::State& state) {
+    table(state, [](std::int32_t t, bool alt, binary32* terms) {
+        series_decade d = sum_series_decade(t, alt, terms);
+        benchmark::DoNotOptimize(d);
+    });
+}
+
+// Collects each run's real time so the ratios can be printed after the table.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* arg : {"0", "1"}) {
+            const std::string kind = arg[0] == '0' ? "harmonic" : "alternating";
+            const double fused = medians["sumerr_table/" + std::string(arg)];
+            const double floor = medians["floor_table/" + std::string(arg)];
+            const double ref = medians["reference_table/" + std::string(arg)];
+            if (fused > 0 && floor > 0 && ref > 0)
+                std::printf("%-11s 8 decades: sumerr / floor = %.2f   reference / sumerr = %.1f\n", kind.c_str(),
+                            fused / floor, ref / fused);
+        }
+    }
+    std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+BENCHMARK(floor_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+BENCHMARK(sumerr_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+BENCHMARK(reference_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
