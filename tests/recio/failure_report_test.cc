@@ -49,6 +49,30 @@ TEST(FailureReport, DirectoryGivesSystemTextThenOpenFailure) {
     expect_report(r.err, {system_line(EISDIR), "kavlib: severe (30): open failure, unit 1, file " + dir.file("folder") + "\r\r\n"});
 }
 
+TEST(FailureReport, RefusedOpensByReason) {
+    temp_folder dir;
+    dir.write("plain.txt", "x\n");
+    const std::string too_long(256, 'n');
+    struct refusal_case {
+        std::string typed;
+        std::string shown;
+        std::string line;
+    };
+    const refusal_case cases[] = {
+        {"plain.txt/inner", dir.file("plain.txt/inner"), "kavlib: severe (29): file not found, unit 1, file "},
+        {too_long, too_long, "kavlib: severe (43): file name specification error, unit 1, file "},
+        {"   ", "", "kavlib: severe (29): file not found, unit 1, file "},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        child_setup setup;
+        setup.directory = dir.path().string();
+        const child_result r = run_probe({"init", "open", c.typed}, setup);
+        EXPECT_EQ(r.exit_status, std::stoi(c.line.substr(16, 2)));
+        expect_report(r.err, {c.line + c.shown + "\r\r\n"});
+    }
+}
+
 TEST(FailureReport, EmptyStandardInputIsEndOfFileOnConin) {
     const child_result r = run_probe({"init", "read", "-4", "free"});
     EXPECT_EQ(r.exit_status, 24);
