@@ -44,8 +44,9 @@ TEST(DataFileName, PreparedNames) {
 }
 
 TEST(DataFileName, OnlyTheFirst256CharactersCount) {
-    const std::string typed = "/" + std::string(255, 'a') + "bbbb";
-    EXPECT_EQ(prepare_data_file_name(typed, "/x").name, "/" + std::string(255, 'a'));
+    std::string kept(256, 'a');
+    kept[0] = '/';
+    EXPECT_EQ(prepare_data_file_name(kept + "bbbb", "/x").name, kept);
 }
 
 TEST(DataFileName, RelativeNameWithoutKnownDirectoryStaysAsTyped) {
