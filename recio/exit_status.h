@@ -1,0 +1,14 @@
+// Every exit status the process can end with, named in one place.
+#pragma once
+
+// run_session returned: the normal end.
+inline constexpr int exit_normal = 0;
+
+// Console control events. Ctrl-C ends with the status a shell gives a
+// program stopped by Ctrl-C, so an interrupted run never looks like a success.
+inline constexpr int exit_control_c = 130;
+inline constexpr int exit_control_break = 1;
+inline constexpr int exit_window_close = 2;
+
+// A severe report ends the process with its message number as the status
+// (29, 41, 179, ...); see message_catalogue.h.

@@ -1,0 +1,7 @@
+#include "recio/unit_record_source.h"
+
+#include "recio/units.h"
+
+std::string_view unit_record_source::next_record(bool free_form) { return get_record(unit_, free_form); }
+
+void unit_record_source::fail(int number) { fail_unit(unit_, static_cast<std::uint16_t>(number)); }

@@ -1,0 +1,17 @@
+// The records of a unit, as the input readers see them.
+#pragma once
+
+#include <cstdint>
+
+#include "recio/record_source.h"
+
+class unit_record_source final : public record_source {
+public:
+    explicit unit_record_source(std::int32_t unit) : unit_(unit) {}
+
+    std::string_view next_record(bool free_form) override;
+    [[noreturn]] void fail(int number) override;
+
+private:
+    std::int32_t unit_;
+};
