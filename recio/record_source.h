@@ -14,6 +14,11 @@ public:
     // At the end of the input this does not return: it fails with 24.
     virtual std::string_view next_record(bool free_form) = 0;
 
+    // The same, for a value that goes on past a record end (a quoted text or
+    // a parenthesized pair still open): at the end of the input this fails
+    // with `failure_at_end` (59) instead of 24.
+    virtual std::string_view next_record_or_fail(bool free_form, int failure_at_end) = 0;
+
     // Ends the current statement with failure `number` (59, 64, 24, 41, ...),
     // reported for this source's unit. Does not return normally: the program
     // ends the process, a test source throws.

@@ -1,0 +1,320 @@
+// Decimal to binary64, correctly rounded, ties to even.
+//
+// Two stages:
+//  1. Fast path: when the significand has at most 19 digits, fits 2^53 and
+//     the power of ten is exact in binary64 (10^0 .. 10^22), one binary64
+//     multiplication or division rounds the exact value once: the result is
+//     correctly rounded (the classic exact-operands argument).
+//  2. Otherwise an approximation b is taken from long double arithmetic and
+//     corrected by exact big-integer comparisons of the decimal value with the
+//     halfway points next to b, one unit in the last place at a time. Only the
+//     comparisons decide the result, so it is correct whatever the quality of
+//     the approximation; the approximation only keeps the steps few.
+//
+// Digits beyond the 780th significant one only matter as "something nonzero
+// follows": a halfway point of binary64 has at most 767 significant digits,
+// so such a tail is replaced by a single digit 1 in the 781st place, which
+// keeps the value strictly between the same neighbouring halfway points.
+#include "recio/decimal_to_binary.h"
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "recio/big_unsigned.h"
+
+namespace {
+
+constexpr int max_exact_digits = 780;
+constexpr std::int64_t exponent_limit = 1000000000;  // far beyond any finite value
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_sign(char c) { return c == '+' || c == '-'; }
+bool is_exponent_letter(char c) {
+    switch (c) {
+    case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q': return true;
+    default: return false;
+    }
+}
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_ignoring_case(const char* p, const char* end, std::string_view word) {
+    if (static_cast<std::size_t>(end - p) != word.size()) return false;
+    for (char w : word) {
+        if (lower(*p++) != w) return false;
+    }
+    return true;
+}
+
+enum class real_kind { number, infinity, nan };
+
+// The value as parsed: w * 10^w_exponent approximates it, exact unless
+// `truncated`; the full digit string lies in [mantissa_begin, mantissa_end).
+struct parsed_real {
+    real_kind kind = real_kind::number;
+    bool negative = false;
+    bool explicit_plus = false;
+    std::uint64_t w = 0;           // the first (up to 19) significant digits
+    int w_digits = 0;
+    bool truncated = false;        // a nonzero digit follows those in w
+    std::int64_t significant = 0;  // significant digits in the whole mantissa
+    std::int64_t scale = 0;        // decimal exponent of the mantissa's last digit
+    const char* mantissa_begin = nullptr;
+    const char* mantissa_end = nullptr;
+
+    std::int64_t w_exponent() const { return scale + (significant - w_digits); }
+};
+
+// Optional sign and at least one digit; saturates far outside every range.
+bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
+    bool negative = false;
+    if (p != end && is_sign(*p)) negative = *p++ == '-';
+    if (p == end || !is_digit(*p)) return false;
+    std::int64_t e = 0;
+    for (; p != end && is_digit(*p); ++p) {
+        if (e < exponent_limit) e = e * 10 + (*p - '0');
+    }
+    out = negative ? -e : e;
+    return true;
+}
+
+bool parse_real(std::string_view chars, parsed_real& r) {
+    const char* p = chars.data();
+    const char* const end = p + chars.size();
+    if (p != end && is_sign(*p)) {
+        r.negative = *p == '-';
+        r.explicit_plus = *p == '+';
+        ++p;
+    }
+    if (p != end && (lower(*p) == 'i' || lower(*p) == 'n')) {
+        if (equals_ignoring_case(p, end, "inf") || equals_ignoring_case(p, end, "infinity")) {
+            r.kind = real_kind::infinity;
+            return true;
+        }
+        r.kind = real_kind::nan;
+        return equals_ignoring_case(p, end, "nan");
+    }
+
+    r.mantissa_begin = p;
+    bool any_digit = false;
+    bool point = false;
+    std::int64_t fraction_digits = 0;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (is_digit(c)) {
+            any_digit = true;
+            fraction_digits += point ? 1 : 0;
+            const unsigned d = static_cast<unsigned>(c - '0');
+            if (r.significant == 0 && d == 0) continue;  // leading zero
+            if (r.w_digits < 19) {
+                r.w = r.w * 10 + d;
+                ++r.w_digits;
+            } else if (d != 0) {
+                r.truncated = true;
+            }
+            ++r.significant;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any_digit) return false;
+    r.mantissa_end = p;
+
+    std::int64_t exponent = 0;
+    if (p != end && is_exponent_letter(*p)) {
+        ++p;
+        if (p != end && !parse_exponent(p, end, exponent)) return false;
+    } else if (p != end && is_sign(*p)) {
+        if (!parse_exponent(p, end, exponent)) return false;
+    }
+    if (p != end) return false;
+    r.scale = exponent - fraction_digits;
+    return true;
+}
+
+constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t two_53 = std::uint64_t{1} << 53;
+
+// Stage 1; false when the exact-operands argument does not apply.
+bool fast_binary64(const parsed_real& r, double& out) {
+    if (r.truncated || r.w > two_53) return false;
+    std::int64_t e = r.w_exponent();
+    std::uint64_t w = r.w;
+    // Move surplus powers of ten into the significand while it stays exact.
+    while (e > 22 && w <= two_53 / 10) {
+        w *= 10;
+        --e;
+    }
+    if (e > 22 || e < -22) return false;
+    const double x = static_cast<double>(w);
+    out = e >= 0 ? x * exact_pow10[e] : x / exact_pow10[-e];
+    return true;
+}
+
+// The decimal value D * 10^e held so that it can be compared exactly with
+// h * 2^f: left * 2^left_exp2 on one side, h * right_pow5 * 2^(f + right_exp2)
+// on the other.
+struct exact_decimal {
+    big_unsigned left;
+    int left_exp2 = 0;
+    big_unsigned right_pow5{1};
+    int right_exp2 = 0;
+
+    // Sign of (value - h * 2^f).
+    int compare_with(std::uint64_t h, int f) const {
+        big_unsigned right = right_pow5;
+        right.multiply_add(h, 0);
+        const int rexp = f + right_exp2;
+        if (left_exp2 >= rexp) {
+            big_unsigned l = left;
+            l.shift_left(left_exp2 - rexp);
+            return compare(l, right);
+        }
+        right.shift_left(rexp - left_exp2);
+        return compare(left, right);
+    }
+};
+
+// Called only for values with 10^-325 < value < 10^310, which bounds the
+// exponent below by -1106 and every operand well inside big_unsigned.
+void build_exact(const parsed_real& r, exact_decimal& x) {
+    constexpr std::uint64_t pow10_19 = 10000000000000000000ULL;
+    std::uint64_t chunk = 0;
+    int chunk_digits = 0;
+    std::int64_t taken = 0;
+    bool tail_nonzero = false;
+    for (const char* p = r.mantissa_begin; p != r.mantissa_end; ++p) {
+        if (!is_digit(*p)) continue;
+        const unsigned d = static_cast<unsigned>(*p - '0');
+        if (taken == 0 && d == 0) continue;
+        if (taken == max_exact_digits) {
+            tail_nonzero = tail_nonzero || d != 0;
+            continue;
+        }
+        chunk = chunk * 10 + d;
+        ++taken;
+        if (++chunk_digits == 19) {
+            x.left.multiply_add(pow10_19, chunk);
+            chunk = 0;
+            chunk_digits = 0;
+        }
+    }
+    std::uint64_t chunk_scale = 1;
+    for (int i = 0; i < chunk_digits; ++i) chunk_scale *= 10;
+    x.left.multiply_add(chunk_scale, chunk);
+
+    std::int64_t e = r.scale + (r.significant - taken);
+    if (tail_nonzero) {
+        x.left.multiply_add(10, 1);
+        --e;
+    }
+    const int e10 = static_cast<int>(e);
+    if (e10 >= 0) {
+        x.left.multiply_pow5(e10);
+        x.left_exp2 = e10;
+    } else {
+        x.right_pow5.multiply_pow5(-e10);
+        x.right_exp2 = -e10;
+    }
+}
+
+// b = m * 2^exp2 with m an integer below 2^53.
+struct binary64_parts {
+    std::uint64_t m;
+    int exp2;
+};
+
+binary64_parts split(double b) {
+    const auto bits = std::bit_cast<std::uint64_t>(b);
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0) return {fraction, -1074};
+    return {fraction | (std::uint64_t{1} << 52), biased - 1075};
+}
+
+// Stage 2 for a positive value within (10^-325, 10^310).
+double exact_binary64(const parsed_real& r) {
+    exact_decimal x;
+    build_exact(r, x);
+
+    const long double approx =
+        static_cast<long double>(r.w) * std::pow(10.0L, static_cast<long double>(r.w_exponent()));
+    double b = static_cast<double>(approx);
+    if (!(b <= DBL_MAX)) b = DBL_MAX;
+
+    for (;;) {
+        const auto [m, exp2] = split(b);
+        // Halfway up, between b and its successor: (2m + 1) * 2^(exp2 - 1).
+        const int up = x.compare_with(2 * m + 1, exp2 - 1);
+        if (up > 0 || (up == 0 && (m & 1) != 0)) {
+            if (b == DBL_MAX) return std::numeric_limits<double>::infinity();
+            b = std::nextafter(b, std::numeric_limits<double>::infinity());
+            continue;
+        }
+        if (b == 0) return b;
+        // Halfway down; below a power of two the predecessor is half as far.
+        const bool binade_start = m == (std::uint64_t{1} << 52) && exp2 > -1074;
+        const int down = binade_start ? x.compare_with(4 * m - 1, exp2 - 2)
+                                      : x.compare_with(2 * m - 1, exp2 - 1);
+        if (down < 0 || (down == 0 && (m & 1) != 0)) {
+            b = std::nextafter(b, 0.0);
+            continue;
+        }
+        return b;
+    }
+}
+
+// The magnitude of a parsed number, rounded to binary64.
+double magnitude_binary64(const parsed_real& r) {
+    if (r.w == 0) return 0.0;
+    // The value lies in [10^(top - 1), 10^top).
+    const std::int64_t top = r.w_exponent() + r.w_digits;
+    if (top > 310) return std::numeric_limits<double>::infinity();
+    if (top < -324) return 0.0;
+    double out;
+    if (fast_binary64(r, out)) return out;
+    return exact_binary64(r);
+}
+
+}  // namespace
+
+std::optional<double> decimal_to_binary64(std::string_view chars) {
+    parsed_real r;
+    if (!parse_real(chars, r)) return std::nullopt;
+    switch (r.kind) {
+    case real_kind::infinity:
+        return r.negative ? -std::numeric_limits<double>::infinity()
+                          : std::numeric_limits<double>::infinity();
+    case real_kind::nan:
+        return std::bit_cast<double>(r.explicit_plus ? 0x7FF8000000000000ULL : 0xFFF8000000000000ULL);
+    case real_kind::number:
+        break;
+    }
+    const double m = magnitude_binary64(r);
+    return r.negative ? -m : m;
+}
+
+std::optional<binary32> decimal_to_binary32(std::string_view chars) {
+    parsed_real r;
+    if (!parse_real(chars, r)) return std::nullopt;
+    switch (r.kind) {
+    case real_kind::infinity:
+        return r.negative ? -std::numeric_limits<binary32>::infinity()
+                          : std::numeric_limits<binary32>::infinity();
+    case real_kind::nan:
+        return std::bit_cast<binary32>(r.explicit_plus ? 0x7FC00000U : 0xFFC00000U);
+    case real_kind::number:
+        break;
+    }
+    // The hardware conversion rounds to nearest, ties to even: at or above
+    // 2^128 - 2^103 that is the infinity, at or below 2^-150 zero.
+    const binary32 f = static_cast<binary32>(magnitude_binary64(r));
+    if (std::isinf(f)) return std::nullopt;
+    return r.negative ? -f : f;
+}
