@@ -10,6 +10,7 @@ public:
     explicit unit_record_source(std::int32_t unit) : unit_(unit) {}
 
     std::string_view next_record(bool free_form) override;
+    std::string_view next_record_or_fail(bool free_form, int failure_at_end) override;
     [[noreturn]] void fail(int number) override;
 
 private:

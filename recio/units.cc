@@ -155,7 +155,7 @@ std::size_t supply_line_feed(unit_record& u) {
 
 // Reads until the buffer holds a LF; returns its index. What was left of the
 // read-ahead (the start of a line) moves to the front first.
-std::size_t read_line(unit_record& u) {
+std::size_t read_line(unit_record& u, std::uint16_t failure_at_end) {
     std::memmove(u.buffer, u.buffer + u.next, u.read_ahead());
     u.filled = u.read_ahead();
     u.next = 0;
@@ -167,7 +167,7 @@ std::size_t read_line(unit_record& u) {
         const ssize_t n = read_some(u.read_fd, u.buffer + u.filled, ask, error);
         if (n < 0) fail(u, msg::read_error, error);
         if (n == 0) {
-            if (u.filled == 0) fail(u, msg::end_of_file);
+            if (u.filled == 0) fail(u, failure_at_end);
             return supply_line_feed(u);
         }
         const auto got = static_cast<std::size_t>(n);
@@ -228,7 +228,7 @@ void open_data_file(std::string_view typed_name) {
     connect(u, file.fd, file.fd, file.read_only);
 }
 
-std::string_view get_record(std::int32_t unit, bool free_form) {
+std::string_view get_record(std::int32_t unit, bool free_form, std::uint16_t failure_at_end) {
     unit_record& u = unit_of(unit);
     connect_for_statement(u, msg::read_error);
 
@@ -237,7 +237,7 @@ std::string_view get_record(std::int32_t unit, bool free_form) {
     if (waiting != nullptr) {
         lf = static_cast<std::size_t>(static_cast<const char*>(waiting) - u.buffer);
     } else {
-        lf = read_line(u);
+        lf = read_line(u, failure_at_end);
     }
     const std::size_t start = u.next;
     std::size_t end = lf;

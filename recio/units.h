@@ -20,7 +20,7 @@ void open_data_file(std::string_view typed_name);
 // it (every trailing CR for a free-form statement). Valid until the next call
 // for the unit. At the end of the input, or when reading fails, the process
 // ends with a report.
-std::string_view get_record(std::int32_t unit, bool free_form);
+std::string_view get_record(std::int32_t unit, bool free_form, std::uint16_t failure_at_end = 24);
 
 // Starts a write statement on `unit`: connects the console output at its
 // first use, refuses a read-only unit (47), gives back what was read ahead so

@@ -1,0 +1,104 @@
+#include "session/run_session.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "engine/compensated_sum.h"
+#include "engine/list_sums.h"
+#include "engine/trace_flag.h"
+#include "recio/allocate_array.h"
+#include "recio/fixed_text_reader.h"
+#include "recio/layouts.h"
+#include "recio/list_reader.h"
+#include "recio/output_statement.h"
+#include "recio/unit_record_source.h"
+#include "recio/units.h"
+#include "session/key_wait.h"
+#include "session/series_table.h"
+#include "session/trace_records.h"
+
+namespace {
+
+constexpr const char* prompt = " Input file name: ";
+constexpr const char* data_list_header = "   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta";
+constexpr const char* closing_message = "Apasa orice tasta";
+
+constexpr std::size_t file_name_length = 260;
+constexpr std::size_t control_length = 80;
+
+enum class run_mode { data_list, harmonic, alternating };
+
+// Exactly, with case significant: arm/Arm/ARM and alt/Alt/ALT.
+run_mode mode_of(const char* control) {
+    const std::string_view key(control, 3);
+    for (std::string_view k : {"arm", "Arm", "ARM"})
+        if (key == k) return run_mode::harmonic;
+    for (std::string_view k : {"alt", "Alt", "ALT"})
+        if (key == k) return run_mode::alternating;
+    return run_mode::data_list;
+}
+
+void read_file_name(char* name) {
+    unit_record_source console(console_input_unit);
+    list_scan_state state;
+    begin_list_read(state, console);
+    read_list_item(state, console, text_item(name, file_name_length));
+    end_list_read(state);
+}
+
+// The data list: max(n, 0) values from the records after the parameter
+// record, then the header and the row of the four results. With no values
+// the row shows the sum of no terms, 0 in every column.
+void data_list_run(record_source& data, std::int32_t n) {
+    const std::int32_t count = std::max<std::int32_t>(n, 0);
+    binary32* terms = allocate_array(count);
+    list_scan_state state;
+    begin_list_read(state, data);
+    read_list_item(state, data, binary32_array_item(terms, static_cast<std::size_t>(count)));
+    end_list_read(state);
+
+    binary32 ordinary = 0.0f;
+    binary128 exact = 0;
+    compensated_result comp{0.0f, 0.0f};
+    if (count >= 1) {
+        ordinary = ordinary_sum_list(count, terms);
+        exact = exact_sum_list(count, terms);
+        comp = compensated_sum(count, terms);
+    }
+    write_formatted(data_file_unit, header_layout, {data_list_header});
+    write_formatted(data_file_unit, data_row_layout, {comp.sum, comp.correction, ordinary, exact});
+}
+
+}  // namespace
+
+void run_session() {
+    install_trace_records();
+    write_formatted(console_output_unit, prompt_layout, {prompt});
+
+    char name[file_name_length];
+    std::memset(name, ' ', sizeof name);
+    read_file_name(name);
+    open_data_file(std::string_view(name, sizeof name));
+
+    unit_record_source data(data_file_unit);
+    char control[control_length];
+    read_fixed_text(data, control, sizeof control);
+
+    std::int32_t n = 0;
+    list_scan_state state;
+    begin_list_read(state, data);
+    read_list_item(state, data, integer_item(n));
+    read_list_item(state, data, logical_item(trace_flag));
+    end_list_read(state);
+
+    switch (mode_of(control)) {
+        case run_mode::harmonic: series_table(n, false); break;
+        case run_mode::alternating: series_table(n, true); break;
+        case run_mode::data_list: data_list_run(data, n); break;
+    }
+
+    write_formatted(console_output_unit, closing_layout, {closing_message});
+    wait_for_key();
+}

@@ -1,0 +1,56 @@
+#include "session/series_table.h"
+
+#include <algorithm>
+
+#include "engine/compensated_sum.h"
+#include "engine/series.h"
+#include "engine/trace_flag.h"
+#include "recio/allocate_array.h"
+#include "recio/layouts.h"
+#include "recio/output_statement.h"
+#include "recio/units.h"
+
+namespace {
+
+constexpr const char* title = " Numar de termeni = 10^N";
+constexpr const char* header = "   N   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta";
+
+// 10^n counted in 64 bits for the array size, saturating: every count from
+// 2^30 on is refused the same way.
+std::int64_t array_size(std::int32_t n) {
+    if (n < 0) return 0;
+    std::int64_t p = 1;
+    for (std::int32_t k = 0; k < n && p < (std::int64_t{1} << 40); ++k) p *= 10;
+    return p;
+}
+
+}  // namespace
+
+std::int32_t power_of_ten(std::int32_t k) {
+    if (k < 0) return 0;
+    std::int32_t p = 1;
+    for (std::int32_t j = 0; j < k && j < 9; ++j) p *= 10;
+    return p;
+}
+
+void series_table(std::int32_t n, bool alternating) {
+    write_formatted(data_file_unit, title_layout, {title});
+    write_formatted(data_file_unit, header_layout, {header});
+    binary32* terms = allocate_array(array_size(n));
+    if (n > 1) trace_flag = 0;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        const std::int32_t t = power_of_ten(k);
+        series_sums sums;
+        compensated_result comp;
+        if (trace_on()) {
+            // The trace shows every step in order: the rule as written.
+            sums = generate_series(t, alternating, terms);
+            comp = compensated_sum(t, terms);
+        } else {
+            const series_decade d = sum_series_decade(t, alternating, terms);
+            sums = d.sums;
+            comp = d.compensated;
+        }
+        write_formatted(data_file_unit, series_row_layout, {k, comp.sum, comp.correction, sums.ordinary, sums.exact});
+    }
+}

@@ -1,0 +1,25 @@
+#include "session/trace_records.h"
+
+#include "engine/digit_count.h"
+#include "engine/trace_flag.h"
+#include "recio/layouts.h"
+#include "recio/output_statement.h"
+#include "recio/units.h"
+
+namespace {
+
+void write_step(std::int32_t i, binary32 x, binary32 y) {
+    if (i == 2) write_empty_free_form(data_file_unit);
+    write_formatted(data_file_unit, trace_step_layout,
+                    {" s(", output_item::with_width(i, digit_count(i)), ") = ", x, "   err  : ", y});
+}
+
+void write_close(binary32 s, binary32 c) {
+    write_formatted(data_file_unit, trace_close_layout, {" s    = ", s, "   s_err: ", c});
+}
+
+constexpr trace_sink records{write_step, write_close};
+
+}  // namespace
+
+void install_trace_records() { set_trace_sink(&records); }
