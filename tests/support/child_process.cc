@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -21,22 +23,27 @@ void read_into(int fd, std::string& to, bool& open) {
 
 }  // namespace
 
+void exec_child(const child_setup& setup) {
+    if (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0) _exit(126);
+    for (const std::string& e : setup.env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 child_result run_child(const child_setup& setup) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (setup.new_session && setsid() < 0) _exit(126);
         dup2(setup.stdin_fd >= 0 ? setup.stdin_fd : in[0], 0);
         dup2(setup.stdout_fd >= 0 ? setup.stdout_fd : out[1], 1);
         dup2(setup.stderr_to_stdout ? 1 : err[1], 2);
         for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        if (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0) _exit(126);
-        for (const std::string& e : setup.env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        exec_child(setup);
     }
     close(in[0]);
     close(out[1]);
@@ -47,19 +54,32 @@ child_result run_child(const child_setup& setup) {
     close(in[1]);
 
     child_result result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeout_seconds);
+    const auto enforce_deadline = [&] {
+        if (!result.timed_out && std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            result.timed_out = true;
+        }
+    };
     bool out_open = true, err_open = true;
     while (out_open || err_open) {
+        enforce_deadline();
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         fds[0].fd = out_open ? out[0] : -1;
         fds[1].fd = err_open ? err[0] : -1;
-        if (poll(fds, 2, -1) < 0) continue;
+        if (poll(fds, 2, 200) <= 0) continue;
         if (fds[0].revents != 0) read_into(out[0], result.out, out_open);
         if (fds[1].revents != 0) read_into(err[0], result.err, err_open);
     }
     close(out[0]);
     close(err[0]);
+    // The streams may close before the child ends (an output given as a
+    // file): the wait for its end is bounded as well.
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        enforce_deadline();
+        usleep(2000);
+    }
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;

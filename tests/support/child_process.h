@@ -16,16 +16,25 @@ struct child_setup {
     int stdout_fd = -1;
     // Standard error into standard output, as 2>&1 does.
     bool stderr_to_stdout = false;
+    // A session of its own (setsid): no controlling terminal.
+    bool new_session = false;
+    // Killed (SIGKILL) when still running after this long.
+    int timeout_seconds = 60;
 };
 
 struct child_result {
     int exit_status = -1;  // -1 when ended by a signal
     int signal = 0;
+    bool timed_out = false;
     std::string out;
     std::string err;
 };
 
 child_result run_child(const child_setup& setup);
+
+// In a forked child: enters setup.directory, adds setup.env and executes
+// setup.args. Does not return (status 126 or 127 when it cannot).
+[[noreturn]] void exec_child(const child_setup& setup);
 
 // The path of a test program built beside the tests.
 std::string test_program(const std::string& name);
