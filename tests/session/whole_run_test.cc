@@ -1,0 +1,235 @@
+// The whole program on real data files: the name typed on standard input (a
+// pipe or a file), no controlling terminal, and the data file compared byte
+// for byte afterwards.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+#include "tests/recio/report_shape.h"
+
+namespace {
+
+const std::string console_shown = " Input file name: \r\nApasa orice tasta\r\n";
+
+const std::string list_header = "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
+const std::string series_head =
+    "\r\n Numar de termeni = 10^N\r\n\r\n\r\n   N   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
+
+// Each row is preceded by its empty record.
+const std::string harmonic_row[] = {
+    "",
+    "\r\n   1   2.928968     -1.4901161E-07     2.928968        2.9289683    \r\n",
+    "\r\n   2   5.187377     -3.5390258E-07     5.187378        5.1873776    \r\n",
+    "\r\n   3   7.485471     -7.4773561E-06     7.485478        7.4854709    \r\n",
+};
+const std::string alternating_row[] = {
+    "",
+    "\r\n   1  0.6456349      4.4703484E-08    0.6456349       0.64563493    \r\n",
+    "\r\n   2  0.6881722      2.6077032E-07    0.6881719       0.68817218    \r\n",
+    "\r\n   3  0.6926475      1.5846454E-06    0.6926458       0.69264743    \r\n",
+};
+
+// The trace of the ten harmonic terms 1/1 .. 1/10.
+const std::string harmonic_trace =
+    " \r\n"
+    " s(2) =   1.5000000       err  :   0.0000000    \r\n"
+    " s(3) =   1.8333334       err  : -2.98023224E-08\r\n"
+    " s(4) =   2.0833335       err  : -1.19209290E-07\r\n"
+    " s(5) =   2.2833335       err  : -4.47034836E-08\r\n"
+    " s(6) =   2.4500003       err  : -7.45058060E-08\r\n"
+    " s(7) =   2.5928574       err  :  7.45058060E-08\r\n"
+    " s(8) =   2.7178574       err  :   0.0000000    \r\n"
+    " s(9) =   2.8289685       err  : -5.21540642E-08\r\n"
+    " s(10) =   2.9289684       err  :  9.68575478E-08\r\n"
+    "\r\n"
+    " s    =   2.9289684       s_err: -1.49011612E-07\r\n";
+
+// The ten harmonic terms as a data list: each decimal converts to the
+// single value 1.0f / i.
+const std::string harmonic_terms = "1 0.5 0.333333343 0.25 0.2\n0.166666672 0.142857149 0.125 0.111111112 0.1\n";
+
+// Data-list result rows, each preceded by its empty record.
+std::string row_of(const std::string& fields) { return "\r\n" + fields + "\r\n"; }
+const std::string big_small_big_row = row_of("   1.000000       1.000000         0.000000        1.0000000    ");
+const std::string zero_row = row_of("   0.000000       0.000000         0.000000        0.0000000    ");
+const std::string harmonic_list_row = row_of("   2.928968     -1.4901161E-07     2.928968        2.9289683    ");
+
+const char* const data_name = "data.txt";
+
+enum class name_input { pipe, file };
+
+// Runs sumerr in `dir` on data.txt, the name typed on standard input, in a
+// session of its own so that no terminal is waited on.
+child_result run_on(const temp_folder& dir, name_input how = name_input::pipe) {
+    child_setup setup;
+    setup.args = {SUMERR_BINARY};
+    setup.directory = dir.path().string();
+    setup.new_session = true;
+    setup.timeout_seconds = 20;
+    int fd = -1;
+    if (how == name_input::pipe) {
+        setup.stdin_text = std::string(data_name) + "\n";
+    } else {
+        fd = open(dir.write("typed.txt", std::string(data_name) + "\n").c_str(), O_RDONLY);
+        setup.stdin_fd = fd;
+    }
+    child_result result = run_child(setup);
+    if (fd >= 0) close(fd);
+    EXPECT_FALSE(result.timed_out);
+    return result;
+}
+
+void expect_normal_end(const child_result& result) {
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out, console_shown);
+    EXPECT_EQ(result.err, "");
+}
+
+struct file_case {
+    const char* name;
+    std::string input;
+    std::string expected;  // the whole file after the run
+};
+
+// A data file of the records the run reads (`read`) and lines after them
+// (`cut`); afterwards it holds the records read, then `appended`.
+file_case written_after(const char* name, const std::string& read, const std::string& appended,
+                        const std::string& cut = "") {
+    return {name, read + cut, read + appended};
+}
+
+void check_cases(const std::vector<file_case>& cases) {
+    for (const file_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        dir.write(data_name, c.input);
+        expect_normal_end(run_on(dir));
+        EXPECT_EQ(dir.read(data_name), c.expected);
+    }
+}
+
+TEST(WholeRun, ResultsFollowTheRecordsRead) {
+    check_cases({
+        written_after("data list", "data\n3 F\n1.0E+30 1.0 -1.0E+30\n", list_header + big_small_big_row),
+        written_after("earlier results are cut", "data\n3 F\n1.0E+30 1.0 -1.0E+30\n", list_header + big_small_big_row,
+                      "old\nresults\n"),
+        written_after("harmonic table", "arm\n3 F\n", series_head + harmonic_row[1] + harmonic_row[2] + harmonic_row[3],
+                      "old\n"),
+        written_after("alternating table", "alt\n3 F\n",
+                      series_head + alternating_row[1] + alternating_row[2] + alternating_row[3]),
+        written_after("one decade traced", "Arm\n1 T\n", series_head + harmonic_trace + harmonic_row[1]),
+        written_after("two decades: no trace", "ARM\n2 T\n", series_head + harmonic_row[1] + harmonic_row[2]),
+        written_after("data list traced", "data\n10 T\n" + harmonic_terms,
+                      harmonic_trace + list_header + harmonic_list_row),
+        written_after("no decades", "arm\n0 T\n", series_head, "1 2\n"),
+        written_after("negative decades", "Alt\n-4 F\n", series_head),
+        written_after("data list of no values still takes a record", "data\n0 T\n5 6\n", list_header + zero_row,
+                      "old\n"),
+        written_after("data list of a negative count", "data\n-3 F\n\n", list_header + zero_row),
+    });
+}
+
+TEST(WholeRun, ModeFollowsTheFirstThreeCharactersExactly) {
+    const std::string parameters = "\n1 F\n";
+    const std::string data_list = list_header + row_of("   2.500000       0.000000         2.500000        2.5000000    ");
+    const std::string harmonic = series_head + harmonic_row[1];
+    const std::string alternating = series_head + alternating_row[1];
+    const struct {
+        const char* control;
+        const std::string& appended;
+    } series[] = {
+        {"Armonica", harmonic}, {"armonica", harmonic}, {"ARM", harmonic},
+        {"ALTERNATING", alternating}, {"alt", alternating}, {"Alt", alternating},
+    };
+    std::vector<file_case> cases;
+    // A series reads no value record: the value line is cut.
+    for (const auto& m : series) cases.push_back(written_after(m.control, m.control + parameters, m.appended, "2.5\n"));
+    for (const char* control : {"aRm", " arm", "ar", "", "ALt", "alT"})
+        cases.push_back(written_after(control, control + parameters + "2.5\n", data_list));
+    check_cases(cases);
+}
+
+TEST(WholeRun, ValuesReadAlikeHoweverSpreadOverRecords) {
+    const std::string results = list_header + big_small_big_row;
+    check_cases({
+        written_after("one per record", "data\n3 F\n1.0E+30\n1.0\n-1.0E+30\n", results),
+        written_after("blank lines between", "data\n3 F\n\n1.0E+30 1.0\n\n  \n-1.0E+30\n", results),
+        written_after("commas across records", "data\n3 F\n1.0E+30\n,1.0 ,\n-1.0E+30\n", results),
+        written_after("count and flag on records of their own", "data\n3\n\nF\n1.0E+30 1.0 -1.0E+30\n", results),
+        written_after("rest of the parameter record dropped", "data\n3 F 9 9 9\n1.0E+30 1.0 -1.0E+30\n", results),
+        written_after("rest of the last value record dropped", "data\n3 F\n1.0E+30 1.0 -1.0E+30 7 8\n", results,
+                      "old\n"),
+        written_after("CR LF line ends", "data\r\n3 F\r\n1.0E+30 1.0 -1.0E+30\r\n", results),
+    });
+}
+
+TEST(WholeRun, RunningAgainReplacesTheResults) {
+    struct rerun_case {
+        const char* name;
+        std::string input;
+        std::string after_first;
+        std::string after_second;
+    };
+    const std::string results = list_header + big_small_big_row;
+    const rerun_case cases[] = {
+        {"last line ended", "data\n3 F\n1.0E+30 1.0 -1.0E+30\n", "data\n3 F\n1.0E+30 1.0 -1.0E+30\n" + results,
+         "data\n3 F\n1.0E+30 1.0 -1.0E+30\n" + results},
+        // The first run's first record ends the open line; the second run
+        // reads that line and writes one line further down.
+        {"last line without LF", "data\n3 F\n1.0E+30 1.0 -1.0E+30", "data\n3 F\n1.0E+30 1.0 -1.0E+30" + results,
+         "data\n3 F\n1.0E+30 1.0 -1.0E+30\r\n" + results},
+        {"series, last line without LF", "arm\n3 F",
+         "arm\n3 F" + series_head + harmonic_row[1] + harmonic_row[2] + harmonic_row[3],
+         "arm\n3 F\r\n" + series_head + harmonic_row[1] + harmonic_row[2] + harmonic_row[3]},
+    };
+    for (const rerun_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        dir.write(data_name, c.input);
+        expect_normal_end(run_on(dir));
+        EXPECT_EQ(dir.read(data_name), c.after_first);
+        for (int run = 2; run <= 3; ++run) {
+            SCOPED_TRACE(run);
+            expect_normal_end(run_on(dir));
+            EXPECT_EQ(dir.read(data_name), c.after_second);
+        }
+    }
+}
+
+TEST(WholeRun, WithoutATerminalEndsByItself) {
+    for (const name_input how : {name_input::pipe, name_input::file}) {
+        SCOPED_TRACE(how == name_input::pipe ? "name on a pipe" : "name in a file");
+        temp_folder dir;
+        dir.write(data_name, "data\n3 F\n1.0E+30 1.0 -1.0E+30\n");
+        expect_normal_end(run_on(dir, how));
+        EXPECT_EQ(dir.read(data_name), "data\n3 F\n1.0E+30 1.0 -1.0E+30\n" + list_header + big_small_big_row);
+    }
+}
+
+TEST(WholeRun, MoreThanNineDecadesEndAfterTheHeader) {
+    temp_folder dir;
+    dir.write(data_name, "arm\n10 F\nold\n");
+    const child_result result = run_on(dir);
+    EXPECT_EQ(result.exit_status, 179);
+    EXPECT_EQ(result.out, " Input file name: ");
+    expect_report(result.err, {"kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"});
+    EXPECT_EQ(dir.read(data_name), "arm\n10 F\n" + series_head);
+}
+
+TEST(WholeRun, NoValueRecordForAnEmptyListIsEndOfFile) {
+    temp_folder dir;
+    dir.write(data_name, "data\n0 F\n");
+    const child_result result = run_on(dir);
+    EXPECT_EQ(result.exit_status, 24);
+    expect_report(result.err, {"kavlib: severe (24): end-of-file during read, unit 1, file " + dir.file(data_name) +
+                               "\r\r\n"});
+    EXPECT_EQ(dir.read(data_name), "data\n0 F\n");
+}
+
+}  // namespace
