@@ -91,6 +91,12 @@ void expect_normal_end(const child_result& result) {
     EXPECT_EQ(result.err, "");
 }
 
+// One run on the data file in `dir`: it ends normally and leaves `expected`.
+void expect_run_leaves(const temp_folder& dir, const std::string& expected, name_input how = name_input::pipe) {
+    expect_normal_end(run_on(dir, how));
+    EXPECT_EQ(dir.read(data_name), expected);
+}
+
 struct file_case {
     const char* name;
     std::string input;
@@ -109,8 +115,7 @@ void check_cases(const std::vector<file_case>& cases) {
         SCOPED_TRACE(c.name);
         temp_folder dir;
         dir.write(data_name, c.input);
-        expect_normal_end(run_on(dir));
-        EXPECT_EQ(dir.read(data_name), c.expected);
+        expect_run_leaves(dir, c.expected);
     }
 }
 
@@ -192,12 +197,10 @@ TEST(WholeRun, RunningAgainReplacesTheResults) {
         SCOPED_TRACE(c.name);
         temp_folder dir;
         dir.write(data_name, c.input);
-        expect_normal_end(run_on(dir));
-        EXPECT_EQ(dir.read(data_name), c.after_first);
+        expect_run_leaves(dir, c.after_first);
         for (int run = 2; run <= 3; ++run) {
             SCOPED_TRACE(run);
-            expect_normal_end(run_on(dir));
-            EXPECT_EQ(dir.read(data_name), c.after_second);
+            expect_run_leaves(dir, c.after_second);
         }
     }
 }
@@ -207,8 +210,7 @@ TEST(WholeRun, WithoutATerminalEndsByItself) {
         SCOPED_TRACE(how == name_input::pipe ? "name on a pipe" : "name in a file");
         temp_folder dir;
         dir.write(data_name, "data\n3 F\n1.0E+30 1.0 -1.0E+30\n");
-        expect_normal_end(run_on(dir, how));
-        EXPECT_EQ(dir.read(data_name), "data\n3 F\n1.0E+30 1.0 -1.0E+30\n" + list_header + big_small_big_row);
+        expect_run_leaves(dir, "data\n3 F\n1.0E+30 1.0 -1.0E+30\n" + list_header + big_small_big_row, how);
     }
 }
 
