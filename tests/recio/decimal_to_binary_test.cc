@@ -19,20 +19,11 @@
 
 #include "recio/decimal_to_binary.h"
 #include "recio/integer_conversion.h"
+#include "support/build_kind.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int scale_down = 10;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int scale_down = 10;
-#else
-constexpr int scale_down = 1;
-#endif
-#else
-constexpr int scale_down = 1;
-#endif
+constexpr int scale_down = address_sanitizer_build ? 10 : 1;
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 std::uint32_t bits(binary32 x) { return std::bit_cast<std::uint32_t>(x); }

@@ -11,22 +11,11 @@
 
 #include "recio/report_text.h"
 #include "recio/traceback.h"
+#include "support/build_kind.h"
 #include "support/temp_folder.h"
 #include "tests/recio/report_shape.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 std::string system_line(int error) { return std::string("kavlib: ") + std::strerror(error) + "\r\r\n"; }
 
@@ -161,7 +150,7 @@ TEST(FailureReport, ComputedWidthOutOfRange) {
 TEST(FailureReport, ArrayOfTwoToTheThirtyIsRefusedWithoutAskingForMemory) {
     // Under a small address-space cap a request for the memory would be 41.
     std::vector<std::string> commands = {"init", "allocate", "1073741824"};
-    if (!address_sanitizer) commands.insert(commands.begin(), {"limit-memory", "256"});
+    if (!address_sanitizer_build) commands.insert(commands.begin(), {"limit-memory", "256"});
     const child_result r = run_probe(commands);
     EXPECT_EQ(r.exit_status, 179);
     EXPECT_EQ(r.out, "");
@@ -169,7 +158,7 @@ TEST(FailureReport, ArrayOfTwoToTheThirtyIsRefusedWithoutAskingForMemory) {
 }
 
 TEST(FailureReport, ArrayTheSystemRefusesIsInsufficientMemory) {
-    if (address_sanitizer) GTEST_SKIP() << "the sanitizer needs more address space than the cap leaves";
+    if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer needs more address space than the cap leaves";
     const child_result r = run_probe({"limit-memory", "256", "init", "allocate", "1073741823"});
     EXPECT_EQ(r.exit_status, 41);
     expect_report(r.err, {"kavlib: severe (41): insufficient virtual memory\r\r\n"});

@@ -9,22 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 struct row_values {
     float compensated;
@@ -93,12 +82,13 @@ void expect_field_shows(const std::string& field, __float128 value, int at_least
 }
 
 TEST(SeriesDecades, LastRowsOfALongHarmonicTableMatchSumsFormedApart) {
-    const int decades = sanitized ? 7 : 8;
+    const int decades = address_sanitizer_build ? 7 : 8;
     temp_folder dir;
     dir.write("data.txt", "arm\n" + std::to_string(decades) + " F\n");
     child_setup setup;
     setup.args = {SUMERR_BINARY};
     setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
     setup.stdin_text = "data.txt\n";
     setup.new_session = true;
     const child_result result = run_child(setup);

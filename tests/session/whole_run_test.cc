@@ -70,6 +70,7 @@ child_result run_on(const temp_folder& dir, name_input how = name_input::pipe) {
     child_setup setup;
     setup.args = {SUMERR_BINARY};
     setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
     setup.new_session = true;
     setup.timeout_seconds = 20;
     int fd = -1;

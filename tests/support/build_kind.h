@@ -1,0 +1,15 @@
+// Whether the tests run in a build with the address sanitizer, for tests that
+// do less work, or skip what its address space cannot hold, under it.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool address_sanitizer_build = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool address_sanitizer_build = true;
+#else
+inline constexpr bool address_sanitizer_build = false;
+#endif
+#else
+inline constexpr bool address_sanitizer_build = false;
+#endif
