@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,37 @@ TEST(WholeRun, NoValueRecordForAnEmptyListIsEndOfFile) {
     expect_report(result.err, {"kavlib: severe (24): end-of-file during read, unit 1, file " + dir.file(data_name) +
                                "\r\r\n"});
     EXPECT_EQ(dir.read(data_name), "data\n0 F\n");
+}
+
+// The bundled examples through their runner, which works on a copy.
+TEST(WholeRun, BundledExamplesRunOnACopy) {
+    const std::string examples = std::string(SUMERR_SOURCE_DIR) + "/examples";
+    const struct {
+        const char* name;
+        std::string shown;  // part of the file shown after the run
+    } cases[] = {
+        {"list", "1.0E+30 1.0 -1.0E+30\n" + list_header + big_small_big_row},
+        {"harmonic", "\r\n   6   14.39273      3.5369694E-02     14.35736        14.392727    \r\n"},
+        {"alternating", "\r\n   4  0.6930972      5.4927223E-06    0.6930917       0.69309718    \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string example = examples + "/" + c.name + ".dat";
+        std::ifstream in(example, std::ios::binary);
+        const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        child_setup setup;
+        setup.args = {examples + "/run", c.name};
+        setup.env = {"SUMERR=" SUMERR_BINARY, sanitizer_env()};
+        setup.new_session = true;
+        const child_result result = run_child(setup);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_NE(result.out.find(std::string("--- ") + c.name + ".dat after the run (exit status 0) ---\n" + before),
+                  std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
+        std::ifstream again(example, std::ios::binary);
+        EXPECT_EQ(before, std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()));
+    }
 }
 
 }  // namespace
