@@ -60,6 +60,7 @@ const std::string harmonic_terms = "1 0.5 0.333333343 0.25 0.2\n0.166666672 0.14
 std::string row_of(const std::string& fields) { return "\r\n" + fields + "\r\n"; }
 const std::string big_small_big_row = row_of("   1.000000       1.000000         0.000000        1.0000000    ");
 const std::string zero_row = row_of("   0.000000       0.000000         0.000000        0.0000000    ");
+const std::string single_value_row = row_of("   2.500000       0.000000         2.500000        2.5000000    ");
 const std::string harmonic_list_row = row_of("   2.928968     -1.4901161E-07     2.928968        2.9289683    ");
 
 const char* const data_name = "data.txt";
@@ -135,6 +136,8 @@ TEST(WholeRun, ResultsFollowTheRecordsRead) {
         written_after("two decades: no trace", "ARM\n2 T\n", series_head + harmonic_row[1] + harmonic_row[2]),
         written_after("data list traced", "data\n10 T\n" + harmonic_terms,
                       harmonic_trace + list_header + harmonic_list_row),
+        written_after("one value traced: no step records", "data\n1 T\n2.5\n",
+                      "\r\n s    =   2.5000000       s_err:   0.0000000    \r\n" + list_header + single_value_row),
         written_after("no decades", "arm\n0 T\n", series_head, "1 2\n"),
         written_after("negative decades", "Alt\n-4 F\n", series_head),
         written_after("data list of no values still takes a record", "data\n0 T\n5 6\n", list_header + zero_row,
@@ -145,7 +148,7 @@ TEST(WholeRun, ResultsFollowTheRecordsRead) {
 
 TEST(WholeRun, ModeFollowsTheFirstThreeCharactersExactly) {
     const std::string parameters = "\n1 F\n";
-    const std::string data_list = list_header + row_of("   2.500000       0.000000         2.500000        2.5000000    ");
+    const std::string data_list = list_header + single_value_row;
     const std::string harmonic = series_head + harmonic_row[1];
     const std::string alternating = series_head + alternating_row[1];
     const struct {
@@ -218,13 +221,18 @@ TEST(WholeRun, WithoutATerminalEndsByItself) {
 }
 
 TEST(WholeRun, MoreThanNineDecadesEndAfterTheHeader) {
-    temp_folder dir;
-    dir.write(data_name, "arm\n10 F\nold\n");
-    const child_result result = run_on(dir);
-    EXPECT_EQ(result.exit_status, 179);
-    EXPECT_EQ(result.out, " Input file name: ");
-    expect_report(result.err, {"kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"});
-    EXPECT_EQ(dir.read(data_name), "arm\n10 F\n" + series_head);
+    for (const char* decades : {"10", "2147483647"}) {
+        SCOPED_TRACE(decades);
+        temp_folder dir;
+        const std::string read = std::string("arm\n") + decades + " F\n";
+        dir.write(data_name, read + "old\n");
+        const child_result result = run_on(dir);
+        EXPECT_EQ(result.exit_status, 179);
+        EXPECT_EQ(result.out, " Input file name: ");
+        expect_report(result.err,
+                      {"kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"});
+        EXPECT_EQ(dir.read(data_name), read + series_head);
+    }
 }
 
 TEST(WholeRun, NoValueRecordForAnEmptyListIsEndOfFile) {
