@@ -24,21 +24,13 @@
 #include <limits>
 
 #include "recio/big_unsigned.h"
+#include "recio/number_chars.h"
 
 namespace {
 
 constexpr int max_exact_digits = 780;
 constexpr std::int64_t exponent_limit = 1000000000;  // far beyond any finite value
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
-bool is_exponent_letter(char c) {
-    switch (c) {
-    case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q': return true;
-    default: return false;
-    }
-}
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_case(const char* p, const char* end, std::string_view word) {
     if (static_cast<std::size_t>(end - p) != word.size()) return false;

@@ -16,6 +16,7 @@
 
 #include "recio/decimal_to_binary.h"
 #include "recio/integer_conversion.h"
+#include "recio/number_chars.h"
 
 namespace {
 
@@ -28,16 +29,7 @@ struct element {
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
-bool is_exponent_letter(char c) {
-    switch (c) {
-    case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q': return true;
-    default: return false;
-    }
-}
 bool is_logical_letter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_word_start(char c) { return lower(c) == 'i' || lower(c) == 'n'; }
 
 // Characters that end each form (besides the record end).
