@@ -89,30 +89,38 @@ bool parse_real(std::string_view chars, parsed_real& r) {
         return equals_ignoring_case(p, end, "nan");
     }
 
+    // Digits go into locals: the struct is written once at the end.
     r.mantissa_begin = p;
-    bool any_digit = false;
-    bool point = false;
-    std::int64_t fraction_digits = 0;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (is_digit(c)) {
-            any_digit = true;
-            fraction_digits += point ? 1 : 0;
-            const unsigned d = static_cast<unsigned>(c - '0');
-            if (r.significant == 0 && d == 0) continue;  // leading zero
-            if (r.w_digits < 19) {
-                r.w = r.w * 10 + d;
-                ++r.w_digits;
-            } else if (d != 0) {
-                r.truncated = true;
-            }
-            ++r.significant;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    std::uint64_t w = 0;
+    int w_digits = 0;
+    std::int64_t extra = 0;  // significant digits beyond those in w
+    bool truncated = false;
+    const auto take_digits = [&](bool leading_zeros_open) {
+        const char* const start = p;
+        if (leading_zeros_open) {
+            while (p != end && *p == '0') ++p;
         }
+        while (p != end && is_digit(*p) && w_digits < 19) {
+            w = w * 10 + static_cast<unsigned>(*p++ - '0');
+            ++w_digits;
+        }
+        for (; p != end && is_digit(*p); ++p) {
+            truncated = truncated || *p != '0';
+            ++extra;
+        }
+        return p - start;
+    };
+    bool any_digit = take_digits(true) != 0;
+    std::int64_t fraction_digits = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction_digits = take_digits(w_digits == 0);
+        any_digit = any_digit || fraction_digits != 0;
     }
+    r.w = w;
+    r.w_digits = w_digits;
+    r.truncated = truncated;
+    r.significant = w_digits + extra;
     if (!any_digit) return false;
     r.mantissa_end = p;
 
