@@ -80,6 +80,12 @@ v4sf group_signs(bool alternating, std::int32_t first) {
 // binary32(+1) or binary32(-1) is exact.
 inline v4sf term_group(v4si idx, v4sf signs) { return (ones / __builtin_convertvector(idx, v4sf)) * signs; }
 
+// Adds the four lanes, widened exactly to binary64, to two binary64 pairs.
+inline void add_widened(v4sf g, v2df& lo_sum, v2df& hi_sum) {
+    lo_sum += v2df{static_cast<double>(g[0]), static_cast<double>(g[1])};
+    hi_sum += v2df{static_cast<double>(g[2]), static_cast<double>(g[3])};
+}
+
 inline binary32 scalar_term(std::int32_t i, bool alternating) {
     const binary32 term = 1.0f / static_cast<binary32>(i);
     return alternating ? static_cast<binary32>((i & 1) ? 1 : -1) * term : term;
@@ -108,8 +114,7 @@ double generate_block(std::int32_t first, std::int32_t count, bool alternating, 
     for (; j + 4 <= count; j += 4) {
         const v4sf term = term_group(idx, signs);
         __builtin_memcpy(out + j, &term, sizeof term);
-        lo_sum += v2df{term[0], term[1]};
-        hi_sum += v2df{term[2], term[3]};
+        add_widened(term, lo_sum, hi_sum);
         idx += step;
     }
     double sum = (lo_sum[0] + lo_sum[1]) + (hi_sum[0] + hi_sum[1]);
@@ -209,8 +214,7 @@ series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* term
 
                 const v4sf g = term_group(idx, signs);
                 __builtin_memcpy(next + k, &g, sizeof g);
-                lo_sum += v2df{g[0], g[1]};
-                hi_sum += v2df{g[2], g[3]};
+                add_widened(g, lo_sum, hi_sum);
                 idx += step;
             }
             if (b + 1 < full_blocks) st.fixed += to_fixed((lo_sum[0] + lo_sum[1]) + (hi_sum[0] + hi_sum[1]));

@@ -24,21 +24,13 @@
 #include <limits>
 
 #include "recio/big_unsigned.h"
+#include "recio/number_chars.h"
 
 namespace {
 
 constexpr int max_exact_digits = 780;
 constexpr std::int64_t exponent_limit = 1000000000;  // far beyond any finite value
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
-bool is_exponent_letter(char c) {
-    switch (c) {
-    case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q': return true;
-    default: return false;
-    }
-}
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_ignoring_case(const char* p, const char* end, std::string_view word) {
     if (static_cast<std::size_t>(end - p) != word.size()) return false;
@@ -97,30 +89,38 @@ bool parse_real(std::string_view chars, parsed_real& r) {
         return equals_ignoring_case(p, end, "nan");
     }
 
+    // Digits go into locals: the struct is written once at the end.
     r.mantissa_begin = p;
-    bool any_digit = false;
-    bool point = false;
-    std::int64_t fraction_digits = 0;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (is_digit(c)) {
-            any_digit = true;
-            fraction_digits += point ? 1 : 0;
-            const unsigned d = static_cast<unsigned>(c - '0');
-            if (r.significant == 0 && d == 0) continue;  // leading zero
-            if (r.w_digits < 19) {
-                r.w = r.w * 10 + d;
-                ++r.w_digits;
-            } else if (d != 0) {
-                r.truncated = true;
-            }
-            ++r.significant;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    std::uint64_t w = 0;
+    int w_digits = 0;
+    std::int64_t extra = 0;  // significant digits beyond those in w
+    bool truncated = false;
+    const auto take_digits = [&](bool leading_zeros_open) {
+        const char* const start = p;
+        if (leading_zeros_open) {
+            while (p != end && *p == '0') ++p;
         }
+        while (p != end && is_digit(*p) && w_digits < 19) {
+            w = w * 10 + static_cast<unsigned>(*p++ - '0');
+            ++w_digits;
+        }
+        for (; p != end && is_digit(*p); ++p) {
+            truncated = truncated || *p != '0';
+            ++extra;
+        }
+        return p - start;
+    };
+    bool any_digit = take_digits(true) != 0;
+    std::int64_t fraction_digits = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction_digits = take_digits(w_digits == 0);
+        any_digit = any_digit || fraction_digits != 0;
     }
+    r.w = w;
+    r.w_digits = w_digits;
+    r.truncated = truncated;
+    r.significant = w_digits + extra;
     if (!any_digit) return false;
     r.mantissa_end = p;
 

@@ -10,7 +10,7 @@
 void init_failure_handling() {
     set_floating_point_environment();
     create_report_context();
-    ignore_broken_pipes();
+    ignore_write_signals();
     // Without the thread console events keep their default action: the
     // process still ends, only without a report.
     start_console_event_thread(on_console_control);

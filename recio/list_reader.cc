@@ -10,12 +10,14 @@
 //    which fetch the following record themselves (an end of input there is 59).
 #include "recio/list_reader.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "recio/decimal_to_binary.h"
 #include "recio/integer_conversion.h"
+#include "recio/number_chars.h"
 
 namespace {
 
@@ -28,16 +30,7 @@ struct element {
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
-bool is_exponent_letter(char c) {
-    switch (c) {
-    case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q': return true;
-    default: return false;
-    }
-}
 bool is_logical_letter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_word_start(char c) { return lower(c) == 'i' || lower(c) == 'n'; }
 
 // Characters that end each form (besides the record end).
@@ -72,6 +65,22 @@ void set_record(list_scan_state& s, std::string_view r) {
     s.record_end = r.data() + r.size();
     s.new_record = true;
 }
+
+// What a character may be inside a numeric value, by table.
+enum class char_class : std::uint8_t { other, digit, sign, point, exponent, star, terminator };
+
+constexpr auto numeric_classes = [] {
+    std::array<char_class, 256> t{};
+    for (char c = '0'; c <= '9'; ++c) t[static_cast<unsigned char>(c)] = char_class::digit;
+    for (char c : {'+', '-'}) t[static_cast<unsigned char>(c)] = char_class::sign;
+    for (char c : {'E', 'e', 'D', 'd', 'Q', 'q'}) t[static_cast<unsigned char>(c)] = char_class::exponent;
+    for (char c : {' ', '\t', ',', '/', ')'}) t[static_cast<unsigned char>(c)] = char_class::terminator;
+    t['.'] = char_class::point;
+    t['*'] = char_class::star;
+    return t;
+}();
+
+char_class numeric_class(char c) { return numeric_classes[static_cast<unsigned char>(c)]; }
 
 struct numeric_extent {
     const char* end;
@@ -242,25 +251,34 @@ numeric_extent list_scanner::scan_numeric(bool count_allowed) {
     bool digit = false;
     bool point = false;
     bool exponent = false;
-    for (; p != end && !ends_numeric(*p); ++p) {
-        const char c = *p;
-        if (is_digit(c)) {
+    for (; p != end; ++p) {
+        switch (numeric_class(*p)) {
+        case char_class::digit:
             digit = true;
             sign_open = false;
-        } else if (is_sign(c)) {
+            while (p + 1 != end && is_digit(p[1])) ++p;
+            continue;
+        case char_class::sign:
             if (sign_open) fail(59);
             sign_open = true;
-        } else if (c == '.') {
+            continue;
+        case char_class::point:
             if (point) fail(59);
             point = true;
-        } else if (is_exponent_letter(c)) {
+            continue;
+        case char_class::exponent:
             if (exponent || !digit) fail(59);
             exponent = true;
-        } else if (c == '*' && count_allowed && digit) {
+            continue;
+        case char_class::star:
+            if (!count_allowed || !digit) fail(59);
             return {p, true, false};
-        } else {
+        case char_class::terminator:
+            break;
+        case char_class::other:
             fail(59);
         }
+        break;
     }
     if (!digit) fail(59);
     return {p, false, !point && !exponent};

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t max_transfer = 131072;
-
 bool refused_for_writing(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // A non-blocking write lock on the whole file, owned by this open file
@@ -26,6 +24,20 @@ bool lock_whole_file(int fd) {
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
     // A file system without locks leaves the file unguarded rather than unusable.
     return errno != EAGAIN && errno != EACCES;
+}
+
+// A descriptor of 0, 1 or 2 (the process was started with a standard stream
+// closed) would make the data file that stream: the console output, or the
+// reports, would land in it. Moved to 3 or above, the data file keeps to
+// itself and the closed stream stays closed. The lock belongs to the open
+// file description and moves with it.
+int above_standard_streams(int fd) {
+    if (fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return moved;
 }
 
 }  // namespace
@@ -52,6 +64,7 @@ opened_file open_existing(const char* path) {
         result.fd = open(path, O_RDONLY | flags);
         result.read_only = true;
     }
+    if (result.fd >= 0) result.fd = above_standard_streams(result.fd);
     if (result.fd < 0) {
         result.error = errno;
         return result;
@@ -61,7 +74,7 @@ opened_file open_existing(const char* path) {
 }
 
 ssize_t read_some(int fd, char* into, std::size_t size, int& error) {
-    size = std::min(size, max_transfer);
+    size = std::min(size, max_transfer_bytes);
     for (;;) {
         const ssize_t n = read(fd, into, size);
         if (n >= 0) return n;
@@ -74,7 +87,7 @@ ssize_t read_some(int fd, char* into, std::size_t size, int& error) {
 
 bool write_all(int fd, const char* bytes, std::size_t size, int& error) {
     while (size > 0) {
-        const ssize_t n = write(fd, bytes, std::min(size, max_transfer));
+        const ssize_t n = write(fd, bytes, std::min(size, max_transfer_bytes));
         if (n < 0) {
             if (errno == EINTR) continue;
             error = errno;
@@ -113,4 +126,10 @@ const char* system_text(int error, char* scratch, std::size_t size) {
     return strerror_r(error, scratch, size);
 }
 
-void ignore_broken_pipes() { signal(SIGPIPE, SIG_IGN); }
+void ignore_write_signals() {
+    // A broken pipe and a file over its size limit make the write fail
+    // (EPIPE, EFBIG), which is reported as a failed write, instead of
+    // killing the process without a report.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}

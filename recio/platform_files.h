@@ -30,7 +30,11 @@ struct opened_file {
 // marked read-only.
 opened_file open_existing(const char* path);
 
-// One read of at most `size` bytes, repeated when a signal interrupts it.
+// One read or write moves at most this many bytes; longer transfers go in
+// chunks of this size.
+inline constexpr std::size_t max_transfer_bytes = 131072;
+
+// One read of at most `size` (and at most max_transfer_bytes) bytes, repeated when a signal interrupts it.
 // Returns the count (0 at the end of the input) or -1 with `error` set.
 ssize_t read_some(int fd, char* into, std::size_t size, int& error);
 
@@ -51,5 +55,6 @@ bool current_directory(char* into, std::size_t size);
 // The system's text for an errno value, in `scratch` or static storage.
 const char* system_text(int error, char* scratch, std::size_t size);
 
-// Broken pipes come back from write as errors instead of ending the process.
-void ignore_broken_pipes();
+// Broken pipes and files over the size limit come back from write as errors
+// instead of ending the process.
+void ignore_write_signals();

@@ -135,11 +135,12 @@ bool short_read_ends_line(const unit_record& u) {
     return u.read_kind == file_kind::regular || u.read_kind == file_kind::terminal;
 }
 
-// The size of the next read: the free space, but on standard input small
+// The size of the next read: the free space (at most one transfer, so that a
+// full read is never mistaken for a short one), but on standard input small
 // requests for a regular file and single bytes for a pipe, so that nothing
 // after the line is consumed.
 std::size_t request_size(const unit_record& u, std::size_t standard_input_ask) {
-    const std::size_t room = u.capacity - u.filled;
+    const std::size_t room = std::min(u.capacity - u.filled, max_transfer_bytes);
     if (!u.reads_standard_input() || u.read_kind == file_kind::terminal) return room;
     if (u.read_kind == file_kind::regular) return std::min(room, standard_input_ask);
     return 1;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -19,15 +20,35 @@ std::atomic<bool> settings_changed{false};
 int terminal() {
     if (tty_fd == -2) {
         tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Kept off the standard descriptors, should one of them be closed.
+        if (tty_fd >= 0 && tty_fd <= 2) {
+            const int moved = ::fcntl(tty_fd, F_DUPFD_CLOEXEC, 3);
+            ::close(tty_fd);
+            tty_fd = moved;
+        }
         if (tty_fd < 0) tty_fd = -1;
     }
     return tty_fd;
 }
 
+// A job in the background of its shell may not change the terminal's
+// settings (it would be stopped) and cannot read a key from it: for such a
+// run there is no console to wait on.
+bool in_foreground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
+
 // Runs from exit(), whichever thread ends the process: a normal end, a failure
 // report or a console control event.
 void restore_terminal() {
     if (settings_changed.exchange(false)) ::tcsetattr(tty_fd, TCSANOW, &saved_settings);
+}
+
+// SIGTERM during the wait ends the process as it always does, but first gives
+// the terminal its settings back (exit handlers do not run on a signal's
+// default action). tcsetattr and raise are async-signal-safe.
+void restore_and_terminate(int sig) {
+    if (settings_changed.exchange(false)) ::tcsetattr(tty_fd, TCSANOW, &saved_settings);
+    std::signal(sig, SIG_DFL);
+    ::raise(sig);
 }
 
 // Non-canonical without echo: a single typed byte is enough to end the wait,
@@ -42,6 +63,10 @@ bool enter_key_mode(int fd) {
     static bool restore_registered = false;
     if (!restore_registered) {
         std::atexit(restore_terminal);
+        struct sigaction on_term{};
+        on_term.sa_handler = restore_and_terminate;
+        sigemptyset(&on_term.sa_mask);
+        ::sigaction(SIGTERM, &on_term, nullptr);
         restore_registered = true;
     }
     settings_changed = true;
@@ -65,12 +90,12 @@ bool byte_pending(int fd, int timeout_ms) {
 
 bool key_available() {
     const int fd = terminal();
-    return fd >= 0 && byte_pending(fd, 0);
+    return fd >= 0 && in_foreground(fd) && byte_pending(fd, 0);
 }
 
 void wait_for_key() {
     const int fd = terminal();
-    if (fd < 0) return;
+    if (fd < 0 || !in_foreground(fd)) return;
     const bool raw = enter_key_mode(fd);
     if (raw) byte_pending(fd, -1);
     restore_terminal();

@@ -7,7 +7,9 @@
 bool key_available();
 
 // Waits until key_available() would say true, blocking (never spinning), and
-// leaves the key unread. Returns at once when there is no controlling terminal,
-// so a run from a script or a service ends by itself. The terminal's settings
-// are restored on return and on every other way out of the process.
+// leaves the key unread. Returns at once when there is no controlling terminal
+// (or the run is a background job), so a run from a script or a service ends
+// by itself. The terminal's settings are restored on return and on every
+// other way out of the process: a normal end, a failure report, a control
+// event, SIGTERM.
 void wait_for_key();

@@ -72,12 +72,18 @@ TEST_F(DataFile, SecondRunOnTheSameFileGivesTheSameBytes) {
     EXPECT_EQ(dir.read("data.txt"), after_first);
 }
 
+// Past 8192 bytes the buffer doubles; past a few hundred KiB a single read
+// no longer fills the free space, which must not be taken for the line's end.
 TEST_F(DataFile, LineLongerThanTheBufferIsReadWhole) {
-    const std::string long_line(20000, 'v');
-    open("control\n" + long_line + "\nnext\n");
-    EXPECT_EQ(read(3, true), (std::vector<std::string>{"control", long_line, "next"}));
-    write_header();
-    EXPECT_EQ(dir.read("data.txt"), "control\n" + long_line + "\nnext\n" + header_bytes);
+    for (std::size_t length : {20000u, 400000u, 1100000u}) {
+        SCOPED_TRACE(length);
+        const std::string long_line(length, 'v');
+        open("control\n" + long_line + "\nnext\n");
+        EXPECT_EQ(read(3, true), (std::vector<std::string>{"control", long_line, "next"}));
+        write_header();
+        EXPECT_EQ(dir.read("data.txt"), "control\n" + long_line + "\nnext\n" + header_bytes);
+        close_all_units();
+    }
 }
 
 TEST_F(DataFile, LineEndsAndControlBytes) {
