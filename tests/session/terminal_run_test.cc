@@ -1,6 +1,7 @@
 // The whole program on a pseudo-terminal that is its controlling terminal:
 // the name typed at the prompt, the final wait for a key, Ctrl-C during that
 // wait, and the terminal's settings afterwards.
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -118,6 +119,25 @@ TEST(TerminalRun, ControlCDuringTheWaitKeepsTheResults) {
               "\r\n   1   2.928968     -1.4901161E-07     2.928968        2.9289683    \r\n"
               "\r\n   2   5.187377     -3.5390258E-07     5.187378        5.1873776    \r\n"
               "\r\n   3   7.485471     -7.4773561E-06     7.485478        7.4854709    \r\n");
+    EXPECT_EQ(line_modes(child.master()), ICANON | ECHO);
+}
+
+// SIGTERM keeps its usual meaning (the process ends by the signal), but the
+// terminal must not be left without line editing and echo.
+TEST(TerminalRun, TerminatedDuringTheWaitGivesTheTerminalBack) {
+    temp_folder dir;
+    dir.write("data.txt", "data\n1 F\n2.5\n");
+    terminal_child child(sumerr_in(dir), true);
+    type_name(child);
+    ASSERT_TRUE(child.wait_for(closing_shown)) << child.seen();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line_modes(child.master()) != 0u && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(line_modes(child.master()), 0u) << "the wait did not begin";
+    kill(child.pid(), SIGTERM);
+    const terminal_end end = child.finish(10);
+    EXPECT_FALSE(end.timed_out);
+    EXPECT_EQ(end.signal, SIGTERM);
     EXPECT_EQ(line_modes(child.master()), ICANON | ECHO);
 }
 
