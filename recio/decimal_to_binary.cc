@@ -40,25 +40,6 @@ bool equals_ignoring_case(const char* p, const char* end, std::string_view word)
     return true;
 }
 
-enum class real_kind { number, infinity, nan };
-
-// The value as parsed: w * 10^w_exponent approximates it, exact unless
-// `truncated`; the full digit string lies in [mantissa_begin, mantissa_end).
-struct parsed_real {
-    real_kind kind = real_kind::number;
-    bool negative = false;
-    bool explicit_plus = false;
-    std::uint64_t w = 0;           // the first (up to 19) significant digits
-    int w_digits = 0;
-    bool truncated = false;        // a nonzero digit follows those in w
-    std::int64_t significant = 0;  // significant digits in the whole mantissa
-    std::int64_t scale = 0;        // decimal exponent of the mantissa's last digit
-    const char* mantissa_begin = nullptr;
-    const char* mantissa_end = nullptr;
-
-    std::int64_t w_exponent() const { return scale + (significant - w_digits); }
-};
-
 // Optional sign and at least one digit; saturates far outside every range.
 bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
     bool negative = false;
@@ -72,68 +53,23 @@ bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
     return true;
 }
 
-bool parse_real(std::string_view chars, parsed_real& r) {
-    const char* p = chars.data();
+enum class real_kind { number, infinity, nan, invalid };
+
+// A whole value: a number, or a word after an optional sign.
+real_kind parse_real(std::string_view chars, decimal_number& r) {
+    const char* const p = chars.data();
     const char* const end = p + chars.size();
-    if (p != end && is_sign(*p)) {
+    const char* const word = p != end && is_sign(*p) ? p + 1 : p;
+    if (word != end && (lower(*word) == 'i' || lower(*word) == 'n')) {
         r.negative = *p == '-';
         r.explicit_plus = *p == '+';
-        ++p;
-    }
-    if (p != end && (lower(*p) == 'i' || lower(*p) == 'n')) {
-        if (equals_ignoring_case(p, end, "inf") || equals_ignoring_case(p, end, "infinity")) {
-            r.kind = real_kind::infinity;
-            return true;
+        if (equals_ignoring_case(word, end, "inf") || equals_ignoring_case(word, end, "infinity")) {
+            return real_kind::infinity;
         }
-        r.kind = real_kind::nan;
-        return equals_ignoring_case(p, end, "nan");
+        return equals_ignoring_case(word, end, "nan") ? real_kind::nan : real_kind::invalid;
     }
-
-    // Digits go into locals: the struct is written once at the end.
-    r.mantissa_begin = p;
-    std::uint64_t w = 0;
-    int w_digits = 0;
-    std::int64_t extra = 0;  // significant digits beyond those in w
-    bool truncated = false;
-    const auto take_digits = [&](bool leading_zeros_open) {
-        const char* const start = p;
-        if (leading_zeros_open) {
-            while (p != end && *p == '0') ++p;
-        }
-        while (p != end && is_digit(*p) && w_digits < 19) {
-            w = w * 10 + static_cast<unsigned>(*p++ - '0');
-            ++w_digits;
-        }
-        for (; p != end && is_digit(*p); ++p) {
-            truncated = truncated || *p != '0';
-            ++extra;
-        }
-        return p - start;
-    };
-    bool any_digit = take_digits(true) != 0;
-    std::int64_t fraction_digits = 0;
-    if (p != end && *p == '.') {
-        ++p;
-        fraction_digits = take_digits(w_digits == 0);
-        any_digit = any_digit || fraction_digits != 0;
-    }
-    r.w = w;
-    r.w_digits = w_digits;
-    r.truncated = truncated;
-    r.significant = w_digits + extra;
-    if (!any_digit) return false;
-    r.mantissa_end = p;
-
-    std::int64_t exponent = 0;
-    if (p != end && is_exponent_letter(*p)) {
-        ++p;
-        if (p != end && !parse_exponent(p, end, exponent)) return false;
-    } else if (p != end && is_sign(*p)) {
-        if (!parse_exponent(p, end, exponent)) return false;
-    }
-    if (p != end) return false;
-    r.scale = exponent - fraction_digits;
-    return true;
+    const char* const stop = scan_decimal(p, end, r);
+    return stop != nullptr && stop == end ? real_kind::number : real_kind::invalid;
 }
 
 constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -142,7 +78,7 @@ constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 constexpr std::uint64_t two_53 = std::uint64_t{1} << 53;
 
 // Stage 1; false when the exact-operands argument does not apply.
-bool fast_binary64(const parsed_real& r, double& out) {
+bool fast_binary64(const decimal_number& r, double& out) {
     if (r.truncated || r.w > two_53) return false;
     std::int64_t e = r.w_exponent();
     std::uint64_t w = r.w;
@@ -183,7 +119,7 @@ struct exact_decimal {
 
 // Called only for values with 10^-325 < value < 10^310, which bounds the
 // exponent below by -1106 and every operand well inside big_unsigned.
-void build_exact(const parsed_real& r, exact_decimal& x) {
+void build_exact(const decimal_number& r, exact_decimal& x) {
     constexpr std::uint64_t pow10_19 = 10000000000000000000ULL;
     std::uint64_t chunk = 0;
     int chunk_digits = 0;
@@ -239,7 +175,7 @@ binary64_parts split(double b) {
 }
 
 // Stage 2 for a positive value within (10^-325, 10^310).
-double exact_binary64(const parsed_real& r) {
+double exact_binary64(const decimal_number& r) {
     exact_decimal x;
     build_exact(r, x);
 
@@ -271,7 +207,7 @@ double exact_binary64(const parsed_real& r) {
 }
 
 // The magnitude of a parsed number, rounded to binary64.
-double magnitude_binary64(const parsed_real& r) {
+double magnitude_binary64(const decimal_number& r) {
     if (r.w == 0) return 0.0;
     // The value lies in [10^(top - 1), 10^top).
     const std::int64_t top = r.w_exponent() + r.w_digits;
@@ -284,10 +220,69 @@ double magnitude_binary64(const parsed_real& r) {
 
 }  // namespace
 
+const char* scan_decimal(const char* p, const char* end, decimal_number& r) {
+    r = decimal_number{};
+    if (p != end && is_sign(*p)) {
+        r.negative = *p == '-';
+        r.explicit_plus = *p == '+';
+        ++p;
+    }
+    r.mantissa_begin = p;
+
+    // The digits go into locals, written to `r` once at the end. Leading
+    // zeros leave w at 0 and are not counted as significant: w_digits only
+    // grows once w is nonzero.
+    std::uint64_t w = 0;
+    int w_digits = 0;
+    std::int64_t extra = 0;  // significant digits beyond those in w
+    bool truncated = false;
+    const auto take_digits = [&] {
+        const char* const start = p;
+        for (; p != end; ++p) {
+            const auto d = static_cast<unsigned>(*p - '0');
+            if (d > 9) break;
+            if (w_digits < 19) {
+                w = w * 10 + d;
+                w_digits += w != 0 ? 1 : 0;
+            } else {
+                ++extra;
+                truncated = truncated || d != 0;
+            }
+        }
+        return p - start;
+    };
+    std::int64_t mantissa_digits = take_digits();
+    std::int64_t fraction_digits = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction_digits = take_digits();
+        mantissa_digits += fraction_digits;
+    }
+    if (mantissa_digits == 0) return nullptr;
+    r.w = w;
+    r.w_digits = w_digits;
+    r.truncated = truncated;
+    r.significant = w_digits + extra;
+    r.mantissa_end = p;
+
+    // A letter with or without a signed exponent after it, or a signed
+    // exponent alone; a letter alone is exponent 0.
+    std::int64_t exponent = 0;
+    if (p != end && is_exponent_letter(*p)) {
+        ++p;
+        if (p != end && (is_sign(*p) || is_digit(*p)) && !parse_exponent(p, end, exponent)) return nullptr;
+    } else if (p != end && is_sign(*p)) {
+        if (!parse_exponent(p, end, exponent)) return nullptr;
+    }
+    r.scale = exponent - fraction_digits;
+    return p;
+}
+
 std::optional<double> decimal_to_binary64(std::string_view chars) {
-    parsed_real r;
-    if (!parse_real(chars, r)) return std::nullopt;
-    switch (r.kind) {
+    decimal_number r;
+    switch (parse_real(chars, r)) {
+    case real_kind::invalid:
+        return std::nullopt;
     case real_kind::infinity:
         return r.negative ? -std::numeric_limits<double>::infinity()
                           : std::numeric_limits<double>::infinity();
@@ -301,9 +296,10 @@ std::optional<double> decimal_to_binary64(std::string_view chars) {
 }
 
 std::optional<binary32> decimal_to_binary32(std::string_view chars) {
-    parsed_real r;
-    if (!parse_real(chars, r)) return std::nullopt;
-    switch (r.kind) {
+    decimal_number r;
+    switch (parse_real(chars, r)) {
+    case real_kind::invalid:
+        return std::nullopt;
     case real_kind::infinity:
         return r.negative ? -std::numeric_limits<binary32>::infinity()
                           : std::numeric_limits<binary32>::infinity();
@@ -312,6 +308,10 @@ std::optional<binary32> decimal_to_binary32(std::string_view chars) {
     case real_kind::number:
         break;
     }
+    return decimal_to_binary32(r);
+}
+
+std::optional<binary32> decimal_to_binary32(const decimal_number& r) {
     // The hardware conversion rounds to nearest, ties to even: at or above
     // 2^128 - 2^103 that is the infinity, at or below 2^-150 zero.
     const binary32 f = static_cast<binary32>(magnitude_binary64(r));

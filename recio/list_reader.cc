@@ -10,6 +10,7 @@
 //    which fetch the following record themselves (an end of input there is 59).
 #include "recio/list_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,15 @@ struct numeric_extent {
     bool repeat;        // ended by an asterisk: the digits are a repeat count
     bool integer_form;  // neither point nor exponent letter
 };
+
+// A numeric value of the integer form (neither point nor exponent letter) or
+// the real form, by its characters.
+scanned_value numeric_value(const char* chars, std::size_t length) {
+    const bool integer_form = std::none_of(chars, chars + length, [](char c) {
+        return c == '.' || is_exponent_letter(c);
+    });
+    return {integer_form ? value_form::integer : value_form::real, chars, length};
+}
 
 class list_scanner {
 public:
@@ -204,6 +214,23 @@ const scanned_value* list_scanner::scan_value(const element& e, bool after_count
         fail(59);
     default:
         break;
+    }
+    // A number for a single element, as values are commonly written: read
+    // and converted in one pass. It stands whole when the character after it
+    // ends a numeric form; then every character before is one that a numeric
+    // form allows and the general path below would give the same value. Any
+    // other case (an asterisk, a stray character, a word) takes that path.
+    if (e.kind == element_kind::single) {
+        decimal_number d;
+        const char* const stop = scan_decimal(s_.next, s_.record_end, d);
+        if (stop != nullptr && (stop == s_.record_end || ends_numeric(*stop))) {
+            const std::optional<binary32> x = decimal_to_binary32(d);
+            if (!x) fail(64);
+            scanned_value v{value_form::converted, s_.next, static_cast<std::size_t>(stop - s_.next)};
+            v.single_value = *x;
+            s_.next = stop;
+            return set_value(v);
+        }
     }
     // Anything else: a numeric form, or a repeat count when an asterisk ends it.
     const char* const begin = s_.next;
@@ -335,7 +362,7 @@ const scanned_value* list_scanner::pair(const element& e) {
     skip_within_value();
     const char* const begin = s_.next;
     const numeric_extent n = scan_numeric(false);
-    const std::optional<binary32> first = decimal_to_binary32({begin, n.end});
+    const std::optional<binary32> first = decimal_to_binary32(std::string_view(begin, n.end));
     if (!first) fail(64);
     *static_cast<binary32*>(e.target) = *first;
     s_.next = n.end;
@@ -347,7 +374,7 @@ const scanned_value* list_scanner::pair(const element& e) {
     expect(')');
     scanned_value v;
     v.form = value_form::pair;
-    v.pair_value = *first;
+    v.single_value = *first;
     return set_value(v);
 }
 
@@ -428,9 +455,17 @@ void list_scanner::store(const scanned_value& v, const element& e) {
         std::memset(out + n, ' ', e.text_length - n);
         return;
     }
+    case value_form::converted:
+        if (e.kind == element_kind::single) {
+            *static_cast<binary32*>(e.target) = v.single_value;
+            return;
+        }
+        // A repeat count carried it to an item of another kind: judged by
+        // its characters, as any numeric value.
+        return store(numeric_value(v.chars, v.length), e);
     case value_form::pair:
         if (e.kind != element_kind::single) fail(64);
-        *static_cast<binary32*>(e.target) = v.pair_value;
+        *static_cast<binary32*>(e.target) = v.single_value;
         return;
     }
 }

@@ -19,7 +19,9 @@ enum class value_form : std::uint8_t {
     integer,  // numeric, neither point nor exponent letter: `chars`
     real,     // numeric otherwise: `chars`
     text,     // quoted or unquoted, in the token buffer: `chars`
-    pair,     // parenthesized pair, its first component converted: `pair_value`
+    pair,     // parenthesized pair, its first component converted: `single_value`
+    converted,  // numeric, read for a single item and converted: `single_value`,
+                // with `chars` kept for a repeat that reaches another kind
 };
 
 // One value as found in the input. Numeric characters point into the
@@ -30,7 +32,7 @@ struct scanned_value {
     const char* chars = nullptr;
     std::size_t length = 0;
     bool truth = false;
-    binary32 pair_value = 0.0f;
+    binary32 single_value = 0.0f;
 };
 
 struct free_deleter {
