@@ -21,6 +21,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "recio/big_unsigned.h"
@@ -40,8 +41,45 @@ bool equals_ignoring_case(const char* p, const char* end, std::string_view word)
     return true;
 }
 
+// EIGHT DIGITS AT A TIME
+// The digits of a mantissa are taken from an 8-byte word loaded at once
+// (first character in the lowest byte). A byte b is a digit exactly when its
+// high nibble is 3 and that of b + 6 is still 3 (b <= 0x39). Adding 6 to
+// every byte can carry into the next byte only from a byte >= 0xFA, which is
+// no digit, so the bytes before the first non-digit are judged correctly.
+static_assert(std::endian::native == std::endian::little, "digit words assume little-endian loads");
+
+inline std::uint64_t load_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// How many bytes of the word, from its first, are digits: 0 to 8.
+inline int leading_digits(std::uint64_t word) {
+    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0ULL;
+    const std::uint64_t not_digit =
+        ((word & high_nibbles) | (((word + 0x0606060606060606ULL) & high_nibbles) >> 4)) ^ 0x3333333333333333ULL;
+    return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The value of the first n (1 to 8) digits of the word. The digit bytes are
+// moved to the top (zeros in front change nothing), then combined in pairs,
+// fours and the eight: byte i holds 10 d_i + d_(i+1) after the first step
+// (at most 99, no carry), and one multiplication per half gathers
+// d0d1 * 10^6 + d2d3 * 10^4 + d4d5 * 10^2 + d6d7 in the upper 32 bits, the
+// lower halves (below 2^32) carrying nothing into them.
+inline std::uint64_t digits_value(std::uint64_t word, int n) {
+    std::uint64_t v = (word - 0x3030303030303030ULL) << (8 * (8 - n));
+    v = v * 10 + (v >> 8);
+    constexpr std::uint64_t bytes_0_4 = 0x000000FF000000FFULL;
+    return ((v & bytes_0_4) * (100 + (1000000ULL << 32)) + ((v >> 16) & bytes_0_4) * (1 + (10000ULL << 32))) >> 32;
+}
+
+constexpr std::uint64_t pow10_u64[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // Optional sign and at least one digit; saturates far outside every range.
-bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
+inline bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
     bool negative = false;
     if (p != end && is_sign(*p)) negative = *p++ == '-';
     if (p == end || !is_digit(*p)) return false;
@@ -77,9 +115,10 @@ constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t two_53 = std::uint64_t{1} << 53;
 
-// Stage 1; false when the exact-operands argument does not apply.
-bool fast_binary64(const decimal_number& r, double& out) {
-    if (r.truncated || r.w > two_53) return false;
+// Stage 1; false when the exact-operands argument does not apply (and for
+// zero, whose exponent may be anything).
+inline bool fast_binary64(const decimal_number& r, double& out) {
+    if (r.w == 0 || r.truncated || r.w > two_53) return false;
     std::int64_t e = r.w_exponent();
     std::uint64_t w = r.w;
     // Move surplus powers of ten into the significand while it stays exact.
@@ -206,16 +245,21 @@ double exact_binary64(const decimal_number& r) {
     }
 }
 
-// The magnitude of a parsed number, rounded to binary64.
-double magnitude_binary64(const decimal_number& r) {
+// Zero, values far outside the binary64 range, and stage 2.
+[[gnu::noinline]] double magnitude_beyond_fast_path(const decimal_number& r) {
     if (r.w == 0) return 0.0;
     // The value lies in [10^(top - 1), 10^top).
     const std::int64_t top = r.w_exponent() + r.w_digits;
     if (top > 310) return std::numeric_limits<double>::infinity();
     if (top < -324) return 0.0;
+    return exact_binary64(r);
+}
+
+// The magnitude of a parsed number, rounded to binary64.
+inline double magnitude_binary64(const decimal_number& r) {
     double out;
     if (fast_binary64(r, out)) return out;
-    return exact_binary64(r);
+    return magnitude_beyond_fast_path(r);
 }
 
 }  // namespace
@@ -238,6 +282,20 @@ const char* scan_decimal(const char* p, const char* end, decimal_number& r) {
     bool truncated = false;
     const auto take_digits = [&] {
         const char* const start = p;
+        if (w_digits == 0) {
+            while (p != end && *p == '0') ++p;
+        }
+        // Whole words while their digits fit in w's 19: after the zeros
+        // above, every digit taken here is significant.
+        while (end - p >= 8 && w_digits <= 19 - 8) {
+            const std::uint64_t word = load_word(p);
+            const int n = leading_digits(word);
+            if (n == 0) return p - start;
+            w = w * pow10_u64[n] + digits_value(word, n);
+            w_digits += n;
+            p += n;
+            if (n < 8) return p - start;
+        }
         for (; p != end; ++p) {
             const auto d = static_cast<unsigned>(*p - '0');
             if (d > 9) break;
@@ -267,13 +325,10 @@ const char* scan_decimal(const char* p, const char* end, decimal_number& r) {
 
     // A letter with or without a signed exponent after it, or a signed
     // exponent alone; a letter alone is exponent 0.
+    // (No digit can follow the mantissa without a letter between.)
     std::int64_t exponent = 0;
-    if (p != end && is_exponent_letter(*p)) {
-        ++p;
-        if (p != end && (is_sign(*p) || is_digit(*p)) && !parse_exponent(p, end, exponent)) return nullptr;
-    } else if (p != end && is_sign(*p)) {
-        if (!parse_exponent(p, end, exponent)) return nullptr;
-    }
+    if (p != end && is_exponent_letter(*p)) ++p;
+    if (p != end && (is_sign(*p) || is_digit(*p)) && !parse_exponent(p, end, exponent)) return nullptr;
     r.scale = exponent - fraction_digits;
     return p;
 }
