@@ -80,8 +80,9 @@ constexpr std::uint64_t pow10_u64[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
 
 // Optional sign and at least one digit; saturates far outside every range.
 inline bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
-    bool negative = false;
-    if (p != end && is_sign(*p)) negative = *p++ == '-';
+    const char first = p != end ? *p : '\0';
+    const bool negative = first == '-';
+    p += negative || first == '+' ? 1 : 0;
     if (p == end || !is_digit(*p)) return false;
     std::int64_t e = 0;
     for (; p != end && is_digit(*p); ++p) {
@@ -266,11 +267,11 @@ inline double magnitude_binary64(const decimal_number& r) {
 
 const char* scan_decimal(const char* p, const char* end, decimal_number& r) {
     r = decimal_number{};
-    if (p != end && is_sign(*p)) {
-        r.negative = *p == '-';
-        r.explicit_plus = *p == '+';
-        ++p;
-    }
+    // Signs come at random in real data: taken without a branch.
+    const char first = p != end ? *p : '\0';
+    r.negative = first == '-';
+    r.explicit_plus = first == '+';
+    p += r.negative || r.explicit_plus ? 1 : 0;
     r.mantissa_begin = p;
 
     // The digits go into locals, written to `r` once at the end. Leading
@@ -363,13 +364,17 @@ std::optional<binary32> decimal_to_binary32(std::string_view chars) {
     case real_kind::number:
         break;
     }
-    return decimal_to_binary32(r);
+    binary32 f;
+    if (!decimal_to_binary32(r, f)) return std::nullopt;
+    return f;
 }
 
-std::optional<binary32> decimal_to_binary32(const decimal_number& r) {
+bool decimal_to_binary32(const decimal_number& r, binary32& out) {
     // The hardware conversion rounds to nearest, ties to even: at or above
     // 2^128 - 2^103 that is the infinity, at or below 2^-150 zero.
     const binary32 f = static_cast<binary32>(magnitude_binary64(r));
-    if (std::isinf(f)) return std::nullopt;
-    return r.negative ? -f : f;
+    if (std::isinf(f)) return false;
+    // f is a magnitude: setting the sign bit negates it, without a branch.
+    out = std::bit_cast<binary32>(std::bit_cast<std::uint32_t>(f) | (r.negative ? 0x80000000U : 0U));
+    return true;
 }

@@ -48,5 +48,7 @@ std::optional<double> decimal_to_binary64(std::string_view chars);
 // a magnitude of at most 2^-150 gives a zero of the value's sign.
 std::optional<binary32> decimal_to_binary32(std::string_view chars);
 
-// The same for a number already read by scan_decimal.
-std::optional<binary32> decimal_to_binary32(const decimal_number& r);
+// The same for a number already read by scan_decimal: false on overflow.
+// (A flag and an out-parameter rather than an optional: the optional comes
+// back through memory, and reading it there stalls the hot loop.)
+bool decimal_to_binary32(const decimal_number& r, binary32& out);

@@ -224,10 +224,8 @@ const scanned_value* list_scanner::scan_value(const element& e, bool after_count
         decimal_number d;
         const char* const stop = scan_decimal(s_.next, s_.record_end, d);
         if (stop != nullptr && (stop == s_.record_end || ends_numeric(*stop))) {
-            const std::optional<binary32> x = decimal_to_binary32(d);
-            if (!x) fail(64);
             scanned_value v{value_form::converted, s_.next, static_cast<std::size_t>(stop - s_.next)};
-            v.single_value = *x;
+            if (!decimal_to_binary32(d, v.single_value)) fail(64);
             s_.next = stop;
             return set_value(v);
         }
