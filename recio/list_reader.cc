@@ -10,7 +10,6 @@
 //    which fetch the following record themselves (an end of input there is 59).
 #include "recio/list_reader.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -89,21 +88,15 @@ struct numeric_extent {
     bool integer_form;  // neither point nor exponent letter
 };
 
-// A numeric value of the integer form (neither point nor exponent letter) or
-// the real form, by its characters.
-scanned_value numeric_value(const char* chars, std::size_t length) {
-    const bool integer_form = std::none_of(chars, chars + length, [](char c) {
-        return c == '.' || is_exponent_letter(c);
-    });
-    return {integer_form ? value_form::integer : value_form::real, chars, length};
-}
-
 class list_scanner {
 public:
     list_scanner(list_scan_state& state, record_source& source) : s_(state), source_(source) {}
 
     // The value for the next item or element; nullptr once a slash ended the list.
     const scanned_value* find_value(const element& e);
+    // The common case of a single element, found, converted and stored in
+    // one step; false (nothing changed) when the general way must take it.
+    bool plain_number(binary32& target);
     void store(const scanned_value& v, const element& e);
 
 private:
@@ -172,6 +165,30 @@ const scanned_value* list_scanner::find_value(const element& e) {
     }
 }
 
+// Taken when no repeat is pending and, after blanks on the current record, a
+// number stands whole: the character after it ends a numeric form (or the
+// record ends). Every character of such a number is one a numeric form
+// allows, its first is none that find_value or scan_value treat apart, and
+// it is converted by the same rules as in store, so the general way would
+// give the same value and the same state. (A word, a repeat count, a point
+// before a logical letter: no number stands there, the general way decides.)
+bool list_scanner::plain_number(binary32& target) {
+    if (s_.repeat_pending > 0) return false;
+    const char* const begin = skip_blanks(s_.next, s_.record_end);
+    if (begin == s_.record_end) return false;
+    if (!is_digit(*begin) && !is_sign(*begin) && *begin != '.') return false;
+    decimal_number d;
+    const char* const stop = scan_decimal(begin, s_.record_end, d);
+    if (stop == nullptr || (stop != s_.record_end && !ends_numeric(*stop))) return false;
+    s_.nonblank_seen = true;
+    s_.record_end_crossed = false;
+    s_.separator_taken = false;
+    s_.next = stop;
+    if (!decimal_to_binary32(d, target)) fail(64);
+    s_.new_record = false;
+    return true;
+}
+
 // Decides the form by the first non-blank character, which is not a comma.
 // After a repeat count, a text item takes any character but a quote or a
 // slash as the start of unquoted text, and no second count may follow.
@@ -214,21 +231,6 @@ const scanned_value* list_scanner::scan_value(const element& e, bool after_count
         fail(59);
     default:
         break;
-    }
-    // A number for a single element, as values are commonly written: read
-    // and converted in one pass. It stands whole when the character after it
-    // ends a numeric form; then every character before is one that a numeric
-    // form allows and the general path below would give the same value. Any
-    // other case (an asterisk, a stray character, a word) takes that path.
-    if (e.kind == element_kind::single) {
-        decimal_number d;
-        const char* const stop = scan_decimal(s_.next, s_.record_end, d);
-        if (stop != nullptr && (stop == s_.record_end || ends_numeric(*stop))) {
-            scanned_value v{value_form::converted, s_.next, static_cast<std::size_t>(stop - s_.next)};
-            if (!decimal_to_binary32(d, v.single_value)) fail(64);
-            s_.next = stop;
-            return set_value(v);
-        }
     }
     // Anything else: a numeric form, or a repeat count when an asterisk ends it.
     const char* const begin = s_.next;
@@ -372,7 +374,7 @@ const scanned_value* list_scanner::pair(const element& e) {
     expect(')');
     scanned_value v;
     v.form = value_form::pair;
-    v.single_value = *first;
+    v.pair_value = *first;
     return set_value(v);
 }
 
@@ -453,17 +455,9 @@ void list_scanner::store(const scanned_value& v, const element& e) {
         std::memset(out + n, ' ', e.text_length - n);
         return;
     }
-    case value_form::converted:
-        if (e.kind == element_kind::single) {
-            *static_cast<binary32*>(e.target) = v.single_value;
-            return;
-        }
-        // A repeat count carried it to an item of another kind: judged by
-        // its characters, as any numeric value.
-        return store(numeric_value(v.chars, v.length), e);
     case value_form::pair:
         if (e.kind != element_kind::single) fail(64);
-        *static_cast<binary32*>(e.target) = v.single_value;
+        *static_cast<binary32*>(e.target) = v.pair_value;
         return;
     }
 }
@@ -505,7 +499,7 @@ void read_list_item(list_scan_state& state, record_source& source, const list_it
     case item_kind::binary32_array: {
         auto* const elements = static_cast<binary32*>(item.storage);
         for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i) {
-            transfer(scanner, state, {element_kind::single, elements + i, 0});
+            if (!scanner.plain_number(elements[i])) transfer(scanner, state, {element_kind::single, elements + i, 0});
         }
         return;
     }

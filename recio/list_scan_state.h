@@ -19,9 +19,7 @@ enum class value_form : std::uint8_t {
     integer,  // numeric, neither point nor exponent letter: `chars`
     real,     // numeric otherwise: `chars`
     text,     // quoted or unquoted, in the token buffer: `chars`
-    pair,     // parenthesized pair, its first component converted: `single_value`
-    converted,  // numeric, read for a single item and converted: `single_value`,
-                // with `chars` kept for a repeat that reaches another kind
+    pair,     // parenthesized pair, its first component converted: `pair_value`
 };
 
 // One value as found in the input. Numeric characters point into the
@@ -32,7 +30,7 @@ struct scanned_value {
     const char* chars = nullptr;
     std::size_t length = 0;
     bool truth = false;
-    binary32 single_value = 0.0f;
+    binary32 pair_value = 0.0f;
 };
 
 struct free_deleter {
@@ -45,7 +43,8 @@ struct list_scan_state {
     const char* next = nullptr;
     const char* record_end = nullptr;
 
-    scanned_value value;           // the current value
+    scanned_value value;           // the current value (the general way's; a plain
+                                   // number taken in one step is not kept here)
     std::int32_t repeat_pending = 0;
     scanned_value repeated_value;  // the value the pending count repeats
 
