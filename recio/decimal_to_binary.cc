@@ -21,6 +21,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "recio/big_unsigned.h"
@@ -40,29 +41,48 @@ bool equals_ignoring_case(const char* p, const char* end, std::string_view word)
     return true;
 }
 
-enum class real_kind { number, infinity, nan };
+// EIGHT DIGITS AT A TIME
+// The digits of a mantissa are taken from an 8-byte word loaded at once
+// (first character in the lowest byte). A byte b is a digit exactly when its
+// high nibble is 3 and that of b + 6 is still 3 (b <= 0x39). Adding 6 to
+// every byte can carry into the next byte only from a byte >= 0xFA, which is
+// no digit, so the bytes before the first non-digit are judged correctly.
+static_assert(std::endian::native == std::endian::little, "digit words assume little-endian loads");
 
-// The value as parsed: w * 10^w_exponent approximates it, exact unless
-// `truncated`; the full digit string lies in [mantissa_begin, mantissa_end).
-struct parsed_real {
-    real_kind kind = real_kind::number;
-    bool negative = false;
-    bool explicit_plus = false;
-    std::uint64_t w = 0;           // the first (up to 19) significant digits
-    int w_digits = 0;
-    bool truncated = false;        // a nonzero digit follows those in w
-    std::int64_t significant = 0;  // significant digits in the whole mantissa
-    std::int64_t scale = 0;        // decimal exponent of the mantissa's last digit
-    const char* mantissa_begin = nullptr;
-    const char* mantissa_end = nullptr;
+inline std::uint64_t load_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
 
-    std::int64_t w_exponent() const { return scale + (significant - w_digits); }
-};
+// How many bytes of the word, from its first, are digits: 0 to 8.
+inline int leading_digits(std::uint64_t word) {
+    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0ULL;
+    const std::uint64_t not_digit =
+        ((word & high_nibbles) | (((word + 0x0606060606060606ULL) & high_nibbles) >> 4)) ^ 0x3333333333333333ULL;
+    return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The value of the first n (1 to 8) digits of the word. The digit bytes are
+// moved to the top (zeros in front change nothing), then combined in pairs,
+// fours and the eight: byte i holds 10 d_i + d_(i+1) after the first step
+// (at most 99, no carry), and one multiplication per half gathers
+// d0d1 * 10^6 + d2d3 * 10^4 + d4d5 * 10^2 + d6d7 in the upper 32 bits, the
+// lower halves (below 2^32) carrying nothing into them.
+inline std::uint64_t digits_value(std::uint64_t word, int n) {
+    std::uint64_t v = (word - 0x3030303030303030ULL) << (8 * (8 - n));
+    v = v * 10 + (v >> 8);
+    constexpr std::uint64_t bytes_0_4 = 0x000000FF000000FFULL;
+    return ((v & bytes_0_4) * (100 + (1000000ULL << 32)) + ((v >> 16) & bytes_0_4) * (1 + (10000ULL << 32))) >> 32;
+}
+
+constexpr std::uint64_t pow10_u64[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // Optional sign and at least one digit; saturates far outside every range.
-bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
-    bool negative = false;
-    if (p != end && is_sign(*p)) negative = *p++ == '-';
+inline bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
+    const char first = p != end ? *p : '\0';
+    const bool negative = first == '-';
+    p += negative || first == '+' ? 1 : 0;
     if (p == end || !is_digit(*p)) return false;
     std::int64_t e = 0;
     for (; p != end && is_digit(*p); ++p) {
@@ -72,68 +92,23 @@ bool parse_exponent(const char*& p, const char* end, std::int64_t& out) {
     return true;
 }
 
-bool parse_real(std::string_view chars, parsed_real& r) {
-    const char* p = chars.data();
+enum class real_kind { number, infinity, nan, invalid };
+
+// A whole value: a number, or a word after an optional sign.
+real_kind parse_real(std::string_view chars, decimal_number& r) {
+    const char* const p = chars.data();
     const char* const end = p + chars.size();
-    if (p != end && is_sign(*p)) {
+    const char* const word = p != end && is_sign(*p) ? p + 1 : p;
+    if (word != end && (lower(*word) == 'i' || lower(*word) == 'n')) {
         r.negative = *p == '-';
         r.explicit_plus = *p == '+';
-        ++p;
-    }
-    if (p != end && (lower(*p) == 'i' || lower(*p) == 'n')) {
-        if (equals_ignoring_case(p, end, "inf") || equals_ignoring_case(p, end, "infinity")) {
-            r.kind = real_kind::infinity;
-            return true;
+        if (equals_ignoring_case(word, end, "inf") || equals_ignoring_case(word, end, "infinity")) {
+            return real_kind::infinity;
         }
-        r.kind = real_kind::nan;
-        return equals_ignoring_case(p, end, "nan");
+        return equals_ignoring_case(word, end, "nan") ? real_kind::nan : real_kind::invalid;
     }
-
-    // Digits go into locals: the struct is written once at the end.
-    r.mantissa_begin = p;
-    std::uint64_t w = 0;
-    int w_digits = 0;
-    std::int64_t extra = 0;  // significant digits beyond those in w
-    bool truncated = false;
-    const auto take_digits = [&](bool leading_zeros_open) {
-        const char* const start = p;
-        if (leading_zeros_open) {
-            while (p != end && *p == '0') ++p;
-        }
-        while (p != end && is_digit(*p) && w_digits < 19) {
-            w = w * 10 + static_cast<unsigned>(*p++ - '0');
-            ++w_digits;
-        }
-        for (; p != end && is_digit(*p); ++p) {
-            truncated = truncated || *p != '0';
-            ++extra;
-        }
-        return p - start;
-    };
-    bool any_digit = take_digits(true) != 0;
-    std::int64_t fraction_digits = 0;
-    if (p != end && *p == '.') {
-        ++p;
-        fraction_digits = take_digits(w_digits == 0);
-        any_digit = any_digit || fraction_digits != 0;
-    }
-    r.w = w;
-    r.w_digits = w_digits;
-    r.truncated = truncated;
-    r.significant = w_digits + extra;
-    if (!any_digit) return false;
-    r.mantissa_end = p;
-
-    std::int64_t exponent = 0;
-    if (p != end && is_exponent_letter(*p)) {
-        ++p;
-        if (p != end && !parse_exponent(p, end, exponent)) return false;
-    } else if (p != end && is_sign(*p)) {
-        if (!parse_exponent(p, end, exponent)) return false;
-    }
-    if (p != end) return false;
-    r.scale = exponent - fraction_digits;
-    return true;
+    const char* const stop = scan_decimal(p, end, r);
+    return stop != nullptr && stop == end ? real_kind::number : real_kind::invalid;
 }
 
 constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -141,9 +116,10 @@ constexpr double exact_pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t two_53 = std::uint64_t{1} << 53;
 
-// Stage 1; false when the exact-operands argument does not apply.
-bool fast_binary64(const parsed_real& r, double& out) {
-    if (r.truncated || r.w > two_53) return false;
+// Stage 1; false when the exact-operands argument does not apply (and for
+// zero, whose exponent may be anything).
+inline bool fast_binary64(const decimal_number& r, double& out) {
+    if (r.w == 0 || r.truncated || r.w > two_53) return false;
     std::int64_t e = r.w_exponent();
     std::uint64_t w = r.w;
     // Move surplus powers of ten into the significand while it stays exact.
@@ -183,7 +159,7 @@ struct exact_decimal {
 
 // Called only for values with 10^-325 < value < 10^310, which bounds the
 // exponent below by -1106 and every operand well inside big_unsigned.
-void build_exact(const parsed_real& r, exact_decimal& x) {
+void build_exact(const decimal_number& r, exact_decimal& x) {
     constexpr std::uint64_t pow10_19 = 10000000000000000000ULL;
     std::uint64_t chunk = 0;
     int chunk_digits = 0;
@@ -239,7 +215,7 @@ binary64_parts split(double b) {
 }
 
 // Stage 2 for a positive value within (10^-325, 10^310).
-double exact_binary64(const parsed_real& r) {
+double exact_binary64(const decimal_number& r) {
     exact_decimal x;
     build_exact(r, x);
 
@@ -270,24 +246,99 @@ double exact_binary64(const parsed_real& r) {
     }
 }
 
-// The magnitude of a parsed number, rounded to binary64.
-double magnitude_binary64(const parsed_real& r) {
+// Zero, values far outside the binary64 range, and stage 2.
+[[gnu::noinline]] double magnitude_beyond_fast_path(const decimal_number& r) {
     if (r.w == 0) return 0.0;
     // The value lies in [10^(top - 1), 10^top).
     const std::int64_t top = r.w_exponent() + r.w_digits;
     if (top > 310) return std::numeric_limits<double>::infinity();
     if (top < -324) return 0.0;
+    return exact_binary64(r);
+}
+
+// The magnitude of a parsed number, rounded to binary64.
+inline double magnitude_binary64(const decimal_number& r) {
     double out;
     if (fast_binary64(r, out)) return out;
-    return exact_binary64(r);
+    return magnitude_beyond_fast_path(r);
 }
 
 }  // namespace
 
+const char* scan_decimal(const char* p, const char* end, decimal_number& r) {
+    r = decimal_number{};
+    // Signs come at random in real data: taken without a branch.
+    const char first = p != end ? *p : '\0';
+    r.negative = first == '-';
+    r.explicit_plus = first == '+';
+    p += r.negative || r.explicit_plus ? 1 : 0;
+    r.mantissa_begin = p;
+
+    // The digits go into locals, written to `r` once at the end. Leading
+    // zeros leave w at 0 and are not counted as significant: w_digits only
+    // grows once w is nonzero.
+    std::uint64_t w = 0;
+    int w_digits = 0;
+    std::int64_t extra = 0;  // significant digits beyond those in w
+    bool truncated = false;
+    const auto take_digits = [&] {
+        const char* const start = p;
+        if (w_digits == 0) {
+            while (p != end && *p == '0') ++p;
+        }
+        // Whole words while their digits fit in w's 19: after the zeros
+        // above, every digit taken here is significant.
+        while (end - p >= 8 && w_digits <= 19 - 8) {
+            const std::uint64_t word = load_word(p);
+            const int n = leading_digits(word);
+            if (n == 0) return p - start;
+            w = w * pow10_u64[n] + digits_value(word, n);
+            w_digits += n;
+            p += n;
+            if (n < 8) return p - start;
+        }
+        for (; p != end; ++p) {
+            const auto d = static_cast<unsigned>(*p - '0');
+            if (d > 9) break;
+            if (w_digits < 19) {
+                w = w * 10 + d;
+                w_digits += w != 0 ? 1 : 0;
+            } else {
+                ++extra;
+                truncated = truncated || d != 0;
+            }
+        }
+        return p - start;
+    };
+    std::int64_t mantissa_digits = take_digits();
+    std::int64_t fraction_digits = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction_digits = take_digits();
+        mantissa_digits += fraction_digits;
+    }
+    if (mantissa_digits == 0) return nullptr;
+    r.w = w;
+    r.w_digits = w_digits;
+    r.truncated = truncated;
+    r.significant = w_digits + extra;
+    r.mantissa_end = p;
+
+    // A letter with or without a signed exponent after it, or a signed
+    // exponent alone; a letter alone is exponent 0.
+    // (No digit can follow the mantissa without a letter between.)
+    std::int64_t exponent = 0;
+    if (p != end && is_exponent_letter(*p)) ++p;
+    if (p != end && (is_sign(*p) || is_digit(*p)) && !parse_exponent(p, end, exponent)) return nullptr;
+    r.scale = exponent - fraction_digits;
+    return p;
+}
+
 std::optional<double> decimal_to_binary64(std::string_view chars) {
-    parsed_real r;
-    if (!parse_real(chars, r)) return std::nullopt;
-    switch (r.kind) {
+    decimal_number r;
+    switch (parse_real(chars, r)) {
+    case real_kind::invalid:
+        return std::nullopt;
     case real_kind::infinity:
         return r.negative ? -std::numeric_limits<double>::infinity()
                           : std::numeric_limits<double>::infinity();
@@ -301,9 +352,10 @@ std::optional<double> decimal_to_binary64(std::string_view chars) {
 }
 
 std::optional<binary32> decimal_to_binary32(std::string_view chars) {
-    parsed_real r;
-    if (!parse_real(chars, r)) return std::nullopt;
-    switch (r.kind) {
+    decimal_number r;
+    switch (parse_real(chars, r)) {
+    case real_kind::invalid:
+        return std::nullopt;
     case real_kind::infinity:
         return r.negative ? -std::numeric_limits<binary32>::infinity()
                           : std::numeric_limits<binary32>::infinity();
@@ -312,9 +364,17 @@ std::optional<binary32> decimal_to_binary32(std::string_view chars) {
     case real_kind::number:
         break;
     }
+    binary32 f;
+    if (!decimal_to_binary32(r, f)) return std::nullopt;
+    return f;
+}
+
+bool decimal_to_binary32(const decimal_number& r, binary32& out) {
     // The hardware conversion rounds to nearest, ties to even: at or above
     // 2^128 - 2^103 that is the infinity, at or below 2^-150 zero.
     const binary32 f = static_cast<binary32>(magnitude_binary64(r));
-    if (std::isinf(f)) return std::nullopt;
-    return r.negative ? -f : f;
+    if (std::isinf(f)) return false;
+    // f is a magnitude: setting the sign bit negates it, without a branch.
+    out = std::bit_cast<binary32>(std::bit_cast<std::uint32_t>(f) | (r.negative ? 0x80000000U : 0U));
+    return true;
 }

@@ -94,6 +94,9 @@ public:
 
     // The value for the next item or element; nullptr once a slash ended the list.
     const scanned_value* find_value(const element& e);
+    // The common case of a single element, found, converted and stored in
+    // one step; false (nothing changed) when the general way must take it.
+    bool plain_number(binary32& target);
     void store(const scanned_value& v, const element& e);
 
 private:
@@ -160,6 +163,30 @@ const scanned_value* list_scanner::find_value(const element& e) {
         ++s_.next;
         s_.separator_taken = true;
     }
+}
+
+// Taken when no repeat is pending and, after blanks on the current record, a
+// number stands whole: the character after it ends a numeric form (or the
+// record ends). Every character of such a number is one a numeric form
+// allows, its first is none that find_value or scan_value treat apart, and
+// it is converted by the same rules as in store, so the general way would
+// give the same value and the same state. (A word, a repeat count, a point
+// before a logical letter: no number stands there, the general way decides.)
+bool list_scanner::plain_number(binary32& target) {
+    if (s_.repeat_pending > 0) return false;
+    const char* const begin = skip_blanks(s_.next, s_.record_end);
+    if (begin == s_.record_end) return false;
+    if (!is_digit(*begin) && !is_sign(*begin) && *begin != '.') return false;
+    decimal_number d;
+    const char* const stop = scan_decimal(begin, s_.record_end, d);
+    if (stop == nullptr || (stop != s_.record_end && !ends_numeric(*stop))) return false;
+    s_.nonblank_seen = true;
+    s_.record_end_crossed = false;
+    s_.separator_taken = false;
+    s_.next = stop;
+    if (!decimal_to_binary32(d, target)) fail(64);
+    s_.new_record = false;
+    return true;
 }
 
 // Decides the form by the first non-blank character, which is not a comma.
@@ -335,7 +362,7 @@ const scanned_value* list_scanner::pair(const element& e) {
     skip_within_value();
     const char* const begin = s_.next;
     const numeric_extent n = scan_numeric(false);
-    const std::optional<binary32> first = decimal_to_binary32({begin, n.end});
+    const std::optional<binary32> first = decimal_to_binary32(std::string_view(begin, n.end));
     if (!first) fail(64);
     *static_cast<binary32*>(e.target) = *first;
     s_.next = n.end;
@@ -472,7 +499,7 @@ void read_list_item(list_scan_state& state, record_source& source, const list_it
     case item_kind::binary32_array: {
         auto* const elements = static_cast<binary32*>(item.storage);
         for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i) {
-            transfer(scanner, state, {element_kind::single, elements + i, 0});
+            if (!scanner.plain_number(elements[i])) transfer(scanner, state, {element_kind::single, elements + i, 0});
         }
         return;
     }

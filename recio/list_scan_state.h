@@ -43,7 +43,8 @@ struct list_scan_state {
     const char* next = nullptr;
     const char* record_end = nullptr;
 
-    scanned_value value;           // the current value
+    scanned_value value;           // the current value (the general way's; a plain
+                                   // number taken in one step is not kept here)
     std::int32_t repeat_pending = 0;
     scanned_value repeated_value;  // the value the pending count repeats
 

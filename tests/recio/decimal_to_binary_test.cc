@@ -160,6 +160,47 @@ TEST(DecimalToBinary, AgreesWithStrtodOnGeneratedStrings) {
     EXPECT_EQ(mismatches, 0) << "seed " << seed;
 }
 
+// The edges of the quick ways through the conversion: significands of 1 to
+// 21 digits (the scan takes digits eight at a time while they fit in 19;
+// the one-operation path needs at most 19 digits below 2^53), with leading
+// zeros and the point anywhere, and powers of ten at and just past the
+// exact ones (10^22 and 10^-22, and further up while the significand can
+// take the surplus). Plus halfway points of binary64 and binary32 written
+// with few digits.
+TEST(DecimalToBinary, AgreesWithStrtodAtTheQuickPathEdges) {
+    const std::uint64_t seed = test_seed();
+    std::cout << "quick path seed: " << seed << " (set SUMERR_SEED to repeat)\n";
+    decimal_generator gen(seed);
+    int mismatches = 0;
+    for (int digits = 1; digits <= 21 && mismatches < 10; ++digits) {
+        for (int w_exponent : {-24, -23, -22, -21, -1, 0, 1, 21, 22, 23, 24, 30, 37, 38}) {
+            for (int round = 0; round < 20; ++round) {
+                std::string significand(static_cast<std::size_t>(gen.uniform(0, 3)), '0');
+                significand += static_cast<char>('1' + gen.uniform(0, 8));
+                for (int i = 1; i < digits; ++i) significand += static_cast<char>('0' + gen.uniform(0, 9));
+                // A point after `point` characters moves the exponent by the rest.
+                const auto point = static_cast<std::size_t>(gen.uniform(0, static_cast<int>(significand.size())));
+                const int after_point = static_cast<int>(significand.size() - point);
+                std::string with_point = significand.substr(0, point);
+                with_point.append(".").append(significand, point).append("e").append(std::to_string(w_exponent + after_point));
+                std::string negative = "-";
+                negative.append(significand).append("e").append(std::to_string(w_exponent));
+                for (const std::string& form : {with_point, negative}) {
+                    mismatches += agrees_with_strtod(form, form) ? 0 : 1;
+                }
+            }
+        }
+    }
+    const char* const halfway[] = {
+        "9007199254740993",       "9007199254740995",  "9007199254740993e22", "900719925474099.3e-21",
+        "18014398509481985",      "16777217",          "16777219",            "16777219e-22",
+        "33554433e10",            "8388608.5",         "8388609.5",           "0.500000029802322387695312500",
+        "4611686018427387905e-5", "9999999999999999999e22", "99999999999999999999e-22",
+    };
+    for (const char* text : halfway) mismatches += agrees_with_strtod(text, text) ? 0 : 1;
+    EXPECT_EQ(mismatches, 0) << "seed " << seed;
+}
+
 // Halfway points of binary64 at the ends of its range, written out in full
 // (hundreds of digits), and the exact bounds of the binary32 range.
 TEST(DecimalToBinary, ExactDigitsAtTheRangeEnds) {

@@ -269,6 +269,16 @@ TEST(ListReaderValues, DataListTable) {
         {"1.5\r2.5 3.5", {u, u, u}, 59},  // a CR inside a record is no blank in a number
         {"1 2 3e39", {1.0f, 2.0f, u}, 64},
         {"1 2 'x'", {1.0f, 2.0f, u}, 64},
+        // What follows a number decides whether it stands whole.
+        {"-.5 +5 1.5)", {-0.5f, 5.0f, 1.5f}, 0},
+        {"-.5,+5E1/ 3", {-0.5f, 50.0f, u}, 0},
+        {"1.5x 2 3", {u, u, u}, 59},
+        {"1.5 2( 3", {1.5f, u, u}, 59},
+        {"1.5 2' 3", {1.5f, u, u}, 59},
+        {"2*1.5E0,3", {1.5f, 1.5f, 3.0f}, 0},
+        {"+.T 2 3", {u, u, u}, 59},
+        {"1 -inf 3", {1.0f, -std::numeric_limits<binary32>::infinity(), 3.0f}, 0},
+        {"12345678901234567890123 .000000001234567890123e31 3", {1.2345679e22f, 1.2345679e22f, 3.0f}, 0},
     });
 }
 
