@@ -30,5 +30,7 @@ struct series_decade {
 // The same terms, the same ordinary and exact sums, and compensated_sum(t,
 // terms) without its trace, all in one pass: bit for bit what
 // generate_series followed by an untraced compensated_sum gives, several times
-// faster. Requires 1 <= t <= max_series_terms.
-series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* terms);
+// faster. Uses 8-lane AVX2 code where the processor has it, unless
+// allow_wide_lanes is false (the tests check both). Requires
+// 1 <= t <= max_series_terms.
+series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* terms, bool allow_wide_lanes = true);

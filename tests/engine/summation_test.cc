@@ -185,18 +185,21 @@ namespace {
 
 // The fused pass must give exactly the written rule: same terms, same bits.
 TEST(Series, FusedPassEqualsWrittenRule) {
-    for (bool alternating : {false, true}) {
-        for (std::int32_t t : {1, 2, 3, 5, 10, 2047, 2048, 2049, 4096, 4099, 6144, 100000, 1000000, 10000000}) {
-            SCOPED_TRACE((alternating ? "alternating t=" : "harmonic t=") + std::to_string(t));
-            std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
-            const series_sums literal = generate_series(t, alternating, a.data());
-            const compensated_result comp = compensated_sum(t, a.data());
-            const series_decade fused = sum_series_decade(t, alternating, b.data());
-            EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(binary32)), 0);
-            EXPECT_EQ(bits(fused.sums.ordinary), bits(literal.ordinary));
-            EXPECT_TRUE(fused.sums.exact == literal.exact);
-            EXPECT_EQ(bits(fused.compensated.sum), bits(comp.sum));
-            EXPECT_EQ(bits(fused.compensated.correction), bits(comp.correction));
+    for (bool wide : {true, false}) {
+        for (bool alternating : {false, true}) {
+            for (std::int32_t t : {1, 2, 3, 5, 10, 2047, 2048, 2049, 4096, 4099, 6144, 100000, 1000000, 10000000}) {
+                SCOPED_TRACE(std::string(wide ? "wide lanes, " : "four lanes, ") +
+                             (alternating ? "alternating t=" : "harmonic t=") + std::to_string(t));
+                std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
+                const series_sums literal = generate_series(t, alternating, a.data());
+                const compensated_result comp = compensated_sum(t, a.data());
+                const series_decade fused = sum_series_decade(t, alternating, b.data(), wide);
+                EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(binary32)), 0);
+                EXPECT_EQ(bits(fused.sums.ordinary), bits(literal.ordinary));
+                EXPECT_TRUE(fused.sums.exact == literal.exact);
+                EXPECT_EQ(bits(fused.compensated.sum), bits(comp.sum));
+                EXPECT_EQ(bits(fused.compensated.correction), bits(comp.correction));
+            }
         }
     }
 }

@@ -1,0 +1,225 @@
+// The series decade's hot loop, written once for any number of binary32
+// lanes. series.cc instantiates it with 4 lanes (SSE2, every x86-64);
+// series_wide.cc, compiled for AVX2, with 8. Everything here has internal
+// linkage, so the two instantiations never share a function compiled for the
+// other's instruction set.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include <immintrin.h>
+
+#include "engine/arithmetic.h"
+#include "engine/two_sum.h"
+
+// The sums of a decade so far. In series mode the ordinary sum and the
+// compensated sum's running sum s are one and the same binary32 chain: both
+// start at +0 and add each term in turn. The compensated sum's own start,
+// s = term 1, is that chain's first step: +0 + term 1 is term 1 exactly and
+// the error of that step is exactly +0. c starts at +0 and can never become
+// -0 (an exact zero sum of binary32 values is -0 only when both are -0), so
+// adding +0 to c changes nothing, which the pipeline relies on. (Trivial, so
+// that no code of it is shared between the two instruction sets.)
+struct decade_state {
+    binary32 s;
+    binary32 c;
+    std::int64_t fixed;  // the exact sum so far, in units of 2^-53
+};
+
+// The full blocks with 8 lanes (series_wide.cc, AVX2): only where the
+// processor has AVX2.
+void run_full_blocks_wide(bool alternating, std::int32_t full_blocks, binary32* terms, decade_state& st);
+
+namespace {
+
+// THE EXACT SUM, BLOCK BY BLOCK
+//
+// For i <= 10^9 < 2^30, binary32(i) < 2^30, so |term i| = 1/binary32(i) lies
+// in [2^-30, 1]; with its 24-bit significand, term i is an integer multiple of
+// ulp(term i) >= 2^-23 * |term i| / 2 > 2^-24 / i.
+//
+// Blocks. The terms are taken in blocks a..b of at most 2048 = 2^11 terms. Any
+// sum of terms of one block, in any order and grouping, is a multiple of
+// 2^-24 / b (the smallest ulp) and at most 2^11 / a in magnitude, so it needs
+// at most 11 + 24 + log2(b / a) <= 11 + 24 + 11 = 46 < 53 significant bits
+// (b / a <= 2048 at worst, for the first block). Every binary64 addition inside
+// a block is therefore exact, whatever the order, and the block sum is exact.
+//
+// Decades. The block sums are multiples of 2^-53 (the ulp of the smallest
+// possible term, 2^-30 * 2^-23) and every partial sum of the decade is at most
+// the harmonic number H(10^9) < 22 < 2^5 in magnitude: it needs at most
+// 5 + 53 = 58 bits. So the block sums convert exactly to int64 fixed point with
+// scale 2^53 and add without overflow (< 2^58). And since each partial sum of
+// the written rule (binary128 from +0, one term at a time) needs at most 58 of
+// binary128's 113 bits, every binary128 addition of that rule is exact: the
+// rule's result is the exact sum, which the fixed-point accumulator holds.
+constexpr int fixed_shift = 53;
+constexpr std::int32_t block_terms = 2048;
+
+inline std::int64_t to_fixed(double exact_block_sum) {
+    return static_cast<std::int64_t>(exact_block_sum * 0x1p53);
+}
+
+template <int W>
+struct lanes;
+// f: W binary32 lanes; i: W int32 lanes; d: half of them widened (exactly)
+// to binary64, one machine register; low and high widen each half.
+template <>
+struct lanes<4> {
+    typedef float f __attribute__((vector_size(16)));
+    typedef std::int32_t i __attribute__((vector_size(16)));
+    typedef double d __attribute__((vector_size(16)));
+    static d low(f v) { return _mm_cvtps_pd(v); }
+    static d high(f v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
+};
+#if defined(__AVX2__)  // only where this file is compiled for AVX2
+template <>
+struct lanes<8> {
+    typedef float f __attribute__((vector_size(32)));
+    typedef std::int32_t i __attribute__((vector_size(32)));
+    typedef double d __attribute__((vector_size(32)));
+    static d low(f v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
+    static d high(f v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
+};
+#endif
+
+template <int W>
+struct term_generator {
+    using f = typename lanes<W>::f;
+    using i = typename lanes<W>::i;
+    using d = typename lanes<W>::d;
+
+    // Terms first, first+1, ... W at a time. Each lane is the same correctly
+    // rounded binary32 division as the scalar rule; the int -> binary32
+    // conversion rounds to nearest like the scalar one; multiplying by
+    // binary32(+1) or binary32(-1) is exact. Odd indices are positive, and
+    // `first` keeps its parity from group to group (W is even).
+    template <bool alternating>
+    static term_generator start(std::int32_t first) {
+        term_generator g;
+        for (int k = 0; k < W; ++k) {
+            g.idx[k] = first + k;
+            g.ones[k] = 1.0f;
+            g.signs[k] = alternating && ((first + k) & 1) == 0 ? -1.0f : 1.0f;
+            g.step[k] = W;
+        }
+        for (int k = 0; k < W / 2; ++k) g.sum_low[k] = g.sum_high[k] = 0.0;
+        return g;
+    }
+
+    template <bool alternating>
+    f next() {
+        f terms = ones / __builtin_convertvector(idx, f);
+        if constexpr (alternating) terms = terms * signs;
+        idx += step;
+        // Widening is exact.
+        sum_low += lanes<W>::low(terms);
+        sum_high += lanes<W>::high(terms);
+        return terms;
+    }
+
+    // The exact sum of the terms generated so far (lanes added in any order).
+    double exact_sum() const {
+        double total = 0.0;
+        for (int k = 0; k < W / 2; ++k) total += sum_low[k] + sum_high[k];
+        return total;
+    }
+
+    i idx, step;
+    f ones, signs;
+    d sum_low, sum_high;
+};
+
+// errors[k..k+W-1]: the errors of the steps that added term[k..] to
+// running[k..], giving running[k+1..].
+template <int W>
+inline void error_group(std::int32_t k, const binary32* term, const binary32* running, binary32* errors) {
+    typename lanes<W>::f a, x, b;
+    __builtin_memcpy(&a, running + k, sizeof a);
+    __builtin_memcpy(&x, running + k + 1, sizeof x);
+    __builtin_memcpy(&b, term + k, sizeof b);
+    const typename lanes<W>::f y = two_sum_error(a, b, x);
+    __builtin_memcpy(errors + k, &y, sizeof y);
+}
+
+// THE COMPENSATED SUM, PIPELINED
+//
+// Of the compensated step (x, y) = two_sum(s, term); c = c + y; s = x only the
+// running sum s and the correction c are chains from one term to the next;
+// the error y of a step depends only on s, the term and x. The chains are
+// bound by the latency of one binary32 addition per term; everything else is
+// independent work. So full blocks go through a software pipeline: while the
+// chains of block b run (recording every running sum), the same loop computes
+// the errors of block b - 1, W lanes at a time, from its recorded sums (the
+// same binary32 operations on the same operands, hence the same bits), adds
+// the errors of block b - 2 to c in order, and generates the terms of block
+// b + 1. The out-of-order core overlaps the independent work with the chains.
+//
+// Runs the first full_blocks * 2048 terms (full_blocks >= 1) from st, which
+// must be the state of an empty decade.
+template <bool alternating, int W>
+void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st) {
+    // The buffers start at different offsets within a 4 KiB page, and away
+    // from the term array's (page-aligned) blocks: a load whose address
+    // matches a recent store's in the low 12 bits waits for it (4K
+    // aliasing), which would serialise the chains' loads behind their stores.
+    constexpr std::int32_t stagger = 160;  // floats: 640 bytes
+    alignas(4096) static thread_local binary32 area[8 * block_terms + 8 * stagger];
+    binary32* const running[2] = {area + stagger, area + 2 * block_terms + 2 * stagger};
+    binary32* const errors[2] = {area + 4 * block_terms + 3 * stagger, area + 5 * block_terms + 4 * stagger};
+    binary32* const spare_terms = area + 6 * block_terms + 5 * stagger;
+    binary32* const spare_running = area + 7 * block_terms + 6 * stagger;
+
+    // Block 0 is generated up front; there are no errors before it.
+    term_generator<W> first_block = term_generator<W>::template start<alternating>(1);
+    for (std::int32_t k = 0; k < block_terms; k += W) {
+        const auto g = first_block.template next<alternating>();
+        __builtin_memcpy(terms + k, &g, sizeof g);
+    }
+    st.fixed += to_fixed(first_block.exact_sum());
+    std::fill(errors[0], errors[0] + block_terms, 0.0f);
+    std::fill(spare_running, spare_running + block_terms + W, 0.0f);
+
+    for (std::int32_t b = 0; b < full_blocks; ++b) {
+        const std::int32_t first = b * block_terms + 1;
+        const binary32* term = terms + (first - 1);
+        binary32* run = running[b & 1];
+        // Block b - 1 (or zeros before block 0, whose errors are +0 and unused).
+        const binary32* prev_run = b >= 1 ? running[(b - 1) & 1] : spare_running;
+        const binary32* prev_term = b >= 1 ? term - block_terms : spare_running;
+        binary32* prev_errors = errors[(b - 1) & 1];
+        // Errors of block b - 2 (+0 before block 2: zeros at block 0, the
+        // errors of the zero spare block at block 1).
+        const binary32* old_errors = errors[b & 1];
+        binary32* next = b + 1 < full_blocks ? terms + (first - 1 + block_terms) : spare_terms;
+        term_generator<W> gen = term_generator<W>::template start<alternating>(first + block_terms);
+
+        binary32 s = st.s, c = st.c;
+        run[0] = s;
+        for (std::int32_t k = 0; k < block_terms; k += W) {
+            for (std::int32_t u = 0; u < W; ++u) {
+                s = s + term[k + u];
+                run[k + u + 1] = s;
+                c = c + old_errors[k + u];
+            }
+            error_group<W>(k, prev_term, prev_run, prev_errors);
+            const auto g = gen.template next<alternating>();
+            __builtin_memcpy(next + k, &g, sizeof g);
+        }
+        st.s = s;
+        st.c = c;
+        if (b + 1 < full_blocks) st.fixed += to_fixed(gen.exact_sum());
+    }
+    // Drain: the errors of the last full block, then those of the two last
+    // full blocks into c, in order.
+    const std::int32_t last = full_blocks - 1;
+    for (std::int32_t k = 0; k < block_terms; k += W)
+        error_group<W>(k, terms + last * block_terms, running[last & 1], errors[last & 1]);
+    if (full_blocks >= 2)
+        for (std::int32_t k = 0; k < block_terms; ++k) st.c = st.c + errors[(last - 1) & 1][k];
+    for (std::int32_t k = 0; k < block_terms; ++k) st.c = st.c + errors[last & 1][k];
+}
+
+}  // namespace
