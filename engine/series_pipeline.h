@@ -56,7 +56,10 @@ namespace {
 // binary128's 113 bits, every binary128 addition of that rule is exact: the
 // rule's result is the exact sum, which the fixed-point accumulator holds.
 constexpr int fixed_shift = 53;
-constexpr std::int32_t block_terms = 2048;
+// Well inside the 2048 of the proof: the pipeline touches the terms of three
+// blocks, two blocks of running sums and two of errors at once, and at 256
+// terms all of that stays in the first-level cache.
+constexpr std::int32_t block_terms = 256;
 
 inline std::int64_t to_fixed(double exact_block_sum) {
     return static_cast<std::int64_t>(exact_block_sum * 0x1p53);

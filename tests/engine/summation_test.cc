@@ -187,7 +187,7 @@ namespace {
 TEST(Series, FusedPassEqualsWrittenRule) {
     for (bool wide : {true, false}) {
         for (bool alternating : {false, true}) {
-            for (std::int32_t t : {1, 2, 3, 5, 10, 2047, 2048, 2049, 4096, 4099, 6144, 100000, 1000000, 10000000}) {
+            for (std::int32_t t : {1, 2, 3, 5, 10, 255, 256, 257, 512, 515, 768, 2047, 2048, 2049, 4099, 100000, 1000000, 10000000}) {
                 SCOPED_TRACE(std::string(wide ? "wide lanes, " : "four lanes, ") +
                              (alternating ? "alternating t=" : "harmonic t=") + std::to_string(t));
                 std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
