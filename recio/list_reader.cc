@@ -94,9 +94,15 @@ public:
 
     // The value for the next item or element; nullptr once a slash ended the list.
     const scanned_value* find_value(const element& e);
+    // The search of find_value from the cursor on, its flags already set.
+    const scanned_value* search(const element& e);
     // The common case of a single element, found, converted and stored in
-    // one step; false (nothing changed) when the general way must take it.
-    bool plain_number(binary32& target);
+    // one step; otherwise the general way takes the element: from the start
+    // (nothing changed), or with the search (after record ends were passed).
+    enum class plain { stored, general, search_on };
+    plain plain_number(binary32& target);
+    // Passing the end of the current record while looking for a value.
+    void cross_record_end();
     void store(const scanned_value& v, const element& e);
 
 private:
@@ -135,14 +141,22 @@ const scanned_value* list_scanner::find_value(const element& e) {
     s_.record_end_crossed = false;
     s_.separator_taken = false;
     s_.value = {};
+    return search(e);
+}
+
+void list_scanner::cross_record_end() {
+    if (s_.nonblank_seen) {
+        s_.record_end_crossed = true;
+        if (last_nonblank_is_comma(s_.record_begin, s_.record_end)) s_.separator_taken = true;
+    }
+    set_record(source_.next_record(true));
+}
+
+const scanned_value* list_scanner::search(const element& e) {
     for (;;) {
         s_.next = skip_blanks(s_.next, s_.record_end);
         if (s_.next == s_.record_end) {
-            if (s_.nonblank_seen) {
-                s_.record_end_crossed = true;
-                if (last_nonblank_is_comma(s_.record_begin, s_.record_end)) s_.separator_taken = true;
-            }
-            set_record(source_.next_record(true));
+            cross_record_end();
             continue;
         }
         s_.nonblank_seen = true;
@@ -165,28 +179,44 @@ const scanned_value* list_scanner::find_value(const element& e) {
     }
 }
 
-// Taken when no repeat is pending and, after blanks on the current record, a
-// number stands whole: the character after it ends a numeric form (or the
+// Taken when no repeat is pending and, after blanks and record ends (passed
+// exactly as the search passes them), a number stands whole: the character after it ends a numeric form (or the
 // record ends). Every character of such a number is one a numeric form
 // allows, its first is none that find_value or scan_value treat apart, and
 // it is converted by the same rules as in store, so the general way would
 // give the same value and the same state. (A word, a repeat count, a point
 // before a logical letter: no number stands there, the general way decides.)
-bool list_scanner::plain_number(binary32& target) {
-    if (s_.repeat_pending > 0) return false;
-    const char* const begin = skip_blanks(s_.next, s_.record_end);
-    if (begin == s_.record_end) return false;
-    if (!is_digit(*begin) && !is_sign(*begin) && *begin != '.') return false;
+list_scanner::plain list_scanner::plain_number(binary32& target) {
+    if (s_.repeat_pending > 0) return plain::general;
+    const char* begin = skip_blanks(s_.next, s_.record_end);
+    bool crossed = false;
+    while (begin == s_.record_end) {
+        // Record ends are passed exactly as find_value passes them, after
+        // the same clearing; from here on only its search can go on.
+        if (!crossed) {
+            s_.record_end_crossed = false;
+            s_.separator_taken = false;
+            s_.value = {};
+            crossed = true;
+        }
+        s_.next = begin;
+        cross_record_end();
+        begin = skip_blanks(s_.next, s_.record_end);
+    }
+    const plain not_plain = crossed ? plain::search_on : plain::general;
+    if (!is_digit(*begin) && !is_sign(*begin) && *begin != '.') return not_plain;
     decimal_number d;
     const char* const stop = scan_decimal(begin, s_.record_end, d);
-    if (stop == nullptr || (stop != s_.record_end && !ends_numeric(*stop))) return false;
+    if (stop == nullptr || (stop != s_.record_end && !ends_numeric(*stop))) return not_plain;
     s_.nonblank_seen = true;
-    s_.record_end_crossed = false;
-    s_.separator_taken = false;
+    if (!crossed) {
+        s_.record_end_crossed = false;
+        s_.separator_taken = false;
+    }
     s_.next = stop;
     if (!decimal_to_binary32(d, target)) fail(64);
     s_.new_record = false;
-    return true;
+    return plain::stored;
 }
 
 // Decides the form by the first non-blank character, which is not a comma.
@@ -462,11 +492,14 @@ void list_scanner::store(const scanned_value& v, const element& e) {
     }
 }
 
-void transfer(list_scanner& scanner, list_scan_state& state, const element& e) {
-    const scanned_value* v = scanner.find_value(e);
+void store_found(list_scanner& scanner, list_scan_state& state, const element& e, const scanned_value* v) {
     if (v == nullptr) return;
     scanner.store(*v, e);
     state.new_record = false;
+}
+
+void transfer(list_scanner& scanner, list_scan_state& state, const element& e) {
+    store_found(scanner, state, e, scanner.find_value(e));
 }
 
 }  // namespace
@@ -499,7 +532,12 @@ void read_list_item(list_scan_state& state, record_source& source, const list_it
     case item_kind::binary32_array: {
         auto* const elements = static_cast<binary32*>(item.storage);
         for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i) {
-            if (!scanner.plain_number(elements[i])) transfer(scanner, state, {element_kind::single, elements + i, 0});
+            const element e{element_kind::single, elements + i, 0};
+            switch (scanner.plain_number(elements[i])) {
+                case list_scanner::plain::stored: break;
+                case list_scanner::plain::general: transfer(scanner, state, e); break;
+                case list_scanner::plain::search_on: store_found(scanner, state, e, scanner.search(e)); break;
+            }
         }
         return;
     }

@@ -279,6 +279,14 @@ TEST(ListReaderValues, DataListTable) {
         {"+.T 2 3", {u, u, u}, 59},
         {"1 -inf 3", {1.0f, -std::numeric_limits<binary32>::infinity(), 3.0f}, 0},
         {"12345678901234567890123 .000000001234567890123e31 3", {1.2345679e22f, 1.2345679e22f, 3.0f}, 0},
+        // After record ends, what is not a plain number goes on with the
+        // search that passed them: the flags it set still count.
+        {"1\n/\n3", {1.0f, u, u}, 0},
+        {"1\n2*4", {1.0f, 4.0f, 4.0f}, 0},
+        {"1\n\n ,\n3", {1.0f, 3.0f, u}, 24},
+        {"1\n,\n,3", {1.0f, u, 3.0f}, 0},
+        {"1\n\nT 3", {1.0f, u, u}, 64},
+        {"1,\n\n,\n3", {1.0f, u, 3.0f}, 0},
     });
 }
 
