@@ -1,8 +1,5 @@
 #include "engine/series.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "engine/list_sums.h"
 #include "engine/series_pipeline.h"
 #include "engine/two_sum.h"
@@ -34,7 +31,7 @@ inline binary128 from_fixed(std::int64_t acc) {
     return v;
 }
 
-// The terms after the full blocks (fewer than 2048), one at a time.
+// The terms after the full blocks (fewer than a block), one at a time.
 void sum_tail(decade_state& st, std::int32_t first, std::int32_t t, bool alternating, binary32* terms) {
     double exact = 0.0;  // exact: a part of one block
     for (std::int32_t i = first; i <= t; ++i) {
