@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/list_reader.h"
+#include "recio/input/list_reader.h"
 
 namespace {
 

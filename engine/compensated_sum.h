@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/arithmetic.h"
+#include "base/arithmetic.h"
 
 struct compensated_result {
     binary32 sum;         // s + c, the column SUMA_EF

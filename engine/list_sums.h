@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/arithmetic.h"
+#include "base/arithmetic.h"
 
 // Widening a binary32 term for the exact sum: to binary64, then to binary128.
 // Both steps are exact.

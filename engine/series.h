@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/arithmetic.h"
+#include "base/arithmetic.h"
 #include "engine/compensated_sum.h"
 
 // The largest term count a decade can have: 10^9.

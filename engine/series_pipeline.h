@@ -11,7 +11,7 @@
 
 #include <immintrin.h>
 
-#include "engine/arithmetic.h"
+#include "base/arithmetic.h"
 #include "engine/two_sum.h"
 
 // The sums of a decade so far. In series mode the ordinary sum and the

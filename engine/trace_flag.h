@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/arithmetic.h"
+#include "base/arithmetic.h"
 
 // A logical stored as the list reader stores it: all bits set for true, zero
 // for false; only bit 0 is tested.

@@ -2,7 +2,7 @@
 // "Accuracy and Stability of Numerical Algorithms", 2nd ed., section 4.3).
 #pragma once
 
-#include "engine/arithmetic.h"
+#include "base/arithmetic.h"
 
 struct two_sum_result {
     binary32 x;  // the rounded sum a + b

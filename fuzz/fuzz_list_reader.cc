@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/fixed_text_reader.h"
-#include "recio/list_reader.h"
+#include "recio/input/fixed_text_reader.h"
+#include "recio/input/list_reader.h"
 #include "support/string_record_source.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // sumerr: the process entry. The program takes no arguments: the data file
 // named at the prompt says what to compute.
-#include "recio/failure_handling.h"
-#include "recio/failure_report.h"
+#include "recio/failure/failure_handling.h"
+#include "recio/failure/failure_report.h"
 #include "session/run_session.h"
 
 int main() {

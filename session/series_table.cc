@@ -5,10 +5,10 @@
 #include "engine/compensated_sum.h"
 #include "engine/series.h"
 #include "engine/trace_flag.h"
-#include "recio/allocate_array.h"
-#include "recio/layouts.h"
-#include "recio/output_statement.h"
-#include "recio/units.h"
+#include "recio/failure/allocate_array.h"
+#include "recio/output/layouts.h"
+#include "recio/output/output_statement.h"
+#include "recio/records/units.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "session/trace_records.h"
 
-#include "engine/digit_count.h"
+#include "session/digit_count.h"
 #include "engine/trace_flag.h"
-#include "recio/layouts.h"
-#include "recio/output_statement.h"
-#include "recio/units.h"
+#include "recio/output/layouts.h"
+#include "recio/output/output_statement.h"
+#include "recio/records/units.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <string>
 #include <string_view>
 
-#include "recio/allocate_array.h"
-#include "recio/failure_handling.h"
-#include "recio/failure_report.h"
-#include "recio/output_statement.h"
-#include "recio/units.h"
+#include "recio/failure/allocate_array.h"
+#include "recio/failure/failure_handling.h"
+#include "recio/failure/failure_report.h"
+#include "recio/output/output_statement.h"
+#include "recio/records/units.h"
 
 namespace {
 

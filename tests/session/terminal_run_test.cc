@@ -16,7 +16,7 @@
 
 #include "support/temp_folder.h"
 #include "support/terminal_child.h"
-#include "tests/recio/report_shape.h"
+#include "tests/recio/failure/report_shape.h"
 
 namespace {
 

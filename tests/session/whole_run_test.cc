@@ -13,7 +13,7 @@
 
 #include "support/child_process.h"
 #include "support/temp_folder.h"
-#include "tests/recio/report_shape.h"
+#include "tests/recio/failure/report_shape.h"
 
 namespace {
 

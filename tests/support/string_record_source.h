@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/record_source.h"
+#include "recio/records/record_source.h"
 
 struct read_failure {
     int number;

@@ -1,0 +1,145 @@
+#include "recio/failure/failure_report.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "recio/failure/error_stream.h"
+#include "base/exit_status.h"
+#include "recio/failure/message_catalogue.h"
+#include "recio/platform/files.h"
+#include "recio/platform/memory.h"
+#include "recio/platform/signals.h"
+#include "recio/platform/unwind.h"
+#include "recio/failure/traceback.h"
+
+namespace {
+
+constexpr std::size_t report_buffer_size = 16384;
+
+// Room after prefix and text in the reduced report: the number filled into
+// the prefix and the line end.
+constexpr std::size_t reduced_report_extra = 21;
+
+std::atomic<bool> report_context = false;
+std::atomic<std::uintptr_t> exception_address = 0;
+
+// The process is ending: set by the first thread to reach end_process.
+std::atomic_flag process_ending = ATOMIC_FLAG_INIT;
+thread_local bool this_thread_ends_process = false;
+
+// How the units are closed, registered by the record layer when its first
+// unit connects (it sits above this layer, so it is reached through here).
+std::atomic<void (*)()> unit_closer = nullptr;
+
+// Another thread is already ending the process: whatever this thread was
+// about to report is moot, and its units may already be closed under it.
+void wait_if_another_thread_ends() {
+    if (process_ending.test() && !this_thread_ends_process) wait_for_process_end();
+}
+
+void write_report(std::uint16_t number, std::string_view report) {
+    // The stack-overflow report goes out unexpanded, straight to descriptor 2.
+    if (number == msg::stack_overflow) {
+        write_error_raw(report);
+    } else {
+        write_error_stream(report);
+    }
+}
+
+void write_notice_without_memory(std::uint16_t number) {
+    char area[96];
+    text_buffer line(area, sizeof area);
+    line.append("kavlib: no memory for the text of message ");
+    line.append_decimal(number);
+    line.append("\n");
+    write_error_stream(line.text());
+}
+
+void build_and_write(std::uint16_t number, const message_entry& entry, const failure_values& values) {
+    const char* prefix = severity_prefix(entry.level);
+    std::size_t size = report_buffer_size;
+    void* area = map_pages(size);
+    const bool full_report = area != nullptr;
+    if (!full_report) {
+        size = std::strlen(prefix) + std::strlen(entry.text) + reduced_report_extra;
+        area = map_pages(size);
+    }
+    if (area == nullptr) {
+        write_notice_without_memory(number);
+        return;
+    }
+
+    text_buffer report(static_cast<char*>(area), size);
+    append_filled(report, prefix, number, values);
+    append_filled(report, entry.text, number, values);
+    report.append("\r\n");
+    if (full_report && entry.level >= severity::error && report_context.load()) {
+        write_traceback(report, exception_address.load());
+    }
+    write_report(number, report.text());
+    unmap_pages(area, size);
+}
+
+}  // namespace
+
+void report_failure(std::uint16_t number, const failure_values& values) {
+    wait_if_another_thread_ends();
+    const message_entry* entry = find_message(number);
+    if (entry == nullptr) {
+        // Every number the program raises is in the catalogue; should one
+        // not be, the process still ends with it.
+        static constexpr message_entry unlisted{0, severity::severe, "unlisted failure"};
+        entry = &unlisted;
+    }
+    build_and_write(number, *entry, values);
+    if (entry->level == severity::severe) end_process(number);
+}
+
+void report_severe(std::uint16_t number, const failure_values& values) {
+    report_failure(number, values);
+    end_process(number);  // not reached for a severe number
+}
+
+void report_io_failure(std::uint16_t number, std::int32_t unit, const char* name, int system_error) {
+    wait_if_another_thread_ends();
+    if (system_error != 0) {
+        char scratch[256];
+        const char* text = system_text(system_error, scratch, sizeof scratch);
+        char area[512];
+        text_buffer line(area, sizeof area);
+        line.append("kavlib: ");
+        if (text != nullptr) {
+            line.append(text);
+        } else {
+            line.append("FormatMessage failed for sysmem message number ");
+            line.append_decimal(system_error);
+        }
+        line.append("\r\n");
+        write_error_stream(line.text());
+    }
+    report_severe(number, {unit, name != nullptr ? std::string_view(name) : "\"Unknown\"", 0});
+}
+
+void end_process(int status) {
+    if (!this_thread_ends_process) {
+        if (process_ending.test_and_set()) wait_for_process_end();
+        this_thread_ends_process = true;
+        // Reports made while the units close (28) carry no traceback.
+        report_context = false;
+        if (void (*close_units)() = unit_closer.load()) close_units();
+    }
+    // A nested end (a unit failing to close) exits at once with its own status.
+    std::exit(status);
+}
+
+void finish_run() { end_process(exit_normal); }
+
+void create_report_context() {
+    prepare_unwinder();
+    report_context = true;
+}
+
+void set_exception_address(std::uintptr_t pc) { exception_address = pc; }
+
+void set_unit_closer(void (*close_units)()) { unit_closer = close_units; }

@@ -1,0 +1,131 @@
+#include "recio/platform/files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool refused_for_writing(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// A non-blocking write lock on the whole file, owned by this open file
+// description. Returns false when another process holds a conflicting lock.
+bool lock_whole_file(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    // A file system without locks leaves the file unguarded rather than unusable.
+    return errno != EAGAIN && errno != EACCES;
+}
+
+}  // namespace
+
+int above_standard_streams(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return moved;
+}
+
+
+file_kind kind_of(int fd) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return file_kind::closed;
+    if (S_ISREG(st.st_mode)) return file_kind::regular;
+    if (isatty(fd)) return file_kind::terminal;
+    return file_kind::other;
+}
+
+bool same_file(int a, int b) {
+    struct stat sa{}, sb{};
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+opened_file open_existing(const char* path) {
+    constexpr int flags = O_CLOEXEC | O_NOCTTY;
+    opened_file result;
+    result.fd = open(path, O_RDWR | flags);
+    if (result.fd < 0 && refused_for_writing(errno)) {
+        result.fd = open(path, O_RDONLY | flags);
+        result.read_only = true;
+    }
+    if (result.fd >= 0) result.fd = above_standard_streams(result.fd);
+    if (result.fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    if (!result.read_only && !lock_whole_file(result.fd)) result.read_only = true;
+    return result;
+}
+
+ssize_t read_some(int fd, char* into, std::size_t size, int& error) {
+    size = std::min(size, max_transfer_bytes);
+    for (;;) {
+        const ssize_t n = read(fd, into, size);
+        if (n >= 0) return n;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+bool write_all(int fd, const char* bytes, std::size_t size, int& error) {
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, std::min(size, max_transfer_bytes));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool move_position(int fd, off_t delta, int& error) {
+    if (lseek(fd, delta, SEEK_CUR) >= 0) return true;
+    error = errno;
+    return false;
+}
+
+bool cut_here(int fd, int& error) {
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here >= 0 && ftruncate(fd, here) == 0) return true;
+    error = errno;
+    return false;
+}
+
+bool close_file(int fd, int& error) {
+    // After close fails with EINTR the descriptor is already gone on Linux.
+    if (close(fd) == 0 || errno == EINTR) return true;
+    error = errno;
+    return false;
+}
+
+bool current_directory(char* into, std::size_t size) { return getcwd(into, size) != nullptr; }
+
+const char* system_text(int error, char* scratch, std::size_t size) {
+    // The GNU strerror_r returns its text, which need not be in `scratch`.
+    return strerror_r(error, scratch, size);
+}
+
+void ignore_write_signals() {
+    // A broken pipe and a file over its size limit make the write fail
+    // (EPIPE, EFBIG), which is reported as a failed write, instead of
+    // killing the process without a report.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}

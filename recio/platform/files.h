@@ -1,0 +1,67 @@
+// Files, descriptors and the current directory: every file-system and
+// descriptor call of the program is here. Functions report failure through
+// their result and leave the errno value in `error` where one is asked for.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+inline constexpr int standard_input_fd = 0;
+inline constexpr int standard_output_fd = 1;
+inline constexpr int standard_error_fd = 2;
+
+enum class file_kind { regular, terminal, other, closed };
+
+file_kind kind_of(int fd);
+
+// A descriptor of 0, 1 or 2 (the process was started with a standard stream
+// closed) would make a file of ours that stream: the console output, or the
+// reports, would land in it. Returns the descriptor moved to 3 or above (the
+// original closed), or -1 with errno set; descriptors above 2 come back as
+// they are. Locks belong to the open file description and move with it.
+int above_standard_streams(int fd);
+
+// True when both descriptors lead to the same file (device and inode).
+bool same_file(int a, int b);
+
+struct opened_file {
+    int fd = -1;
+    bool read_only = false;  // writes must be refused
+    int error = 0;           // errno of the failure when fd < 0
+};
+
+// Opens an existing file for reading and writing, never creating or
+// truncating it, and takes a write lock on the whole file that other
+// processes honour. Where writing is refused the file is opened for reading
+// only; where another process holds the lock the descriptor is kept but
+// marked read-only.
+opened_file open_existing(const char* path);
+
+// One read or write moves at most this many bytes; longer transfers go in
+// chunks of this size.
+inline constexpr std::size_t max_transfer_bytes = 131072;
+
+// One read of at most `size` (and at most max_transfer_bytes) bytes, repeated when a signal interrupts it.
+// Returns the count (0 at the end of the input) or -1 with `error` set.
+ssize_t read_some(int fd, char* into, std::size_t size, int& error);
+
+// Writes all bytes, in chunks of at most 131072 bytes.
+bool write_all(int fd, const char* bytes, std::size_t size, int& error);
+
+// Moves the file position by `delta` bytes from where it is.
+bool move_position(int fd, off_t delta, int& error);
+
+// Cuts the file at its current position.
+bool cut_here(int fd, int& error);
+
+bool close_file(int fd, int& error);
+
+// The current directory into `into`; false when it does not fit or is unknown.
+bool current_directory(char* into, std::size_t size);
+
+// The system's text for an errno value, in `scratch` or static storage.
+const char* system_text(int error, char* scratch, std::size_t size);
+
+// Broken pipes and files over the size limit come back from write as errors
+// instead of ending the process.
+void ignore_write_signals();

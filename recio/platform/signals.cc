@@ -1,0 +1,116 @@
+#include "recio/platform/signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <initializer_list>
+
+#include "recio/platform/memory.h"
+
+namespace {
+
+void (*console_handler)(console_event) = nullptr;
+void (*exception_handler)(const processor_exception&) = nullptr;
+
+sigset_t console_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGQUIT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+void* wait_for_console_events(void*) {
+    const sigset_t set = console_signals();
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0) continue;
+        switch (signal) {
+            case SIGINT: console_handler(console_event::control_c); break;
+            case SIGQUIT: console_handler(console_event::control_break); break;
+            case SIGHUP: console_handler(console_event::window_close); break;
+            default: break;
+        }
+    }
+    return nullptr;
+}
+
+// A fault this close below the stack pointer (or just above it) is the stack
+// running into its limit: a call pushing its return address, or a frame's
+// locals reaching past the end.
+constexpr std::uintptr_t stack_reach_below = 1u << 20;
+constexpr std::uintptr_t stack_reach_above = 4096;
+
+// Room for the report and its traceback: the handler formats text and walks
+// the stack from here.
+constexpr std::size_t alternate_stack_size = 256 * 1024;
+
+exception_kind kind_of_exception(const processor_exception& e) {
+    switch (e.signal) {
+        case SIGSEGV: return e.stack_overflow ? exception_kind::stack_overflow : exception_kind::memory_fault;
+        case SIGBUS: return exception_kind::misaligned;
+        case SIGTRAP: return exception_kind::breakpoint;
+        case SIGILL: return exception_kind::illegal_instruction;
+        case SIGFPE:
+            if (e.code == FPE_INTDIV) return exception_kind::integer_divide;
+            if (e.code == FPE_INTOVF) return exception_kind::integer_overflow;
+            return exception_kind::other;
+        default: return exception_kind::other;
+    }
+}
+
+void on_exception_signal(int signal, siginfo_t* info, void* context) {
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    processor_exception e;
+    e.signal = signal;
+    e.code = info->si_code;
+    e.fault_address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+#if defined(__x86_64__)
+    e.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+    e.stack_overflow = signal == SIGSEGV && e.fault_address + stack_reach_below >= sp &&
+                       e.fault_address < sp + stack_reach_above;
+#else
+    (void)uc;
+#endif
+    e.kind = kind_of_exception(e);
+    exception_handler(e);
+}
+
+}  // namespace
+
+bool start_console_event_thread(void (*handler)(console_event)) {
+    console_handler = handler;
+    const sigset_t set = console_signals();
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, wait_for_console_events, nullptr) != 0) {
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        return false;
+    }
+    pthread_detach(thread);
+    return true;
+}
+
+void install_exception_handlers(void (*handler)(const processor_exception&)) {
+    exception_handler = handler;
+    if (void* area = map_pages(alternate_stack_size)) {
+        stack_t alternate{};
+        alternate.ss_sp = area;
+        alternate.ss_size = alternate_stack_size;
+        sigaltstack(&alternate, nullptr);
+    }
+    struct sigaction action{};
+    action.sa_sigaction = on_exception_signal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGTRAP, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
+}
+
+void wait_for_process_end() {
+    for (;;) pause();
+}

@@ -1,0 +1,46 @@
+// Signals: the console control events and the processor exceptions. Every
+// signal-handling call of the program is here.
+#pragma once
+
+#include <cstdint>
+
+// The console control events as the program knows them.
+enum class console_event { control_c, control_break, window_close };
+
+// Blocks the console signals (SIGINT for Ctrl-C, SIGQUIT for Ctrl-\ as
+// Ctrl-Break, SIGHUP for the terminal going away) in the calling thread, and
+// so in every thread it starts later, and starts a thread that waits for them
+// and hands each to `handler` there. Call before any other thread exists.
+// Returns false when the thread could not be started.
+bool start_console_event_thread(void (*handler)(console_event));
+
+// What a processor exception was, as far as the program tells them apart.
+enum class exception_kind {
+    memory_fault,         // SIGSEGV
+    stack_overflow,       // SIGSEGV at the edge of the stack
+    misaligned,           // SIGBUS
+    breakpoint,           // SIGTRAP
+    illegal_instruction,  // SIGILL
+    integer_divide,       // SIGFPE from an integer division by zero
+    integer_overflow,     // SIGFPE from an integer overflow
+    other,                // any other arithmetic exception
+};
+
+// A processor exception as the handler saw it.
+struct processor_exception {
+    exception_kind kind = exception_kind::other;
+    int signal = 0;                     // the signal number, the code of `other`
+    int code = 0;                       // the signal's si_code
+    std::uintptr_t fault_address = 0;   // for memory faults
+    std::uintptr_t pc = 0;              // the faulting instruction
+    bool stack_overflow = false;        // a memory fault at the edge of the stack
+};
+
+// Handles SIGSEGV, SIGBUS, SIGTRAP, SIGILL and SIGFPE on an alternate stack
+// (so that a stack overflow can be reported) by calling `handler`, which must
+// not return.
+void install_exception_handlers(void (*handler)(const processor_exception&));
+
+// Sleeps until the process ends: a thread that lost the race to end the
+// process waits here for the winner's exit.
+[[noreturn]] void wait_for_process_end();

@@ -1,0 +1,256 @@
+// Failure reports as a user sees them: a child process, its error stream
+// redirected, its exit status.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "recio/failure/report_text.h"
+#include "recio/failure/traceback.h"
+#include "support/build_kind.h"
+#include "support/temp_folder.h"
+#include "tests/recio/failure/report_shape.h"
+
+namespace {
+
+std::string system_line(int error) { return std::string("kavlib: ") + std::strerror(error) + "\r\r\n"; }
+
+TEST(FailureReport, MissingDataFileNamesItsFullPathAndCreatesNothing) {
+    temp_folder dir;
+    child_setup setup;
+    setup.directory = dir.path().string();
+    const child_result r = run_probe({"init", "open", "  sub/../values.txt  "}, setup);
+    EXPECT_EQ(r.exit_status, 29);
+    expect_report(r.err, {"kavlib: severe (29): file not found, unit 1, file " + dir.file("values.txt") + "\r\r\n"});
+    EXPECT_FALSE(std::filesystem::exists(dir.file("values.txt")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(FailureReport, DirectoryGivesSystemTextThenOpenFailure) {
+    temp_folder dir;
+    std::filesystem::create_directory(dir.file("folder"));
+    const child_result r = run_probe({"init", "open", dir.file("folder")});
+    EXPECT_EQ(r.exit_status, 30);
+    expect_report(r.err, {system_line(EISDIR), "kavlib: severe (30): open failure, unit 1, file " + dir.file("folder") + "\r\r\n"});
+}
+
+TEST(FailureReport, RefusedOpensByReason) {
+    temp_folder dir;
+    dir.write("plain.txt", "x\n");
+    const std::string too_long(256, 'n');
+    struct refusal_case {
+        std::string typed;
+        std::string shown;
+        std::string line;
+    };
+    const refusal_case cases[] = {
+        {"plain.txt/inner", dir.file("plain.txt/inner"), "kavlib: severe (29): file not found, unit 1, file "},
+        {too_long, too_long, "kavlib: severe (43): file name specification error, unit 1, file "},
+        {"   ", "", "kavlib: severe (29): file not found, unit 1, file "},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        child_setup setup;
+        setup.directory = dir.path().string();
+        const child_result r = run_probe({"init", "open", c.typed}, setup);
+        EXPECT_EQ(r.exit_status, std::stoi(c.line.substr(16, 2)));
+        expect_report(r.err, {c.line + c.shown + "\r\r\n"});
+    }
+}
+
+TEST(FailureReport, EmptyStandardInputIsEndOfFileOnConin) {
+    const child_result r = run_probe({"init", "read", "-4", "free"});
+    EXPECT_EQ(r.exit_status, 24);
+    expect_report(r.err, {"kavlib: severe (24): end-of-file during read, unit -4, file CONIN$\r\r\n"});
+}
+
+TEST(FailureReport, EmptyDataFileIsEndOfFileAndStaysEmpty) {
+    temp_folder dir;
+    const std::string path = dir.write("empty.txt", "");
+    const child_result r = run_probe({"init", "open", path, "read", "1", "fixed"});
+    EXPECT_EQ(r.exit_status, 24);
+    expect_report(r.err, {"kavlib: severe (24): end-of-file during read, unit 1, file " + path + "\r\r\n"});
+    EXPECT_EQ(dir.read("empty.txt"), "");
+}
+
+TEST(FailureReport, DataFileLockedByAnotherProcessIsReadOnlyAndUnchanged) {
+    temp_folder dir;
+    const std::string contents = "control\n3 F\n1 2 3\nold results\n";
+    const std::string path = dir.write("data.txt", contents);
+    const int fd = open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+    const child_result r = run_probe({"init", "open", path, "read", "1", "fixed", "read", "1", "free", "write", "1", "header"});
+    close(fd);
+    EXPECT_EQ(r.out, "[control]\n[3 F]\n");
+    EXPECT_EQ(r.exit_status, 47);
+    expect_report(r.err, {"kavlib: severe (47): write to READONLY file, unit 1, file " + path + "\r\r\n"});
+    EXPECT_EQ(dir.read("data.txt"), contents);
+}
+
+TEST(FailureReport, FileWithoutWritePermissionIsReadOnly) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    temp_folder dir;
+    const std::string path = dir.write("data.txt", "control\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    const child_result r = run_probe({"init", "open", path, "read", "1", "fixed", "write", "1", "empty"});
+    EXPECT_EQ(r.out, "[control]\n");
+    EXPECT_EQ(r.exit_status, 47);
+    EXPECT_EQ(dir.read("data.txt"), "control\n");
+}
+
+TEST(FailureReport, ConsoleOutputOnFullDeviceIsWriteError) {
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    child_setup setup;
+    setup.stdout_fd = full;
+    const child_result r = run_probe({"init", "write", "-1", "closing"}, setup);
+    close(full);
+    EXPECT_EQ(r.exit_status, 38);
+    expect_report(r.err, {system_line(ENOSPC), "kavlib: severe (38): error during write, unit -1, file CONOUT$\r\r\n"});
+}
+
+TEST(FailureReport, ReportAfterOpenPromptStartsOnItsOwnLineWhenStreamsShareAFile) {
+    temp_folder dir;
+    const int both = open(dir.file("console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(both, 0);
+    child_setup setup;
+    setup.stdout_fd = both;
+    setup.stderr_to_stdout = true;
+    const child_result r = run_probe({"init", "write", "-1", "prompt", "read", "-4", "free"}, setup);
+    close(both);
+    EXPECT_EQ(r.exit_status, 24);
+    expect_report(dir.read("console"),
+                  {" Input file name: \n", "kavlib: severe (24): end-of-file during read, unit -4, file CONIN$\r\r\n"});
+}
+
+TEST(FailureReport, PromptOnSeparateStreamsGetsNoExtraLineEnd) {
+    const child_result r = run_probe({"init", "write", "-1", "prompt", "read", "-4", "free"});
+    EXPECT_EQ(r.exit_status, 24);
+    EXPECT_EQ(r.out, " Input file name: ");
+}
+
+TEST(FailureReport, ComputedWidthOutOfRange) {
+    for (const char* width : {"-1", "32768"}) {
+        SCOPED_TRACE(width);
+        const child_result r = run_probe({"init", "width", "-1", width});
+        EXPECT_EQ(r.exit_status, 68);
+        expect_report(r.err, {"kavlib: severe (68): variable format expression value error, unit -1, file CONOUT$\r\r\n"});
+    }
+}
+
+TEST(FailureReport, ArrayOfTwoToTheThirtyIsRefusedWithoutAskingForMemory) {
+    // Under a small address-space cap a request for the memory would be 41.
+    std::vector<std::string> commands = {"init", "allocate", "1073741824"};
+    if (!address_sanitizer_build) commands.insert(commands.begin(), {"limit-memory", "256"});
+    const child_result r = run_probe(commands);
+    EXPECT_EQ(r.exit_status, 179);
+    EXPECT_EQ(r.out, "");
+    expect_report(r.err, {"kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"});
+}
+
+TEST(FailureReport, ArrayTheSystemRefusesIsInsufficientMemory) {
+    if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer needs more address space than the cap leaves";
+    const child_result r = run_probe({"limit-memory", "256", "init", "allocate", "1073741823"});
+    EXPECT_EQ(r.exit_status, 41);
+    expect_report(r.err, {"kavlib: severe (41): insufficient virtual memory\r\r\n"});
+}
+
+TEST(FailureReport, ArraysBelowTheLimitAreCreated) {
+    for (const char* count : {"0", "1", "4194304", "5000000"}) {
+        SCOPED_TRACE(count);
+        const child_result r = run_probe({"init", "allocate", count});
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.out, "allocated\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(FailureReport, AccessViolationTracebackStartsInTheFaultingProgram) {
+    const child_result r = run_probe({"init", "segv"});
+    EXPECT_EQ(r.exit_status, 157);
+    const auto frames = expect_report(r.err, {"kavlib: severe (157): Program Exception - access violation\r\r\n"});
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().substr(0, 17), "failure_probe    ");
+}
+
+TEST(FailureReport, StackOverflowIsWrittenWithoutLineEndExpansion) {
+    const child_result r = run_probe({"init", "overflow"});
+    EXPECT_EQ(r.exit_status, 170);
+    // The recursion is deeper than the report holds: cut at 16384 bytes,
+    // in the middle of a frame line.
+    EXPECT_EQ(r.err.size(), 16384u);
+    const std::string whole_lines = r.err.substr(0, r.err.rfind('\n') + 1);
+    const auto frames = expect_report(whole_lines, {"kavlib: severe (170): Program Exception - stack overflow\r\n"}, "\n");
+    EXPECT_EQ(r.err.find("\r\r"), std::string::npos);
+    EXPECT_GT(frames.size(), 100u);
+}
+
+TEST(FailureReport, IntegerDivideByZero) {
+    const child_result r = run_probe({"init", "divide"});
+    EXPECT_EQ(r.exit_status, 164);
+    expect_report(r.err, {"kavlib: severe (164): Program Exception - integer divide by zero\r\r\n"});
+}
+
+TEST(FailureReport, ErrorLevelReportReturnsAndMessageWithoutPlaceholdersIgnoresValues) {
+    const child_result r = run_probe({"init", "report", "63", "report", "41"});
+    EXPECT_EQ(r.exit_status, 41);
+    const std::size_t second = r.err.find("kavlib: severe (41)");
+    ASSERT_NE(second, std::string::npos);
+    expect_report(r.err.substr(0, second), {"kavlib: error (63): output conversion error, unit 0, file \r\r\n"});
+    expect_report(r.err.substr(second), {"kavlib: severe (41): insufficient virtual memory\r\r\n"});
+}
+
+TEST(FailureReport, SystemErrorWithUnitName) {
+    const child_result r = run_probe({"init", "io-failure", "39", "-4", std::to_string(EIO)});
+    EXPECT_EQ(r.exit_status, 39);
+    expect_report(r.err, {system_line(EIO), "kavlib: severe (39): error during read, unit -4, file CONIN$\r\r\n"});
+}
+
+TEST(FailureReport, NormalEndWritesNothingToTheErrorStream) {
+    const child_result r = run_probe({"init"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ReportText, TracebackLinesHaveTheFixedColumns) {
+    char area[256];
+    text_buffer out(area, sizeof area);
+    append_traceback_header(out);
+    append_traceback_frame(out, "a_module_name_longer_than_17.so", 0x1234ABCDEFull);
+    append_traceback_frame(out, "sumerr", 0x42);
+    EXPECT_EQ(out.text(), traceback_header + "\n" +
+                              "a_module_name_lon  34ABCDEF  Unknown               Unknown  Unknown\n"
+                              "sumerr             00000042  Unknown               Unknown  Unknown\n");
+}
+
+TEST(ReportText, PlaceholdersAreFilledInOrderAndCutWhereTheBufferEnds) {
+    char area[64];
+    text_buffer out(area, sizeof area);
+    append_filled(out, "kavlib: severe (%i): code = 0x%lx (%ld), unit %d, file %s", 172, {-4, "F", 255});
+    EXPECT_EQ(out.text(), "kavlib: severe (172): code = 0xff (255), unit -4, file F");
+
+    char small[10];
+    text_buffer cut(small, sizeof small);
+    cut.append(abnormal_end_text);
+    EXPECT_TRUE(cut.full());
+    EXPECT_EQ(cut.text(), "\nStack tra");
+}
+
+TEST(ReportText, WalkOfThisThreadReachesItsOutermostFrame) {
+    char area[4096];
+    text_buffer out(area, sizeof area);
+    write_traceback(out, 0);
+    EXPECT_TRUE(out.text().starts_with(traceback_header + "\n"));
+    EXPECT_FALSE(out.text().ends_with(abnormal_end_text)) << out.text();
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+// The free-form list reader and the fixed-width text reader, fed through a
+// string-backed record source: each case checks the stored items or the
+// failure number.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "recio/input/fixed_text_reader.h"
+#include "recio/input/list_reader.h"
+#include "support/string_record_source.h"
+
+namespace {
+
+constexpr std::int32_t true_word = -1;  // all bits set
+
+// One whole statement over `source`; the failure number, 0 when none.
+int read_statement(list_scan_state& state, record_source& source, const std::vector<list_item>& items) {
+    try {
+        begin_list_read(state, source);
+        for (const list_item& item : items) read_list_item(state, source, item);
+        end_list_read(state);
+        return 0;
+    } catch (const read_failure& f) {
+        return f.number;
+    }
+}
+
+int read_statement(record_source& source, const std::vector<list_item>& items) {
+    list_scan_state state;
+    return read_statement(state, source, items);
+}
+
+// ---- the file name: one text item of 260 characters -------------------
+
+struct text_case {
+    std::string input;
+    std::string expected;  // before the padding blanks; "<unchanged>" for no store
+    int failure;
+};
+
+TEST(ListReaderText, FileNameTable) {
+    const std::string long_name(300, 'n');
+    const std::string too_long(2050, 'x');
+    const std::string longest(2049, 'y');
+    const std::vector<text_case> cases = {
+        {"\n   \n\t\ndata.txt", "data.txt", 0},
+        {"data.txt", "data.txt", 0},
+        {"my data.txt", "my", 0},
+        {"'my data.txt'", "my data.txt", 0},
+        {"\"my data.txt\"", "my data.txt", 0},
+        {"'it''s'", "it's", 0},
+        {"\"a'b\"\"c\"", "a'b\"c", 0},
+        {"'a,b/c'", "a,b/c", 0},
+        {"C:/dir/x.dat", "C:", 0},
+        {"C:\\dir\\x.dat", "C:\\dir\\x.dat", 0},
+        {"(a);b'c", "(a);b'c", 0},
+        {"ab\rc", "ab\rc", 0},  // a CR inside unquoted text is ordinary
+        {"data.txt\r\r", "data.txt", 0},
+        {long_name, long_name.substr(0, 260), 0},
+        {longest, longest.substr(0, 260), 0},
+        {too_long, "<unchanged>", 59},
+        {"'" + too_long + "'", "<unchanged>", 59},
+        {",data.txt", "<unchanged>", 0},
+        {"/data.txt", "<unchanged>", 0},
+        {"3*abc", "abc", 0},
+        {"2*'q r'", "q r", 0},
+        {"12", "12", 0},
+        {"T", "T", 0},
+        {"'my da\nta.txt'", "my data.txt", 0},
+        {"'ends here'\n'next'", "ends here", 0},
+        {"'abc'\n'", "abc", 0},
+        {"'abc", "<unchanged>", 59},
+        {"'abc\ndef", "<unchanged>", 59},
+        {"", "<unchanged>", 24},
+        {"\n  \n", "<unchanged>", 24},
+    };
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        std::string name(260, '#');
+        string_record_source source(c.input);
+        EXPECT_EQ(read_statement(source, {text_item(name.data(), name.size())}), c.failure);
+        if (c.expected == "<unchanged>") {
+            EXPECT_EQ(name, std::string(260, '#'));
+        } else {
+            EXPECT_EQ(name, c.expected + std::string(260 - c.expected.size(), ' '));
+        }
+    }
+}
+
+// ---- the parameter record: term count and trace flag ---------------------
+
+constexpr std::int32_t count_before = -7;
+constexpr std::int32_t flag_before = 0x1234;
+
+struct parameter_case {
+    std::string input;
+    std::int32_t n;
+    std::int32_t flag;
+    int failure;
+};
+
+void check_parameters(const std::vector<parameter_case>& cases) {
+    for (const parameter_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        std::int32_t n = count_before;
+        std::int32_t flag = flag_before;
+        string_record_source source(c.input);
+        EXPECT_EQ(read_statement(source, {integer_item(n), logical_item(flag)}), c.failure);
+        EXPECT_EQ(n, c.n);
+        EXPECT_EQ(flag, c.flag);
+    }
+}
+
+TEST(ListReaderParameters, CountAndFlagTable) {
+    check_parameters({
+        {"5 T", 5, true_word, 0},
+        {"5,T", 5, true_word, 0},
+        {"5 , .TRUE.", 5, true_word, 0},
+        {"5\nt", 5, true_word, 0},
+        {"5\n\n   \n.true", 5, true_word, 0},
+        {"5 True", 5, true_word, 0},
+        {"5 Tx", 5, true_word, 0},
+        {"5 F", 5, 0, 0},
+        {"5 .f", 5, 0, 0},
+        {"5\t.FALSE.", 5, 0, 0},
+        {"5 T 1.0 2.0", 5, true_word, 0},
+        {"5\n1.5", 5, flag_before, 64},
+        {"5 /", 5, flag_before, 0},
+        {"5/T", 5, flag_before, 0},
+        {", F", count_before, 0, 0},
+        {"2*", count_before, flag_before, 0},
+        {"2*5", 5, flag_before, 64},
+        {"2*T", count_before, flag_before, 64},
+        {"5", 5, flag_before, 24},
+        {"(1,2) T", count_before, flag_before, 64},  // a pair for either: 64
+        {"5 (1,2)", 5, flag_before, 64},
+        {"5 'T'", 5, flag_before, 64},
+        {"5) T", 5, flag_before, 59},
+    });
+}
+
+TEST(ListReaderParameters, TermCountTable) {
+    const std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
+    check_parameters({
+        {"5.7 F", 5, 0, 0},
+        {"-5.7 F", -5, 0, 0},
+        {"1e3 F", 1000, 0, 0},
+        {"+7 F", 7, 0, 0},
+        {"2147483647 F", 2147483647, 0, 0},
+        {"-2147483648 F", int_min, 0, 0},
+        {"2147483647.9 F", 2147483647, 0, 0},
+        {"-2147483648.9 F", int_min, 0, 0},
+        {"2147483648 F", count_before, flag_before, 64},
+        {"-2147483649 F", count_before, flag_before, 64},
+        {"99999999999999999999 F", count_before, flag_before, 64},
+        {"3e9 F", count_before, flag_before, 64},  // beyond 32 bits in real form too
+        {"-3e9 F", count_before, flag_before, 64},
+        {"1e400 F", count_before, flag_before, 64},
+        {"5x F", count_before, flag_before, 59},
+        {"'5' F", count_before, flag_before, 64},
+        {"T F", count_before, flag_before, 64},
+        {"5-3 F", count_before, flag_before, 64},
+        {"INF F", count_before, flag_before, 64},
+        {"nan F", count_before, flag_before, 64},
+        {") F", count_before, flag_before, 59},
+    });
+}
+
+TEST(ListReaderParameters, TraceFlagAlone) {
+    struct flag_case {
+        std::string input;
+        std::int32_t flag;
+        int failure;
+    };
+    const std::vector<flag_case> cases = {
+        {"1", flag_before, 64}, {"yes", flag_before, 59}, {"1.0", flag_before, 64},
+        {".t", true_word, 0},   {"f", 0, 0},              {"'T'", flag_before, 64},
+    };
+    for (const flag_case& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::int32_t flag = flag_before;
+        string_record_source source(c.input);
+        EXPECT_EQ(read_statement(source, {logical_item(flag)}), c.failure);
+        EXPECT_EQ(flag, c.flag);
+    }
+}
+
+TEST(ListReaderParameters, LeftoverOfTheRecordIsDroppedAndNextStatementStartsFresh) {
+    string_record_source source("5 T 1.0 2.0\n7 F\n");
+    list_scan_state state;
+    std::int32_t n = 0;
+    std::int32_t flag = 0;
+    ASSERT_EQ(read_statement(state, source, {integer_item(n), logical_item(flag)}), 0);
+    EXPECT_EQ(source.records_fetched(), 1u);
+    ASSERT_EQ(read_statement(state, source, {integer_item(n), logical_item(flag)}), 0);
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(flag, 0);
+}
+
+// ---- the value list ---------------------------------------------------------
+
+constexpr binary32 unchanged = -99.0f;
+
+struct list_case {
+    std::string input;
+    std::vector<binary32> expected;
+    int failure;
+};
+
+void check_lists(const std::vector<list_case>& cases) {
+    for (const list_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        std::vector<binary32> terms(c.expected.size(), unchanged);
+        string_record_source source(c.input);
+        EXPECT_EQ(read_statement(source, {binary32_array_item(terms.data(), terms.size())}), c.failure);
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(terms[i]), std::bit_cast<std::uint32_t>(c.expected[i]))
+                << "element " << i << ": " << terms[i] << " expected " << c.expected[i];
+        }
+    }
+}
+
+TEST(ListReaderValues, DataListTable) {
+    const binary32 u = unchanged;
+    check_lists({
+        {"1.5 2.5 3.5", {1.5f, 2.5f, 3.5f}, 0},
+        {"1.5\n2.5\n3.5", {1.5f, 2.5f, 3.5f}, 0},
+        {"1.5\n\n   \n2.5\n\n\n3.5\n", {1.5f, 2.5f, 3.5f}, 0},
+        {"1.5\t2.5    \t 3.5   ", {1.5f, 2.5f, 3.5f}, 0},
+        {"1.5\r\n2.5\r\r\n3.5\r", {1.5f, 2.5f, 3.5f}, 0},
+        {"3*0.1", {0.1f, 0.1f, 0.1f}, 0},
+        {"1,,3", {1.0f, u, 3.0f}, 0},
+        {"1, ,3", {1.0f, u, 3.0f}, 0},
+        {"1 /", {1.0f, u, u}, 0},
+        {"1 2", {1.0f, 2.0f, u}, 24},
+        {"1,2,3", {1.0f, 2.0f, 3.0f}, 0},
+        {"1 , 2 ,3", {1.0f, 2.0f, 3.0f}, 0},
+        {"1,\n2,\n3", {1.0f, 2.0f, 3.0f}, 0},
+        {"1\n,2\n,3", {1.0f, 2.0f, 3.0f}, 0},  // a leading comma joins the record end
+        {"1,\n,3", {1.0f, u, 3.0f}, 0},        // two commas enclose a null
+        {",2,3", {u, 2.0f, 3.0f}, 0},
+        {",,3", {u, u, 3.0f}, 0},
+        {"1 2 3 4 5", {1.0f, 2.0f, 3.0f}, 0},
+        {"2*,5", {u, u, 5.0f}, 0},
+        {"2* 5", {u, u, 5.0f}, 0},
+        {"2*\n5", {u, u, 5.0f}, 0},
+        {"1*2 3 4", {2.0f, 3.0f, 4.0f}, 0},
+        {"0*7 8 9", {7.0f, 8.0f, 9.0f}, 0},   // a zero count uses the value once
+        {"-1*7 8 9", {7.0f, 8.0f, 9.0f}, 0},  // so does a negative one
+        {"5*1", {1.0f, 1.0f, 1.0f}, 0},
+        {"2*1/ 4", {1.0f, 1.0f, u}, 0},
+        {"1 3*/", {1.0f, u, u}, 0},
+        {"2*(1.5,2) 3", {1.5f, 1.5f, 3.0f}, 0},
+        {"(1.5,\n 2.5)\n 2 3", {1.5f, 2.0f, 3.0f}, 0},
+        {"( \n1.5\n,\n2.5\n) 2 3", {1.5f, 2.0f, 3.0f}, 0},
+        {"2147483648*1", {u, u, u}, 64},
+        {"*5", {u, u, u}, 59},
+        {"+*5", {u, u, u}, 59},
+        {"2*3*4", {u, u, u}, 59},
+        {"1.5*2", {u, u, u}, 64},
+        {"1 ) 3", {1.0f, u, u}, 59},
+        {"1;2;3", {u, u, u}, 59},
+        {"1 x 3", {1.0f, u, u}, 59},
+        {"1.5\r2.5 3.5", {u, u, u}, 59},  // a CR inside a record is no blank in a number
+        {"1 2 3e39", {1.0f, 2.0f, u}, 64},
+        {"1 2 'x'", {1.0f, 2.0f, u}, 64},
+        // What follows a number decides whether it stands whole.
+        {"-.5 +5 1.5)", {-0.5f, 5.0f, 1.5f}, 0},
+        {"-.5,+5E1/ 3", {-0.5f, 50.0f, u}, 0},
+        {"1.5x 2 3", {u, u, u}, 59},
+        {"1.5 2( 3", {1.5f, u, u}, 59},
+        {"1.5 2' 3", {1.5f, u, u}, 59},
+        {"2*1.5E0,3", {1.5f, 1.5f, 3.0f}, 0},
+        {"+.T 2 3", {u, u, u}, 59},
+        {"1 -inf 3", {1.0f, -std::numeric_limits<binary32>::infinity(), 3.0f}, 0},
+        {"12345678901234567890123 .000000001234567890123e31 3", {1.2345679e22f, 1.2345679e22f, 3.0f}, 0},
+        // After record ends, what is not a plain number goes on with the
+        // search that passed them: the flags it set still count.
+        {"1\n/\n3", {1.0f, u, u}, 0},
+        {"1\n2*4", {1.0f, 4.0f, 4.0f}, 0},
+        {"1\n\n ,\n3", {1.0f, 3.0f, u}, 24},
+        {"1\n,\n,3", {1.0f, u, 3.0f}, 0},
+        {"1\n\nT 3", {1.0f, u, u}, 64},
+        {"1,\n\n,\n3", {1.0f, u, 3.0f}, 0},
+    });
+}
+
+TEST(ListReaderValues, EmptyArrayStillTakesOneRecord) {
+    string_record_source source("1 2 3\n4\n");
+    list_scan_state state;
+    ASSERT_EQ(read_statement(state, source, {binary32_array_item(nullptr, 0)}), 0);
+    binary32 x = unchanged;
+    ASSERT_EQ(read_statement(state, source, {binary32_array_item(&x, 1)}), 0);
+    EXPECT_EQ(x, 4.0f);
+
+    string_record_source empty("");
+    EXPECT_EQ(read_statement(empty, {binary32_array_item(nullptr, 0)}), 24);
+}
+
+TEST(ListReaderValues, SingleValueTable) {
+    const binary32 u = unchanged;
+    const binary32 inf = std::numeric_limits<binary32>::infinity();
+    const binary32 negative_nan = std::bit_cast<binary32>(0xFFC00000u);
+    const binary32 positive_nan = std::bit_cast<binary32>(0x7FC00000u);
+    const binary32 smallest = std::numeric_limits<binary32>::denorm_min();
+    check_lists({
+        {"1e39", {u}, 64},
+        {"3.4028235e38", {std::numeric_limits<binary32>::max()}, 0},
+        {"3.4028235677973366e38", {u}, 64},  // 2^128 - 2^103: overflows
+        {"3.4028235677973362e38", {std::numeric_limits<binary32>::max()}, 0},
+        {"1e-50", {0.0f}, 0},
+        {"-1e-50", {-0.0f}, 0},
+        {"7.006492321624085e-46", {0.0f}, 0},  // 2^-150 exactly: zero
+        {"-7.006492321624085e-46", {-0.0f}, 0},
+        {"7.0064923216240862e-46", {smallest}, 0},
+        {"1e-40", {1e-40f}, 0},
+        {"1.5+3", {1500.0f}, 0},
+        {"2.5-1", {0.25f}, 0},
+        {"1.5d0", {1.5f}, 0},
+        {"1.5q0", {1.5f}, 0},
+        {"1.5Q+0", {1.5f}, 0},
+        {"15D-1", {1.5f}, 0},
+        {"1.5E", {1.5f}, 0},
+        {".5", {0.5f}, 0},
+        {"5.", {5.0f}, 0},
+        {"-0", {-0.0f}, 0},
+        {"0.1", {0.1f}, 0},
+        {"16777217", {16777216.0f}, 0},
+        {"-inf", {-inf}, 0},
+        {"+Infinity", {inf}, 0},
+        {"INF", {inf}, 0},
+        {"nan", {negative_nan}, 0},
+        {"-NaN", {negative_nan}, 0},
+        {"+nan", {positive_nan}, 0},
+        {"nan(1)", {u}, 64},  // a NaN word directly followed by "("
+        {"infinit", {u}, 64},
+        {"1.5.3", {u}, 59},
+        {"1e5.3", {u}, 64},
+        {"1+2+3", {u}, 64},
+        {"1.5E+", {u}, 64},
+        {"+-5", {u}, 59},
+        {"1e+-5", {u}, 59},
+        {"1e5e3", {u}, 59},
+        {".E5", {u}, 59},
+        {"E5", {u}, 59},
+        {".", {u}, 59},
+        {"-", {u}, 59},
+        {"1:2", {u}, 59},
+        {"T", {u}, 64},
+        {"'1.5'", {u}, 64},
+        {"(1.5, 2.5)", {1.5f}, 0},
+        {"( 1.5 , -inf )", {1.5f}, 0},
+        {"(1.5,NaN)", {1.5f}, 0},
+        {"(1.5,+2.e3)", {1.5f}, 0},
+        {"(1.5, 2.5e-3)", {1.5f}, 59},  // stored before the malformed rest
+        {"(1.5 2.5)", {1.5f}, 59},
+        {"(1.5, 2.5", {1.5f}, 59},
+        {"(1.5, x)", {1.5f}, 59},
+        {"(,2)", {u}, 59},
+        {"(1e39, 2)", {u}, 64},
+    });
+}
+
+TEST(ListReaderValues, FailureLeavesEarlierElementsAndRecordsStatus) {
+    string_record_source source("1.5 2.5 1.5.3 4");
+    list_scan_state state;
+    std::vector<binary32> terms(4, unchanged);
+    EXPECT_EQ(read_statement(state, source, {binary32_array_item(terms.data(), terms.size())}), 59);
+    EXPECT_EQ(terms, (std::vector<binary32>{1.5f, 2.5f, unchanged, unchanged}));
+    EXPECT_EQ(state.status, 59);
+}
+
+TEST(ListReader, TokenBufferThatCannotBeObtainedIs41) {
+    string_record_source source("data.txt");
+    list_scan_state state;
+    state.obtain_buffer = [](std::size_t) -> void* { return nullptr; };
+    std::string name(260, '#');
+    EXPECT_EQ(read_statement(state, source, {text_item(name.data(), name.size())}), 41);
+    EXPECT_EQ(source.records_fetched(), 0u);
+}
+
+TEST(ListReader, HoldsTheTokenBufferOnlyDuringTheStatement) {
+    string_record_source source("a\n");
+    list_scan_state state;
+    std::string name(4, '#');
+    begin_list_read(state, source);
+    EXPECT_NE(state.token_buffer, nullptr);
+    EXPECT_TRUE(state.new_record);
+    EXPECT_FALSE(state.nonblank_seen);
+    read_list_item(state, source, text_item(name.data(), name.size()));
+    EXPECT_FALSE(state.new_record);
+    EXPECT_TRUE(state.nonblank_seen);
+    end_list_read(state);
+    EXPECT_EQ(state.token_buffer, nullptr);
+}
+
+// ---- record modes and the fixed-width control text -----------------------
+
+TEST(RecordModes, FreeFormReadsAskFreeFormAndTheFixedReadDoesNot) {
+    string_record_source source("control\r\r\n5 T\r\r\n1\r\n2\r\n");
+    char control[80];
+    read_fixed_text(source, control, sizeof control);
+    EXPECT_EQ(std::string(control, 8), "control\r");  // only one CR removed
+    std::int32_t n = 0;
+    std::int32_t flag = 0;
+    ASSERT_EQ(read_statement(source, {integer_item(n), logical_item(flag)}), 0);
+    binary32 terms[2] = {};
+    ASSERT_EQ(read_statement(source, {binary32_array_item(terms, 2)}), 0);
+    EXPECT_EQ(source.fetch_modes(), (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(terms[1], 2.0f);
+}
+
+TEST(FixedTextReader, ControlRecordTable) {
+    struct fixed_case {
+        std::string input;
+        std::string expected;  // the 80 characters
+        int failure;
+    };
+    const std::string hundred = std::string(80, 'a') + std::string(20, 'b');
+    const std::vector<fixed_case> cases = {
+        {"0123456789", "0123456789" + std::string(70, ' '), 0},
+        {hundred + "\nrest", std::string(80, 'a'), 0},
+        {"\nsecond", std::string(80, ' '), 0},
+        {"LIS 'x',/\t", "LIS 'x',/\t" + std::string(70, ' '), 0},
+        {"", std::string(80, '#'), 24},
+    };
+    for (const fixed_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        std::string control(80, '#');
+        string_record_source source(c.input);
+        int failure = 0;
+        try {
+            read_fixed_text(source, control.data(), control.size());
+        } catch (const read_failure& f) {
+            failure = f.number;
+        }
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(control, c.expected);
+    }
+}
+
+TEST(FixedTextReader, NextStatementStartsWithTheFollowingRecord) {
+    string_record_source source(std::string(100, 'c') + " 9 T\n4 F\n");
+    char control[80];
+    read_fixed_text(source, control, sizeof control);
+    std::int32_t n = 0;
+    std::int32_t flag = -1;
+    ASSERT_EQ(read_statement(source, {integer_item(n), logical_item(flag)}), 0);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(flag, 0);
+}
+
+}  // namespace
