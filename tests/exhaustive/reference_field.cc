@@ -106,14 +106,15 @@ const reference_value::rounding& reference_value::significant(int count) {
     char text[96];
     const std::to_chars_result printed =
         std::to_chars(text, text + sizeof text, magnitude_, std::chars_format::scientific, count - 1);
-    *printed.ptr = '\0';
-    const char* e = std::strchr(text, 'e');
-    int n = 0;
-    for (const char* c = text; c != e; ++c) {
+    const char* c = text;
+    for (int n = 0; *c != 'e'; ++c) {
         if (*c != '.') r.digits[n++] = *c;
     }
+    const bool negative_exponent = c[1] == '-';
+    int exponent = 0;
+    for (c += 2; c != printed.ptr; ++c) exponent = exponent * 10 + (*c - '0');
     r.count = count;
-    r.exponent = exponent_after_e(e) + 1;
+    r.exponent = (negative_exponent ? -exponent : exponent) + 1;
     return r;
 }
 
