@@ -20,10 +20,15 @@ const std::string data_list_after = data_list +
                                     "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
                                     "\r\n   1.000000       1.000000         0.000000        1.0000000    \r\n";
 const std::string console_shown = " Input file name: \r\nApasa orice tasta\r\n";
+// Standard input for --help and --version: empty, since they never read it
+// (a name written into a pipe nobody reads could not be written at all). Were
+// the answer not given, the run would find no file name: status 24.
+const std::string no_input;
 
-// Runs sumerr with `arguments` in `dir`, "data.txt" typed on standard input.
-child_result run_with(const temp_folder& dir, const std::vector<std::string>& arguments, int stdout_fd = -1) {
-    child_setup setup = sumerr_setup(dir.path().string(), "data.txt\n", arguments);
+// Runs sumerr with `arguments` in `dir`, `typed` on standard input.
+child_result run_with(const temp_folder& dir, const std::vector<std::string>& arguments, const std::string& typed,
+                      int stdout_fd = -1) {
+    child_setup setup = sumerr_setup(dir.path().string(), typed, arguments);
     setup.stdout_fd = stdout_fd;
     setup.timeout_seconds = 20;
     child_result result = run_child(setup);
@@ -50,7 +55,7 @@ TEST(CommandLine, AnyOtherCommandLineRunsAsWithoutArguments) {
         SCOPED_TRACE("arguments " + shown);
         temp_folder dir;
         dir.write("data.txt", data_list + "earlier results\n");
-        const child_result result = run_with(dir, arguments);
+        const child_result result = run_with(dir, arguments, "data.txt\n");
         EXPECT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(result.out, console_shown);
         EXPECT_EQ(result.err, "");
@@ -71,7 +76,7 @@ TEST(CommandLine, HelpAndVersionAnswerAloneAndTouchNoFile) {
         SCOPED_TRACE(c.argument);
         temp_folder dir;
         dir.write("data.txt", data_list);
-        const child_result result = run_with(dir, {c.argument});
+        const child_result result = run_with(dir, {c.argument}, no_input);
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.substr(0, c.expected_start.size()), c.expected_start);
@@ -83,12 +88,12 @@ TEST(CommandLine, HelpAndVersionAnswerAloneAndTouchNoFile) {
     }
     // The version is the whole answer: one line.
     temp_folder dir;
-    EXPECT_EQ(run_with(dir, {"--version"}).out, std::string("sumerr ") + SUMERR_PROJECT_VERSION + "\n");
+    EXPECT_EQ(run_with(dir, {"--version"}, no_input).out, std::string("sumerr ") + SUMERR_PROJECT_VERSION + "\n");
 }
 
 TEST(CommandLine, HelpNamesTheOptionsAndTheModes) {
     temp_folder dir;
-    const std::string help = run_with(dir, {"--help"}).out;
+    const std::string help = run_with(dir, {"--help"}, no_input).out;
     for (const char* needed : {"--help", "--version", "Arm", "Alt", "Exit status", "man sumerr"}) {
         EXPECT_NE(help.find(needed), std::string::npos) << needed;
     }
@@ -104,7 +109,7 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
     for (const char* argument : {"--help", "--version"}) {
         SCOPED_TRACE(argument);
         temp_folder dir;
-        const child_result result = run_with(dir, {argument}, full);
+        const child_result result = run_with(dir, {argument}, no_input, full);
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.err, "sumerr: standard output: No space left on device\n");
     }
