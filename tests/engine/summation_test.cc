@@ -1,44 +1,28 @@
 #include <quadmath.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/binary_parts.h"
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
 #include "engine/series.h"
 #include "engine/trace_flag.h"
 #include "engine/two_sum.h"
+#include "support/library_text.h"
 
 namespace {
 
-std::uint32_t bits(binary32 v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+std::uint32_t bits(binary32 v) { return bits_of(v); }
 
-std::string g8(binary32 v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.8G", static_cast<double>(v));
-    return buf;
-}
-
-std::string e7(binary32 v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7E", static_cast<double>(v));
-    return buf;
-}
-
-std::string q21(binary128 v) {
-    char buf[128];
-    quadmath_snprintf(buf, sizeof buf, "%.21Qg", v);
-    return buf;
-}
+// The columns of the table of first decades, as the C library prints them.
+std::string g8(binary32 v) { return library_text("%.8G", v); }
+std::string e7(binary32 v) { return library_text("%.7E", v); }
+std::string q21(binary128 v) { return library_text("%.21Qg", v); }
 
 TEST(TwoSum, ErrorIsExactRemainder) {
     const binary32 tiny = 1.0e-8f;
