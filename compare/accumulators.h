@@ -8,17 +8,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "base/arithmetic.h"
+#include "base/binary_parts.h"
 #include "engine/two_sum.h"
 
-inline bool same_bits(binary32 a, binary32 b) {
-    std::uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
+inline bool same_bits(binary32 a, binary32 b) { return bits_of(a) == bits_of(b); }
 
 // The compensated sum exactly as sumerr forms it (running sum s from the
 // first term, correction c from +0, (x, y) = two_sum(s, term), c = c + y,
