@@ -5,6 +5,7 @@
 #include "base/failure_number.h"
 #include "compare/csv.h"
 #include "compare/list_comparison.h"
+#include "compare/plot.h"
 #include "compare/series_comparison.h"
 #include "compare/table.h"
 #include "recio/failure/allocate_array.h"
@@ -18,13 +19,16 @@
 
 namespace {
 
-[[noreturn]] void output_failure(const std::string& what, int error) {
-    char scratch[256];
-    const std::string line =
-        "sumerr-compare: cannot write " + what + ": " + system_text(error, scratch, sizeof scratch) + "\n";
+[[noreturn]] void output_failure(const std::string& problem) {
+    const std::string line = "sumerr-compare: " + problem + "\n";
     int ignored = 0;
     write_all(standard_error_fd, line.data(), line.size(), ignored);
     end_process(msg::write_error);
+}
+
+[[noreturn]] void write_failure(const std::string& what, int error) {
+    char scratch[256];
+    output_failure("cannot write " + what + ": " + system_text(error, scratch, sizeof scratch));
 }
 
 }  // namespace
@@ -53,10 +57,14 @@ comparison read_and_compare(const std::string& data_file) {
 void write_outputs(const comparison& c, const compare_options& options) {
     const std::string table = comparison_table(c);
     int error = 0;
-    if (!write_all(standard_output_fd, table.data(), table.size(), error)) output_failure("standard output", error);
+    if (!write_all(standard_output_fd, table.data(), table.size(), error)) write_failure("standard output", error);
     if (!options.csv_file.empty()) {
         const std::string csv = comparison_csv(c);
-        if (!write_whole_file(options.csv_file.c_str(), csv, error)) output_failure("'" + options.csv_file + "'", error);
+        if (!write_whole_file(options.csv_file.c_str(), csv, error)) write_failure("'" + options.csv_file + "'", error);
+    }
+    if (!options.plot_file.empty()) {
+        const std::string problem = draw_plot(c, options);
+        if (!problem.empty()) output_failure(problem + "; the plot '" + options.plot_file + "' is not drawn");
     }
 }
 
