@@ -112,7 +112,6 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
 // 2097151 (2^21 - 1: every later term is below half an ulp of it), long
 // before the 10^7 terms of the row.
 TEST(SeriesComparison, HarmonicOrdinarySumStops) {
-    if (address_sanitizer_build) GTEST_SKIP() << "10^7 terms take too long under the address sanitizer";
     std::vector<float> scratch(10000000);
     const std::vector<comparison_row> rows = compare_series(7, false, scratch.data(), true);
     EXPECT_EQ(rows[6].of(method::ordinary), 15.4036827f);
