@@ -105,7 +105,7 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
     return r;
 }
 
-std::string usage_text() {
+std::string compare_usage_text() {
     return "Usage: sumerr-compare [OPTION]... DATA_FILE\n"
            "Sums the values of a sumerr data file, or the decades of the series it asks for,\n"
            "by several methods side by side and shows how far each lies from the exact sum.\n"
@@ -128,4 +128,4 @@ std::string usage_text() {
            "that cannot be read).\n";
 }
 
-std::string version_text() { return std::string("sumerr-compare ") + SUMERR_VERSION + "\n"; }
+std::string compare_version_text() { return std::string("sumerr-compare ") + SUMERR_VERSION + "\n"; }

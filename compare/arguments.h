@@ -26,10 +26,10 @@ struct parsed_arguments {
 parsed_arguments parse_arguments(const std::vector<std::string>& args);
 
 // The text --help prints.
-std::string usage_text();
+std::string compare_usage_text();
 
 // "sumerr-compare " and the version, then a line end: what --version prints.
-std::string version_text();
+std::string compare_version_text();
 
 // The smallest and largest plot sides accepted, in pixels.
 inline constexpr int plot_side_min = 100;

@@ -54,10 +54,14 @@ comparison read_and_compare(const std::string& data_file) {
     return c;
 }
 
-void write_outputs(const comparison& c, const compare_options& options) {
-    const std::string table = comparison_table(c);
+void write_standard_output(const std::string& text) {
     int error = 0;
-    if (!write_all(standard_output_fd, table.data(), table.size(), error)) write_failure("standard output", error);
+    if (!write_all(standard_output_fd, text.data(), text.size(), error)) write_failure("standard output", error);
+}
+
+void write_outputs(const comparison& c, const compare_options& options) {
+    write_standard_output(comparison_table(c));
+    int error = 0;
     if (!options.csv_file.empty()) {
         const std::string csv = comparison_csv(c);
         if (!write_whole_file(options.csv_file.c_str(), csv, error)) write_failure("'" + options.csv_file + "'", error);

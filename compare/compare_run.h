@@ -18,6 +18,10 @@ comparison read_and_compare(const std::string& data_file);
 // with a line on standard error and status 38.
 void write_outputs(const comparison& c, const compare_options& options);
 
+// Writes `text` on standard output; when it cannot, ends the process with a
+// line on standard error and status 38.
+void write_standard_output(const std::string& text);
+
 // A problem with the command line, found before anything is read (an output
 // file that is the data file): the one-line message, or "".
 std::string output_conflict(const compare_options& options);

@@ -13,13 +13,10 @@ namespace {
 
 constexpr int exit_usage = 2;
 
-void print(int fd, const std::string& text) {
-    int ignored = 0;
-    write_all(fd, text.data(), text.size(), ignored);
-}
-
 [[noreturn]] void usage_error(const std::string& message) {
-    print(standard_error_fd, "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n");
+    const std::string line = "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n";
+    int ignored = 0;
+    write_all(standard_error_fd, line.data(), line.size(), ignored);
     end_process(exit_usage);
 }
 
@@ -31,11 +28,11 @@ int main(int argc, char** argv) {
     const compare_options& options = parsed.options;
     if (!parsed.error.empty()) usage_error(parsed.error);
     if (options.help) {
-        print(standard_output_fd, usage_text());
+        write_standard_output(compare_usage_text());
         finish_run();
     }
     if (options.version) {
-        print(standard_output_fd, version_text());
+        write_standard_output(compare_version_text());
         finish_run();
     }
     const std::string conflict = output_conflict(options);
