@@ -15,11 +15,19 @@
 namespace {
 
 constexpr std::size_t record_buffer_size = 8192;
-constexpr std::size_t output_area_size = 133;
+// Records are sized after the classic print line of 132 columns. An output
+// record begins with room for such a line and the carriage-control column
+// that record output has always reserved in front of it (the program writes
+// that column as data); longer records grow the area.
+constexpr std::size_t print_line_columns = 132;
+constexpr std::size_t output_area_size = print_line_columns + 1;
 constexpr std::size_t output_area_growth = 512;
-// A standard input that is a regular file is read in requests this small
-// (doubled while a line is longer), so that little has to be given back.
-constexpr std::size_t standard_input_request = 134;
+// A standard input that is a regular file is read in requests of one such
+// line with its CR LF, so that a typed-in line usually comes in one request
+// and little has to be given back. While a line is longer the request
+// doubles, up to one transfer.
+constexpr std::size_t standard_input_request = print_line_columns + 2;
+static_assert(standard_input_request <= max_transfer_bytes);
 
 struct unit_record {
     std::int32_t number;
@@ -177,7 +185,7 @@ std::size_t read_line(unit_record& u, std::uint16_t failure_at_end) {
         u.filled += got;
         if (lf != nullptr) return static_cast<std::size_t>(static_cast<const char*>(lf) - u.buffer);
         if (got < ask && short_read_ends_line(u)) return supply_line_feed(u);
-        standard_input_ask *= 2;
+        standard_input_ask = std::min(standard_input_ask * 2, max_transfer_bytes);
     }
 }
 
