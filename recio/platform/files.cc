@@ -81,18 +81,27 @@ ssize_t read_some(int fd, char* into, std::size_t size, int& error) {
     }
 }
 
-bool write_all(int fd, const char* bytes, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, std::min(size, max_transfer_bytes));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
+bool write_all(int fd, const char* bytes, std::size_t size, int& error, std::size_t* written) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, std::min(size - done, max_transfer_bytes));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write that takes nothing (not seen for a non-empty request)
+            // would otherwise be retried for ever.
+            error = n < 0 ? errno : EIO;
+            if (written != nullptr) *written = done;
             return false;
         }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
+    if (written != nullptr) *written = done;
     return true;
+}
+
+bool appends(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_APPEND) != 0;
 }
 
 bool move_position(int fd, off_t delta, int& error) {
@@ -104,6 +113,13 @@ bool move_position(int fd, off_t delta, int& error) {
 bool cut_here(int fd, int& error) {
     const off_t here = lseek(fd, 0, SEEK_CUR);
     if (here >= 0 && ftruncate(fd, here) == 0) return true;
+    error = errno;
+    return false;
+}
+
+bool take_back(int fd, std::size_t bytes, int& error) {
+    const off_t there = lseek(fd, -static_cast<off_t>(bytes), SEEK_CUR);
+    if (there >= 0 && ftruncate(fd, there) == 0) return true;
     error = errno;
     return false;
 }

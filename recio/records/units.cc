@@ -37,6 +37,8 @@ struct unit_record {
     int write_fd = -1;
     bool read_only = false;
     file_kind read_kind = file_kind::other;
+    // Writes go to a regular file, which can be cut.
+    bool writes_regular_file = false;
     bool pending_truncation = false;
 
     // Input: the record buffer holds the current record, then the read-ahead
@@ -82,7 +84,10 @@ void connect(unit_record& u, int read_fd, int write_fd, bool read_only) {
     u.write_fd = write_fd;
     u.read_only = read_only;
     u.read_kind = read_fd >= 0 ? kind_of(read_fd) : file_kind::closed;
-    u.pending_truncation = write_fd >= 0 && kind_of(write_fd) == file_kind::regular;
+    u.writes_regular_file = write_fd >= 0 && kind_of(write_fd) == file_kind::regular;
+    // A file opened for appending (a standard output given with >>) takes
+    // every record at its end: there is nothing after the records to cut.
+    u.pending_truncation = u.writes_regular_file && !appends(write_fd);
     u.buffer = static_cast<char*>(std::malloc(record_buffer_size));
     u.out = static_cast<char*>(std::malloc(output_area_size));
     if (u.buffer == nullptr || u.out == nullptr) report_severe(msg::no_memory);
@@ -309,18 +314,28 @@ void put_record(std::int32_t unit) {
         u.out[size++] = '\n';
     }
     int error = 0;
-    if (!write_all(u.write_fd, u.out, size, error)) {
-        // A process without a usable standard output loses its console
-        // records silently; everything else is a failed write.
-        if (!(u.write_fd == standard_output_fd && error == EBADF)) fail(u, msg::write_error, error);
-    }
-    u.line_open = u.no_advance;
-    u.no_advance = false;
-    u.out_length = 0;
+    // The first record cuts off what follows the records read (the results
+    // of an earlier run) before it is written, so that the file never holds
+    // new inputs followed by old results, whenever the run ends.
     if (u.pending_truncation) {
         u.pending_truncation = false;
         if (!cut_here(u.write_fd, error)) fail(u, msg::write_error, error);
     }
+    std::size_t written = 0;
+    // A process without a usable standard output loses its console records
+    // silently; everything else is a failed write. A record the system took
+    // only in part (disk full, file size limit) is taken back first: the file
+    // ends with the last whole record.
+    if (!write_all(u.write_fd, u.out, size, error, &written) && !(u.write_fd == standard_output_fd && error == EBADF)) {
+        if (u.writes_regular_file && written > 0) {
+            int ignored = 0;
+            take_back(u.write_fd, written, ignored);
+        }
+        fail(u, msg::write_error, error);
+    }
+    u.line_open = u.no_advance;
+    u.no_advance = false;
+    u.out_length = 0;
 }
 
 void close_all_units() {
