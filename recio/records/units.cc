@@ -10,6 +10,7 @@
 #include "recio/records/data_file_name.h"
 #include "recio/failure/failure_report.h"
 #include "recio/failure/message_catalogue.h"
+#include "recio/failure/process_end.h"
 #include "recio/platform/files.h"
 
 namespace {
@@ -88,6 +89,10 @@ void connect(unit_record& u, int read_fd, int write_fd, bool read_only) {
     // A file opened for appending (a standard output given with >>) takes
     // every record at its end: there is nothing after the records to cut.
     u.pending_truncation = u.writes_regular_file && !appends(write_fd);
+    // Buffers a closed connection of this unit left are released here, not
+    // when it closed (see close_unit).
+    std::free(u.buffer);
+    std::free(u.out);
     u.buffer = static_cast<char*>(std::malloc(record_buffer_size));
     u.out = static_cast<char*>(std::malloc(output_area_size));
     if (u.buffer == nullptr || u.out == nullptr) report_severe(msg::no_memory);
@@ -205,12 +210,31 @@ void reserve_output(unit_record& u, std::size_t length) {
     u.out_capacity = bigger;
 }
 
+// The first record cuts off what follows the records read (the results of
+// an earlier run) before it is written, so that the file never holds new
+// inputs followed by old results, whenever the run ends. A record the system
+// takes only in part (disk full, file size limit) is taken back: the file
+// ends with the last whole record.
+bool write_record(unit_record& u, std::size_t size, int& error) {
+    if (u.pending_truncation) {
+        u.pending_truncation = false;
+        if (!cut_here(u.write_fd, error)) return false;
+    }
+    std::size_t written = 0;
+    if (write_all(u.write_fd, u.out, size, error, &written)) return true;
+    if (u.writes_regular_file && written > 0) {
+        int ignored = 0;
+        take_back(u.write_fd, written, ignored);
+    }
+    return false;
+}
+
 void close_unit(unit_record& u) {
     if (!u.connected) return;
     u.connected = false;
-    std::free(u.buffer);
-    std::free(u.out);
-    u.buffer = u.out = nullptr;
+    // The buffers stay until the unit connects again: units are closed at the
+    // end of the process also by a console event, on its own thread, while
+    // the main thread may still be filling a record or reading into them.
     for (const int fd : {u.read_fd, u.write_fd}) {
         if (fd <= standard_error_fd) continue;
         int error = 0;
@@ -313,26 +337,17 @@ void put_record(std::int32_t unit) {
         u.out[size++] = '\r';
         u.out[size++] = '\n';
     }
+    // A record on its way into a file is finished before an event may end
+    // the process. (Only a file: a write to a pipe or a terminal can block
+    // for as long as its reader pleases, and must not hold up Ctrl-C.)
+    const bool whole_or_nothing = u.writes_regular_file;
+    if (whole_or_nothing) begin_record_write();
     int error = 0;
-    // The first record cuts off what follows the records read (the results
-    // of an earlier run) before it is written, so that the file never holds
-    // new inputs followed by old results, whenever the run ends.
-    if (u.pending_truncation) {
-        u.pending_truncation = false;
-        if (!cut_here(u.write_fd, error)) fail(u, msg::write_error, error);
-    }
-    std::size_t written = 0;
+    const bool written = write_record(u, size, error);
+    if (whole_or_nothing) end_record_write();
     // A process without a usable standard output loses its console records
-    // silently; everything else is a failed write. A record the system took
-    // only in part (disk full, file size limit) is taken back first: the file
-    // ends with the last whole record.
-    if (!write_all(u.write_fd, u.out, size, error, &written) && !(u.write_fd == standard_output_fd && error == EBADF)) {
-        if (u.writes_regular_file && written > 0) {
-            int ignored = 0;
-            take_back(u.write_fd, written, ignored);
-        }
-        fail(u, msg::write_error, error);
-    }
+    // silently; everything else is a failed write.
+    if (!written && !(u.write_fd == standard_output_fd && error == EBADF)) fail(u, msg::write_error, error);
     u.line_open = u.no_advance;
     u.no_advance = false;
     u.out_length = 0;
@@ -343,6 +358,9 @@ void close_all_units() {
 }
 
 void fail_unit(std::int32_t unit, std::uint16_t number, int system_error) {
+    // The report owns the end of the process before it writes anything,
+    // also the line end below.
+    claim_process_end();
     unit_record& u = unit_of(unit);
     // A report after a prompt left open on the same terminal starts on a line of its own.
     if (console_output.connected && console_output.line_open && same_file(standard_output_fd, standard_error_fd)) {
