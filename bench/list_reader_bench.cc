@@ -1,7 +1,9 @@
 // Values per second of the free-form reader filling a term array, against a
 // plain strtod loop (with a cast to binary32) over the same text: one million
-// values, eight to a record, printed with 9 significant digits over a wide
-// range of magnitudes, as a data file of measurements would hold them.
+// values, eight to a record, over a wide range of magnitudes. The argument is
+// the number of significant digits printed: 9, as a data file of measurements
+// would hold them (the quick conversion), or 25, more than the quick
+// conversion takes (every value goes through the exact comparison).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,22 +20,28 @@ namespace {
 
 constexpr std::size_t value_count = 1000000;
 
-const std::string& generated_text() {
-    static const std::string text = [] {
-        std::mt19937_64 rng(20240601);
-        std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
-        std::uniform_int_distribution<int> exponent(-12, 12);
-        std::string out;
-        char buffer[40];
-        for (std::size_t i = 0; i < value_count; ++i) {
-            const auto x = static_cast<float>(mantissa(rng) * std::pow(10.0, exponent(rng)));
-            std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(x));
-            out += buffer;
-            out += (i % 8 == 7) ? '\n' : ' ';
-        }
-        return out;
-    }();
-    return text;
+std::string generate_text(int digits) {
+    std::mt19937_64 rng(20240601);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    std::string out;
+    char buffer[40];
+    for (std::size_t i = 0; i < value_count; ++i) {
+        const auto x = static_cast<float>(mantissa(rng) * std::pow(10.0, exponent(rng)));
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(x));
+        out += buffer;
+        out += (i % 8 == 7) ? '\n' : ' ';
+    }
+    return out;
+}
+
+const std::string& generated_text(int digits) {
+    if (digits == 9) {
+        static const std::string nine = generate_text(9);
+        return nine;
+    }
+    static const std::string many = generate_text(25);
+    return many;
 }
 
 // Records of an in-memory text, split on LF, handed out without copies.
@@ -58,7 +66,7 @@ private:
 };
 
 void list_reader(benchmark::State& state) {
-    const std::string& text = generated_text();
+    const std::string& text = generated_text(static_cast<int>(state.range(0)));
     std::vector<binary32> terms(value_count);
     list_scan_state scan;
     for (auto _ : state) {
@@ -70,10 +78,10 @@ void list_reader(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * value_count));
 }
-BENCHMARK(list_reader)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_reader)->Arg(9)->Arg(25)->Unit(benchmark::kMillisecond);
 
 void strtod_loop(benchmark::State& state) {
-    const std::string& text = generated_text();
+    const std::string& text = generated_text(static_cast<int>(state.range(0)));
     std::vector<binary32> terms(value_count);
     for (auto _ : state) {
         const char* p = text.c_str();
@@ -86,7 +94,7 @@ void strtod_loop(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * value_count));
 }
-BENCHMARK(strtod_loop)->Unit(benchmark::kMillisecond);
+BENCHMARK(strtod_loop)->Arg(9)->Arg(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

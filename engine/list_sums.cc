@@ -1,7 +1,8 @@
 #include "engine/list_sums.h"
 
 #include <bit>
-#include <cstring>
+
+#include "base/binary_parts.h"
 
 binary32 ordinary_sum_list(std::int32_t n, const binary32* terms) {
     binary32 o = terms[0];
@@ -42,16 +43,11 @@ struct term_parts {
     int q;                     // the term is significand * 2^q
 };
 
+// For a finite term.
 inline term_parts split(binary32 v) {
-    const std::uint32_t b = std::bit_cast<std::uint32_t>(v);
-    const int biased = static_cast<int>((b >> 23) & 0xffu);
-    std::int32_t m = static_cast<std::int32_t>(b & 0x7fffffu);
-    int q = -149;  // subnormal or zero
-    if (biased != 0) {
-        m |= 0x800000;
-        q = biased - 150;
-    }
-    return {(b >> 31) ? -m : m, q};
+    const auto p = decompose(v);
+    const auto m = static_cast<std::int32_t>(p.significand);
+    return {p.negative ? -m : m, p.exponent};
 }
 
 struct term_range {
@@ -65,16 +61,15 @@ term_range scan(std::int32_t n, const binary32* terms) {
     term_range r;
     int q_min = 1000, e_top = -1000;
     for (std::int32_t j = 0; j < n; ++j) {
-        const std::uint32_t b = std::bit_cast<std::uint32_t>(terms[j]) & 0x7fffffffu;
-        if (b >= 0x7f800000u) {
+        const auto p = decompose(terms[j]);
+        if (p.kind == value_class::infinite || p.kind == value_class::nan) {
             r.finite = false;
             return r;
         }
-        if (b == 0) continue;
-        const term_parts p = split(terms[j]);
+        if (p.kind == value_class::zero) continue;
         // Lowest set bit of the significand moves q up; only the unit matters.
-        if (p.q < q_min) q_min = p.q;
-        if (p.q + 24 > e_top) e_top = p.q + 24;
+        if (p.exponent < q_min) q_min = p.exponent;
+        if (p.exponent + 24 > e_top) e_top = p.exponent + 24;
     }
     r.any_nonzero = e_top > -1000;
     r.q_min = q_min;
@@ -86,14 +81,6 @@ int bit_count(std::int32_t n) { return static_cast<int>(std::bit_width(static_ca
 
 bool fits(const term_range& r, std::int32_t n) {
     return r.finite && (!r.any_nonzero || r.e_top + bit_count(n) - r.q_min <= binary128_precision);
-}
-
-binary128 power_of_two(int k) {
-    // binary128: 1 sign bit, 15 exponent bits (bias 16383), 112 fraction bits.
-    const unsigned __int128 pattern = static_cast<unsigned __int128>(16383 + k) << 112;
-    binary128 v;
-    std::memcpy(&v, &pattern, sizeof v);
-    return v;
 }
 
 }  // namespace
@@ -109,8 +96,8 @@ binary128 exact_sum_list(std::int32_t n, const binary32* terms) {
     for (std::int32_t j = 0; j < n; ++j) {
         const term_parts p = split(terms[j]);
         if (p.significand != 0) acc += static_cast<__int128>(p.significand) << (p.q - r.q_min);
-        all_negative_zero = all_negative_zero && std::bit_cast<std::uint32_t>(terms[j]) == 0x80000000u;
+        all_negative_zero = all_negative_zero && bits_of(terms[j]) == bits_of(-0.0f);
     }
     if (acc == 0) return all_negative_zero ? -binary128(0) : binary128(0);
-    return static_cast<binary128>(acc) * power_of_two(r.q_min);
+    return static_cast<binary128>(acc) * power_of_two<binary128>(r.q_min);
 }

@@ -1,13 +1,21 @@
-// A small multi-word natural number: just the operations that exact decimal
-// rounding of binary32 and binary128 values needs (scaling by powers of 2 and
-// 5, division by a power of 5 with a sticky remainder, bit inspection and the
-// decimal digits). Values up to a few tens of thousands of bits: the largest
-// is a binary128 significand times 2^16383 or times 5^4970 or so.
+// A multi-word natural number: the operations of the exact conversions both
+// ways. Reading a decimal value builds it from its digits (multiply_add) and
+// compares it with the halfway points between binary64 numbers (powers of 5
+// and 2, compare); printing a binary value scales it by powers of 2 and 5,
+// divides by powers of 5 with a sticky remainder, inspects its bits and gives
+// its decimal digits.
+//
+// Size: the inline limbs hold 4096 bits. Reading a decimal value stays below
+// 2700 bits (decimal_to_binary.cc shows why), so it never allocates. Printing
+// at the decimal position q needs about 113 + 2.33 |q| bits, and for a large
+// value v about 0.7 log2(v): in the fields in use a little over 300 bits for
+// every binary32 value and every exact sum of binary32 terms. Only binary128
+// values beyond about 10^1600 or below 10^-1600 go to the heap.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,11 +23,21 @@ class big_natural {
 public:
     big_natural() = default;
     explicit big_natural(unsigned __int128 value);
+    // Copies only the limbs in use.
+    big_natural(const big_natural& other) : size_(other.size_) {
+        const std::uint64_t* from = other.limbs();
+        if (size_ <= inline_limbs) {
+            std::memcpy(inline_, from, size_ * sizeof(std::uint64_t));
+        } else {
+            heap_.assign(from, from + size_);
+        }
+    }
+    big_natural& operator=(const big_natural& other) = delete;
 
     bool is_zero() const { return size_ == 0; }
 
-    // this = this * factor
-    void multiply(std::uint32_t factor);
+    // this = this * factor + addend, factor > 0
+    void multiply_add(std::uint64_t factor, std::uint64_t addend);
     // this = this * 5^count, count >= 0
     void multiply_by_power_of_5(int count);
     // this = this * 2^count, count >= 0
@@ -46,18 +64,22 @@ public:
     friend int compare(const big_natural& a, const big_natural& b);
 
 private:
-    std::uint32_t* words() { return heap_.empty() ? inline_.data() : heap_.data(); }
-    const std::uint32_t* words() const { return heap_.empty() ? inline_.data() : heap_.data(); }
-    // new words above the old ones are zero
-    void resize(std::size_t size);
+    std::uint64_t* limbs() { return heap_.empty() ? inline_ : heap_.data(); }
+    const std::uint64_t* limbs() const { return heap_.empty() ? inline_ : heap_.data(); }
+    // Room for `size` limbs, on the heap once the inline ones are too few;
+    // the limbs from size_ on are not set.
+    std::uint64_t* room_for(std::size_t size) {
+        if (size <= inline_limbs && heap_.empty()) return inline_;
+        return heap_room_for(size);
+    }
+    std::uint64_t* heap_room_for(std::size_t size);
+    void push(std::uint64_t limb);
     void trim();
 
-    // Every binary32 value and most binary128 values stay within the inline
-    // words; the far ends of the binary128 range go to the heap.
-    static constexpr std::size_t inline_words = 40;
-    std::array<std::uint32_t, inline_words> inline_;  // beyond size_ not initialised
-    std::vector<std::uint32_t> heap_;  // used instead of inline_ once that is too small
-    std::size_t size_ = 0;             // words in use, least significant first, the top one nonzero
+    static constexpr std::size_t inline_limbs = 64;
+    std::uint64_t inline_[inline_limbs];  // beyond size_ not initialised
+    std::vector<std::uint64_t> heap_;     // used instead of inline_ once that is too small
+    std::size_t size_ = 0;                // limbs in use, least significant first, the top one nonzero
 };
 
 // -1, 0 or +1 as a is below, equal to or above b

@@ -6,7 +6,12 @@
 
 #include <string>
 
-#include "recio/convert/binary_parts.h"
+// A finite nonzero binary value: |x| = significand * 2^exponent exactly,
+// significand > 0. Wide enough for every binary32 and binary128 value.
+struct binary_magnitude {
+    unsigned __int128 significand;
+    int exponent;
+};
 
 // The decimal exponent u of v: the integer with 10^(u-1) <= v < 10^u.
 int decimal_exponent(const binary_magnitude& v);

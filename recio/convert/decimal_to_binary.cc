@@ -24,7 +24,8 @@
 #include <cstring>
 #include <limits>
 
-#include "recio/convert/big_unsigned.h"
+#include "base/binary_parts.h"
+#include "recio/convert/big_natural.h"
 #include "recio/convert/number_chars.h"
 
 namespace {
@@ -137,18 +138,18 @@ inline bool fast_binary64(const decimal_number& r, double& out) {
 // h * 2^f: left * 2^left_exp2 on one side, h * right_pow5 * 2^(f + right_exp2)
 // on the other.
 struct exact_decimal {
-    big_unsigned left;
+    big_natural left;
     int left_exp2 = 0;
-    big_unsigned right_pow5{1};
+    big_natural right_pow5{1};
     int right_exp2 = 0;
 
     // Sign of (value - h * 2^f).
     int compare_with(std::uint64_t h, int f) const {
-        big_unsigned right = right_pow5;
+        big_natural right = right_pow5;
         right.multiply_add(h, 0);
         const int rexp = f + right_exp2;
         if (left_exp2 >= rexp) {
-            big_unsigned l = left;
+            big_natural l = left;
             l.shift_left(left_exp2 - rexp);
             return compare(l, right);
         }
@@ -157,8 +158,14 @@ struct exact_decimal {
     }
 };
 
-// Called only for values with 10^-325 < value < 10^310, which bounds the
-// exponent below by -1106 and every operand well inside big_unsigned.
+// Called only for values with 10^-325 < value < 10^310. With D below 10^781
+// (780 digits and the tail digit) that bounds e below by -1106. Every operand
+// of compare_with then stays below 2^2630, within big_natural's inline limbs:
+// its unshifted side is D < 2^2595, or D * 5^e < 10^310 / 2^e <= 2^1030, or
+// h * 5^-e < 2^55 * 5^1106 < 2^2624; the shifted side is the other one times
+// the ratio of the value to the halfway point, which the approximation keeps
+// within 64 either way (at worst 10^310 against DBL_MAX, or 10^-325 against
+// 2^-1075 when the approximation is 0).
 void build_exact(const decimal_number& r, exact_decimal& x) {
     constexpr std::uint64_t pow10_19 = 10000000000000000000ULL;
     std::uint64_t chunk = 0;
@@ -192,26 +199,12 @@ void build_exact(const decimal_number& r, exact_decimal& x) {
     }
     const int e10 = static_cast<int>(e);
     if (e10 >= 0) {
-        x.left.multiply_pow5(e10);
+        x.left.multiply_by_power_of_5(e10);
         x.left_exp2 = e10;
     } else {
-        x.right_pow5.multiply_pow5(-e10);
+        x.right_pow5.multiply_by_power_of_5(-e10);
         x.right_exp2 = -e10;
     }
-}
-
-// b = m * 2^exp2 with m an integer below 2^53.
-struct binary64_parts {
-    std::uint64_t m;
-    int exp2;
-};
-
-binary64_parts split(double b) {
-    const auto bits = std::bit_cast<std::uint64_t>(b);
-    const int biased = static_cast<int>(bits >> 52);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0) return {fraction, -1074};
-    return {fraction | (std::uint64_t{1} << 52), biased - 1075};
 }
 
 // Stage 2 for a positive value within (10^-325, 10^310).
@@ -225,7 +218,10 @@ double exact_binary64(const decimal_number& r) {
     if (!(b <= DBL_MAX)) b = DBL_MAX;
 
     for (;;) {
-        const auto [m, exp2] = split(b);
+        // b = m * 2^exp2 with an integer m below 2^53
+        const auto parts = decompose(b);
+        const std::uint64_t m = parts.significand;
+        const int exp2 = parts.exponent;
         // Halfway up, between b and its successor: (2m + 1) * 2^(exp2 - 1).
         const int up = x.compare_with(2 * m + 1, exp2 - 1);
         if (up > 0 || (up == 0 && (m & 1) != 0)) {
@@ -261,6 +257,33 @@ inline double magnitude_binary64(const decimal_number& r) {
     double out;
     if (fast_binary64(r, out)) return out;
     return magnitude_beyond_fast_path(r);
+}
+
+// A parsed number rounded to the target: false when it overflows the target.
+bool round_number(const decimal_number& r, double& out) {
+    out = with_sign(magnitude_binary64(r), r.negative);
+    return true;
+}
+
+bool round_number(const decimal_number& r, binary32& out) { return decimal_to_binary32(r, out); }
+
+// A whole value, a number or a word, converted to binary64 or binary32.
+template <class T>
+std::optional<T> decimal_to(std::string_view chars) {
+    decimal_number r;
+    switch (parse_real(chars, r)) {
+    case real_kind::invalid:
+        return std::nullopt;
+    case real_kind::infinity:
+        return with_sign(std::numeric_limits<T>::infinity(), r.negative);
+    case real_kind::nan:
+        return quiet_nan<T>(!r.explicit_plus);
+    case real_kind::number:
+        break;
+    }
+    T out;
+    if (!round_number(r, out)) return std::nullopt;
+    return out;
 }
 
 }  // namespace
@@ -334,47 +357,15 @@ const char* scan_decimal(const char* p, const char* end, decimal_number& r) {
     return p;
 }
 
-std::optional<double> decimal_to_binary64(std::string_view chars) {
-    decimal_number r;
-    switch (parse_real(chars, r)) {
-    case real_kind::invalid:
-        return std::nullopt;
-    case real_kind::infinity:
-        return r.negative ? -std::numeric_limits<double>::infinity()
-                          : std::numeric_limits<double>::infinity();
-    case real_kind::nan:
-        return std::bit_cast<double>(r.explicit_plus ? 0x7FF8000000000000ULL : 0xFFF8000000000000ULL);
-    case real_kind::number:
-        break;
-    }
-    const double m = magnitude_binary64(r);
-    return r.negative ? -m : m;
-}
+std::optional<double> decimal_to_binary64(std::string_view chars) { return decimal_to<double>(chars); }
 
-std::optional<binary32> decimal_to_binary32(std::string_view chars) {
-    decimal_number r;
-    switch (parse_real(chars, r)) {
-    case real_kind::invalid:
-        return std::nullopt;
-    case real_kind::infinity:
-        return r.negative ? -std::numeric_limits<binary32>::infinity()
-                          : std::numeric_limits<binary32>::infinity();
-    case real_kind::nan:
-        return std::bit_cast<binary32>(r.explicit_plus ? 0x7FC00000U : 0xFFC00000U);
-    case real_kind::number:
-        break;
-    }
-    binary32 f;
-    if (!decimal_to_binary32(r, f)) return std::nullopt;
-    return f;
-}
+std::optional<binary32> decimal_to_binary32(std::string_view chars) { return decimal_to<binary32>(chars); }
 
 bool decimal_to_binary32(const decimal_number& r, binary32& out) {
     // The hardware conversion rounds to nearest, ties to even: at or above
     // 2^128 - 2^103 that is the infinity, at or below 2^-150 zero.
     const binary32 f = static_cast<binary32>(magnitude_binary64(r));
     if (std::isinf(f)) return false;
-    // f is a magnitude: setting the sign bit negates it, without a branch.
-    out = std::bit_cast<binary32>(std::bit_cast<std::uint32_t>(f) | (r.negative ? 0x80000000U : 0U));
+    out = with_sign(f, r.negative);
     return true;
 }

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "recio/convert/binary_parts.h"
+#include "base/binary_parts.h"
 #include "recio/convert/decimal_digits.h"
 
 namespace {
@@ -143,9 +143,11 @@ std::string infinity_field(bool negative, int w, int d) {
     return right_justified(sign + (room_for_word ? "Infinity" : "Inf"), w);
 }
 
-std::string general_field(const binary_parts& x, int decision_decimals, int w, int d) {
+template <class T>
+std::string general_field(T value, int decision_decimals, int w, int d) {
     if (w <= 0) return std::string();
     if (d < 1) return asterisks(w);
+    const auto x = decompose(value);
     switch (x.kind) {
     case value_class::nan:
         // no sign: "            NaN" in 15/7
@@ -159,7 +161,7 @@ std::string general_field(const binary_parts& x, int decision_decimals, int w, i
     case value_class::finite:
         break;
     }
-    const binary_magnitude& v = x.magnitude;
+    const binary_magnitude v{x.significand, x.exponent};
     const int u = decimal_exponent(v);
     const form_choice form = choose_form(v, u, decision_decimals, w, d);
     if (form.fixed) return fixed_form(x.negative, v, form.exponent, w, d);
@@ -179,9 +181,9 @@ std::string format_integer(std::int32_t v, int w) {
 }
 
 std::string format_general(binary32 x, int w, int d) {
-    return general_field(decompose(x), binary32_decision_decimals, w, d);
+    return general_field(x, binary32_decision_decimals, w, d);
 }
 
 std::string format_general(binary128 x, int w, int d) {
-    return general_field(decompose(x), binary128_decision_decimals, w, d);
+    return general_field(x, binary128_decision_decimals, w, d);
 }
