@@ -31,10 +31,11 @@ struct opened_file {
 };
 
 // Opens an existing file for reading and writing, never creating or
-// truncating it, and takes a write lock on the whole file that other
-// processes honour. Where writing is refused the file is opened for reading
-// only; where another process holds the lock the descriptor is kept but
-// marked read-only.
+// truncating it, and takes write locks on the whole file that other
+// processes honour (an open-file-description lock and flock). Where writing
+// is refused the file is opened for reading only; where another process
+// holds either lock the descriptor is kept but marked read-only. A FIFO or a
+// socket is refused with ESPIPE.
 opened_file open_existing(const char* path);
 
 // One read or write moves at most this many bytes; longer transfers go in

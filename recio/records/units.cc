@@ -259,7 +259,7 @@ void open_data_file(std::string_view typed_name) {
         case console_device::error_output: connect(u, standard_error_fd, standard_error_fd, false); return;
         case console_device::none: break;
     }
-    const opened_file file = open_existing(u.name.c_str());
+    const opened_file file = open_existing(prepared.open_as.c_str());
     if (file.fd < 0) {
         const open_refusal refusal = refusal_of(file.error);
         fail(u, refusal.number, refusal.with_system_text ? file.error : 0);

@@ -49,6 +49,7 @@ started_child::started_child(const child_setup& setup) : setup_(setup) {
         dup2(setup.stdout_fd >= 0 ? setup.stdout_fd : out[1], 1);
         dup2(setup.stderr_to_stdout ? 1 : err[1], 2);
         for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (setup.stdout_closed) close(1);
         exec_child(setup);
     }
     close(in[0]);

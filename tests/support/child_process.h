@@ -22,6 +22,8 @@ struct child_setup {
     std::string stdin_text;
     // Standard output: `stdout_fd` when >= 0, otherwise captured.
     int stdout_fd = -1;
+    // Standard output closed, as >&- does (stdout_fd is then unused).
+    bool stdout_closed = false;
     // Standard error into standard output, as 2>&1 does.
     bool stderr_to_stdout = false;
     // A session of its own (setsid): no controlling terminal.
