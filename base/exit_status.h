@@ -15,3 +15,7 @@ inline constexpr int exit_terminated = 143;
 
 // A severe report ends the process with its message number as the status
 // (29, 41, 179, ...); see message_catalogue.h.
+
+// --help or --version could not write its answer on standard output (a closed
+// or full output): the status a Linux tool gives for a failed write.
+inline constexpr int exit_answer_unwritten = 1;

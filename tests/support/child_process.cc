@@ -110,6 +110,18 @@ child_result started_child::finish() {
 
 child_result run_child(const child_setup& setup) { return started_child(setup).finish(); }
 
+child_setup sumerr_setup(const std::string& directory, const std::string& typed,
+                         const std::vector<std::string>& arguments) {
+    child_setup setup;
+    setup.args = {SUMERR_BINARY};
+    setup.args.insert(setup.args.end(), arguments.begin(), arguments.end());
+    setup.directory = directory;
+    setup.env = {sanitizer_env()};
+    setup.stdin_text = typed;
+    setup.new_session = true;
+    return setup;
+}
+
 std::string test_program(const std::string& name) { return std::string(SUMERR_TEST_PROG_DIR) + "/" + name; }
 
 std::string sanitizer_env() {

@@ -72,6 +72,12 @@ child_result run_child(const child_setup& setup);
 // and ignored signals and executes setup.args. Does not return (status 126 or 127 when it cannot).
 [[noreturn]] void exec_child(const child_setup& setup);
 
+// The built sumerr with `arguments`, started in `directory` with `typed` on
+// standard input (a pipe), in a session of its own so that it never waits for
+// a key, under sanitizer_env().
+child_setup sumerr_setup(const std::string& directory, const std::string& typed,
+                         const std::vector<std::string>& arguments = {});
+
 // The path of a test program built beside the tests.
 std::string test_program(const std::string& name);
 
