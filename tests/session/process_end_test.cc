@@ -55,12 +55,7 @@ struct writer {
 const std::string old_results = "results of an earlier run\r\nand more of them\r\n";
 
 writer sumerr_writer(const temp_folder& dir, const char* what, const std::string& inputs) {
-    writer w{what, {}, inputs + old_results, inputs.size(), {}, {}};
-    w.setup.args = {SUMERR_BINARY};
-    w.setup.directory = dir.path().string();
-    w.setup.env = {sanitizer_env()};
-    w.setup.stdin_text = "data.txt\n";
-    w.setup.new_session = true;
+    writer w{what, sumerr_setup(dir.path().string(), "data.txt\n"), inputs + old_results, inputs.size(), {}, {}};
     w.setup.timeout_seconds = 30;
     return w;
 }
@@ -145,8 +140,10 @@ void signal_at_random_moments(const temp_folder& dir, std::vector<writer>& write
     }
     std::mt19937 random(20240611);
     std::uniform_real_distribution<double> whole_run(0.0, 1.1);
-    std::uniform_real_distribution<double> near(0.85, 1.15);
-    std::vector<double> end_estimate(writers.size(), 0.7);  // in lengths of an uninterrupted run
+    std::uniform_real_distribution<double> near(0.9, 1.1);
+    // In lengths of an uninterrupted run; the step shrinks as the estimate settles.
+    std::vector<double> end_estimate(writers.size(), 0.8);
+    double step = 1.25;
     std::map<outcome, int> seen;
     const auto stop = steady_clock::now() + budget;
     int round = 0;
@@ -166,7 +163,8 @@ void signal_at_random_moments(const temp_folder& dir, std::vector<writer>& write
         }
         const outcome o = check_round(r, e);
         ++seen[o];
-        end_estimate[which] *= o == outcome::normal_end ? 0.97 : 1.03;
+        end_estimate[which] *= o == outcome::normal_end ? 1 / step : step;
+        step = std::max(1.03, 1 + (step - 1) * 0.9);
         expect_whole_records(dir.read("data.txt"), w);
         if (::testing::Test::HasFailure()) break;
     }

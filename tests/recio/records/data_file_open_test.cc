@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_kind.h"
 #include "support/temp_folder.h"
 #include "tests/recio/failure/report_shape.h"
 
@@ -119,15 +120,11 @@ TEST(DataFileOpen, FileLockedByAnotherProcessIsReadOnlyAndUnchanged) {
 // descriptor is 1, which the data file may not take (the console output
 // would land in it): too many open files, not a bad name.
 TEST(DataFileOpen, NoDescriptorAboveTheStandardStreamsIsTooManyOpenFiles) {
+    if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer's runtime cannot start with three descriptors";
     temp_folder dir;
     const std::string path = dir.write("data.txt", "data\n1 F\n2.5\n");
-    child_setup setup;
-    setup.directory = dir.path().string();
-    setup.args = {SUMERR_BINARY};
+    child_setup setup = sumerr_setup(dir.path().string(), "data.txt\n");
     setup.stdout_closed = true;
-    setup.env = {sanitizer_env()};
-    setup.stdin_text = "data.txt\n";
-    setup.new_session = true;
     setup.limits = {{RLIMIT_NOFILE, 3}};
     const child_result r = run_child(setup);
     EXPECT_EQ(r.exit_status, 30);

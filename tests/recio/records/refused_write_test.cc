@@ -34,12 +34,7 @@ std::string old_results() {
 }
 
 child_setup sumerr_on(const temp_folder& dir, const std::string& name) {
-    child_setup setup;
-    setup.args = {SUMERR_BINARY};
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.stdin_text = name + "\n";
-    setup.new_session = true;
+    child_setup setup = sumerr_setup(dir.path().string(), name + "\n");
     setup.timeout_seconds = 30;
     return setup;
 }
