@@ -65,7 +65,7 @@ void data_list_run(record_source& data, std::int32_t n) {
     if (count >= 1) {
         ordinary = ordinary_sum_list(count, terms);
         exact = exact_sum_list(count, terms);
-        comp = compensated_sum(count, terms);
+        comp = compensated_sum(count, terms, trace_on());
     }
     write_formatted(data_file_unit, header_layout, {data_list_header});
     write_formatted(data_file_unit, data_row_layout, {comp.sum, comp.correction, ordinary, exact});

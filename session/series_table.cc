@@ -45,7 +45,7 @@ void series_table(std::int32_t n, bool alternating) {
         if (trace_on()) {
             // The trace shows every step in order: the rule as written.
             sums = generate_series(t, alternating, terms);
-            comp = compensated_sum(t, terms);
+            comp = compensated_sum(t, terms, trace_on());
         } else {
             const series_decade d = sum_series_decade(t, alternating, terms);
             sums = d.sums;

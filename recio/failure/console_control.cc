@@ -1,8 +1,8 @@
 #include "recio/failure/console_control.h"
 
 #include "base/exit_status.h"
+#include "base/failure_number.h"
 #include "recio/failure/failure_report.h"
-#include "recio/failure/message_catalogue.h"
 #include "recio/failure/process_end.h"
 
 const console_event_entry& console_event_info(console_event event) {

@@ -4,17 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "recio/failure/error_stream.h"
 #include "base/exit_status.h"
+#include "recio/failure/error_stream.h"
 #include "recio/failure/message_catalogue.h"
 #include "recio/failure/process_end.h"
+#include "recio/failure/traceback.h"
 #include "recio/platform/files.h"
 #include "recio/platform/memory.h"
 #include "recio/platform/unwind.h"
-#include "recio/failure/traceback.h"
 
 namespace {
 
+// The message line and the traceback; a longer traceback is cut off.
 constexpr std::size_t report_buffer_size = 16384;
 
 // Room after prefix and text in the reduced report: the number filled into
@@ -38,7 +39,7 @@ void write_report(std::uint16_t number, std::string_view report) {
 }
 
 void write_notice_without_memory(std::uint16_t number) {
-    char area[96];
+    char area[64];  // the 42 characters below, five digits and the LF
     text_buffer line(area, sizeof area);
     line.append("kavlib: no memory for the text of message ");
     line.append_decimal(number);
@@ -95,9 +96,11 @@ void report_severe(std::uint16_t number, const failure_values& values) {
 void report_io_failure(std::uint16_t number, std::int32_t unit, const char* name, int system_error) {
     claim_process_end();
     if (system_error != 0) {
+        // The system's texts are short (the longest has some 50 characters);
+        // a longer one would be cut where the line's area ends.
         char scratch[256];
         const char* text = system_text(system_error, scratch, sizeof scratch);
-        char area[512];
+        char area[sizeof scratch + 64];  // "kavlib: ", the text and the line end
         text_buffer line(area, sizeof area);
         line.append("kavlib: ");
         if (text != nullptr) {
