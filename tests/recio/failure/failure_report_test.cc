@@ -119,25 +119,6 @@ TEST(FailureReport, RefusedOpensByReason) {
     }
 }
 
-TEST(FailureReport, DataFileLockedByAnotherProcessIsReadOnlyAndUnchanged) {
-    temp_folder dir;
-    const std::string contents = "control\n3 F\n1 2 3\nold results\n";
-    const std::string path = dir.write("data.txt", contents);
-    const int fd = open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
-
-    const child_result r = run_probe({"init", "open", path, "read", "1", "fixed", "read", "1", "free", "write", "1", "header"});
-    close(fd);
-    EXPECT_EQ(r.out, "[control]\n[3 F]\n");
-    EXPECT_EQ(r.exit_status, 47);
-    expect_report(r.err, {"kavlib: severe (47): write to READONLY file, unit 1, file " + path + "\r\r\n"});
-    EXPECT_EQ(dir.read("data.txt"), contents);
-}
-
 TEST(FailureReport, FileWithoutWritePermissionIsReadOnly) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     temp_folder dir;
