@@ -14,6 +14,7 @@
 #include "engine/series.h"
 #include "support/build_kind.h"
 #include "support/child_process.h"
+#include "support/library_text.h"
 #include "support/temp_folder.h"
 #include "tests/recio/failure/report_shape.h"
 
@@ -80,9 +81,8 @@ void expect_field_shows(const std::string& field, __float128 value, int at_least
     SCOPED_TRACE("field \"" + field + "\"");
     const int digits = significant_digits(field);
     EXPECT_GE(digits, at_least);
-    char expected[64];
-    quadmath_snprintf(expected, sizeof expected, "%.*Qe", digits - 1, value);
-    EXPECT_TRUE(strtoflt128(field.c_str(), nullptr) == strtoflt128(expected, nullptr)) << "expected " << expected;
+    const std::string expected = library_text("%.*Qe", digits - 1, value);
+    EXPECT_TRUE(strtoflt128(field.c_str(), nullptr) == strtoflt128(expected.c_str(), nullptr)) << "expected " << expected;
 }
 
 TEST(SeriesDecades, LastRowsOfALongHarmonicTableMatchSumsFormedApart) {
