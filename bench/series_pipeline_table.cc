@@ -6,19 +6,16 @@
 // Usage: series_pipeline_table N [alt]    (1 <= N <= 9)
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
+#include "bench/series_args.h"
 #include "engine/series.h"
 #include "recio/failure/allocate_array.h"
 
 int main(int argc, char** argv) {
-    const int decades = argc >= 2 ? std::atoi(argv[1]) : 0;
-    const bool alternating = argc >= 3 && std::strcmp(argv[2], "alt") == 0;
-    if (decades < 1 || decades > 9) {
-        std::fprintf(stderr, "usage: series_pipeline_table N [alt]    (1 <= N <= 9)\n");
-        return 2;
-    }
+    series_args args;
+    if (!parse_series_args(argc, argv, "series_pipeline_table", args)) return 2;
+    const int decades = args.decades;
+    const bool alternating = args.alternating;
     std::int32_t t = 1;
     for (int k = 0; k < decades; ++k) t *= 10;
     binary32* terms = allocate_array(t);

@@ -9,18 +9,15 @@
 // Usage: series_term_loop N [alt]    (1 <= N <= 9)
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
+#include "bench/series_args.h"
 #include "engine/two_sum.h"
 
 int main(int argc, char** argv) {
-    const int decades = argc >= 2 ? std::atoi(argv[1]) : 0;
-    const bool alternating = argc >= 3 && std::strcmp(argv[2], "alt") == 0;
-    if (decades < 1 || decades > 9) {
-        std::fprintf(stderr, "usage: series_term_loop N [alt]    (1 <= N <= 9)\n");
-        return 2;
-    }
+    series_args args;
+    if (!parse_series_args(argc, argv, "series_term_loop", args)) return 2;
+    const int decades = args.decades;
+    const bool alternating = args.alternating;
     float s = 0.0f, c = 0.0f;
     std::int64_t exact = 0;  // units of 2^-53: every term is such a multiple
     std::int32_t next_row = 10;
