@@ -25,15 +25,18 @@ series_sums generate_series(std::int32_t t, bool alternating, binary32* terms) {
 namespace {
 
 // The terms after the full blocks (fewer than a block), one at a time.
-void sum_tail(decade_state& st, std::int32_t first, std::int32_t t, bool alternating, binary32* terms) {
+void sum_tail(decade_state& st, std::int32_t first, std::int32_t last, bool alternating, binary32* terms) {
     double exact = 0.0;  // exact: a part of one block
-    for (std::int32_t i = first; i <= t; ++i) {
+    for (std::int32_t i = first; i <= last; ++i) {
         binary32 term = 1.0f / static_cast<binary32>(i);
         if (alternating) term = static_cast<binary32>((i & 1) ? 1 : -1) * term;
-        if (terms != nullptr) terms[i - 1] = term;
+        if (terms != nullptr) terms[i - first] = term;
         exact += static_cast<double>(term);
         const two_sum_result r = two_sum(st.s, term);
-        st.c = st.c + r.y;
+        const binary32 c = st.c + r.y;
+        if (r.x != st.s) st.last_s = i;
+        if (c != st.c) st.last_c = i;
+        st.c = c;
         st.s = r.x;
     }
     st.fixed += to_fixed(exact);
@@ -44,21 +47,39 @@ bool wide_lanes_available() {
     return available;
 }
 
+// Terms first..last from st; terms (if not null) holds them from first on.
+// With `track`, the indices of the last changes too.
+void pipeline_terms(decade_state& st, std::int32_t first, std::int32_t last, bool alternating, binary32* terms,
+                    bool allow_wide_lanes, bool track) {
+    const std::int32_t full_blocks = (last - first + 1) / block_terms;
+    if (full_blocks >= 1) {
+        if (allow_wide_lanes && wide_lanes_available()) {
+            run_full_blocks_wide(alternating, track, first, full_blocks, terms, st);
+        } else {
+            run_full_blocks_lanes<4>(alternating, track, first, full_blocks, terms, st);
+        }
+    }
+    const std::int32_t done = full_blocks * block_terms;
+    sum_tail(st, first + done, last, alternating, terms != nullptr ? terms + done : nullptr);
+}
+
 }  // namespace
 
 series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* terms, bool allow_wide_lanes) {
-    decade_state st{0.0f, 0.0f, 0};
-    const std::int32_t full_blocks = t / block_terms;
-    if (full_blocks >= 1) {
-        if (allow_wide_lanes && wide_lanes_available()) {
-            run_full_blocks_wide(alternating, full_blocks, terms, st);
-        } else if (alternating) {
-            run_full_blocks<true, 4>(full_blocks, terms, st);
-        } else {
-            run_full_blocks<false, 4>(full_blocks, terms, st);
-        }
-    }
-    sum_tail(st, full_blocks * block_terms + 1, t, alternating, terms);
+    decade_state st{0.0f, 0.0f, 0, 0, 0};
+    pipeline_terms(st, 1, t, alternating, terms, allow_wide_lanes, false);
     // The ordinary sum is the chain of s (see decade_state).
     return {{st.s, binary128_from_fixed(st.fixed)}, {st.s + st.c, st.c}};
+}
+
+void pipeline_series_terms(std::int32_t first, std::int32_t last, bool alternating, chain_state& chains,
+                           std::int64_t& exact_fixed, bool allow_wide_lanes) {
+    decade_state st{chains.s, chains.c, 0, chains.last_s_change, chains.last_c_change};
+    pipeline_terms(st, first, last, alternating, nullptr, allow_wide_lanes, true);
+    chains.s = st.s;
+    chains.c = st.c;
+    chains.last_s_change = st.last_s;
+    chains.last_c_change = st.last_c;
+    chains.terms_pipelined += last - first + 1;
+    exact_fixed += st.fixed;
 }

@@ -40,6 +40,14 @@ struct series_decade {
 // against it.
 series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* terms, bool allow_wide_lanes = true);
 
+// The same pipeline over the terms first..last (1 <= first <= last <=
+// max_series_terms), carrying `chains` on (its c never -0, as no chain's is)
+// and adding their exact sum to exact_fixed (units of 2^-53). Term by term:
+// one binary32 addition per term on each chain; the shortest way through
+// terms that come one to a run.
+void pipeline_series_terms(std::int32_t first, std::int32_t last, bool alternating, chain_state& chains,
+                           std::int64_t& exact_fixed, bool allow_wide_lanes = true);
+
 // THE ROWS IN ONE PASS
 //
 // Row k of a table sums the first 10^k terms, so every row is a prefix of one
@@ -54,14 +62,16 @@ series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* term
 //         ...
 //     }
 //
-// With series_method::shortcuts (the default) the running sum and the
-// correction advance over whole runs of equal terms where that is provably
-// exact (series_chains.cc), stop being computed once no later term can change
-// them, and the exact sum is formed run by run in fixed point
-// (series_exact.cc), on a second thread for the large decades. Memory stays a
-// few kilobytes whatever the number of terms. series_method::term_by_term
-// takes every term through the binary32 steps of the rule and one fixed-point
-// addition: the plain path the tests compare the shortcuts with.
+// With series_method::shortcuts (the default) the terms below 2^24, each a
+// run of its own, go through the pipeline (pipeline_series_terms); from 2^24
+// on the running sum and the correction advance over whole runs of equal
+// terms where that is provably exact (series_chains.cc), and stop being
+// computed once no later term can change them; the exact sum of those terms
+// is formed run by run in fixed point (series_exact.cc), on a second thread.
+// Memory stays a few kilobytes whatever the number of terms.
+// series_method::term_by_term takes every term through the binary32 steps of
+// the rule and one fixed-point addition: the plain path the tests compare the
+// shortcuts with.
 
 // The last row a pass can give: 10^9 terms.
 inline constexpr std::int32_t max_series_decades = 9;

@@ -174,6 +174,18 @@ inline bool frame_holds_span(std::int32_t at, std::int32_t up, std::int32_t down
     return hi <= frame_high && lo > frame_low;
 }
 
+// Both `at` and `end` of one sign, strictly inside the frame: above its
+// bottom, so that no bottom rule is needed.
+inline bool strictly_inside(std::int32_t at, std::int32_t end) {
+    constexpr auto lo = static_cast<std::uint32_t>(frame_low + 1);
+    constexpr auto span = static_cast<std::uint32_t>(frame_high) - lo;
+    if (at < 0) {
+        at = -at;
+        end = -end;
+    }
+    return static_cast<std::uint32_t>(at) - lo <= span && static_cast<std::uint32_t>(end) - lo <= span;
+}
+
 // Takes runs from..from+n-1 (n <= chunk_runs): whole in the frames fs and fc
 // where they hold them, by the binary32 steps otherwise. Returns the index of
 // the next run to take: from + n, or earlier when a run's steps moved s or c
@@ -183,24 +195,68 @@ int take_runs(chain_state& st, const term_runs& runs, int from, int n, const fra
     chunk_moves mv;
     compute_moves(runs, from, n, fs, fc, alternating, wide, mv);
     std::int32_t a = fs.value, b = fc.value;
-    if (mv.any_bad == 0 && frame_holds_span(a, mv.up_k, mv.down_k) && frame_holds_span(b, mv.up_l, mv.down_l)) {
+    // Ties in c's frame move each landing by at most 1 from where the sums
+    // of the moves put it.
+    if ((mv.any_flags & (out_of_s_frame | out_of_c_frame)) == 0 && frame_holds_span(a, mv.up_k, mv.down_k) &&
+        frame_holds_span(b, mv.up_l + mv.ties, mv.down_l + mv.ties)) {
         st.s = static_cast<binary32>(a + mv.sum_k) * fs.unit;
-        st.c = static_cast<binary32>(b + mv.sum_l) * fc.unit;
         st.last_s_change = std::max(st.last_s_change, mv.last_k);
-        st.last_c_change = std::max(st.last_c_change, mv.last_l);
+        if (mv.ties == 0) {
+            b += mv.sum_l;
+            st.last_c_change = std::max(st.last_c_change, mv.last_l);
+        } else {
+            // Which neighbour a halfway sum rounds to depends on C's
+            // parity there: c alone goes run by run, in integers.
+            int last_moved = -1;
+            for (int j = 0; j < n; ++j) {
+                const std::int32_t far = b + mv.ex_l[j];
+                const std::int32_t step = mv.tie_step[j] & -(far & 1);
+                last_moved = far + step != b ? j : last_moved;
+                b += mv.net_l[j] + step;
+            }
+            if (last_moved >= 0)
+                st.last_c_change = runs.first[from + last_moved] + runs.count[from + last_moved] - 1;
+        }
+        st.c = static_cast<binary32>(b) * fc.unit;
         st.runs_in_frames += n;
         return from + n;
     }
     // Run by run.
     for (int j = 0; j < n; ++j) {
         const int k = from + j;
-        if (mv.bad[j] == 0 && frame_holds(a, mv.ex_k[j], runs, k, mv.f[j], alternating) &&
-            frame_holds(b, mv.ex_l[j], runs, k, mv.g[j], alternating)) {
+        const std::int32_t flags = mv.flags[j];
+        const std::int32_t start_a = a, start_b = b;
+        const std::int32_t far_a = a + mv.ex_k[j];
+        std::int32_t far_b = b + mv.ex_l[j];
+        bool taken = false;
+        if (flags == 0) {
+            taken = strictly_inside(a, far_a) && strictly_inside(b, far_b);
+            if (!taken) {
+                // At the bottom of a frame, perhaps: the rule needs f and g.
+                const run_fractions fr = fractions_of(runs.magnitude[k], fs, fc);
+                taken = frame_holds(a, mv.ex_k[j], runs, k, fr.f, alternating) &&
+                        frame_holds(b, mv.ex_l[j], runs, k, fr.g, alternating);
+            }
+            if (taken) {
+                a += mv.net_k[j];
+                b += mv.net_l[j];
+            }
+        } else if (flags == c_tie) {
+            // One term whose error is halfway in c's frame: the sum lies
+            // halfway between C + sigma L and its neighbour on the way of
+            // sigma g, and rounds to the even one of the two.
+            far_b += mv.tie_step[j] & -(far_b & 1);
+            taken = strictly_inside(a, far_a) && strictly_inside(b, far_b);
+            if (taken) {
+                a = far_a;
+                b = far_b;
+            }
+        }
+        if (taken) {
+            // Every term of the run moves s (c) when its first does.
             const std::int32_t last = runs.first[k] + runs.count[k] - 1;
-            if (mv.ex_k[j] != 0) st.last_s_change = last;
-            if (mv.ex_l[j] != 0) st.last_c_change = last;
-            a += mv.net_k[j];
-            b += mv.net_l[j];
+            if (far_a != start_a) st.last_s_change = last;
+            if (far_b != start_b) st.last_c_change = last;
             ++st.runs_in_frames;
             continue;
         }

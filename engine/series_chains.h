@@ -21,8 +21,9 @@ struct chain_state {
     // No later term can change s or c (see advance_chains).
     bool settled = false;
     // How the terms were taken, for the tests and the measurements.
-    std::int64_t runs_in_frames = 0;  // runs taken whole, in integer frames
-    std::int64_t terms_stepped = 0;   // terms taken one binary32 step at a time
+    std::int64_t runs_in_frames = 0;   // runs taken whole, in integer frames
+    std::int64_t terms_stepped = 0;    // terms taken one binary32 step at a time
+    std::int64_t terms_pipelined = 0;  // terms taken by pipeline_series_terms (series.h)
 };
 
 enum class chain_method {

@@ -23,21 +23,27 @@ struct frame {
 
 inline constexpr int chunk_runs = 64;
 
+// Why a run cannot be taken whole in the frames as it stands (chunk_moves).
+inline constexpr std::int32_t out_of_s_frame = 1;  // xi halfway or beyond 2^22, or a harmonic run too far
+inline constexpr std::int32_t c_tie = 2;           // rho halfway (one term: see tie_step)
+inline constexpr std::int32_t out_of_c_frame = 4;  // rho beyond 2^22, or halfway for a run of several
+
 // The moves of up to chunk_runs runs.
 struct chunk_moves {
     // Per run: how far its landings reach from where it starts (ex K, ex L),
-    // where it ends (net K, net L), f and g (the fractions xi - K and
-    // rho - L, for the bottom rule), and whether it is `bad`: a tie, or a
-    // move too large for a frame, which the frames cannot take at all
-    // (then its moves are 0). Trivial, so that no code of it is shared
-    // between the two instruction sets.
+    // where it ends (net K, net L), and its flags above (0 for a run the
+    // frames can take). Trivial, so that no code of it is shared between the
+    // two instruction sets.
     alignas(32) std::int32_t ex_k[chunk_runs], ex_l[chunk_runs], net_k[chunk_runs], net_l[chunk_runs];
-    alignas(32) std::int32_t bad[chunk_runs];
-    alignas(32) binary32 f[chunk_runs], g[chunk_runs];
-    // Over the chunk: the sums of the positive and of the negative far ends,
-    // the sums of the ends, the last index of a run that moves s (c), and
-    // whether any run is bad.
-    std::int32_t up_k, down_k, up_l, down_l, sum_k, sum_l, last_k, last_l, any_bad;
+    alignas(32) std::int32_t flags[chunk_runs];
+    // For a run of one term halfway in c's frame: +1 or -1, the way from
+    // C + sigma L to the other neighbour of its sum; 0 for any other run.
+    alignas(32) std::int32_t tie_step[chunk_runs];
+    // Over the runs of the chunk without out_of_s_frame or out_of_c_frame:
+    // the sums of the positive and of the negative far ends, the sums of the
+    // ends, the last index of a run that moves s (c), and the number of runs
+    // with c_tie; and all flags or-ed together.
+    std::int32_t up_k, down_k, up_l, down_l, sum_k, sum_l, last_k, last_l, ties, any_flags;
 };
 
 // The moves with 8 lanes (series_chains_wide.cc, AVX2): only where the
@@ -69,15 +75,27 @@ inline F nearest_integer(F v) {
     return (v + shift) - shift;
 }
 
+// f and g of one run, as compute_moves_in forms them lane by lane.
+struct run_fractions {
+    binary32 f, g;
+};
+
+inline run_fractions fractions_of(binary32 x, const frame& fs, const frame& fc) {
+    const binary32 xi = x * fs.inverse;
+    const binary32 f = xi - nearest_integer(xi);
+    const binary32 rho = (f * fs.unit) * fc.inverse;
+    return {f, rho - nearest_integer(rho)};
+}
+
 // The runs from..from+n-1 (n <= chunk_runs), W at a time, each lane the
 // same binary32 operations as one run would take alone. Kinds of runs:
 // alternating (ex = sigma, net = sigma for an odd count, else 0: signs and
 // selections only); harmonic single terms (ex = net = 1, the terms below
 // 2^24); harmonic runs (ex = net = count). Every move is bounded so that no
-// int32 overflows: |xi|, |rho| <= 2^22, so |K|, |L| <= 2^22; harmonic runs
-// also need |count K|, |count L| <= 2^23 (a run moving farther leaves its
-// frame anyway: bad); 64 runs to a chunk. Lanes past the chunk's end count
-// nowhere. The arrays of `runs` are padded, so a group may read past n (and
+// int32 overflows: |xi|, |rho| <= 2^22, so |K|, |L| <= 2^22 (beyond: a
+// flag, K or L 0); harmonic runs also need |count K|, |count L| <= 2^23 (a
+// run moving farther leaves its frame anyway: a flag); 64 runs to a chunk.
+// Lanes past the chunk's end count nowhere. The arrays of `runs` are padded, so a group may read past n (and
 // past runs.size).
 template <int W, bool alternating, bool single_terms>
 void compute_moves_in(const term_runs& runs, int from, int n, const frame& fs, const frame& fc, chunk_moves& mv) {
@@ -86,7 +104,7 @@ void compute_moves_in(const term_runs& runs, int from, int n, const frame& fs, c
     const F inv_s = F{} + fs.inverse, unit_s = F{} + fs.unit, inv_c = F{} + fc.inverse;
     const F limit = F{} + 0x1p22f, half = F{} + 0.5f, zero = F{};
     const I far = I{} + (std::int32_t{1} << 23), one = I{} + 1;
-    I up_k{}, down_k{}, up_l{}, down_l{}, sum_k{}, sum_l{}, last_k{}, last_l{}, any{};
+    I up_k{}, down_k{}, up_l{}, down_l{}, sum_k{}, sum_l{}, last_k{}, last_l{}, ties{}, any{};
     for (int j = 0; j < n; j += W) {
         const F x = load_lanes<F>(runs.magnitude + from + j);
         const I first = load_lanes<I>(runs.first + from + j);
@@ -102,7 +120,7 @@ void compute_moves_in(const term_runs& runs, int from, int n, const frame& fs, c
         const F lf = nearest_integer(rho_fits != 0 ? rho : zero);
         const F g = rho - lf;
         const I kk = __builtin_convertvector(kf, I), ll = __builtin_convertvector(lf, I);
-        I bad = (f == half) | (f == -half) | (g == half) | (g == -half) | ~xi_fits | ~rho_fits;
+        I out_s = (f == half) | (f == -half) | ~xi_fits;
         I ex_k, ex_l, net_k, net_l;
         if constexpr (alternating) {
             const I negative = (first & one) - one;  // all bits set when the first term is negative
@@ -117,18 +135,29 @@ void compute_moves_in(const term_runs& runs, int from, int n, const frame& fs, c
         } else {
             ex_k = net_k = count * kk;
             ex_l = net_l = count * ll;
-            bad |= (ex_k > far) | (ex_k < -far) | (ex_l > far) | (ex_l < -far);
+            out_s |= (ex_k > far) | (ex_k < -far) | (ex_l > far) | (ex_l < -far);
         }
-        bad &= valid;
-        const I ok = valid & ~bad;  // a bad run moves nothing below
+        const I tie = (g == half) | (g == -half);
+        const I single = count == one;
+        const I flags = ((out_s & out_of_s_frame) | (tie & c_tie) | ((~rho_fits | (tie & ~single)) & out_of_c_frame)) &
+                        valid;
+        // The sum of a one-term run is C + sigma (L + g): its other
+        // neighbour is the way of sigma g.
+        I toward_up = g > zero;
+        if constexpr (alternating) toward_up ^= (first & one) - one;
+        const I tie_step = tie & single & valid & ((toward_up & 2) - one);
+        store_lanes(mv.ex_k + j, ex_k);
+        store_lanes(mv.ex_l + j, ex_l);
+        store_lanes(mv.net_k + j, net_k);
+        store_lanes(mv.net_l + j, net_l);
+        store_lanes(mv.flags + j, flags);
+        store_lanes(mv.tie_step + j, tie_step);
+        // The sums count the runs without out_of_s_frame or out_of_c_frame;
+        // lanes past the chunk and the other runs add 0, so none of them
+        // overflows.
+        const I ok = valid & ((flags & (out_of_s_frame | out_of_c_frame)) == 0);
         const I ek = ex_k & ok, el = ex_l & ok, nk = net_k & ok, nl = net_l & ok;
-        store_lanes(mv.ex_k + j, ek);
-        store_lanes(mv.ex_l + j, el);
-        store_lanes(mv.net_k + j, nk);
-        store_lanes(mv.net_l + j, nl);
-        store_lanes(mv.bad + j, bad);
-        store_lanes(mv.f + j, f);
-        store_lanes(mv.g + j, g);
+        ties -= tie & ok;
         up_k += ek & (ek > 0);
         down_k -= ek & (ek < 0);
         up_l += el & (el > 0);
@@ -139,9 +168,9 @@ void compute_moves_in(const term_runs& runs, int from, int n, const frame& fs, c
         const I last = first + count - one;
         last_k = ek != 0 ? last : last_k;
         last_l = el != 0 ? last : last_l;
-        any |= bad;
+        any |= flags;
     }
-    mv.up_k = mv.down_k = mv.up_l = mv.down_l = mv.sum_k = mv.sum_l = mv.last_k = mv.last_l = mv.any_bad = 0;
+    mv.up_k = mv.down_k = mv.up_l = mv.down_l = mv.sum_k = mv.sum_l = mv.last_k = mv.last_l = mv.ties = mv.any_flags = 0;
     for (int k = 0; k < W; ++k) {
         mv.up_k += up_k[k];
         mv.down_k += down_k[k];
@@ -151,7 +180,8 @@ void compute_moves_in(const term_runs& runs, int from, int n, const frame& fs, c
         mv.sum_l += sum_l[k];
         mv.last_k = mv.last_k > last_k[k] ? mv.last_k : last_k[k];
         mv.last_l = mv.last_l > last_l[k] ? mv.last_l : last_l[k];
-        mv.any_bad |= any[k];
+        mv.ties += ties[k];
+        mv.any_flags |= any[k];
     }
 }
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::int32_t runs_begin = 1 << 24;
+
 std::int32_t ten_to(std::int32_t k) {
     std::int32_t p = 1;
     for (std::int32_t j = 0; j < k; ++j) p *= 10;
@@ -66,23 +68,34 @@ series_row series_pass::next_row() {
             i += n;
         }
     } else {
-        exact_job job(first, last, alternating_);
-        // A second thread takes chunks of the exact sum while this one runs
-        // the chains; without one (none to be had) this thread does it all.
-        std::optional<std::thread> helper;
-        if (job.chunks > 1) {
-            try {
-                helper.emplace([&job] { job.work(); });
-            } catch (const std::system_error&) {
+        // Below 2^24 every term is a run of its own: the pipeline takes them
+        // fastest. From there on, runs.
+        std::int32_t from = first;
+        if (from < runs_begin) {
+            const std::int32_t to = std::min(last, runs_begin - 1);
+            pipeline_series_terms(from, to, alternating_, chains_, exact_fixed_, allow_wide_lanes_);
+            from = to + 1;
+        }
+        if (from <= last) {
+            exact_job job(from, last, alternating_);
+            // A second thread takes chunks of the exact sum while this one
+            // runs the chains; without one (none to be had) this thread does
+            // it all.
+            std::optional<std::thread> helper;
+            if (job.chunks > 1) {
+                try {
+                    helper.emplace([&job] { job.work(); });
+                } catch (const std::system_error&) {
+                }
             }
+            for (std::int32_t i = from; i <= last && !chains_.settled;) {
+                i = fill_runs(i, last, runs);
+                advance_chains(chains_, runs, alternating_, chain_method::shortcuts, allow_wide_lanes_);
+            }
+            job.work();
+            if (helper) helper->join();
+            exact_fixed_ += job.total.load();
         }
-        for (std::int32_t i = first; i <= last && !chains_.settled;) {
-            i = fill_runs(i, last, runs);
-            advance_chains(chains_, runs, alternating_, chain_method::shortcuts, allow_wide_lanes_);
-        }
-        job.work();
-        if (helper) helper->join();
-        exact_fixed_ += job.total.load();
     }
     const binary32 s = chains_.s, c = chains_.c;
     return {decade_, {s + c, c}, s, binary128_from_fixed(exact_fixed_), chains_.last_s_change, chains_.last_c_change};

@@ -25,11 +25,16 @@ struct decade_state {
     binary32 s;
     binary32 c;
     std::int64_t fixed;  // the exact sum so far, in units of 2^-53
+    // The last index whose term changed s, and whose error changed c (0: none).
+    std::int32_t last_s;
+    std::int32_t last_c;
 };
 
 // The full blocks with 8 lanes (series_wide.cc, AVX2): only where the
 // processor has AVX2.
-void run_full_blocks_wide(bool alternating, std::int32_t full_blocks, binary32* terms, decade_state& st);
+// With `track`, also the indices of the last changes.
+void run_full_blocks_wide(bool alternating, bool track, std::int32_t first_index, std::int32_t full_blocks,
+                          binary32* terms, decade_state& st);
 
 namespace {
 
@@ -112,15 +117,18 @@ struct term_generator {
 };
 
 // errors[k..k+W-1]: the errors of the steps that added term[k..] to
-// running[k..], giving running[k+1..].
-template <int W>
-inline void error_group(std::int32_t k, const binary32* term, const binary32* running, binary32* errors) {
+// running[k..], giving running[k+1..]; term[0] has the index `first`.
+// With `track`, last_change, lane by lane: the last index whose step changed s.
+template <int W, bool track>
+inline void error_group(std::int32_t k, const binary32* term, const binary32* running, binary32* errors,
+                        std::int32_t first, typename lanes<W>::i& last_change) {
     typename lanes<W>::f a, x, b;
     __builtin_memcpy(&a, running + k, sizeof a);
     __builtin_memcpy(&x, running + k + 1, sizeof x);
     __builtin_memcpy(&b, term + k, sizeof b);
     const typename lanes<W>::f y = two_sum_error(a, b, x);
     __builtin_memcpy(errors + k, &y, sizeof y);
+    if constexpr (track) last_change = x != a ? lanes<W>::index + (first + k) : last_change;
 }
 
 // THE COMPENSATED SUM, PIPELINED
@@ -136,12 +144,15 @@ inline void error_group(std::int32_t k, const binary32* term, const binary32* ru
 // the errors of block b - 2 to c in order, and generates the terms of block
 // b + 1. The out-of-order core overlaps the independent work with the chains.
 //
-// Runs the first full_blocks * block_terms terms (full_blocks >= 1) from st,
-// which must be the state of an empty decade. Block b's terms are stored in
-// the term array when there is one (terms != nullptr), otherwise in a ring of
-// three blocks: the loop touches blocks b - 1, b and b + 1 only.
-template <bool alternating, int W>
-void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st) {
+// Runs the full_blocks * block_terms terms (full_blocks >= 1) from index
+// first_index on, from st (c not -0, as it never is). Block b's terms are
+// stored in the term array when there is one (terms != nullptr, holding them
+// from first_index on), otherwise in a ring of three blocks: the loop touches
+// blocks b - 1, b and b + 1 only. With `track`, the indices of the last
+// changes of s come from the recorded running sums, lane by lane; those of c
+// from its chain.
+template <bool alternating, int W, bool track>
+void run_full_blocks(std::int32_t first_index, std::int32_t full_blocks, binary32* terms, decade_state& st) {
     // The buffers start at different offsets within a 4 KiB page, and away
     // from the term array's (page-aligned) blocks: a load whose address
     // matches a recent store's in the low 12 bits waits for it (4K
@@ -158,7 +169,7 @@ void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st
     };
 
     // Block 0 is generated up front; there are no errors before it.
-    term_generator<W> first_block = term_generator<W>::template start<alternating>(1);
+    term_generator<W> first_block = term_generator<W>::template start<alternating>(first_index);
     for (std::int32_t k = 0; k < block_terms; k += W) {
         const auto g = first_block.template next<alternating>();
         __builtin_memcpy(block_at(0) + k, &g, sizeof g);
@@ -167,8 +178,10 @@ void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st
     std::fill(errors[0], errors[0] + block_terms, 0.0f);
     std::fill(spare_running, spare_running + block_terms + W, 0.0f);
 
+    typename lanes<W>::i last_s = lanes<W>::index & 0;
+    std::int32_t last_c = st.last_c;
     for (std::int32_t b = 0; b < full_blocks; ++b) {
-        const std::int32_t first = b * block_terms + 1;
+        const std::int32_t first = first_index + b * block_terms;
         const binary32* term = block_at(b);
         binary32* run = running[b & 1];
         // Block b - 1 (or zeros before block 0, whose errors are +0 and unused).
@@ -187,9 +200,12 @@ void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st
             for (std::int32_t u = 0; u < W; ++u) {
                 s = s + term[k + u];
                 run[k + u + 1] = s;
-                c = c + old_errors[k + u];
+                const binary32 c_next = c + old_errors[k + u];
+                // Before block 2 the errors are zeros: c does not change.
+                if constexpr (track) last_c = c_next != c ? first - 2 * block_terms + k + u : last_c;
+                c = c_next;
             }
-            error_group<W>(k, prev_term, prev_run, prev_errors);
+            error_group<W, track>(k, prev_term, prev_run, prev_errors, first - block_terms, last_s);
             const auto g = gen.template next<alternating>();
             __builtin_memcpy(next + k, &g, sizeof g);
         }
@@ -200,11 +216,34 @@ void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st
     // Drain: the errors of the last full block, then those of the two last
     // full blocks into c, in order.
     const std::int32_t last = full_blocks - 1;
+    const std::int32_t last_first = first_index + last * block_terms;
     for (std::int32_t k = 0; k < block_terms; k += W)
-        error_group<W>(k, block_at(last), running[last & 1], errors[last & 1]);
-    if (full_blocks >= 2)
-        for (std::int32_t k = 0; k < block_terms; ++k) st.c = st.c + errors[(last - 1) & 1][k];
-    for (std::int32_t k = 0; k < block_terms; ++k) st.c = st.c + errors[last & 1][k];
+        error_group<W, track>(k, block_at(last), running[last & 1], errors[last & 1], last_first, last_s);
+    binary32 c = st.c;
+    const auto drain = [&](const binary32* block_errors, std::int32_t block_first) {
+        for (std::int32_t k = 0; k < block_terms; ++k) {
+            const binary32 c_next = c + block_errors[k];
+            if constexpr (track) last_c = c_next != c ? block_first + k : last_c;
+            c = c_next;
+        }
+    };
+    if (full_blocks >= 2) drain(errors[(last - 1) & 1], last_first - block_terms);
+    drain(errors[last & 1], last_first);
+    st.c = c;
+    st.last_c = last_c;
+    if constexpr (track)
+        for (int u = 0; u < W; ++u) st.last_s = std::max(st.last_s, last_s[u]);
+}
+
+template <int W>
+void run_full_blocks_lanes(bool alternating, bool track, std::int32_t first_index, std::int32_t full_blocks,
+                           binary32* terms, decade_state& st) {
+    if (alternating) {
+        if (track) return run_full_blocks<true, W, true>(first_index, full_blocks, terms, st);
+        return run_full_blocks<true, W, false>(first_index, full_blocks, terms, st);
+    }
+    if (track) return run_full_blocks<false, W, true>(first_index, full_blocks, terms, st);
+    return run_full_blocks<false, W, false>(first_index, full_blocks, terms, st);
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 // processor has AVX2.
 #include "engine/series_pipeline.h"
 
-void run_full_blocks_wide(bool alternating, std::int32_t full_blocks, binary32* terms, decade_state& st) {
-    if (alternating) {
-        run_full_blocks<true, 8>(full_blocks, terms, st);
-    } else {
-        run_full_blocks<false, 8>(full_blocks, terms, st);
-    }
+void run_full_blocks_wide(bool alternating, bool track, std::int32_t first_index, std::int32_t full_blocks,
+                          binary32* terms, decade_state& st) {
+    run_full_blocks_lanes<8>(alternating, track, first_index, full_blocks, terms, st);
 }

@@ -203,7 +203,14 @@ TEST(SeriesChains, ShortcutEdgesEqualTheSteps) {
         {"tie in the running sum", false, 1.0f + u1, wide_c, {{0x1p-24f, 3, 3}}, true},
         // K = 0 and the error, 2^-25 + 2^-44, is 2^18 + 1/2 units of
         // c = 1.5 * 2^-20 (unit 2^-43): halfway in the correction's frame.
-        {"tie in the correction", false, 1.5f, 0x1.8p-20f, {{0x1p-25f + 0x1p-44f, 3, 1}}, true},
+        // One term is taken whole, to the even neighbour; a run of several
+        // goes to the steps.
+        {"tie in the correction, even", false, 1.5f, 0x1.8p-20f, {{0x1p-25f + 0x1p-44f, 3, 1}}, false},
+        {"tie in the correction, odd", false, 1.5f, 0x1.8p-20f + 0x1p-43f, {{0x1p-25f + 0x1p-44f, 3, 1}}, false},
+        {"tie in the correction, g = -1/2, negative term", true, 1.5f, 0x1.8p-20f + 0x1p-43f,
+         {{0x1p-25f + 0x3p-44f, 4, 1}}, false},
+        {"tie in the correction, a run of three", true, 1.5f, 0x1.8p-20f + 0x1p-43f, {{0x1p-25f + 0x1p-44f, 3, 3}},
+         true},
         // s = 2 - u: four steps of u cross 2 upwards.
         {"binade crossing up", false, 2.0f - u1, wide_c, {{u1, 3, 4}}, true},
         // s = 1 and a negative term of 3/8 u: below 1 the spacing is u/2, and
