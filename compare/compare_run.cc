@@ -73,6 +73,10 @@ void write_outputs(const comparison& c, const compare_options& options) {
 }
 
 std::string output_conflict(const compare_options& options) {
+    // gnuplot takes the names inside its own strings, which cannot hold a line break.
+    if (!options.plot_file.empty() &&
+        (options.plot_file.find('\n') != std::string::npos || options.csv_file.find('\n') != std::string::npos))
+        return "a file name with a line break cannot be handed to gnuplot";
     const char* data = options.data_file.c_str();
     for (const std::string* out : {&options.csv_file, &options.plot_file}) {
         if (!out->empty() && same_existing_file(out->c_str(), data))

@@ -181,6 +181,8 @@ TEST(CompareProgram, CommandLine) {
         {{"data.txt", "--csv", "a.csv", "--csv=b.csv"}, "--csv is given twice"},
         {{"data.txt", "--csv", "data.txt"}, "'data.txt' is the data file, which is never written"},
         {{"data.txt", "--csv", "./data.txt"}, "'./data.txt' is the data file, which is never written"},
+        {{"data.txt", "--csv", "x.svg", "--plot", "x.svg"}, "--csv and --plot name the same file"},
+        {{"data.txt", "--plot", "a\nb.svg"}, "a file name with a line break cannot be handed to gnuplot"},
     };
     const file_state before = state_of(dir, "data.txt");
     for (const usage_case& u : usage) {
