@@ -65,7 +65,10 @@ BENCHMARK(fused<sum_k3_accumulator>)->Name("SumK, K = 3");
 BENCHMARK(fused<binary64_accumulator>)->Name("binary64");
 BENCHMARK(pairwise)->Name("pairwise");
 BENCHMARK(generation)->Name("term generation")->Arg(0)->Arg(1);
-BENCHMARK(fused<compensated_accumulator, neumaier_accumulator, binary64_accumulator>)->Name("first thread's group");
-BENCHMARK(fused<kahan_accumulator, sum_k3_accumulator>)->Name("second thread's group");
+// The series: the first thread also runs sumerr's pass; the second, the pairwise sums.
+BENCHMARK(fused<neumaier_accumulator, binary64_accumulator>)->Name("series, first thread");
+BENCHMARK(fused<kahan_accumulator, sum_k3_accumulator>)->Name("series and list, second thread");
+// A data list: the first thread also forms sumerr's three sums.
+BENCHMARK(fused<compensated_accumulator, neumaier_accumulator, binary64_accumulator>)->Name("list, first thread");
 
 BENCHMARK_MAIN();

@@ -48,8 +48,10 @@ comparison read_and_compare(const std::string& data_file) {
         const binary32* terms = read_data_list(data, p.n);
         c.rows.push_back(compare_list(terms, p.n));
     } else {
-        binary32* scratch = allocate_array(series_array_size(p.n));
-        c.rows = compare_series(p.n, p.mode == run_mode::alternating, scratch);
+        // Reserved as sumerr reserves it, for the same failures (179 beyond
+        // 9 decades, 41), and never touched: no term is stored.
+        allocate_array(series_array_size(p.n));
+        c.rows = compare_series(p.n, p.mode == run_mode::alternating);
     }
     return c;
 }
