@@ -9,6 +9,13 @@ inline constexpr int exit_normal = 0;
 inline constexpr int exit_control_c = 130;
 inline constexpr int exit_control_break = 1;
 inline constexpr int exit_window_close = 2;
+// SIGTERM (a service manager, kill) ends the run without a report, with the
+// status a shell gives a program ended by that signal (128 + 15).
+inline constexpr int exit_terminated = 143;
 
 // A severe report ends the process with its message number as the status
-// (29, 41, 179, ...); see message_catalogue.h.
+// (29, 41, 179, ...): the failure numbers of failure_number.h.
+
+// --help or --version could not write its answer on standard output (a closed
+// or full output): the status a Linux tool gives for a failed write.
+inline constexpr int exit_answer_unwritten = 1;

@@ -13,5 +13,6 @@ struct compensated_result {
 // Sums terms[0..n-1] (the 1-based elements 1..n) as
 //   s = term 1, c = +0;  for i = 2..n: (x, y) = two_sum(s, term i); c += y; s = x;
 //   result s + c, correction c.
-// The trace points fire when the trace flag is set. Requires n >= 1.
-compensated_result compensated_sum(std::int32_t n, const binary32* terms);
+// When `traced` (the caller's trace flag), the trace points deliver every
+// step and the close to the installed trace sink. Requires n >= 1.
+compensated_result compensated_sum(std::int32_t n, const binary32* terms, bool traced);

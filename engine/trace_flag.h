@@ -1,5 +1,7 @@
 // The process-wide trace flag and the hook through which the compensated
-// summation shows its work.
+// summation shows its work. The session sets the flag from the data file and
+// the series driver may clear it; both hand trace_on() to compensated_sum,
+// which reads no flag of its own.
 #pragma once
 
 #include <cstdint>

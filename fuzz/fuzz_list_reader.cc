@@ -1,12 +1,19 @@
 // Drives the input side of a whole data-list run from arbitrary bytes: the
 // control record, the parameter record (count and flag) and the value list,
-// records split on LF. A failure number is an ordinary outcome; a crash, a
-// leak or a sanitizer report is a finding.
+// records split on LF. Each input runs twice, with the list reader's quick
+// path for plain numbers and with the general scan alone. A failure number is
+// an ordinary outcome; a crash, a leak, a sanitizer report, or any difference
+// between the two runs (values stored, failure number, records consumed) is a
+// finding, printed as a line ready for the reader's value tables.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "base/failure_number.h"
 #include "recio/input/fixed_text_reader.h"
 #include "recio/input/list_reader.h"
 #include "support/string_record_source.h"
@@ -16,29 +23,89 @@ namespace {
 // Keeps one input's array small enough for many runs per second.
 constexpr std::int32_t max_terms = 1 << 16;
 
-}  // namespace
+struct outcome {
+    int failure = 0;
+    std::int32_t n = 0;
+    std::int32_t flag = 0;
+    std::vector<std::uint32_t> terms;  // the bits of every element
+    std::size_t records = 0;           // records fetched
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    string_record_source source(std::string_view(reinterpret_cast<const char*>(data), size));
+    bool operator==(const outcome&) const = default;
+};
+
+outcome run(std::string_view input, bool allow_quick_path) {
+    string_record_source source(input);
     list_scan_state state;
+    state.allow_quick_path = allow_quick_path;
+    outcome o;
+    std::vector<binary32> terms;
     try {
         char control[80];
         read_fixed_text(source, control, sizeof control);
 
-        std::int32_t n = 0;
-        std::int32_t flag = 0;
         begin_list_read(state, source);
-        read_list_item(state, source, integer_item(n));
-        read_list_item(state, source, logical_item(flag));
+        read_list_item(state, source, integer_item(o.n));
+        read_list_item(state, source, logical_item(o.flag));
         end_list_read(state);
 
-        const std::int32_t count = n < 0 ? 0 : (n > max_terms ? max_terms : n);
-        std::vector<binary32> terms(static_cast<std::size_t>(count), 0.0f);
+        const std::int32_t count = o.n < 0 ? 0 : (o.n > max_terms ? max_terms : o.n);
+        terms.assign(static_cast<std::size_t>(count), 0.0f);
         begin_list_read(state, source);
         read_list_item(state, source, binary32_array_item(terms.data(), terms.size()));
         end_list_read(state);
     } catch (const read_failure& f) {
-        if (f.number != 24 && f.number != 59 && f.number != 64) __builtin_trap();
+        if (f.number != msg::end_of_file && f.number != msg::list_syntax && f.number != msg::input_conversion) {
+            __builtin_trap();
+        }
+        o.failure = f.number;
+    }
+    for (const binary32 t : terms) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &t, sizeof bits);
+        o.terms.push_back(bits);
+    }
+    o.records = source.records_fetched();
+    return o;
+}
+
+// The input as a C++ string literal (octal escapes cannot swallow a digit
+// that follows them, as hexadecimal ones can).
+void print_literal(std::string_view input) {
+    std::fputc('"', stderr);
+    for (const char c : input) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            std::fputs("\\n", stderr);
+        } else if (c == '"' || c == '\\') {
+            std::fprintf(stderr, "\\%c", c);
+        } else if (u < 0x20 || u >= 0x7f) {
+            std::fprintf(stderr, "\\%03o", u);
+        } else {
+            std::fputc(c, stderr);
+        }
+    }
+    std::fputc('"', stderr);
+}
+
+void print_outcome(const char* name, const outcome& o) {
+    std::fprintf(stderr, "%s: failure %d, n %d, flag %d, %zu records, terms", name, o.failure, o.n, o.flag, o.records);
+    for (const std::uint32_t t : o.terms) std::fprintf(stderr, " %08x", t);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const outcome quick = run(input, true);
+    const outcome general = run(input, false);
+    if (quick != general) {
+        std::fputs("the quick path and the general scan differ on ", stderr);
+        print_literal(input);
+        std::fputc('\n', stderr);
+        print_outcome("quick path  ", quick);
+        print_outcome("general scan", general);
+        std::abort();
     }
     return 0;
 }

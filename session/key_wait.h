@@ -1,15 +1,18 @@
 // The final wait for a key on the controlling terminal.
 #pragma once
 
-// True when the controlling terminal holds a typed byte that has not been
-// read yet. Opens /dev/tty once, on the first call; false when there is no
-// controlling terminal. Never reads or removes the byte.
+// True when a person at the controlling terminal has typed a byte that has
+// not been read yet. False when standard input is not a terminal (the name
+// came from a pipe or a file) or there is no controlling terminal. Opens
+// /dev/tty once, on the first call; never reads or removes the byte.
 bool key_available();
 
-// Waits until key_available() would say true, blocking (never spinning), and
-// leaves the key unread. Returns at once when there is no controlling terminal
-// (or the run is a background job), so a run from a script or a service ends
-// by itself. The terminal's settings are restored on return and on every
-// other way out of the process: a normal end, a failure report, a control
-// event, SIGTERM.
+// Waits until key_available() would say true, blocking (never spinning), then
+// discards what was typed, so that no key of the run reaches the shell
+// afterwards. Returns at once when nobody can press a key: standard input is
+// not a terminal, there is no controlling terminal, or the run is a
+// background job. The terminal hanging up during the wait is the window-close
+// event. The terminal's settings are restored on return and on every other
+// way out of the process: a normal end, a failure report, a control event,
+// SIGTERM.
 void wait_for_key();

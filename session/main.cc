@@ -1,10 +1,20 @@
-// sumerr: the process entry. The program takes no arguments: the data file
-// named at the prompt says what to compute.
+// sumerr: the process entry. The data file named at the prompt says what to
+// compute; the command line only answers --help and --version, asked alone,
+// and is otherwise ignored.
 #include "recio/failure/failure_handling.h"
 #include "recio/failure/failure_report.h"
+#include "session/command_line.h"
 #include "session/run_session.h"
 
-int main() {
+int main(int argc, char** argv) {
+    switch (read_command_line(argc, argv)) {
+    case command_request::show_help:
+        return print_answer(help_text());
+    case command_request::show_version:
+        return print_answer(version_text());
+    case command_request::run_session:
+        break;
+    }
     init_failure_handling();
     run_session();
     finish_run();

@@ -66,7 +66,7 @@ std::string fixed_form(bool negative, const binary_magnitude& v, int u, int w, i
 // "E-07", "E+38"; from three exponent digits on the sign takes the place of
 // the "E": "-100", "+4931".
 std::string exponent_suffix(int exponent) {
-    char digits[16];
+    char digits[16];  // an int has at most 10 digits
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::abs(exponent));
     std::string magnitude(digits, end);
     const char sign = exponent < 0 ? '-' : '+';
@@ -174,7 +174,7 @@ std::string format_text(std::string_view item) { return std::string(item); }
 
 std::string format_integer(std::int32_t v, int w) {
     if (w <= 0) return std::string();
-    char digits[16];
+    char digits[16];  // "-2147483648": 11 characters
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
     // 9999999 in 8 -> " 9999999"; 12345 in 4 -> "****"
     return right_justified(std::string_view(digits, static_cast<std::size_t>(end - digits)), w);

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "base/failure_number.h"
 #include "recio/failure/failure_report.h"
-#include "recio/failure/message_catalogue.h"
 #include "recio/platform/memory.h"
 
 namespace {

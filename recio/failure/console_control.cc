@@ -1,20 +1,23 @@
 #include "recio/failure/console_control.h"
 
 #include "base/exit_status.h"
+#include "base/failure_number.h"
 #include "recio/failure/failure_report.h"
-#include "recio/failure/message_catalogue.h"
+#include "recio/failure/process_end.h"
 
 const console_event_entry& console_event_info(console_event event) {
     static constexpr console_event_entry entries[] = {
         {"control-C", exit_control_c},
         {"control-BREAK", exit_control_break},
         {"window-CLOSE", exit_window_close},
+        {nullptr, exit_terminated},
     };
     return entries[static_cast<int>(event)];
 }
 
 void on_console_control(console_event event) {
     const console_event_entry& entry = console_event_info(event);
-    report_failure(msg::control_event, {0, entry.name, 0});
+    claim_process_end();
+    if (entry.name != nullptr) report_failure(msg::control_event, {0, entry.name, 0});
     end_process(entry.exit_status);
 }

@@ -2,10 +2,10 @@
 
 #include "recio/failure/console_control.h"
 #include "recio/failure/failure_report.h"
-#include "recio/platform/floating_point_env.h"
-#include "recio/platform/files.h"
-#include "recio/platform/signals.h"
 #include "recio/failure/processor_exception.h"
+#include "recio/platform/files.h"
+#include "recio/platform/floating_point_env.h"
+#include "recio/platform/signals.h"
 
 void init_failure_handling() {
     set_floating_point_environment();

@@ -4,17 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "recio/failure/error_stream.h"
 #include "base/exit_status.h"
+#include "recio/failure/error_stream.h"
 #include "recio/failure/message_catalogue.h"
+#include "recio/failure/process_end.h"
+#include "recio/failure/traceback.h"
 #include "recio/platform/files.h"
 #include "recio/platform/memory.h"
-#include "recio/platform/signals.h"
 #include "recio/platform/unwind.h"
-#include "recio/failure/traceback.h"
 
 namespace {
 
+// The message line and the traceback; a longer traceback is cut off.
 constexpr std::size_t report_buffer_size = 16384;
 
 // Room after prefix and text in the reduced report: the number filled into
@@ -24,19 +25,9 @@ constexpr std::size_t reduced_report_extra = 21;
 std::atomic<bool> report_context = false;
 std::atomic<std::uintptr_t> exception_address = 0;
 
-// The process is ending: set by the first thread to reach end_process.
-std::atomic_flag process_ending = ATOMIC_FLAG_INIT;
-thread_local bool this_thread_ends_process = false;
-
 // How the units are closed, registered by the record layer when its first
 // unit connects (it sits above this layer, so it is reached through here).
 std::atomic<void (*)()> unit_closer = nullptr;
-
-// Another thread is already ending the process: whatever this thread was
-// about to report is moot, and its units may already be closed under it.
-void wait_if_another_thread_ends() {
-    if (process_ending.test() && !this_thread_ends_process) wait_for_process_end();
-}
 
 void write_report(std::uint16_t number, std::string_view report) {
     // The stack-overflow report goes out unexpanded, straight to descriptor 2.
@@ -48,7 +39,7 @@ void write_report(std::uint16_t number, std::string_view report) {
 }
 
 void write_notice_without_memory(std::uint16_t number) {
-    char area[96];
+    char area[64];  // the 42 characters below, five digits and the LF
     text_buffer line(area, sizeof area);
     line.append("kavlib: no memory for the text of message ");
     line.append_decimal(number);
@@ -84,7 +75,6 @@ void build_and_write(std::uint16_t number, const message_entry& entry, const fai
 }  // namespace
 
 void report_failure(std::uint16_t number, const failure_values& values) {
-    wait_if_another_thread_ends();
     const message_entry* entry = find_message(number);
     if (entry == nullptr) {
         // Every number the program raises is in the catalogue; should one
@@ -92,6 +82,8 @@ void report_failure(std::uint16_t number, const failure_values& values) {
         static constexpr message_entry unlisted{0, severity::severe, "unlisted failure"};
         entry = &unlisted;
     }
+    // A report that ends the process owns that end before it writes a word.
+    if (entry->level == severity::severe) claim_process_end();
     build_and_write(number, *entry, values);
     if (entry->level == severity::severe) end_process(number);
 }
@@ -102,11 +94,13 @@ void report_severe(std::uint16_t number, const failure_values& values) {
 }
 
 void report_io_failure(std::uint16_t number, std::int32_t unit, const char* name, int system_error) {
-    wait_if_another_thread_ends();
+    claim_process_end();
     if (system_error != 0) {
+        // The system's texts are short (the longest has some 50 characters);
+        // a longer one would be cut where the line's area ends.
         char scratch[256];
         const char* text = system_text(system_error, scratch, sizeof scratch);
-        char area[512];
+        char area[sizeof scratch + 64];  // "kavlib: ", the text and the line end
         text_buffer line(area, sizeof area);
         line.append("kavlib: ");
         if (text != nullptr) {
@@ -122,9 +116,11 @@ void report_io_failure(std::uint16_t number, std::int32_t unit, const char* name
 }
 
 void end_process(int status) {
-    if (!this_thread_ends_process) {
-        if (process_ending.test_and_set()) wait_for_process_end();
-        this_thread_ends_process = true;
+    claim_process_end();
+    // Only the thread that owns the end gets here.
+    static bool units_closing = false;
+    if (!units_closing) {
+        units_closing = true;
         // Reports made while the units close (28) carry no traceback.
         report_context = false;
         if (void (*close_units)() = unit_closer.load()) close_units();

@@ -20,8 +20,9 @@ void report_failure(std::uint16_t number, const failure_values& values = {});
 [[noreturn]] void report_io_failure(std::uint16_t number, std::int32_t unit, const char* name,
                                     int system_error);
 
-// Closes all units and exits with `status`. The first thread to get here ends
-// the process; any other waits for that end.
+// Claims the end of the process (claim_process_end), closes all units and
+// exits with `status`. A thread that another thread's claim came before waits
+// for that end instead.
 [[noreturn]] void end_process(int status);
 
 // The normal end after the session: closes all units, exit status 0.

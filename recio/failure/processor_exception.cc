@@ -1,7 +1,7 @@
 #include "recio/failure/processor_exception.h"
 
+#include "base/failure_number.h"
 #include "recio/failure/failure_report.h"
-#include "recio/failure/message_catalogue.h"
 
 std::uint16_t exception_number(const processor_exception& e) {
     switch (e.kind) {

@@ -181,12 +181,14 @@ const scanned_value* list_scanner::search(const element& e) {
 }
 
 // Taken when no repeat is pending and, after blanks and record ends (passed
-// exactly as the search passes them), a number stands whole: the character after it ends a numeric form (or the
-// record ends). Every character of such a number is one a numeric form
-// allows, its first is none that find_value or scan_value treat apart, and
-// it is converted by the same rules as in store, so the general way would
-// give the same value and the same state. (A word, a repeat count, a point
-// before a logical letter: no number stands there, the general way decides.)
+// exactly as the search passes them), a number stands whole: the character
+// after it ends a numeric form (or the record ends). Every character of such
+// a number is one a numeric form allows, its first is none that find_value or
+// scan_value treat apart, and it is converted by the same rules as in store,
+// so the general way would give the same value and the same state. (A word,
+// a repeat count, a point before a logical letter: no number stands there,
+// the general way decides.) With allow_quick_path off the general way takes
+// every element; the tests and the fuzz target compare the two.
 list_scanner::plain list_scanner::plain_number(binary32& target) {
     if (s_.repeat_pending > 0) return plain::general;
     const char* begin = skip_blanks(s_.next, s_.record_end);
@@ -507,11 +509,13 @@ void transfer(list_scanner& scanner, list_scan_state& state, const element& e) {
 
 void begin_list_read(list_scan_state& state, record_source& source) {
     const auto obtain = state.obtain_buffer;
+    const bool allow_quick_path = state.allow_quick_path;
     state = list_scan_state{};
     state.obtain_buffer = obtain;
+    state.allow_quick_path = allow_quick_path;
     char* const buffer = static_cast<char*>(obtain(token_buffer_size));
     if (buffer == nullptr) {
-        state.status = 41;
+        state.status = msg::no_memory;
         source.fail(msg::no_memory);
     }
     state.token_buffer.reset(buffer);
@@ -534,6 +538,10 @@ void read_list_item(list_scan_state& state, record_source& source, const list_it
         auto* const elements = static_cast<binary32*>(item.storage);
         for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i) {
             const element e{element_kind::single, elements + i, 0};
+            if (!state.allow_quick_path) {
+                transfer(scanner, state, e);
+                continue;
+            }
             switch (scanner.plain_number(elements[i])) {
                 case list_scanner::plain::stored: break;
                 case list_scanner::plain::general: transfer(scanner, state, e); break;

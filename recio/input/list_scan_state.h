@@ -57,6 +57,11 @@ struct list_scan_state {
     bool nonblank_seen = false;       // a non-blank character met in this statement
     int status = 0;                   // the first failure, 0 while there is none
 
-    // Where the token buffer comes from (a test may make it fail).
+    // Settings, kept from one statement to the next:
+    // where the token buffer comes from (a test may make it fail);
     void* (*obtain_buffer)(std::size_t) = [](std::size_t n) { return std::malloc(n); };
+    // whether a plain number for a binary32 element may be taken in one step
+    // instead of by the general scan (the two give the same values, failures
+    // and records; off, only the general scan runs, to compare them).
+    bool allow_quick_path = true;
 };

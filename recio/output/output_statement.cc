@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/failure_number.h"
 #include "recio/convert/fields.h"
-#include "recio/failure/message_catalogue.h"
 #include "recio/records/units.h"
 
 namespace {

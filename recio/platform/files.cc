@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +22,25 @@ bool lock_whole_file(int fd) {
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
-    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) return false;
+    // Programs that lock whole files with flock do not see the lock above
+    // (nor it theirs): take that one too.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
     // A file system without locks leaves the file unguarded rather than unusable.
-    return errno != EAGAIN && errno != EACCES;
+    return true;
+}
+
+// The results go back into the file, which must therefore keep its bytes in
+// place: a FIFO or a socket cannot be positioned (and a FIFO's reader or
+// writer could keep the program waiting for ever).
+bool cannot_be_positioned(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
+
+// A socket in the file system cannot be opened at all (ENXIO); it is refused
+// like a FIFO, not taken for a missing device.
+int refusal_of_socket(const char* path, int error) {
+    struct stat st{};
+    if (error == ENXIO && stat(path, &st) == 0 && cannot_be_positioned(st)) return ESPIPE;
+    return error;
 }
 
 }  // namespace
@@ -31,7 +48,9 @@ bool lock_whole_file(int fd) {
 int above_standard_streams(int fd) {
     if (fd < 0 || fd > 2) return fd;
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int saved = errno;
+    // An open-file limit of 3 or less leaves no room above the standard
+    // streams (EINVAL): that is too many open files, not a bad name.
+    const int saved = moved < 0 && errno == EINVAL ? EMFILE : errno;
     close(fd);
     errno = saved;
     return moved;
@@ -53,7 +72,9 @@ bool same_file(int a, int b) {
 }
 
 opened_file open_existing(const char* path) {
-    constexpr int flags = O_CLOEXEC | O_NOCTTY;
+    // Opening never waits (for the other end of a FIFO, for a device); the
+    // descriptor blocks as usual once it is known to be a file.
+    constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     opened_file result;
     result.fd = open(path, O_RDWR | flags);
     if (result.fd < 0 && refused_for_writing(errno)) {
@@ -62,9 +83,17 @@ opened_file open_existing(const char* path) {
     }
     if (result.fd >= 0) result.fd = above_standard_streams(result.fd);
     if (result.fd < 0) {
-        result.error = errno;
+        result.error = refusal_of_socket(path, errno);
         return result;
     }
+    struct stat st{};
+    if (fstat(result.fd, &st) == 0 && cannot_be_positioned(st)) {
+        close(result.fd);
+        result.fd = -1;
+        result.error = ESPIPE;
+        return result;
+    }
+    fcntl(result.fd, F_SETFL, fcntl(result.fd, F_GETFL) & ~O_NONBLOCK);
     if (!result.read_only && !lock_whole_file(result.fd)) result.read_only = true;
     return result;
 }
@@ -81,18 +110,27 @@ ssize_t read_some(int fd, char* into, std::size_t size, int& error) {
     }
 }
 
-bool write_all(int fd, const char* bytes, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, std::min(size, max_transfer_bytes));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
+bool write_all(int fd, const char* bytes, std::size_t size, int& error, std::size_t* written) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, std::min(size - done, max_transfer_bytes));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write that takes nothing (not seen for a non-empty request)
+            // would otherwise be retried for ever.
+            error = n < 0 ? errno : EIO;
+            if (written != nullptr) *written = done;
             return false;
         }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
+    if (written != nullptr) *written = done;
     return true;
+}
+
+bool appends(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_APPEND) != 0;
 }
 
 bool move_position(int fd, off_t delta, int& error) {
@@ -104,6 +142,13 @@ bool move_position(int fd, off_t delta, int& error) {
 bool cut_here(int fd, int& error) {
     const off_t here = lseek(fd, 0, SEEK_CUR);
     if (here >= 0 && ftruncate(fd, here) == 0) return true;
+    error = errno;
+    return false;
+}
+
+bool take_back(int fd, std::size_t bytes, int& error) {
+    const off_t there = lseek(fd, -static_cast<off_t>(bytes), SEEK_CUR);
+    if (there >= 0 && ftruncate(fd, there) == 0) return true;
     error = errno;
     return false;
 }

@@ -31,10 +31,11 @@ struct opened_file {
 };
 
 // Opens an existing file for reading and writing, never creating or
-// truncating it, and takes a write lock on the whole file that other
-// processes honour. Where writing is refused the file is opened for reading
-// only; where another process holds the lock the descriptor is kept but
-// marked read-only.
+// truncating it, and takes write locks on the whole file that other
+// processes honour (an open-file-description lock and flock). Where writing
+// is refused the file is opened for reading only; where another process
+// holds either lock the descriptor is kept but marked read-only. A FIFO or a
+// socket is refused with ESPIPE.
 opened_file open_existing(const char* path);
 
 // One read or write moves at most this many bytes; longer transfers go in
@@ -45,14 +46,23 @@ inline constexpr std::size_t max_transfer_bytes = 131072;
 // Returns the count (0 at the end of the input) or -1 with `error` set.
 ssize_t read_some(int fd, char* into, std::size_t size, int& error);
 
-// Writes all bytes, in chunks of at most 131072 bytes.
-bool write_all(int fd, const char* bytes, std::size_t size, int& error);
+// Writes all bytes, in chunks of at most 131072 bytes. `written`, when
+// given, receives how many went out, also when a later chunk failed.
+bool write_all(int fd, const char* bytes, std::size_t size, int& error, std::size_t* written = nullptr);
+
+// True when every write on fd goes to the end of the file (O_APPEND): its
+// position says nothing about where the next bytes land.
+bool appends(int fd);
 
 // Moves the file position by `delta` bytes from where it is.
 bool move_position(int fd, off_t delta, int& error);
 
 // Cuts the file at its current position.
 bool cut_here(int fd, int& error);
+
+// Moves the file position back by `bytes` and cuts the file there: takes
+// back the last bytes written.
+bool take_back(int fd, std::size_t bytes, int& error);
 
 bool close_file(int fd, int& error);
 

@@ -15,29 +15,38 @@ namespace {
 void (*console_handler)(console_event) = nullptr;
 void (*exception_handler)(const processor_exception&) = nullptr;
 
-sigset_t console_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGQUIT);
-    sigaddset(&set, SIGHUP);
-    return set;
+// The signals taken by the event thread: chosen once, before it starts.
+sigset_t console_signals;
+
+// A blocked signal is kept pending even when its action is to ignore it, and
+// sigwait would take it: a signal ignored at start is left out of the set.
+void choose_console_signals() {
+    sigemptyset(&console_signals);
+    for (const int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+        struct sigaction current{};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaddset(&console_signals, signal);
+    }
 }
 
 void* wait_for_console_events(void*) {
-    const sigset_t set = console_signals();
     for (;;) {
         int signal = 0;
-        if (sigwait(&set, &signal) != 0) continue;
+        if (sigwait(&console_signals, &signal) != 0) continue;
         switch (signal) {
             case SIGINT: console_handler(console_event::control_c); break;
             case SIGQUIT: console_handler(console_event::control_break); break;
             case SIGHUP: console_handler(console_event::window_close); break;
+            case SIGTERM: console_handler(console_event::terminate); break;
             default: break;
         }
     }
     return nullptr;
 }
+
+// The event thread formats a report and walks its own stack: a small stack is
+// plenty, and a process under a tight address-space limit can still start it.
+constexpr std::size_t event_thread_stack_size = 256 * 1024;
 
 // A fault this close below the stack pointer (or just above it) is the stack
 // running into its limit: a call pushing its return address, or a frame's
@@ -85,15 +94,17 @@ void on_exception_signal(int signal, siginfo_t* info, void* context) {
 
 bool start_console_event_thread(void (*handler)(console_event)) {
     console_handler = handler;
-    const sigset_t set = console_signals();
-    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
+    choose_console_signals();
+    if (pthread_sigmask(SIG_BLOCK, &console_signals, nullptr) != 0) return false;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, event_thread_stack_size);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, wait_for_console_events, nullptr) != 0) {
-        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-        return false;
-    }
-    pthread_detach(thread);
-    return true;
+    const bool started = pthread_create(&thread, &attributes, wait_for_console_events, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) pthread_sigmask(SIG_UNBLOCK, &console_signals, nullptr);
+    return started;
 }
 
 void install_exception_handlers(void (*handler)(const processor_exception&)) {

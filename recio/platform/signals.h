@@ -4,14 +4,17 @@
 
 #include <cstdint>
 
-// The console control events as the program knows them.
-enum class console_event { control_c, control_break, window_close };
+// The console control events as the program knows them, and SIGTERM, which
+// ends the run the same way.
+enum class console_event { control_c, control_break, window_close, terminate };
 
 // Blocks the console signals (SIGINT for Ctrl-C, SIGQUIT for Ctrl-\ as
-// Ctrl-Break, SIGHUP for the terminal going away) in the calling thread, and
-// so in every thread it starts later, and starts a thread that waits for them
-// and hands each to `handler` there. Call before any other thread exists.
-// Returns false when the thread could not be started.
+// Ctrl-Break, SIGHUP for the terminal going away, SIGTERM) in the calling
+// thread, and so in every thread it starts later, and starts a thread that
+// waits for them and hands each to `handler` there. A signal ignored when the
+// process started (nohup's SIGHUP, SIGINT and SIGQUIT of a background job)
+// stays ignored. Call before any other thread exists. Returns false when the
+// thread could not be started: the signals then keep their actions.
 bool start_console_event_thread(void (*handler)(console_event));
 
 // What a processor exception was, as far as the program tells them apart.

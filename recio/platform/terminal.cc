@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 
 #include "recio/platform/files.h"
@@ -19,23 +18,12 @@ int tty_fd = -2;  // -2: not opened yet, -1: no controlling terminal
 termios saved_settings;
 std::atomic<bool> settings_changed{false};
 
-// SIGTERM during the wait ends the process as it always does, but first gives
-// the terminal its settings back (exit handlers do not run on a signal's
-// default action). tcsetattr and raise are async-signal-safe.
-void restore_and_terminate(int sig) {
-    restore_terminal();
-    std::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
+// Exit handlers run on every way out of the process: the normal end, a
+// report, a console event and SIGTERM all end through exit.
 void register_restore_once() {
     static bool registered = false;
     if (registered) return;
     std::atexit(restore_terminal);
-    struct sigaction on_term{};
-    on_term.sa_handler = restore_and_terminate;
-    sigemptyset(&on_term.sa_mask);
-    ::sigaction(SIGTERM, &on_term, nullptr);
     registered = true;
 }
 
@@ -71,11 +59,15 @@ void restore_terminal() {
     if (settings_changed.exchange(false)) ::tcsetattr(tty_fd, TCSANOW, &saved_settings);
 }
 
-bool terminal_byte_pending(int fd, int timeout_ms) {
+terminal_input look_at_terminal(int fd, int timeout_ms) {
     pollfd p{fd, POLLIN, 0};
     for (;;) {
         const int r = ::poll(&p, 1, timeout_ms);
-        if (r >= 0) return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-        if (errno != EINTR) return false;
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return terminal_input::nothing;
+        if ((p.revents & (POLLHUP | POLLERR)) != 0) return terminal_input::hung_up;
+        return (p.revents & POLLIN) != 0 ? terminal_input::byte : terminal_input::nothing;
     }
 }
+
+void discard_typed_input(int fd) { ::tcflush(fd, TCIFLUSH); }

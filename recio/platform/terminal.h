@@ -19,6 +19,12 @@ bool enter_key_mode(int fd);
 // more than once and from a signal handler (only tcsetattr).
 void restore_terminal();
 
-// True when a byte can be read from fd (or it hung up) within timeout_ms
-// milliseconds; -1 waits without limit, 0 only looks.
-bool terminal_byte_pending(int fd, int timeout_ms);
+enum class terminal_input { byte, hung_up, nothing };
+
+// What the terminal fd holds within timeout_ms milliseconds: a byte that can
+// be read, or the news that it hung up (the window was closed); -1 waits
+// without limit, 0 only looks. Reads nothing.
+terminal_input look_at_terminal(int fd, int timeout_ms);
+
+// Throws away what was typed and not read yet.
+void discard_typed_input(int fd);

@@ -73,7 +73,9 @@ std::string lexically_normal(std::string_view path) {
 prepared_name prepare_data_file_name(std::string_view typed, std::string_view current_dir) {
     const std::string_view name = trim(typed.substr(0, typed_name_limit));
     prepared_name prepared = device_of(name);
-    if (prepared.device != console_device::none || name.empty()) return prepared;
+    if (prepared.device != console_device::none) return prepared;
+    prepared.open_as = name;
+    if (name.empty()) return prepared;
 
     const bool absolute = name.front() == '/';
     if (!absolute && current_dir.empty()) return prepared;

@@ -14,11 +14,18 @@ enum class console_device {
 };
 
 struct prepared_name {
-    // The full path of an ordinary file (or the name as typed when no full
-    // path of fewer than 257 characters can be had); for a device its name
-    // as typed without extension ("CON" for USER).
+    // The name shown in failure texts: the full path of an ordinary file (or
+    // the name as typed when no full path of fewer than 257 characters can
+    // be had); for a device its name as typed without extension ("CON" for
+    // USER).
     std::string name;
     console_device device = console_device::none;
+    // The name an ordinary file is opened under: as typed, without the
+    // blanks around it. Relative to the current directory, it lets the
+    // system resolve links and ".." exactly as the user's shell would; the
+    // full path above removes ".." by its text, which can name another file
+    // where a link comes before the "..".
+    std::string open_as{};
 };
 
 // Only this much of the typed value counts.

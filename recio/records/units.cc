@@ -10,16 +10,26 @@
 #include "recio/records/data_file_name.h"
 #include "recio/failure/failure_report.h"
 #include "recio/failure/message_catalogue.h"
+#include "recio/failure/process_end.h"
 #include "recio/platform/files.h"
+#include "recio/platform/read_only_open.h"
 
 namespace {
 
 constexpr std::size_t record_buffer_size = 8192;
-constexpr std::size_t output_area_size = 133;
+// Records are sized after the classic print line of 132 columns. An output
+// record begins with room for such a line and the carriage-control column
+// that record output has always reserved in front of it (the program writes
+// that column as data); longer records grow the area.
+constexpr std::size_t print_line_columns = 132;
+constexpr std::size_t output_area_size = print_line_columns + 1;
 constexpr std::size_t output_area_growth = 512;
-// A standard input that is a regular file is read in requests this small
-// (doubled while a line is longer), so that little has to be given back.
-constexpr std::size_t standard_input_request = 134;
+// A standard input that is a regular file is read in requests of one such
+// line with its CR LF, so that a typed-in line usually comes in one request
+// and little has to be given back. While a line is longer the request
+// doubles, up to one transfer.
+constexpr std::size_t standard_input_request = print_line_columns + 2;
+static_assert(standard_input_request <= max_transfer_bytes);
 
 struct unit_record {
     std::int32_t number;
@@ -29,6 +39,8 @@ struct unit_record {
     int write_fd = -1;
     bool read_only = false;
     file_kind read_kind = file_kind::other;
+    // Writes go to a regular file, which can be cut.
+    bool writes_regular_file = false;
     bool pending_truncation = false;
 
     // Input: the record buffer holds the current record, then the read-ahead
@@ -74,7 +86,14 @@ void connect(unit_record& u, int read_fd, int write_fd, bool read_only) {
     u.write_fd = write_fd;
     u.read_only = read_only;
     u.read_kind = read_fd >= 0 ? kind_of(read_fd) : file_kind::closed;
-    u.pending_truncation = write_fd >= 0 && kind_of(write_fd) == file_kind::regular;
+    u.writes_regular_file = write_fd >= 0 && kind_of(write_fd) == file_kind::regular;
+    // A file opened for appending (a standard output given with >>) takes
+    // every record at its end: there is nothing after the records to cut.
+    u.pending_truncation = u.writes_regular_file && !appends(write_fd);
+    // Buffers a closed connection of this unit left are released here, not
+    // when it closed (see close_unit).
+    std::free(u.buffer);
+    std::free(u.out);
     u.buffer = static_cast<char*>(std::malloc(record_buffer_size));
     u.out = static_cast<char*>(std::malloc(output_area_size));
     if (u.buffer == nullptr || u.out == nullptr) report_severe(msg::no_memory);
@@ -177,7 +196,7 @@ std::size_t read_line(unit_record& u, std::uint16_t failure_at_end) {
         u.filled += got;
         if (lf != nullptr) return static_cast<std::size_t>(static_cast<const char*>(lf) - u.buffer);
         if (got < ask && short_read_ends_line(u)) return supply_line_feed(u);
-        standard_input_ask *= 2;
+        standard_input_ask = std::min(standard_input_ask * 2, max_transfer_bytes);
     }
 }
 
@@ -192,12 +211,31 @@ void reserve_output(unit_record& u, std::size_t length) {
     u.out_capacity = bigger;
 }
 
+// The first record cuts off what follows the records read (the results of
+// an earlier run) before it is written, so that the file never holds new
+// inputs followed by old results, whenever the run ends. A record the system
+// takes only in part (disk full, file size limit) is taken back: the file
+// ends with the last whole record.
+bool write_record(unit_record& u, std::size_t size, int& error) {
+    if (u.pending_truncation) {
+        u.pending_truncation = false;
+        if (!cut_here(u.write_fd, error)) return false;
+    }
+    std::size_t written = 0;
+    if (write_all(u.write_fd, u.out, size, error, &written)) return true;
+    if (u.writes_regular_file && written > 0) {
+        int ignored = 0;
+        take_back(u.write_fd, written, ignored);
+    }
+    return false;
+}
+
 void close_unit(unit_record& u) {
     if (!u.connected) return;
     u.connected = false;
-    std::free(u.buffer);
-    std::free(u.out);
-    u.buffer = u.out = nullptr;
+    // The buffers stay until the unit connects again: units are closed at the
+    // end of the process also by a console event, on its own thread, while
+    // the main thread may still be filling a record or reading into them.
     for (const int fd : {u.read_fd, u.write_fd}) {
         if (fd <= standard_error_fd) continue;
         int error = 0;
@@ -222,12 +260,34 @@ void open_data_file(std::string_view typed_name) {
         case console_device::error_output: connect(u, standard_error_fd, standard_error_fd, false); return;
         case console_device::none: break;
     }
-    const opened_file file = open_existing(u.name.c_str());
+    const opened_file file = open_existing(prepared.open_as.c_str());
     if (file.fd < 0) {
         const open_refusal refusal = refusal_of(file.error);
         fail(u, refusal.number, refusal.with_system_text ? file.error : 0);
     }
     connect(u, file.fd, file.fd, file.read_only);
+}
+
+void open_data_file_read_only(std::string_view name) {
+    char cwd[full_path_limit + 1];
+    const std::string_view current = current_directory(cwd, sizeof cwd) ? std::string_view(cwd) : "";
+    prepared_name prepared = prepare_data_file_name(name, current);
+    unit_record& u = data_file;
+    u.name = std::move(prepared.name);
+
+    switch (prepared.device) {
+        case console_device::console:
+        case console_device::console_input: connect(u, standard_input_fd, -1, true); return;
+        case console_device::console_output: connect(u, standard_output_fd, -1, true); return;
+        case console_device::error_output: connect(u, standard_error_fd, -1, true); return;
+        case console_device::none: break;
+    }
+    const opened_file file = open_read_only(std::string(name).c_str());
+    if (file.fd < 0) {
+        const open_refusal refusal = refusal_of(file.error);
+        fail(u, refusal.number, refusal.with_system_text ? file.error : 0);
+    }
+    connect(u, file.fd, -1, true);
 }
 
 std::string_view get_record(std::int32_t unit, bool free_form, std::uint16_t failure_at_end) {
@@ -300,19 +360,20 @@ void put_record(std::int32_t unit) {
         u.out[size++] = '\r';
         u.out[size++] = '\n';
     }
+    // A record on its way into a file is finished before an event may end
+    // the process. (Only a file: a write to a pipe or a terminal can block
+    // for as long as its reader pleases, and must not hold up Ctrl-C.)
+    const bool whole_or_nothing = u.writes_regular_file;
+    if (whole_or_nothing) begin_record_write();
     int error = 0;
-    if (!write_all(u.write_fd, u.out, size, error)) {
-        // A process without a usable standard output loses its console
-        // records silently; everything else is a failed write.
-        if (!(u.write_fd == standard_output_fd && error == EBADF)) fail(u, msg::write_error, error);
-    }
+    const bool written = write_record(u, size, error);
+    if (whole_or_nothing) end_record_write();
+    // A process without a usable standard output loses its console records
+    // silently; everything else is a failed write.
+    if (!written && !(u.write_fd == standard_output_fd && error == EBADF)) fail(u, msg::write_error, error);
     u.line_open = u.no_advance;
     u.no_advance = false;
     u.out_length = 0;
-    if (u.pending_truncation) {
-        u.pending_truncation = false;
-        if (!cut_here(u.write_fd, error)) fail(u, msg::write_error, error);
-    }
 }
 
 void close_all_units() {
@@ -320,6 +381,9 @@ void close_all_units() {
 }
 
 void fail_unit(std::int32_t unit, std::uint16_t number, int system_error) {
+    // The report owns the end of the process before it writes anything,
+    // also the line end below.
+    claim_process_end();
     unit_record& u = unit_of(unit);
     // A report after a prompt left open on the same terminal starts on a line of its own.
     if (console_output.connected && console_output.line_open && same_file(standard_output_fd, standard_error_fd)) {

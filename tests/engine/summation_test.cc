@@ -1,43 +1,28 @@
 #include <quadmath.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/binary_parts.h"
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
 #include "engine/series.h"
+#include "engine/trace_flag.h"
 #include "engine/two_sum.h"
+#include "support/library_text.h"
 
 namespace {
 
-std::uint32_t bits(binary32 v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+std::uint32_t bits(binary32 v) { return bits_of(v); }
 
-std::string g8(binary32 v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.8G", static_cast<double>(v));
-    return buf;
-}
-
-std::string e7(binary32 v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7E", static_cast<double>(v));
-    return buf;
-}
-
-std::string q21(binary128 v) {
-    char buf[128];
-    quadmath_snprintf(buf, sizeof buf, "%.21Qg", v);
-    return buf;
-}
+// The columns of the table of first decades, as the C library prints them.
+std::string g8(binary32 v) { return library_text("%.8G", v); }
+std::string e7(binary32 v) { return library_text("%.7E", v); }
+std::string q21(binary128 v) { return library_text("%.21Qg", v); }
 
 TEST(TwoSum, ErrorIsExactRemainder) {
     const binary32 tiny = 1.0e-8f;
@@ -72,7 +57,36 @@ TEST(StrictArithmetic, NoReassociationNoContraction) {
 
     // The library's own compensated sum, compiled separately.
     const binary32 terms[] = {1.0f, 1.0e-8f};
-    EXPECT_EQ(bits(compensated_sum(2, terms).correction), bits(1.0e-8f));
+    EXPECT_EQ(bits(compensated_sum(2, terms, false).correction), bits(1.0e-8f));
+}
+
+// What the trace points delivered: a step (i >= 2, x, y) or the close (0, s, c).
+struct trace_event {
+    std::int32_t i;
+    std::uint32_t first, second;
+    bool operator==(const trace_event&) const = default;
+};
+std::vector<trace_event> trace_events;
+void record_step(std::int32_t i, binary32 x, binary32 y) { trace_events.push_back({i, bits(x), bits(y)}); }
+void record_close(binary32 s, binary32 c) { trace_events.push_back({0, bits(s), bits(c)}); }
+constexpr trace_sink trace_recorder{record_step, record_close};
+
+TEST(CompensatedSum, TracePointsFireOnlyWhenTraced) {
+    const binary32 t[] = {1.0f, 1.0e-8f, 2.0f};
+    set_trace_sink(&trace_recorder);
+    trace_events.clear();
+    const compensated_result quiet = compensated_sum(3, t, false);
+    EXPECT_TRUE(trace_events.empty());
+    const compensated_result traced = compensated_sum(3, t, true);
+    set_trace_sink(nullptr);
+    const std::vector<trace_event> expected = {
+        {2, bits(1.0f), bits(1.0e-8f)}, {3, bits(3.0f), bits(0.0f)}, {0, bits(3.0f), bits(1.0e-8f)}};
+    EXPECT_EQ(trace_events, expected);
+    EXPECT_EQ(bits(traced.sum), bits(quiet.sum));
+    EXPECT_EQ(bits(traced.correction), bits(quiet.correction));
+    // with no sink installed a traced sum calls nothing and gives the same
+    EXPECT_EQ(bits(compensated_sum(3, t, true).sum), bits(quiet.sum));
+    EXPECT_EQ(trace_events.size(), expected.size());
 }
 
 struct list_case {
@@ -91,7 +105,7 @@ TEST(ListSums, EdgeCases) {
     for (const list_case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto n = static_cast<std::int32_t>(c.terms.size());
-        const compensated_result r = compensated_sum(n, c.terms.data());
+        const compensated_result r = compensated_sum(n, c.terms.data(), false);
         EXPECT_EQ(bits(r.sum), bits(c.compensated));
         EXPECT_EQ(bits(r.correction), bits(c.correction));
         EXPECT_EQ(bits(ordinary_sum_list(n, c.terms.data())), bits(c.ordinary));
@@ -101,7 +115,7 @@ TEST(ListSums, EdgeCases) {
 
 TEST(ListSums, NegativeZeroAlone) {
     const binary32 t[] = {-0.0f};
-    const compensated_result r = compensated_sum(1, t);
+    const compensated_result r = compensated_sum(1, t, false);
     EXPECT_EQ(bits(r.sum), bits(0.0f));  // -0 + +0 is +0
     EXPECT_EQ(bits(r.correction), bits(0.0f));
     EXPECT_EQ(bits(ordinary_sum_list(1, t)), bits(-0.0f));
@@ -111,7 +125,7 @@ TEST(ListSums, NegativeZeroAlone) {
 TEST(ListSums, OverflowMakesCompensatedNaN) {
     const binary32 big = std::numeric_limits<binary32>::max();
     const binary32 t[] = {big, big, 1.0f};
-    const compensated_result r = compensated_sum(3, t);
+    const compensated_result r = compensated_sum(3, t, false);
     EXPECT_TRUE(std::isnan(r.sum));
     EXPECT_TRUE(std::isnan(r.correction));
     EXPECT_TRUE(std::isinf(ordinary_sum_list(3, t)));
@@ -126,7 +140,7 @@ TEST(ListSums, NegationSymmetry) {
         t.push_back(v);
         neg.push_back(-v);
     }
-    const compensated_result a = compensated_sum(1000, t.data()), b = compensated_sum(1000, neg.data());
+    const compensated_result a = compensated_sum(1000, t.data(), false), b = compensated_sum(1000, neg.data(), false);
     EXPECT_EQ(a.sum, -b.sum);
     EXPECT_EQ(a.correction, -b.correction);
     EXPECT_EQ(ordinary_sum_list(1000, t.data()), -ordinary_sum_list(1000, neg.data()));
@@ -159,7 +173,7 @@ TEST(Series, FirstDecades) {
         std::int32_t t = 1;
         for (int j = 0; j < c.k; ++j) t *= 10;
         const series_sums s = generate_series(t, c.alternating, terms.data());
-        const compensated_result r = compensated_sum(t, terms.data());
+        const compensated_result r = compensated_sum(t, terms.data(), false);
         EXPECT_EQ(g8(r.sum), c.compensated);
         EXPECT_EQ(e7(r.correction), c.correction);
         EXPECT_EQ(g8(s.ordinary), c.ordinary);
@@ -192,13 +206,16 @@ TEST(Series, FusedPassEqualsWrittenRule) {
                              (alternating ? "alternating t=" : "harmonic t=") + std::to_string(t));
                 std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
                 const series_sums literal = generate_series(t, alternating, a.data());
-                const compensated_result comp = compensated_sum(t, a.data());
-                const series_decade fused = sum_series_decade(t, alternating, b.data(), wide);
+                const compensated_result comp = compensated_sum(t, a.data(), false);
+                // With the term array, and without one (a ring of blocks).
+                for (binary32* store : {b.data(), static_cast<binary32*>(nullptr)}) {
+                    const series_decade fused = sum_series_decade(t, alternating, store, wide);
+                    EXPECT_EQ(bits(fused.sums.ordinary), bits(literal.ordinary));
+                    EXPECT_TRUE(fused.sums.exact == literal.exact);
+                    EXPECT_EQ(bits(fused.compensated.sum), bits(comp.sum));
+                    EXPECT_EQ(bits(fused.compensated.correction), bits(comp.correction));
+                }
                 EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(binary32)), 0);
-                EXPECT_EQ(bits(fused.sums.ordinary), bits(literal.ordinary));
-                EXPECT_TRUE(fused.sums.exact == literal.exact);
-                EXPECT_EQ(bits(fused.compensated.sum), bits(comp.sum));
-                EXPECT_EQ(bits(fused.compensated.correction), bits(comp.correction));
             }
         }
     }

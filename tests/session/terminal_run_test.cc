@@ -1,7 +1,10 @@
 // The whole program on a pseudo-terminal that is its controlling terminal:
 // the name typed at the prompt, the final wait for a key, Ctrl-C during that
 // wait, and the terminal's settings afterwards.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_kind.h"
 #include "support/temp_folder.h"
 #include "support/terminal_child.h"
 #include "tests/recio/failure/report_shape.h"
@@ -43,6 +47,35 @@ tcflag_t line_modes(int master) {
     termios mode{};
     if (tcgetattr(master, &mode) != 0) return 0;
     return mode.c_lflag & (ICANON | ECHO);
+}
+
+// True once the wait has put the terminal into key mode (no line editing,
+// no echo): from then on the child is in the wait or past it.
+bool wait_for_key_mode(int master) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line_modes(master) != 0u) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Types the name and returns once the run waits for a key.
+void run_until_the_wait(terminal_child& child) {
+    type_name(child);
+    ASSERT_TRUE(child.wait_for(closing_shown)) << child.seen();
+    ASSERT_TRUE(wait_for_key_mode(child.master())) << "the wait did not begin";
+}
+
+// Ctrl-C typed: the run ends with report 200 on the terminal and status 130.
+void type_control_c(terminal_child& child) {
+    child.type("\x03");
+    const terminal_end end = child.finish(10);
+    EXPECT_FALSE(end.timed_out);
+    EXPECT_EQ(end.exit_status, 130);
+    const std::size_t report = child.seen().find("kavlib");
+    ASSERT_NE(report, std::string::npos) << child.seen();
+    expect_report(child.seen().substr(report), {"kavlib: error (200): program aborting due to control-C event\r\r\n"});
 }
 
 // The child's user and system time so far, from /proc.
@@ -105,13 +138,7 @@ TEST(TerminalRun, ControlCDuringTheWaitKeepsTheResults) {
     terminal_child child(sumerr_in(dir), true);
     type_name(child);
     ASSERT_TRUE(child.wait_for(closing_shown)) << child.seen();
-    child.type("\x03");
-    const terminal_end end = child.finish(10);
-    EXPECT_FALSE(end.timed_out);
-    EXPECT_EQ(end.exit_status, 130);
-    const std::size_t report = child.seen().find("kavlib");
-    ASSERT_NE(report, std::string::npos) << child.seen();
-    expect_report(child.seen().substr(report), {"kavlib: error (200): program aborting due to control-C event\r\r\n"});
+    type_control_c(child);
     EXPECT_EQ(dir.read("data.txt"),
               "arm\n3 F\n"
               "\r\n Numar de termeni = 10^N\r\n\r\n\r\n"
@@ -122,23 +149,117 @@ TEST(TerminalRun, ControlCDuringTheWaitKeepsTheResults) {
     EXPECT_EQ(line_modes(child.master()), ICANON | ECHO);
 }
 
-// SIGTERM keeps its usual meaning (the process ends by the signal), but the
-// terminal must not be left without line editing and echo.
+// SIGTERM ends the run without a report, with status 143, and the terminal
+// must not be left without line editing and echo.
 TEST(TerminalRun, TerminatedDuringTheWaitGivesTheTerminalBack) {
     temp_folder dir;
     dir.write("data.txt", "data\n1 F\n2.5\n");
     terminal_child child(sumerr_in(dir), true);
-    type_name(child);
-    ASSERT_TRUE(child.wait_for(closing_shown)) << child.seen();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (line_modes(child.master()) != 0u && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(line_modes(child.master()), 0u) << "the wait did not begin";
+    run_until_the_wait(child);
     kill(child.pid(), SIGTERM);
     const terminal_end end = child.finish(10);
     EXPECT_FALSE(end.timed_out);
-    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_EQ(end.exit_status, 143);
+    EXPECT_EQ(child.seen().find("kavlib"), std::string::npos) << child.seen();
     EXPECT_EQ(line_modes(child.master()), ICANON | ECHO);
+}
+
+// The terminal going away during the wait is the window-close event, every
+// time: never a normal end.
+TEST(TerminalRun, TerminalClosedDuringTheWaitIsWindowClose) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        temp_folder dir;
+        dir.write("data.txt", "data\n1 F\n2.5\n");
+        terminal_child child(sumerr_in(dir), true);
+        run_until_the_wait(child);
+        child.hang_up();
+        const terminal_end end = child.finish(10);
+        EXPECT_FALSE(end.timed_out);
+        EXPECT_EQ(end.exit_status, 2);
+        EXPECT_EQ(dir.read("data.txt"), "data\n1 F\n2.5\n\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
+                                        "\r\n   2.500000       0.000000         2.500000        2.5000000    \r\n");
+        if (HasFailure()) break;
+    }
+}
+
+// What the terminal still holds for the next reader (the shell) once the
+// run is over: the test keeps the terminal open and reads it without waiting.
+std::string left_for_the_shell(int terminal) {
+    termios mode{};
+    tcgetattr(terminal, &mode);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    mode.c_cc[VMIN] = 0;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(terminal, TCSANOW, &mode);
+    std::string left;
+    char chunk[256];
+    for (ssize_t n; (n = read(terminal, chunk, sizeof chunk)) > 0;) left.append(chunk, static_cast<std::size_t>(n));
+    return left;
+}
+
+// Keys typed during the computation and the key that ends the wait belong to
+// the run: none of them reaches the shell, least of all an end-of-file key.
+TEST(TerminalRun, KeysOfTheRunDoNotReachTheShell) {
+    struct key_case {
+        const char* name;
+        std::string during_run;  // typed right after the name
+        std::string at_the_wait;  // typed once the wait has begun
+    };
+    const key_case cases[] = {
+        {"a key typed during the run", "k", ""},
+        {"a word and its line end at the wait", "", "ab\n"},
+        {"the end-of-file key at the wait", "", "\x04"},
+    };
+    for (const key_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        dir.write("data.txt", "arm\n4 F\n");
+        terminal_child child(sumerr_in(dir), true);
+        ASSERT_TRUE(child.started());
+        const int terminal = open(ptsname(child.master()), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(terminal, 0);
+        type_name(child, c.during_run);
+        ASSERT_TRUE(child.wait_for(closing_shown)) << child.seen();
+        if (!c.at_the_wait.empty()) {
+            ASSERT_TRUE(wait_for_key_mode(child.master())) << "the wait did not begin";
+            child.type(c.at_the_wait);
+        }
+        const terminal_end end = child.finish(10);
+        EXPECT_FALSE(end.timed_out);
+        EXPECT_EQ(end.exit_status, 0);
+        EXPECT_EQ(left_for_the_shell(terminal), "");
+        close(terminal);
+    }
+}
+
+// A name given through a pipe, from a shell on the terminal: nobody is there
+// to press a key, so the run ends by itself.
+TEST(TerminalRun, NameFromAPipeEndsWithoutAKey) {
+    temp_folder dir;
+    dir.write("data.txt", "data\n1 F\n2.5\n");
+    child_setup setup = sumerr_in(dir);
+    setup.args = {"/bin/sh", "-c", "echo data.txt | \"$0\"", SUMERR_BINARY};
+    terminal_child child(setup, true);
+    ASSERT_TRUE(child.started());
+    const terminal_end end = child.finish(10);
+    EXPECT_FALSE(end.timed_out) << "the run waited for a key";
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_NE(child.seen().find(closing_shown), std::string::npos) << child.seen();
+    EXPECT_NE(dir.read("data.txt").find("2.500000"), std::string::npos);
+}
+
+// Under a tight address-space limit the thread that takes Ctrl-C still
+// starts: Ctrl-C gives its report, not a silent end by the signal.
+TEST(TerminalRun, ControlCUnderATightAddressSpaceLimit) {
+    if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+    temp_folder dir;
+    child_setup setup = sumerr_in(dir);
+    setup.limits = {{RLIMIT_AS, 12ull << 20}};
+    terminal_child child(setup, true);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.wait_for(" Input file name: ")) << child.seen();
+    type_control_c(child);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/binary_parts.h"
 #include "recio/convert/fields.h"
+#include "support/library_text.h"
 
 namespace {
 
@@ -47,41 +49,12 @@ constexpr field_shape fields_in_use[] = {{15, 7}, {15, 8}, {17, 7}, {17, 8}};
 
 // ---- digits from the C library ------------------------------------------------
 
-std::string print_e(binary32 x, int precision) {
-    std::vector<char> buf(static_cast<std::size_t>(precision) + 32);
-    std::snprintf(buf.data(), buf.size(), "%.*e", precision, static_cast<double>(x));
-    return buf.data();
-}
-
-std::string print_e(binary128 x, int precision) {
-    std::vector<char> buf(static_cast<std::size_t>(precision) + 32);
-    quadmath_snprintf(buf.data(), buf.size(), "%.*Qe", precision, x);
-    return buf.data();
-}
-
-std::string print_f(binary32 x, int decimals) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%#.*f", decimals, static_cast<double>(x));
-    return buf;
-}
-
-std::string print_f(binary128 x, int decimals) {
-    char buf[128];
-    quadmath_snprintf(buf, sizeof buf, "%#.*Qf", decimals, x);
-    return buf;
-}
-
-std::string hexfloat(binary32 x) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%af", static_cast<double>(x));
-    return buf;
-}
-
-std::string hexfloat(binary128 x) {
-    char buf[64];
-    quadmath_snprintf(buf, sizeof buf, "%QaQ", x);
-    return buf;
-}
+// The library's formats for each kind of value: exponent form, and fixed form
+// with the point always written.
+constexpr const char* exponent_format(binary32) { return "%.*e"; }
+constexpr const char* exponent_format(binary128) { return "%.*Qe"; }
+constexpr const char* fixed_format(binary32) { return "%#.*f"; }
+constexpr const char* fixed_format(binary128) { return "%#.*Qf"; }
 
 // |x| rounded to n significant digits by the library, read back from "d.ddde+XX".
 struct library_digits {
@@ -91,7 +64,7 @@ struct library_digits {
 
 template <class T>
 library_digits rounded(T ax, int n) {
-    const std::string s = print_e(ax, n - 1);
+    const std::string s = library_text(exponent_format(ax), n - 1, ax);
     const std::size_t e = s.find('e');
     std::string digits = s.substr(0, e);
     digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
@@ -146,7 +119,7 @@ public:
         }
 
         if (fixed) {
-            std::string number = print_f(ax_, d - u);
+            std::string number = library_text(fixed_format(ax_), d - u, ax_);
             if (number.rfind("0.", 0) == 0) {
                 number.erase(0, 1);
                 if (static_cast<int>(sign.size() + number.size()) < w - 4) number = std::string("0") + number;
@@ -216,24 +189,6 @@ protected:
     int mismatches_ = 0;
 };
 
-binary32 single_from_bits(std::uint32_t bits) {
-    binary32 x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-binary128 exact_from_bits(unsigned __int128 bits) {
-    binary128 x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-unsigned __int128 bits_of(binary128 x) {
-    unsigned __int128 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
 bool finite_nonzero(binary32 x) { return std::isfinite(x) && x != 0.0f; }
 bool finite_nonzero(binary128 x) { return x == x && x != 0 && x - x == 0; }
 
@@ -250,7 +205,7 @@ const char* const near_power_mantissas[] = {
 TEST_F(differential, SingleValues) {
     // random bit patterns: every binade equally likely, subnormals included
     for (int i = 0; i < random_single_count; ++i) {
-        const binary32 x = single_from_bits(static_cast<std::uint32_t>(rng_()));
+        const binary32 x = from_bits<binary32>(static_cast<std::uint32_t>(rng_()));
         if (finite_nonzero(x)) compare_all_fields(x);
     }
     // decade boundaries: each power of ten and carry threshold, and neighbours
@@ -291,7 +246,7 @@ TEST_F(differential, ExactValues) {
         for (int j = 0; j < n; ++j) {
             const std::uint32_t sign_and_fraction = static_cast<std::uint32_t>(rng_()) & 0x807fffffu;
             const int biased = std::clamp(exponent(rng_) + 127, 0, 254);
-            const binary32 term = single_from_bits(sign_and_fraction | static_cast<std::uint32_t>(biased) << 23);
+            const binary32 term = from_bits<binary32>(sign_and_fraction | static_cast<std::uint32_t>(biased) << 23);
             sum += term;
         }
         if (finite_nonzero(sum)) compare_all_fields(sum);
@@ -302,7 +257,7 @@ TEST_F(differential, ExactValues) {
             const std::string text = std::string(m) + "e" + std::to_string(k);
             const unsigned __int128 nearest = bits_of(strtoflt128(text.c_str(), nullptr));
             for (int step = -4; step <= 4; ++step) {
-                const binary128 x = exact_from_bits(nearest + static_cast<unsigned __int128>(step));
+                const binary128 x = from_bits<binary128>(nearest + static_cast<unsigned __int128>(step));
                 compare_all_fields(x);
                 compare_all_fields(-x);
             }
@@ -310,7 +265,7 @@ TEST_F(differential, ExactValues) {
     }
     // random bit patterns over the whole binary128 range
     for (int i = 0; i < wide_exact_count; ++i) {
-        const binary128 x = exact_from_bits(static_cast<unsigned __int128>(rng_()) << 64 | rng_());
+        const binary128 x = from_bits<binary128>(static_cast<unsigned __int128>(rng_()) << 64 | rng_());
         if (finite_nonzero(x)) compare_all_fields(x);
     }
     report();

@@ -1,7 +1,6 @@
 // Table tests of the text, integer and general fields. Expected fields are
 // written as pictures: "3b 2.928968 4b" is three blanks, the text, four blanks.
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -9,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/binary_parts.h"
 #include "recio/convert/fields.h"
+#include "support/library_text.h"
 
 namespace {
 
@@ -28,17 +29,8 @@ std::string field(const std::string& picture) {
     return out;
 }
 
-binary32 single_from_bits(std::uint32_t bits) {
-    binary32 x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
 binary128 exact_from_bits(std::uint64_t high, std::uint64_t low) {
-    const unsigned __int128 bits = (static_cast<unsigned __int128>(high) << 64) | low;
-    binary128 x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
+    return from_bits<binary128>((static_cast<unsigned __int128>(high) << 64) | low);
 }
 
 constexpr binary32 single_inf = std::numeric_limits<binary32>::infinity();
@@ -47,31 +39,21 @@ const binary128 exact_nan = exact_from_bits(0x7fff800000000000u, 0);
 const binary128 exact_max = exact_from_bits(0x7ffeffffffffffffu, 0xffffffffffffffffu);
 const binary128 exact_true_min = exact_from_bits(0, 1);
 
-struct single_case {
-    binary32 x;
+template <class T>
+struct field_case {
+    T x;
     int w;
     int d;
     const char* picture;
 };
+using single_case = field_case<binary32>;
+using exact_case = field_case<binary128>;
 
-struct exact_case {
-    binary128 x;
-    int w;
-    int d;
-    const char* picture;
-};
-
-void check(const std::vector<single_case>& cases) {
-    for (const single_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hexfloat << static_cast<double>(c.x) << " in " << c.w << "/" << c.d);
-        EXPECT_EQ(format_general(c.x, c.w, c.d), field(c.picture));
-    }
-}
-
-void check(const std::vector<exact_case>& cases) {
-    for (const exact_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hexfloat << static_cast<double>(c.x) << " (binary128) in " << c.w
-                                        << "/" << c.d << ", expected " << c.picture);
+template <class T>
+void check(const std::vector<field_case<T>>& cases) {
+    for (const field_case<T>& c : cases) {
+        SCOPED_TRACE(hexfloat(c.x) + " in " + std::to_string(c.w) + "/" + std::to_string(c.d) + ", expected " +
+                     c.picture);
         EXPECT_EQ(format_general(c.x, c.w, c.d), field(c.picture));
     }
 }
@@ -255,7 +237,7 @@ TEST(GeneralField, Subnormals) {
         {-0x1p-149f, 17, 7, "3b -1.4012985E-45"},
         {0x1.fffffcp-127f, 15, 7, "2b 1.1754942E-38"},  // the largest subnormal
         {0x1p-126f, 15, 8, "1b 1.17549435E-38"},        // the smallest normal
-        {single_from_bits(0x00012345u), 15, 7, "2b 1.0448782E-40"},
+        {from_bits<binary32>(0x00012345u), 15, 7, "2b 1.0448782E-40"},
     });
     check(std::vector<exact_case>{
         {exact_true_min, 17, 8, "2b 6.47517512-4966"},  // 2^-16494: four exponent digits, no E
@@ -291,7 +273,7 @@ TEST(GeneralField, InfNaN) {
         {-single_inf, 13, 8, "4b -Infinity"},
         {-single_inf, 12, 8, "8b -Inf"},      // w - 4 = 8, the sign needs 9
         {-std::numeric_limits<binary32>::quiet_NaN(), 15, 7, "12b NaN"},  // no sign
-        {single_from_bits(0x7f800001u), 15, 8, "12b NaN"},                // signalling, payload 1
+        {from_bits<binary32>(0x7f800001u), 15, 8, "12b NaN"},                // signalling, payload 1
     });
     check(std::vector<exact_case>{
         {exact_inf, 17, 8, "9b Infinity"},

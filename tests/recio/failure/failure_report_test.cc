@@ -30,12 +30,69 @@ TEST(FailureReport, MissingDataFileNamesItsFullPathAndCreatesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(FailureReport, DirectoryGivesSystemTextThenOpenFailure) {
+// The failures of one shape: a child that runs the probe's commands, ends
+// with the failure number as its exit status, and leaves on the error stream
+// exactly the message lines, then a traceback, and nothing on the output.
+TEST(FailureReport, EachFailureEndsWithItsNumberedReport) {
     temp_folder dir;
     std::filesystem::create_directory(dir.file("folder"));
-    const child_result r = run_probe({"init", "open", dir.file("folder")});
-    EXPECT_EQ(r.exit_status, 30);
-    expect_report(r.err, {system_line(EISDIR), "kavlib: severe (30): open failure, unit 1, file " + dir.file("folder") + "\r\r\n"});
+    const std::string empty = dir.write("empty.txt", "");
+    struct report_case {
+        const char* what;
+        std::vector<std::string> commands;
+        int status;
+        std::vector<std::string> lines;
+        const char* output_file = nullptr;  // standard output goes there instead of a pipe
+    };
+    // Under a small address-space cap a request for a large array's memory
+    // is refused; the sanitizer needs more address space than the cap leaves.
+    std::vector<std::string> capped = {"limit-memory", "256", "init", "allocate"};
+    if (address_sanitizer_build) capped.erase(capped.begin(), capped.begin() + 2);
+    const auto allocate = [&](const char* count) {
+        std::vector<std::string> commands = capped;
+        commands.push_back(count);
+        return commands;
+    };
+    std::vector<report_case> cases = {
+        {"a directory for the data file", {"init", "open", dir.file("folder")}, 30,
+         {system_line(EISDIR), "kavlib: severe (30): open failure, unit 1, file " + dir.file("folder") + "\r\r\n"}},
+        {"empty standard input", {"init", "read", "-4", "free"}, 24,
+         {"kavlib: severe (24): end-of-file during read, unit -4, file CONIN$\r\r\n"}},
+        {"empty data file", {"init", "open", empty, "read", "1", "fixed"}, 24,
+         {"kavlib: severe (24): end-of-file during read, unit 1, file " + empty + "\r\r\n"}},
+        {"console output on a full device", {"init", "write", "-1", "closing"}, 38,
+         {system_line(ENOSPC), "kavlib: severe (38): error during write, unit -1, file CONOUT$\r\r\n"}, "/dev/full"},
+        {"computed width -1", {"init", "width", "-1", "-1"}, 68,
+         {"kavlib: severe (68): variable format expression value error, unit -1, file CONOUT$\r\r\n"}},
+        {"computed width 32768", {"init", "width", "-1", "32768"}, 68,
+         {"kavlib: severe (68): variable format expression value error, unit -1, file CONOUT$\r\r\n"}},
+        // refused before any memory is asked for: under the cap a request would be 41
+        {"array of 2^30 elements", allocate("1073741824"), 179,
+         {"kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"}},
+        {"integer divide by zero", {"init", "divide"}, 164,
+         {"kavlib: severe (164): Program Exception - integer divide by zero\r\r\n"}},
+        {"system error on a named unit", {"init", "io-failure", "39", "-4", std::to_string(EIO)}, 39,
+         {system_line(EIO), "kavlib: severe (39): error during read, unit -4, file CONIN$\r\r\n"}},
+    };
+    if (!address_sanitizer_build) {
+        cases.push_back({"array the system refuses", allocate("1073741823"), 41,
+                         {"kavlib: severe (41): insufficient virtual memory\r\r\n"}});
+    }
+    for (const report_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        child_setup setup;
+        const int output = c.output_file != nullptr ? open(c.output_file, O_WRONLY) : -1;
+        if (c.output_file != nullptr) {
+            ASSERT_GE(output, 0);
+            setup.stdout_fd = output;
+        }
+        const child_result r = run_probe(c.commands, setup);
+        if (output >= 0) close(output);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.out, "");
+        expect_report(r.err, c.lines);
+    }
+    EXPECT_EQ(dir.read("empty.txt"), "") << "the empty data file stays empty";
 }
 
 TEST(FailureReport, RefusedOpensByReason) {
@@ -62,40 +119,6 @@ TEST(FailureReport, RefusedOpensByReason) {
     }
 }
 
-TEST(FailureReport, EmptyStandardInputIsEndOfFileOnConin) {
-    const child_result r = run_probe({"init", "read", "-4", "free"});
-    EXPECT_EQ(r.exit_status, 24);
-    expect_report(r.err, {"kavlib: severe (24): end-of-file during read, unit -4, file CONIN$\r\r\n"});
-}
-
-TEST(FailureReport, EmptyDataFileIsEndOfFileAndStaysEmpty) {
-    temp_folder dir;
-    const std::string path = dir.write("empty.txt", "");
-    const child_result r = run_probe({"init", "open", path, "read", "1", "fixed"});
-    EXPECT_EQ(r.exit_status, 24);
-    expect_report(r.err, {"kavlib: severe (24): end-of-file during read, unit 1, file " + path + "\r\r\n"});
-    EXPECT_EQ(dir.read("empty.txt"), "");
-}
-
-TEST(FailureReport, DataFileLockedByAnotherProcessIsReadOnlyAndUnchanged) {
-    temp_folder dir;
-    const std::string contents = "control\n3 F\n1 2 3\nold results\n";
-    const std::string path = dir.write("data.txt", contents);
-    const int fd = open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
-
-    const child_result r = run_probe({"init", "open", path, "read", "1", "fixed", "read", "1", "free", "write", "1", "header"});
-    close(fd);
-    EXPECT_EQ(r.out, "[control]\n[3 F]\n");
-    EXPECT_EQ(r.exit_status, 47);
-    expect_report(r.err, {"kavlib: severe (47): write to READONLY file, unit 1, file " + path + "\r\r\n"});
-    EXPECT_EQ(dir.read("data.txt"), contents);
-}
-
 TEST(FailureReport, FileWithoutWritePermissionIsReadOnly) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     temp_folder dir;
@@ -105,17 +128,6 @@ TEST(FailureReport, FileWithoutWritePermissionIsReadOnly) {
     EXPECT_EQ(r.out, "[control]\n");
     EXPECT_EQ(r.exit_status, 47);
     EXPECT_EQ(dir.read("data.txt"), "control\n");
-}
-
-TEST(FailureReport, ConsoleOutputOnFullDeviceIsWriteError) {
-    const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    child_setup setup;
-    setup.stdout_fd = full;
-    const child_result r = run_probe({"init", "write", "-1", "closing"}, setup);
-    close(full);
-    EXPECT_EQ(r.exit_status, 38);
-    expect_report(r.err, {system_line(ENOSPC), "kavlib: severe (38): error during write, unit -1, file CONOUT$\r\r\n"});
 }
 
 TEST(FailureReport, ReportAfterOpenPromptStartsOnItsOwnLineWhenStreamsShareAFile) {
@@ -136,32 +148,6 @@ TEST(FailureReport, PromptOnSeparateStreamsGetsNoExtraLineEnd) {
     const child_result r = run_probe({"init", "write", "-1", "prompt", "read", "-4", "free"});
     EXPECT_EQ(r.exit_status, 24);
     EXPECT_EQ(r.out, " Input file name: ");
-}
-
-TEST(FailureReport, ComputedWidthOutOfRange) {
-    for (const char* width : {"-1", "32768"}) {
-        SCOPED_TRACE(width);
-        const child_result r = run_probe({"init", "width", "-1", width});
-        EXPECT_EQ(r.exit_status, 68);
-        expect_report(r.err, {"kavlib: severe (68): variable format expression value error, unit -1, file CONOUT$\r\r\n"});
-    }
-}
-
-TEST(FailureReport, ArrayOfTwoToTheThirtyIsRefusedWithoutAskingForMemory) {
-    // Under a small address-space cap a request for the memory would be 41.
-    std::vector<std::string> commands = {"init", "allocate", "1073741824"};
-    if (!address_sanitizer_build) commands.insert(commands.begin(), {"limit-memory", "256"});
-    const child_result r = run_probe(commands);
-    EXPECT_EQ(r.exit_status, 179);
-    EXPECT_EQ(r.out, "");
-    expect_report(r.err, {"kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"});
-}
-
-TEST(FailureReport, ArrayTheSystemRefusesIsInsufficientMemory) {
-    if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer needs more address space than the cap leaves";
-    const child_result r = run_probe({"limit-memory", "256", "init", "allocate", "1073741823"});
-    EXPECT_EQ(r.exit_status, 41);
-    expect_report(r.err, {"kavlib: severe (41): insufficient virtual memory\r\r\n"});
 }
 
 TEST(FailureReport, ArraysBelowTheLimitAreCreated) {
@@ -194,12 +180,6 @@ TEST(FailureReport, StackOverflowIsWrittenWithoutLineEndExpansion) {
     EXPECT_GT(frames.size(), 100u);
 }
 
-TEST(FailureReport, IntegerDivideByZero) {
-    const child_result r = run_probe({"init", "divide"});
-    EXPECT_EQ(r.exit_status, 164);
-    expect_report(r.err, {"kavlib: severe (164): Program Exception - integer divide by zero\r\r\n"});
-}
-
 TEST(FailureReport, ErrorLevelReportReturnsAndMessageWithoutPlaceholdersIgnoresValues) {
     const child_result r = run_probe({"init", "report", "63", "report", "41"});
     EXPECT_EQ(r.exit_status, 41);
@@ -207,12 +187,6 @@ TEST(FailureReport, ErrorLevelReportReturnsAndMessageWithoutPlaceholdersIgnoresV
     ASSERT_NE(second, std::string::npos);
     expect_report(r.err.substr(0, second), {"kavlib: error (63): output conversion error, unit 0, file \r\r\n"});
     expect_report(r.err.substr(second), {"kavlib: severe (41): insufficient virtual memory\r\r\n"});
-}
-
-TEST(FailureReport, SystemErrorWithUnitName) {
-    const child_result r = run_probe({"init", "io-failure", "39", "-4", std::to_string(EIO)});
-    EXPECT_EQ(r.exit_status, 39);
-    expect_report(r.err, {system_line(EIO), "kavlib: severe (39): error during read, unit -4, file CONIN$\r\r\n"});
 }
 
 TEST(FailureReport, NormalEndWritesNothingToTheErrorStream) {

@@ -212,16 +212,43 @@ struct list_case {
     int failure;
 };
 
+struct list_outcome {
+    int failure;
+    std::vector<binary32> terms;
+    std::size_t records;  // records fetched
+};
+
+list_outcome read_list(const std::string& input, std::size_t count, bool allow_quick_path) {
+    list_outcome o{0, std::vector<binary32>(count, unchanged), 0};
+    string_record_source source(input);
+    list_scan_state state;
+    state.allow_quick_path = allow_quick_path;
+    o.failure = read_statement(state, source, {binary32_array_item(o.terms.data(), o.terms.size())});
+    o.records = source.records_fetched();
+    return o;
+}
+
+std::vector<std::uint32_t> bits_of(const std::vector<binary32>& terms) {
+    std::vector<std::uint32_t> bits;
+    for (const binary32 t : terms) bits.push_back(std::bit_cast<std::uint32_t>(t));
+    return bits;
+}
+
+// Each case is read twice: as the program reads it, and with the quick path
+// for plain numbers switched off, which must make no difference at all.
 void check_lists(const std::vector<list_case>& cases) {
     for (const list_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
-        std::vector<binary32> terms(c.expected.size(), unchanged);
-        string_record_source source(c.input);
-        EXPECT_EQ(read_statement(source, {binary32_array_item(terms.data(), terms.size())}), c.failure);
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(terms[i]), std::bit_cast<std::uint32_t>(c.expected[i]))
-                << "element " << i << ": " << terms[i] << " expected " << c.expected[i];
+        const list_outcome quick = read_list(c.input, c.expected.size(), true);
+        EXPECT_EQ(quick.failure, c.failure);
+        for (std::size_t i = 0; i < quick.terms.size(); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(quick.terms[i]), std::bit_cast<std::uint32_t>(c.expected[i]))
+                << "element " << i << ": " << quick.terms[i] << " expected " << c.expected[i];
         }
+        const list_outcome general = read_list(c.input, c.expected.size(), false);
+        EXPECT_EQ(general.failure, quick.failure) << "the general scan alone";
+        EXPECT_EQ(bits_of(general.terms), bits_of(quick.terms)) << "the general scan alone";
+        EXPECT_EQ(general.records, quick.records) << "the general scan alone";
     }
 }
 

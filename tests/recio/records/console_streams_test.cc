@@ -47,6 +47,24 @@ TEST(StandardInput, LineLongerThanTheFirstRequestOnRegularFile) {
     close(fd);
 }
 
+// The requests grow while the line goes on, but never past one transfer:
+// a request that kept doubling would once ask for nothing, and the empty
+// answer would pass for the end of the input in the middle of the line.
+TEST(StandardInput, TenMegabyteLineOnRegularFileIsOneRecord) {
+    temp_folder dir;
+    const std::string line = std::string(10 << 20, '0') + "25";
+    const std::string path = dir.write("input.txt", line + "\nrest\n");
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    child_setup setup;
+    setup.stdin_fd = fd;
+    const child_result r = run_probe({"init", "open", "CON", "read", "1", "free"}, setup);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(r.out == "[" + line + "]\n") << "a record of " << r.out.size() - 3 << " bytes";
+    EXPECT_EQ(read_rest(fd), "rest\n");
+    close(fd);
+}
+
 TEST(StandardInput, PipeIsNotConsumedBeyondTheLine) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);

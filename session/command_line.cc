@@ -1,0 +1,55 @@
+#include "session/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/exit_status.h"
+
+// The project's version, given by the build (CMake's project version).
+#ifndef SUMERR_VERSION
+#error "SUMERR_VERSION must be defined by the build"
+#endif
+
+command_request read_command_line(int argc, const char* const* argv) {
+    if (argc != 2) return command_request::run_session;
+    const std::string_view argument = argv[1];
+    if (argument == "--help") return command_request::show_help;
+    if (argument == "--version") return command_request::show_version;
+    return command_request::run_session;
+}
+
+std::string_view help_text() {
+    return "Usage: sumerr\n"
+           "       sumerr --help | --version\n"
+           "\n"
+           "Shows how rounding error builds up when binary32 values are summed: the\n"
+           "ordinary sum, a compensated sum with its correction, and the exact sum.\n"
+           "\n"
+           "sumerr asks for the name of a data file at the prompt (quote a name that\n"
+           "holds a slash or a blank), reads its instructions from that file and writes\n"
+           "the results into the same file, replacing everything after the last line\n"
+           "it read. The first line chooses the mode: Arm, ARM or arm for the harmonic\n"
+           "series, Alt, ALT or alt for the alternating harmonic series, anything else\n"
+           "for a list of values. The second line holds the count and the trace flag\n"
+           "(T or F); the values of a list follow on the next lines.\n"
+           "\n"
+           "  --help     show this text and exit\n"
+           "  --version  show the version and exit\n"
+           "\n"
+           "Exit status: 0 when the run completed; otherwise the number of the failure\n"
+           "report written on standard error, or 130, 1 or 2 after Ctrl-C, Ctrl-\\ or\n"
+           "a hang-up.\n"
+           "\n"
+           "Manual: man sumerr\n";
+}
+
+std::string version_text() { return std::string("sumerr ") + SUMERR_VERSION + "\n"; }
+
+int print_answer(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return exit_normal;
+    const int cause = errno;
+    std::fprintf(stderr, "sumerr: standard output: %s\n", std::strerror(cause));
+    return exit_answer_unwritten;
+}

@@ -1,0 +1,42 @@
+#include "support/library_text.h"
+
+#include <quadmath.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Formats into a buffer of the length the first call asks for.
+template <class Print>
+std::string printed(Print print) {
+    char small[64];
+    const int length = print(small, sizeof small);
+    if (length < 0) return "<format error>";
+    if (static_cast<std::size_t>(length) < sizeof small) return small;
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    print(buffer.data(), buffer.size());
+    return buffer.data();
+}
+
+}  // namespace
+
+std::string library_text(const char* format, binary32 x) {
+    return printed([&](char* out, std::size_t size) { return std::snprintf(out, size, format, static_cast<double>(x)); });
+}
+
+std::string library_text(const char* format, int precision, binary32 x) {
+    return printed(
+        [&](char* out, std::size_t size) { return std::snprintf(out, size, format, precision, static_cast<double>(x)); });
+}
+
+std::string library_text(const char* format, binary128 x) {
+    return printed([&](char* out, std::size_t size) { return quadmath_snprintf(out, size, format, x); });
+}
+
+std::string library_text(const char* format, int precision, binary128 x) {
+    return printed([&](char* out, std::size_t size) { return quadmath_snprintf(out, size, format, precision, x); });
+}
+
+std::string hexfloat(binary32 x) { return library_text("%af", x); }
+std::string hexfloat(binary128 x) { return library_text("%QaQ", x); }
