@@ -71,4 +71,8 @@ BENCHMARK(fused<kahan_accumulator, sum_k3_accumulator>)->Name("series and list, 
 // A data list: the first thread also forms sumerr's three sums.
 BENCHMARK(fused<compensated_accumulator, neumaier_accumulator, binary64_accumulator>)->Name("list, first thread");
 
+// The four in one loop on one thread: less processor time than the two
+// groups together, but not half of it, so two threads finish sooner.
+BENCHMARK(fused<neumaier_accumulator, binary64_accumulator, kahan_accumulator, sum_k3_accumulator>)
+    ->Name("all four, one loop");
 BENCHMARK_MAIN();
