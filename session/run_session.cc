@@ -8,14 +8,13 @@
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
 #include "engine/trace_flag.h"
-#include "recio/failure/allocate_array.h"
-#include "recio/input/fixed_text_reader.h"
 #include "recio/output/layouts.h"
 #include "recio/input/list_reader.h"
 #include "recio/output/output_statement.h"
 #include "recio/records/unit_record_source.h"
 #include "recio/records/units.h"
 #include "session/key_wait.h"
+#include "session/run_parameters.h"
 #include "session/series_table.h"
 #include "session/trace_records.h"
 
@@ -26,19 +25,6 @@ constexpr const char* data_list_header = "   SUMA_EF       Corectie          SUM
 constexpr const char* closing_message = "Apasa orice tasta";
 
 constexpr std::size_t file_name_length = 260;
-constexpr std::size_t control_length = 80;
-
-enum class run_mode { data_list, harmonic, alternating };
-
-// Exactly, with case significant: arm/Arm/ARM and alt/Alt/ALT.
-run_mode mode_of(const char* control) {
-    const std::string_view key(control, 3);
-    for (std::string_view k : {"arm", "Arm", "ARM"})
-        if (key == k) return run_mode::harmonic;
-    for (std::string_view k : {"alt", "Alt", "ALT"})
-        if (key == k) return run_mode::alternating;
-    return run_mode::data_list;
-}
 
 void read_file_name(char* name) {
     unit_record_source console(console_input_unit);
@@ -53,11 +39,7 @@ void read_file_name(char* name) {
 // the row shows the sum of no terms, 0 in every column.
 void data_list_run(record_source& data, std::int32_t n) {
     const std::int32_t count = std::max<std::int32_t>(n, 0);
-    binary32* terms = allocate_array(count);
-    list_scan_state state;
-    begin_list_read(state, data);
-    read_list_item(state, data, binary32_array_item(terms, static_cast<std::size_t>(count)));
-    end_list_read(state);
+    const binary32* terms = read_data_list(data, n);
 
     binary32 ordinary = 0.0f;
     binary128 exact = 0;
@@ -83,20 +65,11 @@ void run_session() {
     open_data_file(std::string_view(name, sizeof name));
 
     unit_record_source data(data_file_unit);
-    char control[control_length];
-    read_fixed_text(data, control, sizeof control);
-
-    std::int32_t n = 0;
-    list_scan_state state;
-    begin_list_read(state, data);
-    read_list_item(state, data, integer_item(n));
-    read_list_item(state, data, logical_item(trace_flag));
-    end_list_read(state);
-
-    switch (mode_of(control)) {
-        case run_mode::harmonic: series_table(n, false); break;
-        case run_mode::alternating: series_table(n, true); break;
-        case run_mode::data_list: data_list_run(data, n); break;
+    const run_parameters params = read_run_parameters(data, trace_flag);
+    switch (params.mode) {
+        case run_mode::harmonic: series_table(params.n, false); break;
+        case run_mode::alternating: series_table(params.n, true); break;
+        case run_mode::data_list: data_list_run(data, params.n); break;
     }
 
     write_formatted(console_output_unit, closing_layout, {closing_message});

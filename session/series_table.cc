@@ -15,16 +15,14 @@ namespace {
 constexpr const char* title = " Numar de termeni = 10^N";
 constexpr const char* header = "   N   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta";
 
-// 10^n counted in 64 bits for the array size, saturating: every count from
-// 2^30 on is refused the same way.
-std::int64_t array_size(std::int32_t n) {
+}  // namespace
+
+std::int64_t series_array_size(std::int32_t n) {
     if (n < 0) return 0;
     std::int64_t p = 1;
     for (std::int32_t k = 0; k < n && p < (std::int64_t{1} << 40); ++k) p *= 10;
     return p;
 }
-
-}  // namespace
 
 std::int32_t power_of_ten(std::int32_t k) {
     if (k < 0) return 0;
@@ -36,7 +34,7 @@ std::int32_t power_of_ten(std::int32_t k) {
 void series_table(std::int32_t n, bool alternating) {
     write_formatted(data_file_unit, title_layout, {title});
     write_formatted(data_file_unit, header_layout, {header});
-    binary32* terms = allocate_array(array_size(n));
+    binary32* terms = allocate_array(series_array_size(n));
     if (n > 1) trace_flag = 0;
     for (std::int32_t k = 1; k <= n; ++k) {
         const std::int32_t t = power_of_ten(k);

@@ -12,6 +12,7 @@
 #include "recio/failure/message_catalogue.h"
 #include "recio/failure/process_end.h"
 #include "recio/platform/files.h"
+#include "recio/platform/read_only_open.h"
 
 namespace {
 
@@ -265,6 +266,28 @@ void open_data_file(std::string_view typed_name) {
         fail(u, refusal.number, refusal.with_system_text ? file.error : 0);
     }
     connect(u, file.fd, file.fd, file.read_only);
+}
+
+void open_data_file_read_only(std::string_view name) {
+    char cwd[full_path_limit + 1];
+    const std::string_view current = current_directory(cwd, sizeof cwd) ? std::string_view(cwd) : "";
+    prepared_name prepared = prepare_data_file_name(name, current);
+    unit_record& u = data_file;
+    u.name = std::move(prepared.name);
+
+    switch (prepared.device) {
+        case console_device::console:
+        case console_device::console_input: connect(u, standard_input_fd, -1, true); return;
+        case console_device::console_output: connect(u, standard_output_fd, -1, true); return;
+        case console_device::error_output: connect(u, standard_error_fd, -1, true); return;
+        case console_device::none: break;
+    }
+    const opened_file file = open_read_only(std::string(name).c_str());
+    if (file.fd < 0) {
+        const open_refusal refusal = refusal_of(file.error);
+        fail(u, refusal.number, refusal.with_system_text ? file.error : 0);
+    }
+    connect(u, file.fd, -1, true);
 }
 
 std::string_view get_record(std::int32_t unit, bool free_form, std::uint16_t failure_at_end) {

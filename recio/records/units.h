@@ -16,6 +16,13 @@ inline constexpr std::int32_t console_output_unit = -1;
 // process with a report when it cannot.
 void open_data_file(std::string_view typed_name);
 
+// Connects the data file for reading only, for a program that never writes
+// it: the file `name` as given (a console device name selects that device,
+// as for open_data_file), never created, truncated, locked or written; every
+// write statement on it fails with 47. The name kept for failure texts and
+// the failures of the open are those of open_data_file.
+void open_data_file_read_only(std::string_view name);
+
 // The next input record of `unit`, without its LF and without the CR before
 // it (every trailing CR for a free-form statement). Valid until the next call
 // for the unit. At the end of the input, or when reading fails, the process

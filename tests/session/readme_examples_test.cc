@@ -5,7 +5,7 @@
 // each stand in one of those checked rows.
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,21 +50,45 @@ bool next_fenced_block(const std::vector<std::string>& lines, std::size_t& at, s
     return false;
 }
 
+// The spans between backquotes in `line`.
+std::vector<std::string> quoted_spans(const std::string& line) {
+    std::vector<std::string> spans;
+    for (std::size_t open = line.find('`'); open != std::string::npos;) {
+        const std::size_t close = line.find('`', open + 1);
+        if (close == std::string::npos) break;
+        spans.push_back(line.substr(open + 1, close - open - 1));
+        open = line.find('`', close + 1);
+    }
+    return spans;
+}
+
+// Whether `span` reads like a value as a general field shows it: digits with
+// a point, perhaps a sign and an exponent, or the words for overflow and NaN.
+bool is_shown_value(const std::string& span) {
+    if (span == "Infinity" || span == "NaN") return true;
+    return span.find('.') != std::string::npos && span.find_first_of("0123456789") != std::string::npos &&
+           span.find_first_not_of("0123456789.E+-") == std::string::npos;
+}
+
+// The blank-separated fields of a record.
+std::vector<std::string> fields_of(const std::string& record) {
+    std::istringstream in(record);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;) fields.push_back(field);
+    return fields;
+}
+
 readme_text parse_readme() {
     const std::vector<std::string> lines = readme_lines();
     readme_text text;
-    const std::regex quoted("`([^`]*)`");
-    const std::regex shown_value("-?[0-9]*\\.[0-9]*(E[-+][0-9]{2})?|Infinity|NaN");
     bool in_forms = false;
     for (std::size_t at = 0; at < lines.size();) {
         const std::string& line = lines[at];
         if (line.rfind("<!-- number forms", 0) == 0) in_forms = true;
         if (line.rfind("<!-- /number forms", 0) == 0) in_forms = false;
         if (in_forms) {
-            for (std::sregex_iterator m(line.begin(), line.end(), quoted), end; m != end; ++m) {
-                const std::string span = (*m)[1];
-                if (std::regex_match(span, shown_value)) text.quoted_forms.push_back(span);
-            }
+            for (const std::string& span : quoted_spans(line))
+                if (is_shown_value(span)) text.quoted_forms.push_back(span);
         }
         if (line != "<!-- checked example -->") {
             ++at;
@@ -180,11 +204,10 @@ TEST(ReadmeExamples, EveryQuotedNumberFormStandsInACheckedRow) {
     ASSERT_GE(text.quoted_forms.size(), 10u) << "the number forms part of README.md was not found";
     for (const std::string& value : text.quoted_forms) {
         SCOPED_TRACE(value);
-        const std::regex as_field("(^|\\s)" + std::regex_replace(value, std::regex("[.+]"), "\\$&") + "(\\s|$)");
         bool found = false;
         for (const readme_example& example : text.examples)
             for (const std::string& record : example.expected)
-                found = found || (record != "..." && std::regex_search(record, as_field));
+                for (const std::string& field : fields_of(record)) found = found || field == value;
         EXPECT_TRUE(found) << value << " is in no checked example row of README.md";
     }
 }

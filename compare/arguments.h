@@ -1,0 +1,36 @@
+// The command line of sumerr-compare: options before or after the data file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class plot_format { none, svg, png };
+
+struct compare_options {
+    std::string data_file;
+    std::string csv_file;   // --csv FILE; empty: no CSV
+    std::string plot_file;  // --plot FILE.svg or FILE.png; empty: no plot
+    plot_format plot = plot_format::none;
+    int plot_width = 960;   // --plot-size WIDTHxHEIGHT, in pixels
+    int plot_height = 600;
+    bool help = false;      // --help: the usage, nothing else
+    bool version = false;   // --version: the version, nothing else
+};
+
+struct parsed_arguments {
+    compare_options options;
+    std::string error;  // a usage error, in one line; empty when the line is good
+};
+
+// args are the arguments after the program's name.
+parsed_arguments parse_arguments(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string compare_usage_text();
+
+// "sumerr-compare " and the version, then a line end: what --version prints.
+std::string compare_version_text();
+
+// The smallest and largest plot sides accepted, in pixels.
+inline constexpr int plot_side_min = 100;
+inline constexpr int plot_side_max = 10000;

@@ -1,0 +1,86 @@
+#include "compare/compare_run.h"
+
+#include <cstring>
+
+#include "base/failure_number.h"
+#include "compare/csv.h"
+#include "compare/list_comparison.h"
+#include "compare/plot.h"
+#include "compare/series_comparison.h"
+#include "compare/table.h"
+#include "recio/failure/allocate_array.h"
+#include "recio/failure/failure_report.h"
+#include "recio/platform/files.h"
+#include "recio/platform/output_file.h"
+#include "recio/records/unit_record_source.h"
+#include "recio/records/units.h"
+#include "session/run_parameters.h"
+#include "session/series_table.h"
+
+namespace {
+
+[[noreturn]] void output_failure(const std::string& problem) {
+    const std::string line = "sumerr-compare: " + problem + "\n";
+    int ignored = 0;
+    write_all(standard_error_fd, line.data(), line.size(), ignored);
+    end_process(msg::write_error);
+}
+
+[[noreturn]] void write_failure(const std::string& what, int error) {
+    char scratch[256];
+    output_failure("cannot write " + what + ": " + system_text(error, scratch, sizeof scratch));
+}
+
+}  // namespace
+
+comparison read_and_compare(const std::string& data_file) {
+    comparison c;
+    c.data_file = data_file;
+    open_data_file_read_only(data_file);
+    unit_record_source data(data_file_unit);
+    // sumerr's trace goes into the data file, which is never written here:
+    // the flag is read, for its failures, and left aside.
+    std::int32_t trace = 0;
+    const run_parameters p = read_run_parameters(data, trace);
+    c.mode = p.mode;
+    c.n = p.n;
+    if (p.mode == run_mode::data_list) {
+        const binary32* terms = read_data_list(data, p.n);
+        c.rows.push_back(compare_list(terms, p.n));
+    } else {
+        binary32* scratch = allocate_array(series_array_size(p.n));
+        c.rows = compare_series(p.n, p.mode == run_mode::alternating, scratch);
+    }
+    return c;
+}
+
+void write_standard_output(const std::string& text) {
+    int error = 0;
+    if (!write_all(standard_output_fd, text.data(), text.size(), error)) write_failure("standard output", error);
+}
+
+void write_outputs(const comparison& c, const compare_options& options) {
+    write_standard_output(comparison_table(c));
+    int error = 0;
+    if (!options.csv_file.empty()) {
+        const std::string csv = comparison_csv(c);
+        if (!write_whole_file(options.csv_file.c_str(), csv, error)) write_failure("'" + options.csv_file + "'", error);
+    }
+    if (!options.plot_file.empty()) {
+        const std::string problem = draw_plot(c, options);
+        if (!problem.empty()) output_failure(problem + "; the plot '" + options.plot_file + "' is not drawn");
+    }
+}
+
+std::string output_conflict(const compare_options& options) {
+    const char* data = options.data_file.c_str();
+    for (const std::string* out : {&options.csv_file, &options.plot_file}) {
+        if (!out->empty() && same_existing_file(out->c_str(), data))
+            return "'" + *out + "' is the data file, which is never written";
+    }
+    if (!options.csv_file.empty() && options.csv_file == options.plot_file)
+        return "--csv and --plot name the same file";
+    if (!options.csv_file.empty() && same_existing_file(options.csv_file.c_str(), options.plot_file.c_str()))
+        return "--csv and --plot name the same file";
+    return "";
+}

@@ -1,0 +1,27 @@
+// One run of sumerr-compare, from the data file to its outputs.
+#pragma once
+
+#include <string>
+
+#include "compare/arguments.h"
+#include "compare/comparison.h"
+
+// Reads the data file read-only, exactly as sumerr reads it (the control
+// record, the term count, the trace flag and, for a data list, the values),
+// and computes the comparison. A failure while reading ends the process with
+// sumerr's report and status; so do 179 and 41 for the term array, which is
+// reserved as sumerr reserves it.
+comparison read_and_compare(const std::string& data_file);
+
+// Writes the table on standard output, then the CSV and the plot where the
+// options ask for them. An output that cannot be written ends the process
+// with a line on standard error and status 38.
+void write_outputs(const comparison& c, const compare_options& options);
+
+// Writes `text` on standard output; when it cannot, ends the process with a
+// line on standard error and status 38.
+void write_standard_output(const std::string& text);
+
+// A problem with the command line, found before anything is read (an output
+// file that is the data file): the one-line message, or "".
+std::string output_conflict(const compare_options& options);

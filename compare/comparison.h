@@ -1,0 +1,23 @@
+// A whole comparison: what the data file asked for and the rows computed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compare/comparison_row.h"
+#include "session/run_parameters.h"
+
+struct comparison {
+    run_mode mode = run_mode::data_list;
+    std::int32_t n = 0;      // the term count of the data file: values, or decades
+    std::string data_file;   // the name as given
+    std::vector<comparison_row> rows;  // one per decade, or one for the list
+};
+
+// "harmonic", "alternating" or "list": the series column of the CSV.
+const char* series_key(run_mode mode);
+
+// For titles: "harmonic series 1/i", "alternating harmonic series
+// (-1)^(i+1)/i", "data list".
+const char* series_title(run_mode mode);

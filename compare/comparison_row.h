@@ -1,0 +1,24 @@
+// One row of the comparison: the sums of the first `terms` terms of a series,
+// or of a whole data list, by every method.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "base/arithmetic.h"
+#include "compare/method.h"
+
+struct comparison_row {
+    std::int64_t terms = 0;
+    binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta)
+    std::array<binary32, method_count> value{};  // indexed by index_of(method)
+    binary32 correction = 0.0f;  // the compensated sum's correction (Corectie)
+    double magnitudes = 0.0;     // the sum of |term| in binary64
+    // The last term that changed the ordinary sum (the first term sets it;
+    // 0 only for no terms) and the compensated sum's correction (0 while it
+    // stayed +0). Below `terms`, the sum had stopped moving by then.
+    std::int64_t ordinary_changed = 0;
+    std::int64_t correction_changed = 0;
+
+    binary32 of(method m) const { return value[index_of(m)]; }
+};

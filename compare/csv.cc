@@ -1,0 +1,67 @@
+#include "compare/csv.h"
+
+#include <cmath>
+
+#include "compare/method.h"
+#include "compare/number_text.h"
+#include "compare/row_figures.h"
+
+namespace {
+
+constexpr const char* line_end = "\r\n";
+
+// The columns before the methods' own.
+constexpr const char* row_columns[] = {
+    "series",       "decade",       "terms",         "exact",                  "condition_number",
+    "sum_of_magnitudes", "ordinary_bound_ulps", "compensated_bound_ulps", "correction",
+    "ordinary_last_change", "correction_last_change",
+};
+// Each method's columns: <key>_value, <key>_ulps, <key>_relative.
+constexpr const char* method_columns[] = {"_value", "_ulps", "_relative"};
+
+std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : ulps_text(ulps, false); }
+
+}  // namespace
+
+std::string csv_header() {
+    std::string out;
+    for (const char* name : row_columns) {
+        if (!out.empty()) out += ',';
+        out += name;
+    }
+    for (const method_names& m : method_name) {
+        for (const char* suffix : method_columns) {
+            out += ',';
+            out += m.key;
+            out += suffix;
+        }
+    }
+    return out;
+}
+
+std::string comparison_csv(const comparison& c) {
+    std::string out = csv_header() + line_end;
+    for (std::size_t k = 0; k < c.rows.size(); ++k) {
+        const comparison_row& row = c.rows[k];
+        const row_figures f = figures_of(row);
+        out += series_key(c.mode);
+        out += ',';
+        if (c.mode != run_mode::data_list) out += std::to_string(k + 1);
+        out += ',' + std::to_string(row.terms);
+        out += ',' + exact_text(row.exact);
+        out += ',' + real_text(f.condition, 9);
+        out += ',' + real_text(row.magnitudes, 17);
+        out += ',' + bound_field(f.ordinary_bound_ulps);
+        out += ',' + bound_field(f.compensated_bound_ulps);
+        out += ',' + binary32_text(row.correction);
+        out += ',' + std::to_string(row.ordinary_changed);
+        out += ',' + std::to_string(row.correction_changed);
+        for (std::size_t m = 0; m < method_count; ++m) {
+            out += ',' + binary32_text(row.value[m]);
+            out += ',' + ulps_text(f.error[m].ulps, false);
+            out += ',' + real_text(f.error[m].relative, 9);
+        }
+        out += line_end;
+    }
+    return out;
+}

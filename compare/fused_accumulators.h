@@ -1,0 +1,32 @@
+// Several running methods fed in one loop over the terms: each method's
+// additions form a chain of its own, and in one loop the processor runs the
+// chains side by side instead of one after another.
+#pragma once
+
+#include <cstdint>
+#include <tuple>
+
+#include "base/arithmetic.h"
+
+template <class... Accumulators>
+struct fused_accumulators {
+    std::tuple<Accumulators...> methods;
+
+    // Terms first .. first + count - 1 (1-based) of the stream; term 1
+    // starts every method.
+    void take(const binary32* terms, std::int64_t first, std::int64_t count) {
+        std::apply([&](Accumulators&... m) {
+            std::int64_t j = 0;
+            if (first == 1 && count > 0) {
+                (m.start(terms[0]), ...);
+                j = 1;
+            }
+            for (; j < count; ++j) (m.add(terms[j], first + j), ...);
+        }, methods);
+    }
+
+    template <class A>
+    A& get() {
+        return std::get<A>(methods);
+    }
+};

@@ -1,0 +1,13 @@
+// The comparison of every method on a data list.
+#pragma once
+
+#include <cstdint>
+
+#include "base/arithmetic.h"
+#include "compare/comparison_row.h"
+
+// The row for terms[0 .. n-1]. The ordinary, compensated and exact sums are
+// sumerr's own (its data-list rules: from the first term); the other methods
+// run over the terms on two threads when `use_threads` (the same values
+// without). For n <= 0 every sum is 0, as sumerr shows it.
+comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads = true);

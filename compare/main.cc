@@ -1,0 +1,42 @@
+// sumerr-compare: the process entry. Compares summation methods on a sumerr
+// data file (see compare/arguments.cc for the command line).
+#include <string>
+#include <vector>
+
+#include "compare/arguments.h"
+#include "compare/compare_run.h"
+#include "recio/failure/failure_handling.h"
+#include "recio/failure/failure_report.h"
+#include "recio/platform/files.h"
+
+namespace {
+
+constexpr int exit_usage = 2;
+
+[[noreturn]] void usage_error(const std::string& message) {
+    const std::string line = "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n";
+    int ignored = 0;
+    write_all(standard_error_fd, line.data(), line.size(), ignored);
+    end_process(exit_usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    init_failure_handling();
+    const parsed_arguments parsed = parse_arguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const compare_options& options = parsed.options;
+    if (!parsed.error.empty()) usage_error(parsed.error);
+    if (options.help) {
+        write_standard_output(compare_usage_text());
+        finish_run();
+    }
+    if (options.version) {
+        write_standard_output(compare_version_text());
+        finish_run();
+    }
+    const std::string conflict = output_conflict(options);
+    if (!conflict.empty()) usage_error(conflict);
+    write_outputs(read_and_compare(options.data_file), options);
+    finish_run();
+}

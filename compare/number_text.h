@@ -1,0 +1,22 @@
+// The numbers of the comparison as text, for the table and the CSV alike.
+// Infinities and NaNs read "inf", "-inf" and "nan" (whatever a NaN's sign).
+#pragma once
+
+#include <string>
+
+#include "base/arithmetic.h"
+
+// Enough significant digits to give the binary32 value back: %.9g.
+std::string binary32_text(binary32 v);
+
+// 17 significant digits of the exact sum, rounded once from its binary128
+// value (%.17g).
+std::string exact_text(binary128 v);
+
+// An error in ulps to one decimal (%.1f), in exponent form from 10^9 on
+// (%.1e); `plus` writes the sign of a positive error too.
+std::string ulps_text(double ulps, bool plus);
+
+// A real number to `digits` significant digits (%.*g), or in exponent form
+// with `digits` after the point when `exponent_form` (%.*e).
+std::string real_text(double v, int digits, bool exponent_form = false, bool plus = false);

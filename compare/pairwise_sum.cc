@@ -1,0 +1,76 @@
+#include "compare/pairwise_sum.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+binary32 pairwise_sum::leaf_sum(const binary32* a, std::int32_t n) {
+    if (n < 8) {
+        binary32 res = -0.0f;
+        for (std::int32_t i = 0; i < n; ++i) res = res + a[i];
+        return res;
+    }
+    binary32 r[8];
+    for (int j = 0; j < 8; ++j) r[j] = a[j];
+    std::int32_t i = 8;
+    for (; i < n - n % 8; i += 8)
+        for (int j = 0; j < 8; ++j) r[j] = r[j] + a[i + j];
+    binary32 res = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
+    for (; i < n; ++i) res = res + a[i];
+    return res;
+}
+
+pairwise_sum::pairwise_sum(std::int64_t n) {
+    if (n <= 0) {
+        complete_ = true;
+        return;
+    }
+    descend(n);
+}
+
+void pairwise_sum::descend(std::int64_t length) {
+    while (length > leaf_limit) {
+        std::int64_t half = length / 2;
+        half -= half % 8;
+        path_[depth_++] = {length - half, 0.0f, false};
+        length = half;
+    }
+    leaf_length_ = static_cast<std::int32_t>(length);
+    leaf_filled_ = 0;
+}
+
+void pairwise_sum::finish_leaf(binary32 sum) {
+    while (depth_ > 0) {
+        open_node& top = path_[depth_ - 1];
+        if (!top.left_known) {
+            top.left = sum;
+            top.left_known = true;
+            descend(top.right_length);
+            return;
+        }
+        sum = top.left + sum;
+        --depth_;
+    }
+    result_ = sum;
+    complete_ = true;
+}
+
+void pairwise_sum::add(const binary32* terms, std::int64_t count) {
+    while (count > 0) {
+        if (complete_) std::abort();  // more terms than announced: a fault of the caller
+        if (leaf_filled_ == 0 && count >= leaf_length_) {
+            // A whole leaf in the caller's terms: summed where it stands.
+            const binary32 sum = leaf_sum(terms, leaf_length_);
+            terms += leaf_length_;
+            count -= leaf_length_;
+            finish_leaf(sum);
+            continue;
+        }
+        const std::int32_t take = static_cast<std::int32_t>(std::min<std::int64_t>(count, leaf_length_ - leaf_filled_));
+        std::memcpy(leaf_ + leaf_filled_, terms, sizeof(binary32) * static_cast<std::size_t>(take));
+        leaf_filled_ += take;
+        terms += take;
+        count -= take;
+        if (leaf_filled_ == leaf_length_) finish_leaf(leaf_sum(leaf_, leaf_length_));
+    }
+}

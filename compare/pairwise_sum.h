@@ -1,0 +1,53 @@
+// Pairwise summation, streamed: the terms arrive in order, in pieces of any
+// size, and only the open nodes of the summation tree are kept (O(log n)).
+#pragma once
+
+#include <cstdint>
+
+#include "base/arithmetic.h"
+
+// The tree is the one numpy builds for its sums: a run of more than 128
+// terms splits at half its length, rounded down to a multiple of 8, and the
+// two halves' sums are added; a run of 8 to 128 terms is summed in 8
+// accumulators (term j into accumulator j mod 8 up to the last multiple of 8),
+// which are added as ((r0 + r1) + (r2 + r3)) + ((r4 + r5) + (r6 + r7)), and
+// the remaining terms are added to that one by one; a run of fewer than 8
+// terms is summed left to right from -0 (the additive identity: the first
+// term itself). The tree depends on the count, so the count is given first.
+class pairwise_sum {
+public:
+    // For exactly `n` (>= 0) terms; the sum of no terms is +0.
+    explicit pairwise_sum(std::int64_t n);
+
+    // The next `count` terms, in order; no more than n in all.
+    void add(const binary32* terms, std::int64_t count);
+
+    // True once all n terms have been added.
+    bool complete() const { return complete_; }
+
+    // The sum; requires complete().
+    binary32 value() const { return result_; }
+
+    // The sum of one run of at most 128 terms (the leaves of the tree).
+    static binary32 leaf_sum(const binary32* terms, std::int32_t n);
+
+    static constexpr std::int32_t leaf_limit = 128;
+
+private:
+    struct open_node {
+        std::int64_t right_length;  // terms of the right half, still to come
+        binary32 left;              // the left half's sum, once known
+        bool left_known;
+    };
+    void descend(std::int64_t length);
+    void finish_leaf(binary32 sum);
+
+    // Every split at least halves the length, so 64 levels hold any count.
+    open_node path_[64];
+    int depth_ = 0;
+    binary32 leaf_[leaf_limit];
+    std::int32_t leaf_length_ = 0;
+    std::int32_t leaf_filled_ = 0;
+    binary32 result_ = 0.0f;
+    bool complete_ = false;
+};

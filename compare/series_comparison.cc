@@ -1,0 +1,103 @@
+#include "compare/series_comparison.h"
+
+#include <algorithm>
+
+#include "compare/accumulators.h"
+#include "compare/fused_accumulators.h"
+#include "compare/pairwise_sum.h"
+#include "compare/series_terms.h"
+#include "compare/two_threads.h"
+#include "compare/ulp_error.h"
+#include "engine/series.h"
+
+namespace {
+
+// Small enough for the first-level cache, large enough that the per-block
+// work is nothing beside the per-term work.
+constexpr std::int32_t block_terms = 2048;
+
+std::int64_t ten_to(std::int32_t k) {
+    std::int64_t p = 1;
+    while (k-- > 0) p *= 10;
+    return p;
+}
+
+// Generates the stream of terms 1 .. 10^decades in blocks that never cross a
+// row's end, hands each block to `take`, and calls `row_done(k)` after the
+// block that ends row k.
+template <class Take, class RowDone>
+void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&& row_done) {
+    binary32 block[block_terms];
+    std::int64_t next = 1;
+    for (std::int32_t k = 1; k <= decades; ++k) {
+        const std::int64_t end = ten_to(k);
+        while (next <= end) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block_terms, end - next + 1));
+            series_terms(next, count, alternating, block);
+            take(block, next, count);
+            next += count;
+        }
+        row_done(k);
+    }
+}
+
+}  // namespace
+
+std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, binary32* scratch,
+                                           bool use_threads) {
+    std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
+    if (decades <= 0) return rows;
+    const auto row_of = [&rows](std::int32_t k) -> comparison_row& { return rows[static_cast<std::size_t>(k - 1)]; };
+
+    // Two groups of about equal cost. Here: sumerr's pass, then the tracked
+    // chain of the ordinary and compensated sums (for where they stopped
+    // moving), Neumaier's and the binary64 sum. There: Kahan's (its
+    // correction is a chain of four additions per term), SumK and the
+    // pairwise sums, one per row, each fed the first 10^k terms.
+    const auto sumerr_rows_and_first_group = [&] {
+        for (std::int32_t k = 1; k <= decades; ++k) {
+            const series_decade d = sum_series_decade(static_cast<std::int32_t>(ten_to(k)), alternating, scratch);
+            comparison_row& row = row_of(k);
+            row.terms = ten_to(k);
+            row.exact = d.sums.exact;
+            row.value[index_of(method::ordinary)] = d.sums.ordinary;
+            row.value[index_of(method::compensated)] = d.compensated.sum;
+            row.correction = d.compensated.correction;
+            row.value[index_of(method::rounded_exact)] = rounded_to_binary32(d.sums.exact);
+        }
+        fused_accumulators<compensated_accumulator, neumaier_accumulator, binary64_accumulator> group;
+        stream_series(
+            decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
+                group.take(terms, first, count);
+            },
+            [&](std::int32_t k) {
+                comparison_row& row = row_of(k);
+                const compensated_accumulator& tracked = group.get<compensated_accumulator>();
+                row.ordinary_changed = tracked.s_changed;
+                row.correction_changed = tracked.c_changed;
+                row.value[index_of(method::neumaier)] = group.get<neumaier_accumulator>().value();
+                row.value[index_of(method::binary64)] = group.get<binary64_accumulator>().value();
+                row.magnitudes = group.get<binary64_accumulator>().magnitudes;
+            });
+    };
+    const auto second_group = [&] {
+        fused_accumulators<kahan_accumulator, sum_k3_accumulator> group;
+        std::vector<pairwise_sum> pairwise;
+        pairwise.reserve(rows.size());
+        for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(ten_to(k));
+        stream_series(
+            decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
+                group.take(terms, first, count);
+                for (pairwise_sum& p : pairwise)
+                    if (!p.complete()) p.add(terms, count);
+            },
+            [&](std::int32_t k) {
+                comparison_row& row = row_of(k);
+                row.value[index_of(method::kahan)] = group.get<kahan_accumulator>().value();
+                row.value[index_of(method::sum_k3)] = group.get<sum_k3_accumulator>().value();
+                row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
+            });
+    };
+    run_side_by_side(sumerr_rows_and_first_group, second_group, use_threads);
+    return rows;
+}

@@ -1,0 +1,24 @@
+// How far a binary32 result lies from the exact sum: in units in the last
+// place of binary32 at the exact sum, and relative to it.
+#pragma once
+
+#include "base/arithmetic.h"
+
+// The spacing of the binary32 numbers at |v|: 2^(e - 23) where
+// 2^e <= |v| < 2^(e + 1) and e >= -126; the subnormal spacing 2^-149 below
+// 2^-126 (and at 0). Exact, also beyond the binary32 range. Infinite for an
+// infinity, NaN for a NaN.
+binary128 binary32_ulp(binary128 v);
+
+// (value - exact) / binary32_ulp(exact), signed. An infinite or NaN value
+// gives an infinity or a NaN, following the arithmetic (so an infinite exact
+// sum gives a NaN: its units are not a measure).
+double error_in_ulps(binary32 value, binary128 exact);
+
+// (value - exact) / |exact|, signed; 0 when the value equals the exact sum
+// (also when both are 0), an infinity when only the exact sum is 0.
+double relative_error(binary32 value, binary128 exact);
+
+// The binary32 number nearest the exact sum, ties to even: the best any
+// binary32 result can be.
+binary32 rounded_to_binary32(binary128 exact);

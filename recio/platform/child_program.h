@@ -1,0 +1,20 @@
+// Running another program and waiting for it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct child_end {
+    bool started = false;  // false: it could not be started (`error` says why)
+    int error = 0;         // errno of a failure to start, or to hand over the input
+    int exit_status = -1;  // when it exited; -1 when a signal ended it
+    int signal = 0;        // the signal that ended it
+};
+
+// Runs args[0] (found on PATH when it has no slash) with `args`, feeding it
+// `input` on its standard input through a pipe and letting it share this
+// process's standard output and error; returns when it has ended. The child
+// starts with no signal blocked and with the default action for the signals
+// this program ignores or takes itself.
+child_end run_with_input(const std::vector<std::string>& args, std::string_view input);

@@ -1,0 +1,23 @@
+// Files a companion program writes besides the data file (CSV, plots), and
+// the checks that keep it off the data file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Writes `bytes` as the whole contents of the file `path`: created when it
+// does not exist (permissions 0666 less the umask), otherwise its contents
+// replaced. Returns false with the errno value in `error`.
+bool write_whole_file(const char* path, std::string_view bytes, int& error);
+
+// True when both names lead to one existing file (device and inode), also
+// through links.
+bool same_existing_file(const char* a, const char* b);
+
+// Creates a new file, only for this process, in the folder for temporary
+// files ($TMPDIR, else /tmp) holding `bytes`; its name goes into `path`.
+// Returns false with the errno value in `error`.
+bool write_temporary_file(std::string_view bytes, std::string& path, int& error);
+
+// Removes a file; quietly does nothing when it cannot.
+void remove_file(const char* path);

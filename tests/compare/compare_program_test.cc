@@ -1,0 +1,265 @@
+// sumerr-compare as a program: the bundled examples, the data file left as it
+// was (also when the run fails), the same failure reports as sumerr for the
+// same bad files, the command line, and the CSV read back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+#include "tests/compare/csv_reader.h"
+
+namespace {
+
+child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args, int stdout_fd = -1) {
+    child_setup setup;
+    setup.args = {SUMERR_COMPARE_BINARY};
+    setup.args.insert(setup.args.end(), args.begin(), args.end());
+    setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
+    setup.new_session = true;
+    setup.stdout_fd = stdout_fd;
+    setup.timeout_seconds = 120;
+    child_result result = run_child(setup);
+    EXPECT_FALSE(result.timed_out);
+    return result;
+}
+
+// sumerr on the same file, its name typed on a pipe, without a terminal.
+child_result run_sumerr(const temp_folder& dir, const std::string& name) {
+    child_setup setup;
+    setup.args = {SUMERR_BINARY};
+    setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
+    setup.new_session = true;
+    setup.stdin_text = name + "\n";
+    setup.timeout_seconds = 120;
+    child_result result = run_child(setup);
+    EXPECT_FALSE(result.timed_out);
+    return result;
+}
+
+struct file_state {
+    std::string bytes;
+    timespec modified{};
+};
+
+file_state state_of(const temp_folder& dir, const std::string& name) {
+    struct stat st{};
+    EXPECT_EQ(stat(dir.file(name).c_str(), &st), 0);
+    return {dir.read(name), st.st_mtim};
+}
+
+void expect_unchanged(const file_state& before, const file_state& after) {
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec);
+    EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec);
+}
+
+// The first line of a report (what sumerr would show first).
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
+std::string example(const std::string& name) {
+    std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CompareProgram, BundledExamples) {
+    struct example_case {
+        const char* file;
+        std::vector<std::string> blocks;  // the first line of each row's block
+    };
+    const example_case examples[] = {
+        {"harmonic.dat", {"10^1 terms: exact sum 2.9289682805538177, condition number 1",
+                          "10^6 terms: exact sum 14.392726788474306, condition number 1"}},
+        {"alternating.dat", {"10^1 terms: exact sum 0.64563493430614471, condition number 4.54"}},
+        {"list.dat", {"3 values: exact sum 1, condition number 2e+30"}},
+    };
+    for (const example_case& e : examples) {
+        SCOPED_TRACE(e.file);
+        temp_folder dir;
+        dir.write(e.file, example(e.file));
+        const file_state before = state_of(dir, e.file);
+        const child_result r = run_compare(dir, {e.file});
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out.starts_with("sumerr-compare: ")) << r.out;
+        for (const std::string& block : e.blocks) EXPECT_NE(r.out.find("\n" + block + "\n"), std::string::npos) << r.out;
+        expect_unchanged(before, state_of(dir, e.file));
+    }
+}
+
+// Bad data files fail with sumerr's report and status, and are left as they were.
+TEST(CompareProgram, FailsAsSumerrDoes) {
+    struct bad_case {
+        const char* name;
+        std::string bytes;
+        int status;
+    };
+    const bad_case cases[] = {
+        {"empty file", "", 24},
+        {"no parameter record", "list\n", 24},
+        {"a value missing", "list\n3 F\n1 2\n", 24},
+        {"a value with a letter", "list\n3 F\n1 x 2\n", 59},
+        {"a value that overflows", "list\n3 F\n1 1e39 2\n", 64},
+        {"a count that is a logical", "list\nT F\n", 64},
+        {"a trace flag that is a number", "list\n3 1\n1 2 3\n", 64},
+        {"too many decades", "Armonic\n10 F\n", 179},
+        {"too many values", "list\n1073741824 F\n", 179},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        dir.write("data.txt", c.bytes);
+        const file_state before = state_of(dir, "data.txt");
+        const child_result compared = run_compare(dir, {"data.txt"});
+        expect_unchanged(before, state_of(dir, "data.txt"));
+        const child_result sumerr = run_sumerr(dir, "data.txt");
+        EXPECT_EQ(compared.exit_status, c.status) << compared.err;
+        EXPECT_EQ(sumerr.exit_status, c.status) << sumerr.err;
+        EXPECT_EQ(first_line(compared.err), first_line(sumerr.err));
+        EXPECT_EQ(compared.out, "");
+    }
+}
+
+TEST(CompareProgram, FilesThatCannotBeOpened) {
+    temp_folder dir;
+    std::filesystem::create_directory(dir.path() / "folder");
+    const child_result missing = run_compare(dir, {"missing.txt"});
+    EXPECT_EQ(missing.exit_status, 29);
+    EXPECT_EQ(first_line(missing.err),
+              "kavlib: severe (29): file not found, unit 1, file " + dir.file("missing.txt") + "\r\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt"));
+
+    const child_result folder = run_compare(dir, {"folder"});
+    EXPECT_EQ(folder.exit_status, 30);
+    EXPECT_EQ(first_line(folder.err), "kavlib: Is a directory\r\r\n");
+
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const child_result fifo = run_compare(dir, {"fifo"});
+    EXPECT_EQ(fifo.exit_status, 30);
+    EXPECT_EQ(first_line(fifo.err), "kavlib: Illegal seek\r\r\n");
+}
+
+// A data file that only allows reading is read all the same (sumerr would
+// stop at its first write), and its bytes and time stay as they were.
+TEST(CompareProgram, ReadOnlyDataFile) {
+    temp_folder dir;
+    dir.write("data.txt", "list\n3 F\n1e8 1 -1e8\n");
+    ASSERT_EQ(chmod(dir.file("data.txt").c_str(), 0444), 0);
+    const file_state before = state_of(dir, "data.txt");
+    const child_result r = run_compare(dir, {"data.txt"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("3 values: exact sum 1,"), std::string::npos);
+    expect_unchanged(before, state_of(dir, "data.txt"));
+}
+
+TEST(CompareProgram, CommandLine) {
+    temp_folder dir;
+    dir.write("data.txt", "list\n2 F\n1 2\n");
+    struct usage_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const usage_case usage[] = {
+        {{}, "no data file given"},
+        {{"a.txt", "b.txt"}, "more than one data file given ('a.txt', 'b.txt')"},
+        {{"--bogus", "data.txt"}, "unknown option '--bogus'"},
+        {{"data.txt", "--csv"}, "--csv needs a value"},
+        {{"data.txt", "--plot", "errors.pdf"}, "--plot needs a file name ending in .svg or .png"},
+        {{"data.txt", "--plot-size", "20x20"}, "--plot-size needs WIDTHxHEIGHT, each from 100 to 10000 pixels"},
+        {{"data.txt", "--csv", "a.csv", "--csv=b.csv"}, "--csv is given twice"},
+        {{"data.txt", "--csv", "data.txt"}, "'data.txt' is the data file, which is never written"},
+        {{"data.txt", "--csv", "./data.txt"}, "'./data.txt' is the data file, which is never written"},
+    };
+    const file_state before = state_of(dir, "data.txt");
+    for (const usage_case& u : usage) {
+        SCOPED_TRACE(u.message);
+        const child_result r = run_compare(dir, u.args);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "sumerr-compare: " + u.message + " (sumerr-compare --help shows the usage)\n");
+    }
+    expect_unchanged(before, state_of(dir, "data.txt"));
+
+    const child_result help = run_compare(dir, {"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: sumerr-compare [OPTION]... DATA_FILE\n"));
+    const child_result version = run_compare(dir, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_TRUE(version.out.starts_with("sumerr-compare ") && version.out.ends_with("\n")) << version.out;
+
+    // Options may stand before or after the file; "--" ends them.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"data.txt", "--csv", "out.csv"}, {"--csv=out.csv", "data.txt"},
+          {"--csv", "out.csv", "--", "data.txt"}}) {
+        std::filesystem::remove(dir.path() / "out.csv");
+        const child_result r = run_compare(dir, args);
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.csv"));
+    }
+}
+
+TEST(CompareProgram, UnwritableOutputs) {
+    temp_folder dir;
+    dir.write("data.txt", "list\n2 F\n1 2\n");
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const child_result r = run_compare(dir, {"data.txt"}, full);
+    close(full);
+    EXPECT_EQ(r.exit_status, 38);
+    EXPECT_EQ(r.err, "sumerr-compare: cannot write standard output: No space left on device\n");
+
+    const child_result csv = run_compare(dir, {"data.txt", "--csv", "no/such/folder/out.csv"});
+    EXPECT_EQ(csv.exit_status, 38);
+    EXPECT_EQ(csv.err, "sumerr-compare: cannot write 'no/such/folder/out.csv': No such file or directory\n");
+}
+
+TEST(CompareProgram, CsvReadBack) {
+    temp_folder dir;
+    dir.write("data.txt", "Alternating\n3 F\n");
+    const child_result r = run_compare(dir, {"data.txt", "--csv", "out.csv"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string text = dir.read("out.csv");
+    const std::vector<std::vector<std::string>> records = read_csv(text);
+    ASSERT_EQ(records.size(), 4u);
+    const std::vector<std::string> header = {
+        "series", "decade", "terms", "exact", "condition_number", "sum_of_magnitudes", "ordinary_bound_ulps",
+        "compensated_bound_ulps", "correction", "ordinary_last_change", "correction_last_change",
+        "ordinary_value", "ordinary_ulps", "ordinary_relative", "compensated_value", "compensated_ulps",
+        "compensated_relative", "kahan_value", "kahan_ulps", "kahan_relative", "neumaier_value", "neumaier_ulps",
+        "neumaier_relative", "pairwise_value", "pairwise_ulps", "pairwise_relative", "sumk3_value", "sumk3_ulps",
+        "sumk3_relative", "binary64_value", "binary64_ulps", "binary64_relative", "rounded_exact_value",
+        "rounded_exact_ulps", "rounded_exact_relative"};
+    EXPECT_EQ(records[0], header);
+    for (std::size_t k = 1; k < records.size(); ++k) {
+        SCOPED_TRACE("row " + std::to_string(k));
+        const std::vector<std::string>& row = records[k];
+        ASSERT_EQ(row.size(), header.size());
+        EXPECT_EQ(row[0], "alternating");
+        EXPECT_EQ(row[1], std::to_string(k));
+        EXPECT_EQ(row[2], std::to_string(static_cast<long>(std::pow(10, k))));
+        for (std::size_t f = 2; f < row.size(); ++f) {
+            char* end = nullptr;
+            std::strtod(row[f].c_str(), &end);
+            EXPECT_TRUE(!row[f].empty() && *end == '\0') << header[f] << " = '" << row[f] << "'";
+        }
+        // Every value the table shows stands in the CSV, digit for digit.
+        EXPECT_NE(r.out.find(" " + row[11] + " "), std::string::npos) << row[11];
+    }
+    EXPECT_EQ(records[1][3], "0.64563493430614471");
+    EXPECT_EQ(records[1][8], "4.47034836e-08");
+    EXPECT_EQ(records[3][14], "0.692647457");
+}
+
+}  // namespace

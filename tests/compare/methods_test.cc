@@ -1,0 +1,224 @@
+// Every summation method of the comparison against a computation of its own
+// here, on small lists chosen so that the methods part ways: cancellation, a
+// sum that stalls, ties, subnormals, infinities and NaN. The reference sums
+// are written from the published algorithms, over whole vectors (not
+// streamed), and the exact sum is a sequential binary128 sum.
+#include <quadmath.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compare/list_comparison.h"
+#include "compare/method.h"
+#include "compare/number_text.h"
+#include "compare/pairwise_sum.h"
+#include "compare/ulp_error.h"
+#include "tests/compare/reference_sums.h"
+
+namespace {
+
+using namespace reference;
+
+
+const float inf = std::numeric_limits<float>::infinity();
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float tiny = std::numeric_limits<float>::denorm_min();
+const float two_to_24 = 16777216.0f;
+const float half_ulp_of_1 = 0x1p-24f;
+
+struct list_case {
+    const char* name;
+    list terms;
+};
+
+std::vector<list_case> cases() {
+    std::vector<list_case> c = {
+        {"cancellation", {1e8f, 1.0f, -1e8f}},
+        {"cancellation, large first", {1.0e30f, 1.0f, -1.0e30f}},
+        {"a term larger than the sum (Kahan loses it)", {1.0f, 1e8f, 1.0f, -1e8f}},
+        {"stalls at 2^24", {two_to_24, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+        {"ties to even", {1.0f, half_ulp_of_1, half_ulp_of_1, half_ulp_of_1}},
+        {"ties, odd last bit", {1.0f + 0x1p-23f, half_ulp_of_1, -half_ulp_of_1, half_ulp_of_1}},
+        {"subnormals", {tiny, tiny, -3 * tiny, 0x1p-126f, -0x1p-127f, tiny}},
+        {"subnormals beside 1", {1.0f, tiny, tiny, -1.0f, tiny}},
+        {"one term", {2.5f}},
+        {"minus zero", {-0.0f}},
+        {"minus zeros", {-0.0f, -0.0f}},
+        {"zeros of both signs", {-0.0f, 0.0f}},
+        {"infinity", {1.0f, inf, 2.0f}},
+        {"infinities of both signs", {inf, 1.0f, -inf}},
+        {"overflow", {3.0e38f, 3.0e38f, -3.0e38f}},
+        {"NaN", {1.0f, nan, 2.0f}},
+    };
+    // Longer lists, so that the pairwise tree has inner nodes, blocks and
+    // remainders: several sizes around the block limits, random magnitudes.
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+    std::uniform_int_distribution<int> exponent(-20, 20);
+    for (int n : {9, 127, 128, 129, 1000, 4099}) {
+        list x;
+        for (int i = 0; i < n; ++i) x.push_back(std::ldexp(mantissa(rng), exponent(rng)) * (i % 3 == 0 ? -1.0f : 1.0f));
+        c.push_back({"random", x});
+    }
+    return c;
+}
+
+TEST(CompareMethods, EachMethodAgainstItsReference) {
+    for (const list_case& c : cases()) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.terms.size()) + " terms");
+        for (const bool threads : {true, false}) {
+            SCOPED_TRACE(threads ? "two threads" : "one thread");
+            const auto n = static_cast<std::int32_t>(c.terms.size());
+            const comparison_row row = compare_list(c.terms.data(), n, threads);
+            const __float128 exact = exact_sum(c.terms);
+            EXPECT_EQ(row.terms, n);
+            EXPECT_TRUE((row.exact != row.exact && exact != exact) || memcmp(&row.exact, &exact, sizeof exact) == 0)
+                << exact_text(row.exact) << " against " << exact_text(exact);
+            float correction = 0.0f;
+            EXPECT_TRUE(same_result(ordinary_sum(c.terms), row.of(method::ordinary)));
+            EXPECT_TRUE(same_result(compensated_sum(c.terms, correction), row.of(method::compensated)));
+            EXPECT_TRUE(same_result(correction, row.correction));
+            EXPECT_TRUE(same_result(kahan_sum(c.terms), row.of(method::kahan)));
+            EXPECT_TRUE(same_result(neumaier_sum(c.terms), row.of(method::neumaier)));
+            EXPECT_TRUE(same_result(pairwise_recursive(c.terms.data(), n), row.of(method::pairwise)));
+            EXPECT_TRUE(same_result(sum_k3(c.terms), row.of(method::sum_k3), true));
+            EXPECT_TRUE(same_result(binary64_sum(c.terms), row.of(method::binary64)));
+            EXPECT_TRUE(same_result(static_cast<float>(exact), row.of(method::rounded_exact)));
+            double magnitudes = 0;
+            for (float v : c.terms) magnitudes += std::fabs(static_cast<double>(v));
+            EXPECT_TRUE(std::isnan(magnitudes) ? std::isnan(row.magnitudes) : row.magnitudes == magnitudes);
+
+            // The error of every method, recomputed from the exact sum's
+            // exponent: the same number, or both the same non-number.
+            for (std::size_t m = 0; m < method_count; ++m) {
+                SCOPED_TRACE(method_name[m].key);
+                const double expected = static_cast<double>((static_cast<__float128>(row.value[m]) - exact) / ulp_at(exact));
+                const double got = error_in_ulps(row.value[m], row.exact);
+                if (std::isnan(expected)) {
+                    EXPECT_TRUE(std::isnan(got)) << got;
+                } else {
+                    EXPECT_EQ(got, expected);
+                }
+            }
+        }
+    }
+}
+
+// What the cases above are for: the methods really part ways on them.
+TEST(CompareMethods, TheCasesSeparateTheMethods) {
+    const auto row_of = [](const list& x) { return compare_list(x.data(), static_cast<std::int32_t>(x.size()), true); };
+    const auto ulps = [](const comparison_row& r, method m) { return error_in_ulps(r.of(m), r.exact); };
+
+    // 1e8 + 1 rounds back to 1e8: the ordinary sum loses the 1, whole ulps
+    // of the exact sum 1 (2^23 of them); the error-free methods keep it.
+    const comparison_row cancel = row_of({1e8f, 1.0f, -1e8f});
+    EXPECT_EQ(ulps(cancel, method::ordinary), -8388608.0);
+    EXPECT_EQ(ulps(cancel, method::compensated), 0.0);
+    EXPECT_EQ(ulps(cancel, method::neumaier), 0.0);
+    EXPECT_EQ(ulps(cancel, method::sum_k3), 0.0);
+
+    // A term larger than the running sum: Kahan's correction is lost with
+    // it, Neumaier's is not.
+    const comparison_row big = row_of({1.0f, 1e8f, 1.0f, -1e8f});
+    EXPECT_EQ(big.of(method::kahan), 0.0f);
+    EXPECT_EQ(big.of(method::neumaier), 2.0f);
+
+    // 2^24 + 1 is a tie that rounds back to 2^24: the ordinary sum stops at
+    // the first 1, the correction collects them all.
+    const comparison_row stall = row_of({two_to_24, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(stall.of(method::ordinary), two_to_24);
+    EXPECT_EQ(stall.ordinary_changed, 1);
+    EXPECT_EQ(stall.correction_changed, 8);
+    EXPECT_EQ(stall.of(method::compensated), two_to_24 + 8.0f);
+
+    // Infinities and NaN are shown as such.
+    const comparison_row with_nan = row_of({1.0f, nan, 2.0f});
+    EXPECT_EQ(binary32_text(with_nan.of(method::ordinary)), "nan");
+    EXPECT_EQ(ulps_text(error_in_ulps(with_nan.of(method::ordinary), with_nan.exact), true), "nan");
+    const comparison_row with_inf = row_of({1.0f, inf, 2.0f});
+    EXPECT_EQ(binary32_text(with_inf.of(method::ordinary)), "inf");
+    EXPECT_EQ(exact_text(with_inf.exact), "inf");
+    const comparison_row overflow = row_of({3.0e38f, 3.0e38f, -3.0e38f});
+    EXPECT_EQ(binary32_text(overflow.of(method::ordinary)), "inf");
+    EXPECT_EQ(ulps_text(error_in_ulps(overflow.of(method::ordinary), overflow.exact), true), "+inf");
+    EXPECT_EQ(binary32_text(overflow.of(method::binary64)), "3.00000001e+38");
+}
+
+TEST(CompareMethods, NoValuesSumToZero) {
+    const comparison_row row = compare_list(nullptr, 0, true);
+    EXPECT_EQ(row.terms, 0);
+    for (std::size_t m = 0; m < method_count; ++m) EXPECT_EQ(bits(row.value[m]), 0u) << method_name[m].key;
+    EXPECT_EQ(error_in_ulps(row.value[0], row.exact), 0.0);
+    EXPECT_EQ(relative_error(row.value[0], row.exact), 0.0);
+}
+
+// The streamed pairwise sum, fed in pieces of any size, against the
+// recursion over the whole array.
+TEST(PairwiseSum, StreamedInAnyPiecesEqualsTheRecursion) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> x(70000);
+    for (float& v : x) v = value(rng) * std::ldexp(1.0f, static_cast<int>(rng() % 30));
+    for (std::int64_t n : {0, 1, 7, 8, 9, 15, 16, 127, 128, 129, 136, 255, 256, 257, 1000, 4096, 65537, 70000}) {
+        for (std::int64_t piece : {1, 3, 8, 100, 128, 129, 5000, 70000}) {
+            SCOPED_TRACE("n " + std::to_string(n) + ", pieces of " + std::to_string(piece));
+            pairwise_sum p(n);
+            for (std::int64_t at = 0; at < n; at += piece) p.add(x.data() + at, std::min(piece, n - at));
+            ASSERT_TRUE(p.complete());
+            const float expected = n == 0 ? 0.0f : pairwise_recursive(x.data(), n);
+            EXPECT_TRUE(same_result(expected, p.value()));
+        }
+    }
+}
+
+TEST(UlpError, SpacingAtTheBoundaries) {
+    struct spacing_case {
+        __float128 at;
+        __float128 ulp;
+    };
+    const spacing_case spacing[] = {
+        {1.0Q, 0x1p-23Q},
+        {-1.0Q, 0x1p-23Q},
+        {1.0Q - 0x1p-100Q, 0x1p-24Q},  // just below a power of two: the smaller spacing
+        {1.5Q, 0x1p-23Q},
+        {0x1p-126Q, 0x1p-149Q},
+        {0x1p-127Q, 0x1p-149Q},
+        {0x1p-149Q, 0x1p-149Q},
+        {0, 0x1p-149Q},
+        {0x1p-16400Q, 0x1p-149Q},  // a binary128 subnormal
+        {0x1p200Q, 0x1p177Q},      // beyond binary32, still exact
+    };
+    for (const spacing_case& c : spacing) {
+        SCOPED_TRACE(exact_text(c.at));
+        EXPECT_TRUE(binary32_ulp(c.at) == c.ulp) << exact_text(binary32_ulp(c.at));
+    }
+    EXPECT_TRUE(std::isinf(static_cast<double>(binary32_ulp(static_cast<__float128>(inf)))));
+    EXPECT_TRUE(std::isnan(static_cast<double>(binary32_ulp(static_cast<__float128>(nan)))));
+    EXPECT_EQ(error_in_ulps(1.0f, 1.0Q + 0x1p-25Q), -0.25);
+    EXPECT_EQ(relative_error(1.0f, 0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(relative_error(0.0f, 0), 0.0);
+    EXPECT_EQ(relative_error(3.0f, 4), -0.25);
+}
+
+TEST(NumberText, NonNumbersAndSignedErrors) {
+    EXPECT_EQ(binary32_text(-nan), "nan");
+    EXPECT_EQ(binary32_text(-inf), "-inf");
+    EXPECT_EQ(binary32_text(0.1f), "0.100000001");
+    EXPECT_EQ(exact_text(-static_cast<__float128>(nan)), "nan");
+    EXPECT_EQ(exact_text(static_cast<__float128>(-inf)), "-inf");
+    EXPECT_EQ(exact_text(2.92896828055381774902Q), "2.9289682805538177");
+    EXPECT_EQ(ulps_text(0.75, true), "+0.8");
+    EXPECT_EQ(ulps_text(-1884403.14, true), "-1884403.1");
+    EXPECT_EQ(ulps_text(2.5e12, true), "+2.5e+12");
+    EXPECT_EQ(ulps_text(2.5e12, false), "2.5e+12");
+    EXPECT_EQ(ulps_text(std::numeric_limits<double>::infinity(), true), "+inf");
+}
+
+}  // namespace

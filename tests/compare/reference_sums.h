@@ -1,0 +1,144 @@
+// Sums written here from the published algorithms, over whole vectors (not
+// streamed), to check the comparison's methods against; the exact sum is a
+// sequential binary128 sum.
+#pragma once
+
+#include <quadmath.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace reference {
+
+using list = std::vector<float>;
+
+inline std::uint32_t bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The same result: the same bits, or both NaN. A zero may differ in its sign
+// where `any_zero` (SumK's sums start from +0).
+inline ::testing::AssertionResult same_result(float expected, float actual, bool any_zero = false) {
+    if (std::isnan(expected) && std::isnan(actual)) return ::testing::AssertionSuccess();
+    if (bits(expected) == bits(actual)) return ::testing::AssertionSuccess();
+    if (any_zero && expected == 0.0f && actual == 0.0f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << std::hexfloat << expected << ", got " << actual;
+}
+
+inline __float128 exact_sum(const list& x) {
+    __float128 s = x[0];
+    for (std::size_t i = 1; i < x.size(); ++i) s += static_cast<__float128>(x[i]);
+    return s;
+}
+
+inline float ordinary_sum(const list& x) {
+    float s = x[0];
+    for (std::size_t i = 1; i < x.size(); ++i) s += x[i];
+    return s;
+}
+
+// Knuth's TwoSum.
+inline void two_sum(float a, float b, float& s, float& e) {
+    s = a + b;
+    const float bb = s - a;
+    e = (a - (s - bb)) + (b - bb);
+}
+
+// sumerr's compensated sum: the running sum from the first term, the errors
+// of every addition summed apart, added at the end.
+inline float compensated_sum(const list& x, float& correction) {
+    float s = x[0], c = 0.0f;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        float e;
+        two_sum(s, x[i], s, e);
+        c += e;
+    }
+    correction = c;
+    return s + c;
+}
+
+inline float kahan_sum(const list& x) {
+    float sum = x[0], c = 0.0f;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        const float y = x[i] - c;
+        const float t = sum + y;
+        c = (t - sum) - y;
+        sum = t;
+    }
+    return sum;
+}
+
+inline float neumaier_sum(const list& x) {
+    float sum = x[0], c = 0.0f;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        const float t = sum + x[i];
+        if (std::fabs(sum) >= std::fabs(x[i])) {
+            c += (sum - t) + x[i];
+        } else {
+            c += (x[i] - t) + sum;
+        }
+        sum = t;
+    }
+    return sum + c;
+}
+
+// The recursion as numpy writes it, over the whole array.
+inline float pairwise_recursive(const float* a, std::int64_t n) {
+    if (n < 8) {
+        float res = -0.0f;
+        for (std::int64_t i = 0; i < n; ++i) res += a[i];
+        return res;
+    }
+    if (n <= 128) {
+        float r[8];
+        for (int j = 0; j < 8; ++j) r[j] = a[j];
+        std::int64_t i;
+        for (i = 8; i < n - (n % 8); i += 8) {
+            for (int j = 0; j < 8; ++j) r[j] += a[i + j];
+        }
+        float res = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
+        for (; i < n; ++i) res += a[i];
+        return res;
+    }
+    std::int64_t n2 = n / 2;
+    n2 -= n2 % 8;
+    return pairwise_recursive(a, n2) + pairwise_recursive(a + n2, n - n2);
+}
+
+// VecSum: p[i] and p[i-1] become the sum and the error of p[i] + p[i-1].
+inline void vec_sum(list& p) {
+    for (std::size_t i = 1; i < p.size(); ++i) two_sum(p[i], p[i - 1], p[i], p[i - 1]);
+}
+
+// SumK with K = 3: two VecSums, then the plain sum of all but the last,
+// plus the last.
+inline float sum_k3(list p) {
+    vec_sum(p);
+    vec_sum(p);
+    float r = 0.0f;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) r += p[i];
+    return r + p.back();
+}
+
+inline float binary64_sum(const list& x) {
+    double d = x[0];
+    for (std::size_t i = 1; i < x.size(); ++i) d += static_cast<double>(x[i]);
+    return static_cast<float>(d);
+}
+
+// The spacing of binary32 numbers at |s|, from s's binary exponent.
+inline __float128 ulp_at(__float128 s) {
+    int e = 0;
+    frexpq(s, &e);  // |s| = m 2^e, 1/2 <= m < 1 (e = 0 for s = 0)
+    const int exponent = s == 0 ? -126 : std::max(e - 1, -126);
+    return ldexpq(1.0Q, exponent - 23);
+}
+
+}  // namespace reference

@@ -1,0 +1,196 @@
+// The series rows of the comparison: the extra methods against sums formed
+// here from the terms by the rule, where the sums stopped moving, one thread
+// against two, and the values sumerr shows, as sumerr shows them, for
+// N = 1 .. 8.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compare/method.h"
+#include "compare/series_comparison.h"
+#include "compare/series_terms.h"
+#include "engine/series.h"
+#include "recio/convert/fields.h"
+#include "support/build_kind.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+#include "tests/compare/csv_reader.h"
+#include "tests/compare/reference_sums.h"
+
+namespace {
+
+using namespace reference;
+
+list terms_by_the_rule(std::int64_t n, bool alternating) {
+    list x;
+    std::int32_t sign = -1;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        float term = 1.0f / static_cast<float>(i);
+        if (alternating) {
+            sign = -sign;
+            term = static_cast<float>(sign) * term;
+        }
+        x.push_back(term);
+    }
+    return x;
+}
+
+// The last index at which adding term i changed the running binary32 sum,
+// and the compensated sum's correction.
+struct last_changes {
+    std::int64_t ordinary = 0;
+    std::int64_t correction = 0;
+};
+
+last_changes last_changes_of(const list& x) {
+    last_changes last{1, 0};
+    float s = x[0], c = 0.0f;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        float next_s, e;
+        two_sum(s, x[i], next_s, e);
+        const float next_c = c + e;
+        if (bits(next_s) != bits(s)) last.ordinary = static_cast<std::int64_t>(i) + 1;
+        if (bits(next_c) != bits(c)) last.correction = static_cast<std::int64_t>(i) + 1;
+        s = next_s;
+        c = next_c;
+    }
+    return last;
+}
+
+TEST(SeriesComparison, TermsFollowTheRule) {
+    for (const bool alternating : {false, true}) {
+        const list expected = terms_by_the_rule(5000, alternating);
+        std::vector<float> got(3000);
+        series_terms(2001, 3000, alternating, got.data());
+        for (std::size_t j = 0; j < got.size(); ++j) ASSERT_EQ(bits(got[j]), bits(expected[2000 + j])) << j;
+    }
+}
+
+TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
+    const std::int32_t decades = address_sanitizer_build ? 5 : 6;
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        std::vector<float> scratch(1000000);
+        const std::vector<comparison_row> rows = compare_series(decades, alternating, scratch.data(), true);
+        const std::vector<comparison_row> one_thread = compare_series(decades, alternating, scratch.data(), false);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(decades));
+        const list all = terms_by_the_rule(static_cast<std::int64_t>(std::pow(10, decades)), alternating);
+        for (std::int32_t k = 1; k <= decades; ++k) {
+            SCOPED_TRACE("10^" + std::to_string(k));
+            const comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
+            const list x(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::pow(10, k)));
+            EXPECT_EQ(row.terms, static_cast<std::int64_t>(x.size()));
+            const __float128 exact = exact_sum(x);
+            EXPECT_TRUE(row.exact == exact);
+            float correction = 0;
+            // sumerr's series sums start from +0: the same as from the first term here.
+            EXPECT_TRUE(same_result(ordinary_sum(x), row.of(method::ordinary)));
+            EXPECT_TRUE(same_result(compensated_sum(x, correction), row.of(method::compensated)));
+            EXPECT_TRUE(same_result(correction, row.correction));
+            EXPECT_TRUE(same_result(kahan_sum(x), row.of(method::kahan)));
+            EXPECT_TRUE(same_result(neumaier_sum(x), row.of(method::neumaier)));
+            EXPECT_TRUE(same_result(pairwise_recursive(x.data(), static_cast<std::int64_t>(x.size())),
+                                    row.of(method::pairwise)));
+            EXPECT_TRUE(same_result(sum_k3(x), row.of(method::sum_k3)));
+            EXPECT_TRUE(same_result(binary64_sum(x), row.of(method::binary64)));
+            EXPECT_TRUE(same_result(static_cast<float>(exact), row.of(method::rounded_exact)));
+            const last_changes last = last_changes_of(x);
+            EXPECT_EQ(row.ordinary_changed, last.ordinary);
+            EXPECT_EQ(row.correction_changed, last.correction);
+
+            const comparison_row& other = one_thread[static_cast<std::size_t>(k - 1)];
+            for (std::size_t m = 0; m < method_count; ++m) EXPECT_EQ(bits(other.value[m]), bits(row.value[m]));
+            EXPECT_EQ(other.magnitudes, row.magnitudes);
+        }
+    }
+}
+
+// Where the harmonic sums stop: the ordinary sum at 15.4036827 after term
+// 2097151 (2^21 - 1: every later term is below half an ulp of it), long
+// before the 10^7 terms of the row.
+TEST(SeriesComparison, HarmonicOrdinarySumStops) {
+    std::vector<float> scratch(10000000);
+    const std::vector<comparison_row> rows = compare_series(7, false, scratch.data(), true);
+    EXPECT_EQ(rows[6].of(method::ordinary), 15.4036827f);
+    EXPECT_EQ(rows[6].ordinary_changed, 2097151);
+    EXPECT_EQ(rows[5].ordinary_changed, 1000000);
+}
+
+std::vector<std::string> crlf_split(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t stop = text.find("\r\n", at);
+        if (stop == std::string::npos) stop = text.size();
+        lines.push_back(text.substr(at, stop - at));
+        at = stop + 2;
+    }
+    return lines;
+}
+
+// sumerr and sumerr-compare on the same 8-decade files: every row that
+// sumerr writes shows the values the comparison computed, in sumerr's own
+// fields.
+TEST(SeriesComparison, AgreesWithSumerrForEveryDecade) {
+    const int decades = address_sanitizer_build ? 6 : 8;
+    for (const char* control : {"Armonic", "Alternating"}) {
+        SCOPED_TRACE(control);
+        temp_folder dir;
+        const std::string data = std::string(control) + "\n" + std::to_string(decades) + " F\n";
+        dir.write("sumerr.dat", data);
+        dir.write("compare.dat", data);
+
+        child_setup sumerr;
+        sumerr.args = {SUMERR_BINARY};
+        sumerr.directory = dir.path().string();
+        sumerr.env = {sanitizer_env()};
+        sumerr.new_session = true;
+        sumerr.stdin_text = "sumerr.dat\n";
+        sumerr.timeout_seconds = 300;
+        ASSERT_EQ(run_child(sumerr).exit_status, 0);
+
+        child_setup compare = sumerr;
+        compare.args = {SUMERR_COMPARE_BINARY, "compare.dat", "--csv", "rows.csv"};
+        compare.stdin_text.clear();
+        const child_result compared = run_child(compare);
+        ASSERT_EQ(compared.exit_status, 0) << compared.err;
+
+        // The rows sumerr wrote: the last `decades` records of the file.
+        const std::vector<std::string> lines = crlf_split(dir.read("sumerr.dat").substr(data.size()));
+        std::vector<std::string> rows;
+        for (const std::string& line : lines)
+            if (line.size() > 4 && line.find("SUMA") == std::string::npos && line.find("Numar") == std::string::npos)
+                rows.push_back(line);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(decades));
+
+        const std::vector<std::vector<std::string>> csv = read_csv(dir.read("rows.csv"));
+        ASSERT_EQ(csv.size(), static_cast<std::size_t>(decades) + 1);
+        const std::vector<std::string>& header = csv[0];
+        const auto field = [&header](const std::vector<std::string>& record, const std::string& name) {
+            for (std::size_t f = 0; f < header.size(); ++f)
+                if (header[f] == name) return record[f];
+            ADD_FAILURE() << "no column " << name;
+            return std::string();
+        };
+        for (int k = 1; k <= decades; ++k) {
+            SCOPED_TRACE("N = " + std::to_string(k));
+            const std::vector<std::string>& record = csv[static_cast<std::size_t>(k)];
+            const float compensated = std::strtof(field(record, "compensated_value").c_str(), nullptr);
+            const float correction = std::strtof(field(record, "correction").c_str(), nullptr);
+            const float ordinary = std::strtof(field(record, "ordinary_value").c_str(), nullptr);
+            const __float128 exact = strtoflt128(field(record, "exact").c_str(), nullptr);
+            // sumerr shows the exact sum to 8 digits: 17 digits of it round
+            // to the same 8 as the binary128 value itself, except at a
+            // rounding boundary, which the 17 digits would show.
+            const std::string expected = format_integer(k, 4) + format_general(compensated, 15, 7) +
+                                         format_general(correction, 15, 7) + format_general(ordinary, 17, 7) +
+                                         format_general(exact, 17, 8);
+            EXPECT_EQ(rows[static_cast<std::size_t>(k - 1)], expected);
+        }
+    }
+}
+
+}  // namespace
