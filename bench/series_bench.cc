@@ -1,14 +1,16 @@
-// The series table's hot loop against its floor and against the rule as
-// written, side by side in one run, with the ratios printed at the end.
+// A series table of 8 decades computed four ways in process, side by side in
+// one run, with the ratios printed at the end:
 //
-//   floor      generate the terms (one binary32 division each, the sign for the
-//              alternating series), store them and form the ordinary sum:
-//              no correct implementation can do less;
-//   reference  the same table with one binary128 addition per term and the
-//              compensated sum in a separate pass, as the rules read;
-//   sumerr     the fused pass the program uses.
+//   floor      each decade from term 1: generate the terms (one binary32
+//              division each, the sign for the alternating series), store
+//              them and form the ordinary sum, nothing else;
+//   reference  each decade from term 1 with one binary128 addition per term
+//              and the compensated sum in a separate pass, as the rules read;
+//   pipeline   each decade from term 1 in the software pipeline, storing the
+//              terms (as the program did before it summed in one pass);
+//   sumerr     the one pass over 10^8 terms the program uses (series_pass).
 //
-// Each iteration computes a whole table of 8 decades (1.1 x 10^8 terms).
+// The first three handle 1.1 x 10^8 terms an iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,11 +73,22 @@ void reference_table(benchmark::State& state) {
     });
 }
 
-void sumerr_table(benchmark::State& state) {
+void pipeline_table(benchmark::State& state) {
     table(state, [](std::int32_t t, bool alt, binary32* terms) {
         series_decade d = sum_series_decade(t, alt, terms);
         benchmark::DoNotOptimize(d);
     });
+}
+
+void sumerr_table(benchmark::State& state) {
+    const bool alternating = state.range(0) != 0;
+    for (auto _ : state) {
+        series_pass pass(alternating);
+        for (int k = 1; k <= decades; ++k) {
+            series_row row = pass.next_row();
+            benchmark::DoNotOptimize(row);
+        }
+    }
 }
 
 // Collects each run's real time so the ratios can be printed after the table.
@@ -91,12 +104,13 @@ public:
         ConsoleReporter::Finalize();
         for (const char* arg : {"0", "1"}) {
             const std::string kind = arg[0] == '0' ? "harmonic" : "alternating";
-            const double fused = medians["sumerr_table/" + std::string(arg)];
+            const double pass = medians["sumerr_table/" + std::string(arg)];
+            const double pipeline = medians["pipeline_table/" + std::string(arg)];
             const double floor = medians["floor_table/" + std::string(arg)];
             const double ref = medians["reference_table/" + std::string(arg)];
-            if (fused > 0 && floor > 0 && ref > 0)
-                std::printf("%-11s 8 decades: sumerr / floor = %.2f   reference / sumerr = %.1f\n", kind.c_str(),
-                            fused / floor, ref / fused);
+            if (pass > 0 && pipeline > 0 && floor > 0 && ref > 0)
+                std::printf("%-11s 8 decades: sumerr / floor = %.3f   sumerr / pipeline = %.3f   reference / sumerr = %.0f\n",
+                            kind.c_str(), pass / floor, pass / pipeline, ref / pass);
         }
     }
     std::map<std::string, double> medians;
@@ -105,6 +119,7 @@ public:
 }  // namespace
 
 BENCHMARK(floor_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+BENCHMARK(pipeline_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
 BENCHMARK(sumerr_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
 BENCHMARK(reference_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 

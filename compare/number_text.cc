@@ -45,6 +45,7 @@ std::string exact_text(binary128 v) {
 
 std::string ulps_text(double ulps, bool plus) {
     if (!std::isfinite(ulps)) return non_finite_text(ulps, plus);
+    if (ulps == 0) return "0.0";  // exactly: the sign is kept for what rounds to 0.0
     const bool large = std::fabs(ulps) >= 1e9;
     if (plus) return printed(large ? "%+.1e" : "%+.1f", ulps);
     return printed(large ? "%.1e" : "%.1f", ulps);

@@ -14,7 +14,8 @@ std::string binary32_text(binary32 v);
 std::string exact_text(binary128 v);
 
 // An error in ulps to one decimal (%.1f), in exponent form from 10^9 on
-// (%.1e); `plus` writes the sign of a positive error too.
+// (%.1e); `plus` writes the sign of a positive error too. An error of
+// exactly 0 is "0.0"; a small one keeps its sign ("+0.0", "-0.0").
 std::string ulps_text(double ulps, bool plus);
 
 // A real number to `digits` significant digits (%.*g), or in exponent form

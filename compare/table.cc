@@ -35,13 +35,14 @@ std::string row_title(const comparison& c, const comparison_row& row, std::size_
 
 std::string relative_text(double relative) { return relative == 0 ? "0" : real_text(relative, 1, true, true); }
 
-std::string bound_text(double ulps) { return std::isfinite(ulps) ? ulps_text(ulps, false) : "none"; }
+std::string bound_text(double ulps) { return std::isfinite(ulps) ? real_text(ulps, 2) : "none"; }
 
 // Where a sum last changed, in words.
-std::string movement_text(std::int64_t changed, std::int64_t terms, const char* never) {
-    if (changed == 0) return never;
-    if (changed >= terms) return "still moving at the last term";
-    return "stopped after term " + count_text(changed);
+std::string movement_text(std::int64_t changed, std::int64_t terms) {
+    if (changed == 0) return "never changed";
+    std::string text = "last changed by term " + count_text(changed) + " of " + count_text(terms);
+    if (changed < terms) text += " (stopped moving)";
+    return text;
 }
 
 std::string heading(const comparison& c) {
@@ -92,9 +93,12 @@ std::string comparison_table(const comparison& c) {
         append_right(out, "bound (ulps)", bound_width);
         out += '\n';
         for (std::size_t m = 0; m < method_count; ++m) append_method_line(out, row, f, static_cast<method>(m));
-        out += "  correction (Corectie) " + binary32_text(row.correction) + "; ordinary sum " +
-               movement_text(row.ordinary_changed, row.terms, "never set") + "; correction " +
-               movement_text(row.correction_changed, row.terms, "stayed 0") + '\n';
+        out += "  ";
+        append_left(out, "ordinary sum", label_width);
+        out += (row.terms == 0 ? std::string("no terms") : movement_text(row.ordinary_changed, row.terms)) + '\n';
+        out += "  ";
+        append_left(out, "correction (Corectie)", label_width);
+        out += binary32_text(row.correction) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
     }
     return out;
 }

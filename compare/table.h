@@ -8,6 +8,7 @@
 // A title, a short key to the columns, then a block per row: the count of
 // terms with the exact sum and the condition number, a line per method
 // (value, error in ulps, relative error, and the classic bound for the
-// ordinary and compensated sums), and sumerr's correction with where the
-// ordinary sum and the correction stopped moving. Lines end with LF.
+// ordinary and compensated sums), the last term that changed the ordinary
+// sum, and sumerr's correction with the last term that changed it. Lines end
+// with LF.
 std::string comparison_table(const comparison& c);

@@ -1,6 +1,7 @@
 #include "engine/series.h"
 
 #include "engine/list_sums.h"
+#include "engine/series_exact.h"
 #include "engine/series_pipeline.h"
 #include "engine/two_sum.h"
 
@@ -23,21 +24,13 @@ series_sums generate_series(std::int32_t t, bool alternating, binary32* terms) {
 
 namespace {
 
-inline binary128 from_fixed(std::int64_t acc) {
-    // Exact: at most 63 significant bits, scaled by a power of two far inside
-    // the binary128 range.
-    binary128 v = static_cast<binary128>(acc);
-    for (int k = 0; k < fixed_shift; ++k) v = v * 0.5Q;
-    return v;
-}
-
 // The terms after the full blocks (fewer than a block), one at a time.
 void sum_tail(decade_state& st, std::int32_t first, std::int32_t t, bool alternating, binary32* terms) {
     double exact = 0.0;  // exact: a part of one block
     for (std::int32_t i = first; i <= t; ++i) {
         binary32 term = 1.0f / static_cast<binary32>(i);
         if (alternating) term = static_cast<binary32>((i & 1) ? 1 : -1) * term;
-        terms[i - 1] = term;
+        if (terms != nullptr) terms[i - 1] = term;
         exact += static_cast<double>(term);
         const two_sum_result r = two_sum(st.s, term);
         st.c = st.c + r.y;
@@ -67,5 +60,5 @@ series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* term
     }
     sum_tail(st, full_blocks * block_terms + 1, t, alternating, terms);
     // The ordinary sum is the chain of s (see decade_state).
-    return {{st.s, from_fixed(st.fixed)}, {st.s + st.c, st.c}};
+    return {{st.s, binary128_from_fixed(st.fixed)}, {st.s + st.c, st.c}};
 }

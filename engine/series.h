@@ -1,14 +1,16 @@
-// Generation of the harmonic and alternating harmonic series terms, with the
-// sums formed in the same pass.
+// The harmonic and alternating harmonic series: the rows of a series table
+// in one pass over the terms, and the rules as written that the pass must
+// match bit for bit.
 #pragma once
 
 #include <cstdint>
 
 #include "base/arithmetic.h"
 #include "engine/compensated_sum.h"
+#include "engine/series_chains.h"
 
 // The largest term count a decade can have: 10^9.
-inline constexpr std::int32_t max_series_terms = 1000000000;
+inline constexpr std::int32_t max_series_terms = max_series_index;
 
 struct series_sums {
     binary32 ordinary;  // from +0, each term added as it is generated
@@ -27,10 +29,79 @@ struct series_decade {
     compensated_result compensated;
 };
 
-// The same terms, the same ordinary and exact sums, and compensated_sum(t,
-// terms) without its trace, all in one pass: bit for bit what
-// generate_series followed by an untraced compensated_sum gives, several times
-// faster. Uses 8-lane AVX2 code where the processor has it, unless
-// allow_wide_lanes is false (the tests check both). Requires
-// 1 <= t <= max_series_terms.
+// One decade on its own, as the table's rule reads (every decade starts again
+// from term 1): the same terms, the same ordinary and exact sums, and
+// compensated_sum(t, terms) without its trace, in one software-pipelined pass
+// (series_pipeline.h), bit for bit what generate_series followed by an
+// untraced compensated_sum gives. Stores term i as terms[i - 1] when `terms`
+// is not null; it needs no array otherwise. Uses 8-lane AVX2 code where the
+// processor has it, unless allow_wide_lanes is false. Requires
+// 1 <= t <= max_series_terms. The tests and the benchmarks hold series_pass
+// against it.
 series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* terms, bool allow_wide_lanes = true);
+
+// THE ROWS IN ONE PASS
+//
+// Row k of a table sums the first 10^k terms, so every row is a prefix of one
+// sequence of terms: a series_pass walks that sequence once, from term 1 to
+// 10^k for the k-th row it gives, storing no term. Its results are bit for
+// bit those of the rules as written (generate_series and compensated_sum, or
+// sum_series_decade, for t = 10^k).
+//
+//     series_pass pass(alternating);
+//     for (int k = 1; k <= decades; ++k) {
+//         const series_row row = pass.next_row();  // row.decade == k
+//         ...
+//     }
+//
+// With series_method::shortcuts (the default) the running sum and the
+// correction advance over whole runs of equal terms where that is provably
+// exact (series_chains.cc), stop being computed once no later term can change
+// them, and the exact sum is formed run by run in fixed point
+// (series_exact.cc), on a second thread for the large decades. Memory stays a
+// few kilobytes whatever the number of terms. series_method::term_by_term
+// takes every term through the binary32 steps of the rule and one fixed-point
+// addition: the plain path the tests compare the shortcuts with.
+
+// The last row a pass can give: 10^9 terms.
+inline constexpr std::int32_t max_series_decades = 9;
+
+struct series_row {
+    std::int32_t decade;              // k: the row sums the terms 1..10^k
+    compensated_result compensated;   // SUMA_EF (s + c) and Corectie (c)
+    binary32 ordinary;                // SUMA_obisnuita (the running sum s itself)
+    binary128 exact;                  // SUMA_exacta
+    // The last index (<= 10^k) whose term changed the running sum s, and the
+    // last whose rounding error changed the correction c (0 if none did).
+    // Where these stand well below 10^k, the sums had stopped moving.
+    std::int32_t last_s_change;
+    std::int32_t last_c_change;
+};
+
+enum class series_method { shortcuts, term_by_term };
+
+class series_pass {
+public:
+    // The shortcuts use 8-lane AVX2 code where the processor has it, unless
+    // allow_wide_lanes is false.
+    explicit series_pass(bool alternating, series_method method = series_method::shortcuts,
+                         bool allow_wide_lanes = true);
+
+    // Sums on to term 10^k, k = decade() + 1, and gives row k. Requires
+    // decade() < max_series_decades.
+    series_row next_row();
+
+    // The rows given so far.
+    std::int32_t decade() const { return decade_; }
+
+    // The chains' state after the last row, with how their terms were taken.
+    const chain_state& chains() const { return chains_; }
+
+private:
+    bool alternating_;
+    series_method method_;
+    bool allow_wide_lanes_;
+    std::int32_t decade_ = 0;
+    chain_state chains_;
+    std::int64_t exact_fixed_ = 0;  // the exact sum so far, in units of 2^-53
+};

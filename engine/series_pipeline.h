@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include <immintrin.h>
-
 #include "base/arithmetic.h"
+#include "engine/series_lanes.h"
 #include "engine/two_sum.h"
 
 // The sums of a decade so far. In series mode the ordinary sum and the
@@ -64,29 +63,6 @@ constexpr std::int32_t block_terms = 256;
 inline std::int64_t to_fixed(double exact_block_sum) {
     return static_cast<std::int64_t>(exact_block_sum * 0x1p53);
 }
-
-template <int W>
-struct lanes;
-// f: W binary32 lanes; i: W int32 lanes; d: half of them widened (exactly)
-// to binary64, one machine register; low and high widen each half.
-template <>
-struct lanes<4> {
-    typedef float f __attribute__((vector_size(16)));
-    typedef std::int32_t i __attribute__((vector_size(16)));
-    typedef double d __attribute__((vector_size(16)));
-    static d low(f v) { return _mm_cvtps_pd(v); }
-    static d high(f v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
-};
-#if defined(__AVX2__)  // only where this file is compiled for AVX2
-template <>
-struct lanes<8> {
-    typedef float f __attribute__((vector_size(32)));
-    typedef std::int32_t i __attribute__((vector_size(32)));
-    typedef double d __attribute__((vector_size(32)));
-    static d low(f v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
-    static d high(f v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
-};
-#endif
 
 template <int W>
 struct term_generator {
@@ -160,8 +136,10 @@ inline void error_group(std::int32_t k, const binary32* term, const binary32* ru
 // the errors of block b - 2 to c in order, and generates the terms of block
 // b + 1. The out-of-order core overlaps the independent work with the chains.
 //
-// Runs the first full_blocks * 2048 terms (full_blocks >= 1) from st, which
-// must be the state of an empty decade.
+// Runs the first full_blocks * block_terms terms (full_blocks >= 1) from st,
+// which must be the state of an empty decade. Block b's terms are stored in
+// the term array when there is one (terms != nullptr), otherwise in a ring of
+// three blocks: the loop touches blocks b - 1, b and b + 1 only.
 template <bool alternating, int W>
 void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st) {
     // The buffers start at different offsets within a 4 KiB page, and away
@@ -169,17 +147,21 @@ void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st
     // matches a recent store's in the low 12 bits waits for it (4K
     // aliasing), which would serialise the chains' loads behind their stores.
     constexpr std::int32_t stagger = 160;  // floats: 640 bytes
-    alignas(4096) static thread_local binary32 area[8 * block_terms + 8 * stagger];
+    alignas(4096) static thread_local binary32 area[11 * block_terms + 8 * stagger];
     binary32* const running[2] = {area + stagger, area + 2 * block_terms + 2 * stagger};
     binary32* const errors[2] = {area + 4 * block_terms + 3 * stagger, area + 5 * block_terms + 4 * stagger};
     binary32* const spare_terms = area + 6 * block_terms + 5 * stagger;
     binary32* const spare_running = area + 7 * block_terms + 6 * stagger;
+    binary32* const ring = area + 8 * block_terms + 7 * stagger;
+    const auto block_at = [&](std::int32_t b) {
+        return terms != nullptr ? terms + b * block_terms : ring + (b % 3) * block_terms;
+    };
 
     // Block 0 is generated up front; there are no errors before it.
     term_generator<W> first_block = term_generator<W>::template start<alternating>(1);
     for (std::int32_t k = 0; k < block_terms; k += W) {
         const auto g = first_block.template next<alternating>();
-        __builtin_memcpy(terms + k, &g, sizeof g);
+        __builtin_memcpy(block_at(0) + k, &g, sizeof g);
     }
     st.fixed += to_fixed(first_block.exact_sum());
     std::fill(errors[0], errors[0] + block_terms, 0.0f);
@@ -187,16 +169,16 @@ void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st
 
     for (std::int32_t b = 0; b < full_blocks; ++b) {
         const std::int32_t first = b * block_terms + 1;
-        const binary32* term = terms + (first - 1);
+        const binary32* term = block_at(b);
         binary32* run = running[b & 1];
         // Block b - 1 (or zeros before block 0, whose errors are +0 and unused).
         const binary32* prev_run = b >= 1 ? running[(b - 1) & 1] : spare_running;
-        const binary32* prev_term = b >= 1 ? term - block_terms : spare_running;
+        const binary32* prev_term = b >= 1 ? block_at(b - 1) : spare_running;
         binary32* prev_errors = errors[(b - 1) & 1];
         // Errors of block b - 2 (+0 before block 2: zeros at block 0, the
         // errors of the zero spare block at block 1).
         const binary32* old_errors = errors[b & 1];
-        binary32* next = b + 1 < full_blocks ? terms + (first - 1 + block_terms) : spare_terms;
+        binary32* next = b + 1 < full_blocks ? block_at(b + 1) : spare_terms;
         term_generator<W> gen = term_generator<W>::template start<alternating>(first + block_terms);
 
         binary32 s = st.s, c = st.c;
@@ -219,7 +201,7 @@ void run_full_blocks(std::int32_t full_blocks, binary32* terms, decade_state& st
     // full blocks into c, in order.
     const std::int32_t last = full_blocks - 1;
     for (std::int32_t k = 0; k < block_terms; k += W)
-        error_group<W>(k, terms + last * block_terms, running[last & 1], errors[last & 1]);
+        error_group<W>(k, block_at(last), running[last & 1], errors[last & 1]);
     if (full_blocks >= 2)
         for (std::int32_t k = 0; k < block_terms; ++k) st.c = st.c + errors[(last - 1) & 1][k];
     for (std::int32_t k = 0; k < block_terms; ++k) st.c = st.c + errors[last & 1][k];

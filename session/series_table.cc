@@ -34,21 +34,22 @@ std::int32_t power_of_ten(std::int32_t k) {
 void series_table(std::int32_t n, bool alternating) {
     write_formatted(data_file_unit, title_layout, {title});
     write_formatted(data_file_unit, header_layout, {header});
+    // The array is created for its failures (179, 41) but never touched: the
+    // rows come from one pass that stores no term. Only a traced table (one
+    // decade, 10 terms) fills it, to show the summation step by step.
     binary32* terms = allocate_array(series_array_size(n));
     if (n > 1) trace_flag = 0;
+    if (n == 1 && trace_on()) {
+        const std::int32_t t = power_of_ten(1);
+        const series_sums sums = generate_series(t, alternating, terms);
+        const compensated_result comp = compensated_sum(t, terms, true);
+        write_formatted(data_file_unit, series_row_layout, {1, comp.sum, comp.correction, sums.ordinary, sums.exact});
+        return;
+    }
+    series_pass pass(alternating);
     for (std::int32_t k = 1; k <= n; ++k) {
-        const std::int32_t t = power_of_ten(k);
-        series_sums sums;
-        compensated_result comp;
-        if (trace_on()) {
-            // The trace shows every step in order: the rule as written.
-            sums = generate_series(t, alternating, terms);
-            comp = compensated_sum(t, terms, trace_on());
-        } else {
-            const series_decade d = sum_series_decade(t, alternating, terms);
-            sums = d.sums;
-            comp = d.compensated;
-        }
-        write_formatted(data_file_unit, series_row_layout, {k, comp.sum, comp.correction, sums.ordinary, sums.exact});
+        const series_row row = pass.next_row();
+        write_formatted(data_file_unit, series_row_layout,
+                        {k, row.compensated.sum, row.compensated.correction, row.ordinary, row.exact});
     }
 }

@@ -1,11 +1,8 @@
 // The plot: the script's texts, and gnuplot drawing it (SVG checked as XML,
 // PNG for its size), without a word on standard error.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,18 +15,6 @@
 #include "support/temp_folder.h"
 
 namespace {
-
-// The full path of `program` on PATH, or "".
-std::string on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
 
 child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {}) {
@@ -82,7 +67,7 @@ for g in ET.parse(sys.argv[1]).iter(svg + 'g'):
 )";
 
 TEST(Plot, DrawnByGnuplot) {
-    const std::string gnuplot = on_path("gnuplot");
+    const std::string gnuplot = program_on_path("gnuplot");
     if (gnuplot.empty()) GTEST_SKIP() << "gnuplot is not installed";
     temp_folder dir;
     dir.write("harmonic.dat", "Armonic\n5 F\n");
@@ -91,7 +76,7 @@ TEST(Plot, DrawnByGnuplot) {
     const child_result svg = run_compare(dir, {"harmonic.dat", "--plot", "errors.svg"});
     EXPECT_EQ(svg.exit_status, 0);
     EXPECT_EQ(svg.err, "");
-    const std::string python = on_path("python3");
+    const std::string python = program_on_path("python3");
     if (!python.empty()) {
         child_setup read_svg;
         read_svg.args = {python, dir.file("script.py"), dir.file("errors.svg")};

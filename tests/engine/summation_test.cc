@@ -207,12 +207,15 @@ TEST(Series, FusedPassEqualsWrittenRule) {
                 std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
                 const series_sums literal = generate_series(t, alternating, a.data());
                 const compensated_result comp = compensated_sum(t, a.data(), false);
-                const series_decade fused = sum_series_decade(t, alternating, b.data(), wide);
+                // With the term array, and without one (a ring of blocks).
+                for (binary32* store : {b.data(), static_cast<binary32*>(nullptr)}) {
+                    const series_decade fused = sum_series_decade(t, alternating, store, wide);
+                    EXPECT_EQ(bits(fused.sums.ordinary), bits(literal.ordinary));
+                    EXPECT_TRUE(fused.sums.exact == literal.exact);
+                    EXPECT_EQ(bits(fused.compensated.sum), bits(comp.sum));
+                    EXPECT_EQ(bits(fused.compensated.correction), bits(comp.correction));
+                }
                 EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(binary32)), 0);
-                EXPECT_EQ(bits(fused.sums.ordinary), bits(literal.ordinary));
-                EXPECT_TRUE(fused.sums.exact == literal.exact);
-                EXPECT_EQ(bits(fused.compensated.sum), bits(comp.sum));
-                EXPECT_EQ(bits(fused.compensated.correction), bits(comp.correction));
             }
         }
     }

@@ -139,3 +139,18 @@ std::vector<std::string> crlf_lines(const std::string& text) {
     }
     return lines;
 }
+
+std::string program_on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "";
+    std::size_t at = 0;
+    while (at <= folders.size()) {
+        std::size_t colon = folders.find(':', at);
+        if (colon == std::string::npos) colon = folders.size();
+        const std::string folder = folders.substr(at, colon - at);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = colon + 1;
+    }
+    return "";
+}

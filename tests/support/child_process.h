@@ -85,5 +85,9 @@ std::string test_program(const std::string& name);
 // own alternate stack; harmless without sanitizers.
 std::string sanitizer_env();
 
+// The full path of `program` as the shell finds it on PATH, or "" when it is
+// not installed.
+std::string program_on_path(const std::string& program);
+
 // The lines of `text` split after each "\r\n".
 std::vector<std::string> crlf_lines(const std::string& text);

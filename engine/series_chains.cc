@@ -1,0 +1,245 @@
+#include "engine/series_chains.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <utility>
+
+#include "engine/series_moves.h"
+#include "engine/two_sum.h"
+
+// THE CHAINS IN INTEGER FRAMES
+//
+// Frames. A normal binary32 a with 2^e <= |a| < 2^(e+1) is A * u with the
+// unit u = 2^(e - 23) and an integer A, 2^23 <= |A| < 2^24. The binary32
+// numbers of [2^e, 2^(e+1)] are exactly the multiples of u there, both ends
+// included, so a real z of a's sign with 2^e <= |z| <= 2^(e+1) rounds to the
+// multiple of u nearest z (a binary32 number outside that interval is farther
+// from z than the interval's end on that side, itself a multiple of u); a z
+// halfway between two of them rounds to the one with the even multiple.
+// Everything below is symmetric under a change of sign (round to nearest,
+// ties to even, is), so take a > 0; the code mirrors it for a < 0.
+//
+// One step. Let t be a term of magnitude x and sign sigma. x / u = xi is a
+// binary32 product by a power of two, hence exact; let K be the integer
+// nearest xi and f = xi - K, so the exact sum a + t is (A + sigma K + sigma f)
+// u. Call A' = A + sigma K the landing. When xi is not halfway between two
+// integers (|f| < 1/2) and 2^23 + 1 <= A' <= 2^24 - 1, a + t lies in
+// (2^23 + 1/2, 2^24 - 1/2) units: inside the frame, nearest A' u alone, so
+// two_sum gives x' = A' u. When A' = 2^23, the same holds if sigma f >= 0
+// (a + t in [2^23, 2^23 + 1/2) units); with sigma f < 0 the sum would fall
+// below 2^e, where the binary32 spacing halves, and is left to the step.
+// two_sum's error, exactly a + t - x' (Knuth), is then sigma f u: for every
+// term of magnitude x the same r = f u = x - K u, with the term's sign.
+//
+// A run. Over a run of m terms of one magnitude x (harmonic series: all +;
+// alternating series: sigma, -sigma, sigma, ... from the sign of its first
+// term), while every landing stays in the frame: the harmonic landings are
+// A + sigma K, A + 2 sigma K, ..., A + m sigma K; the alternating ones
+// A + sigma K, A, A + sigma K, ... So every landing lies between A and
+// A + ex K, with ex = m (harmonic) or sigma (alternating), and the run ends
+// at A + net K, with net = m (harmonic), sigma for an odd alternating run, 0
+// for an even one. Checking the two ends of that segment checks every
+// landing (A is already inside); the bottom case needs sigma_j f >= 0 only of
+// the steps that land there, and is checked for all steps of the run: for an
+// alternating run of two terms or more both signs occur, so f == 0.
+//
+// The correction. c takes the errors sigma_j r of the steps in turn: again a
+// run of m addends of one magnitude |r| with the same pattern of signs. The
+// same argument, in c's own frame with unit v and rho = r / v = L + g, gives
+// c's landings and its end C + net L, and c's own errors are never needed.
+//
+// So a run is taken whole by adding net K to A and net L to C, when neither
+// xi nor rho is halfway, both segments stay in their frames, and the bottom
+// rule holds; anything else (a tie, a binade crossing up or down, a change of
+// sign, a zero or a tiny accumulator, a step too large for a frame) goes to
+// the binary32 steps of the rule, one term at a time, after which the frames
+// are taken again from the new s and c. s = A u and c = C v convert back
+// exactly (|A|, |C| < 2^24 are binary32 integers; the unit is a power of two).
+//
+// The arithmetic of the moves (series_moves.h) is exact: the magnitudes lie
+// in [2^-30, 1] and frames are taken only for 2^-100 <= |a| < 2^101, so
+// xi = x * (1 / u) is a binary32 scaled by a power of two inside the range;
+// f = xi - K is exact (|f| <= 1/2 <= |xi| or K = 0; Sterbenz); r = f * u is
+// a multiple of ulp(x) >= 2^-53 (x is), and rho = r * (1 / v) a multiple of
+// 2^-130, on the grid of binary32 subnormals at worst: both exact. A move
+// whose xi or rho is beyond 2^22 is not rounded by the shortcut at all: it
+// leaves its frame anyway, and goes to the steps.
+//
+// A term changes s exactly when its landing differs from where it started,
+// that is when K != 0; then every term of the run does. Likewise for c and L.
+//
+// Settling. Once a term's magnitude x is below a quarter of ulp(s) and of
+// ulp(c) (both normal and nonzero), no later term changes either: the
+// binary32 neighbours of s are at least ulp(s) / 2 away on either side (half
+// an ulp below a power of two), so s + t, within |t| <= x < ulp(s) / 4 of s,
+// rounds to s; two_sum's error is then t itself, and c + t rounds to c the
+// same way. The magnitudes 1 / binary32(i) never increase with i (binary32
+// and the division round monotonically), so this holds for every later term.
+namespace {
+
+constexpr std::int32_t frame_low = std::int32_t{1} << 23;
+constexpr std::int32_t frame_high = (std::int32_t{1} << 24) - 1;
+
+inline std::uint32_t bits_of(binary32 v) { return std::bit_cast<std::uint32_t>(v); }
+
+// 2^e as a binary32, for -126 <= e <= 127.
+inline binary32 power_of_two(int e) { return std::bit_cast<binary32>(static_cast<std::uint32_t>(e + 127) << 23); }
+
+// e with 2^e <= |a| < 2^(e+1), for a normal a.
+inline int exponent_of(binary32 a) { return static_cast<int>((bits_of(a) >> 23) & 0xffu) - 127; }
+
+// False for zero, subnormal and far-out values: those take the step path.
+bool frame_of(binary32 a, frame& f) {
+    if (!std::isnormal(a)) return false;
+    const int e = exponent_of(a);
+    if (e < -100 || e > 100) return false;
+    f.unit = power_of_two(e - 23);
+    f.inverse = power_of_two(23 - e);
+    f.value = static_cast<std::int32_t>(a * f.inverse);
+    return true;
+}
+
+bool settles(const chain_state& st, binary32 x) {
+    if (!std::isnormal(st.s) || !std::isnormal(st.c)) return false;
+    const int e = std::min(exponent_of(st.s), exponent_of(st.c));
+    return e >= -100 && x < power_of_two(e - 25);
+}
+
+// The binary32 steps of the rule, for every term of run k.
+void step_run(chain_state& st, const term_runs& runs, int k, bool alternating) {
+    const binary32 x = runs.magnitude[k];
+    const std::int32_t first = runs.first[k], last = first + runs.count[k] - 1;
+    binary32 s = st.s, c = st.c;
+    for (std::int32_t i = first; i <= last; ++i) {
+        const binary32 t = alternating && (i & 1) == 0 ? -x : x;
+        const two_sum_result r = two_sum(s, t);
+        const binary32 c_next = c + r.y;
+        if (r.x != s) st.last_s_change = i;
+        if (c_next != c) st.last_c_change = i;
+        s = r.x;
+        c = c_next;
+    }
+    st.s = s;
+    st.c = c;
+    st.terms_stepped += last - first + 1;
+}
+
+bool wide_lanes() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+void compute_moves(const term_runs& runs, int from, int n, const frame& fs, const frame& fc, bool alternating,
+                   bool wide, chunk_moves& mv) {
+    if (wide && wide_lanes()) {
+        compute_moves_wide(runs, from, n, fs, fc, alternating, mv);
+    } else {
+        compute_moves_lanes<4>(runs, from, n, fs, fc, alternating, mv);
+    }
+}
+
+// Some term of run k lands below the frame when the run reaches its bottom:
+// with both signs in the run, f != 0; otherwise sign * f < 0, in the frame
+// seen from a positive accumulator (`mirrored` when it is negative).
+bool falls_below_bottom(const term_runs& runs, int k, binary32 fraction, bool alternating, bool mirrored) {
+    if (alternating && runs.count[k] >= 2) return fraction != 0.0f;
+    const bool negative_term = alternating && (runs.first[k] & 1) == 0;
+    return (negative_term != mirrored) ? fraction > 0.0f : fraction < 0.0f;
+}
+
+// A run's landings in one frame run from `at` to `at + move`; true when the
+// frame holds them all, with the bottom rule: a landing on 2^23 only from a
+// sum at or above it.
+inline bool frame_holds(std::int32_t at, std::int32_t move, const term_runs& runs, int k, binary32 fraction,
+                        bool alternating) {
+    std::int32_t end = at + move;
+    const bool mirrored = at < 0;
+    if (mirrored) {
+        at = -at;
+        end = -end;
+    }
+    const std::int32_t lo = std::min(at, end), hi = std::max(at, end);
+    if (hi > frame_high || lo < frame_low) return false;
+    return lo > frame_low || !falls_below_bottom(runs, k, fraction, alternating, mirrored);
+}
+
+// The whole chunk at once: every landing of every run lies between the start
+// minus the sum of the negative far ends and the start plus the sum of the
+// positive ones (a run's end, net K, lies between 0 and its far end ex K, so
+// each run starts within the sums of the ends before it). When the frame
+// holds that span, bottom excluded, it holds every landing.
+inline bool frame_holds_span(std::int32_t at, std::int32_t up, std::int32_t down) {
+    const std::int32_t lo = at > 0 ? at - down : -at - up, hi = at > 0 ? at + up : -at + down;
+    return hi <= frame_high && lo > frame_low;
+}
+
+// Takes runs from..from+n-1 (n <= chunk_runs): whole in the frames fs and fc
+// where they hold them, by the binary32 steps otherwise. Returns the index of
+// the next run to take: from + n, or earlier when a run's steps moved s or c
+// into another binade (the frames, and so the moves, must be taken anew).
+int take_runs(chain_state& st, const term_runs& runs, int from, int n, const frame& fs, const frame& fc,
+              bool alternating, bool wide) {
+    chunk_moves mv;
+    compute_moves(runs, from, n, fs, fc, alternating, wide, mv);
+    std::int32_t a = fs.value, b = fc.value;
+    if (mv.any_bad == 0 && frame_holds_span(a, mv.up_k, mv.down_k) && frame_holds_span(b, mv.up_l, mv.down_l)) {
+        st.s = static_cast<binary32>(a + mv.sum_k) * fs.unit;
+        st.c = static_cast<binary32>(b + mv.sum_l) * fc.unit;
+        st.last_s_change = std::max(st.last_s_change, mv.last_k);
+        st.last_c_change = std::max(st.last_c_change, mv.last_l);
+        st.runs_in_frames += n;
+        return from + n;
+    }
+    // Run by run.
+    for (int j = 0; j < n; ++j) {
+        const int k = from + j;
+        if (mv.bad[j] == 0 && frame_holds(a, mv.ex_k[j], runs, k, mv.f[j], alternating) &&
+            frame_holds(b, mv.ex_l[j], runs, k, mv.g[j], alternating)) {
+            const std::int32_t last = runs.first[k] + runs.count[k] - 1;
+            if (mv.ex_k[j] != 0) st.last_s_change = last;
+            if (mv.ex_l[j] != 0) st.last_c_change = last;
+            a += mv.net_k[j];
+            b += mv.net_l[j];
+            ++st.runs_in_frames;
+            continue;
+        }
+        // A run the frames do not hold: its binary32 steps. When s and c
+        // end in the binades they started in, the frames and the moves
+        // computed for the later runs still stand.
+        st.s = static_cast<binary32>(a) * fs.unit;
+        st.c = static_cast<binary32>(b) * fc.unit;
+        step_run(st, runs, k, alternating);
+        frame ns, nc;
+        if (!frame_of(st.s, ns) || !frame_of(st.c, nc) || ns.unit != fs.unit || nc.unit != fc.unit) return k + 1;
+        a = ns.value;
+        b = nc.value;
+    }
+    st.s = static_cast<binary32>(a) * fs.unit;
+    st.c = static_cast<binary32>(b) * fc.unit;
+    return from + n;
+}
+
+}  // namespace
+
+void advance_chains(chain_state& st, const term_runs& runs, bool alternating, chain_method method,
+                    bool allow_wide_lanes) {
+    if (method == chain_method::term_by_term) {
+        for (int k = 0; k < runs.size; ++k) step_run(st, runs, k, alternating);
+        return;
+    }
+    int k = 0;
+    while (k < runs.size && !st.settled) {
+        if (settles(st, runs.magnitude[k])) {
+            st.settled = true;
+            return;
+        }
+        frame fs, fc;
+        if (frame_of(st.s, fs) && frame_of(st.c, fc)) {
+            k = take_runs(st, runs, k, std::min(chunk_runs, runs.size - k), fs, fc, alternating, allow_wide_lanes);
+        } else {
+            step_run(st, runs, k, alternating);
+            ++k;
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "engine/series.h"
+#include "engine/series_exact.h"
+#include "engine/series_runs.h"
+
+namespace {
+
+std::int32_t ten_to(std::int32_t k) {
+    std::int32_t p = 1;
+    for (std::int32_t j = 0; j < k; ++j) p *= 10;
+    return p;
+}
+
+// The exact sum of terms a..b, cut into chunks that two threads take in turn.
+// Each chunk's sum is an exact integer (series_exact.cc), and integers add
+// the same in any order, so the total does not depend on who took what.
+struct exact_job {
+    static constexpr std::int32_t chunk_terms = 1 << 22;
+    std::int32_t a, b;
+    bool alternating;
+    std::int32_t chunks;
+    std::atomic<std::int32_t> next_chunk{0};
+    std::atomic<std::int64_t> total{0};
+
+    exact_job(std::int32_t first, std::int32_t last, bool alt)
+        : a(first), b(last), alternating(alt), chunks((last - first) / chunk_terms + 1) {}
+
+    void work() {
+        for (std::int32_t n; (n = next_chunk.fetch_add(1)) < chunks;) {
+            const std::int32_t lo = a + n * chunk_terms;
+            const std::int32_t hi = std::min<std::int64_t>(b, std::int64_t{lo} + chunk_terms - 1);
+            total.fetch_add(exact_series_sum(lo, hi, alternating));
+        }
+    }
+};
+
+}  // namespace
+
+series_pass::series_pass(bool alternating, series_method method, bool allow_wide_lanes)
+    : alternating_(alternating), method_(method), allow_wide_lanes_(allow_wide_lanes) {}
+
+series_row series_pass::next_row() {
+    const std::int32_t first = decade_ == 0 ? 1 : ten_to(decade_) + 1;
+    const std::int32_t last = ten_to(++decade_);
+    term_runs runs;
+    if (method_ == series_method::term_by_term) {
+        // One index a run, every term through the binary32 steps, and the
+        // exact sum one term at a time (every term is an integer multiple of
+        // 2^-53 below 1, so it converts to the fixed point exactly).
+        for (std::int32_t i = first; i <= last;) {
+            const int n = static_cast<int>(std::min<std::int32_t>(term_runs::capacity, last - i + 1));
+            for (int k = 0; k < n; ++k) {
+                runs.first[k] = i + k;
+                runs.count[k] = 1;
+                runs.magnitude[k] = 1.0f / static_cast<binary32>(i + k);
+                const auto fixed = static_cast<std::int64_t>(static_cast<double>(runs.magnitude[k]) * 0x1p53);
+                exact_fixed_ += alternating_ && ((i + k) & 1) == 0 ? -fixed : fixed;
+            }
+            runs.size = n;
+            advance_chains(chains_, runs, alternating_, chain_method::term_by_term);
+            i += n;
+        }
+    } else {
+        exact_job job(first, last, alternating_);
+        // A second thread takes chunks of the exact sum while this one runs
+        // the chains; without one (none to be had) this thread does it all.
+        std::optional<std::thread> helper;
+        if (job.chunks > 1) {
+            try {
+                helper.emplace([&job] { job.work(); });
+            } catch (const std::system_error&) {
+            }
+        }
+        for (std::int32_t i = first; i <= last && !chains_.settled;) {
+            i = fill_runs(i, last, runs);
+            advance_chains(chains_, runs, alternating_, chain_method::shortcuts, allow_wide_lanes_);
+        }
+        job.work();
+        if (helper) helper->join();
+        exact_fixed_ += job.total.load();
+    }
+    const binary32 s = chains_.s, c = chains_.c;
+    return {decade_, {s + c, c}, s, binary128_from_fixed(exact_fixed_), chains_.last_s_change, chains_.last_c_change};
+}

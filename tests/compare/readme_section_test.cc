@@ -1,0 +1,83 @@
+// README's "Studying the errors": the command it shows, run as written (in a
+// copy of the folders it names), prints exactly the table the README shows,
+// and draws its plot without a warning (where gnuplot is installed).
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/build_kind.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct readme_section {
+    std::vector<std::string> command;  // the words of the command line
+    std::string table;                 // the first text block after it, lines ended by LF
+};
+
+readme_section section_of_readme() {
+    std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/README.md", std::ios::binary);
+    readme_section s;
+    enum { before, after_marker, after_command, in_table, done } at = before;
+    for (std::string line; at != done && std::getline(in, line);) {
+        if (at == before && line.starts_with("<!-- checked command: tests/compare/readme_section_test.cc")) {
+            at = after_marker;
+        } else if (at == after_marker && line.starts_with("    ")) {
+            std::istringstream words(line);
+            for (std::string w; words >> w;) s.command.push_back(w);
+            at = after_command;
+        } else if (at == after_command && line == "```text") {
+            at = in_table;
+        } else if (at == in_table) {
+            if (line == "```") {
+                at = done;
+            } else {
+                s.table += line + "\n";
+            }
+        }
+    }
+    return s;
+}
+
+TEST(ReadmeSection, CommandPrintsTheTableShown) {
+    if (address_sanitizer_build) GTEST_SKIP() << "8 decades of every method: the Release build checks the README";
+    const readme_section s = section_of_readme();
+    ASSERT_GE(s.command.size(), 2u);
+    ASSERT_EQ(s.command[0], "build/sumerr-compare");
+    ASSERT_FALSE(s.table.empty());
+
+    // The data file as the README names it, in a folder of the test's own.
+    temp_folder dir;
+    std::filesystem::create_directories(dir.path() / "examples");
+    std::filesystem::copy_file(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic-8.dat",
+                               dir.path() / "examples" / "harmonic-8.dat");
+    child_setup setup;
+    setup.args = s.command;
+    setup.args[0] = SUMERR_COMPARE_BINARY;
+    if (program_on_path("gnuplot").empty()) {
+        // Without gnuplot only the table can be checked: the same command without its plot.
+        std::vector<std::string> without_plot;
+        for (std::size_t i = 0; i < setup.args.size(); ++i) {
+            if (setup.args[i] == "--plot") {
+                ++i;
+            } else {
+                without_plot.push_back(setup.args[i]);
+            }
+        }
+        setup.args = without_plot;
+    }
+    setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
+    setup.timeout_seconds = 120;
+    const child_result r = run_child(setup);
+    EXPECT_EQ(r.out, s.table);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
