@@ -48,8 +48,10 @@ comparison read_and_compare(const std::string& data_file) {
         const binary32* terms = read_data_list(data, p.n);
         c.rows.push_back(compare_list(terms, p.n));
     } else {
-        binary32* scratch = allocate_array(series_array_size(p.n));
-        c.rows = compare_series(p.n, p.mode == run_mode::alternating, scratch);
+        // Reserved as sumerr reserves it, for the same failures (179 beyond
+        // 9 decades, 41), and never touched: no term is stored.
+        allocate_array(series_array_size(p.n));
+        c.rows = compare_series(p.n, p.mode == run_mode::alternating);
     }
     return c;
 }
@@ -73,6 +75,10 @@ void write_outputs(const comparison& c, const compare_options& options) {
 }
 
 std::string output_conflict(const compare_options& options) {
+    // gnuplot takes the names inside its own strings, which cannot hold a line break.
+    if (!options.plot_file.empty() &&
+        (options.plot_file.find('\n') != std::string::npos || options.csv_file.find('\n') != std::string::npos))
+        return "a file name with a line break cannot be handed to gnuplot";
     const char* data = options.data_file.c_str();
     for (const std::string* out : {&options.csv_file, &options.plot_file}) {
         if (!out->empty() && same_existing_file(out->c_str(), data))

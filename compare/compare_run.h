@@ -23,5 +23,6 @@ void write_outputs(const comparison& c, const compare_options& options);
 void write_standard_output(const std::string& text);
 
 // A problem with the command line, found before anything is read (an output
-// file that is the data file): the one-line message, or "".
+// file that is the data file, or the other output; a name gnuplot cannot be
+// given): the one-line message, or "".
 std::string output_conflict(const compare_options& options);

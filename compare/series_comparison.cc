@@ -43,38 +43,36 @@ void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&
 
 }  // namespace
 
-std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, binary32* scratch,
-                                           bool use_threads) {
+std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads) {
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     if (decades <= 0) return rows;
     const auto row_of = [&rows](std::int32_t k) -> comparison_row& { return rows[static_cast<std::size_t>(k - 1)]; };
 
-    // Two groups of about equal cost. Here: sumerr's pass, then the tracked
-    // chain of the ordinary and compensated sums (for where they stopped
-    // moving), Neumaier's and the binary64 sum. There: Kahan's (its
-    // correction is a chain of four additions per term), SumK and the
-    // pairwise sums, one per row, each fed the first 10^k terms.
+    // Two groups of about equal cost. Here: sumerr's pass, then Neumaier's and
+    // the binary64 sum. There: Kahan's (its correction is a chain of four
+    // additions per term), SumK and the pairwise sums, one per row, each fed
+    // the first 10^k terms.
     const auto sumerr_rows_and_first_group = [&] {
+        series_pass pass(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
-            const series_decade d = sum_series_decade(static_cast<std::int32_t>(ten_to(k)), alternating, scratch);
+            const series_row r = pass.next_row();
             comparison_row& row = row_of(k);
             row.terms = ten_to(k);
-            row.exact = d.sums.exact;
-            row.value[index_of(method::ordinary)] = d.sums.ordinary;
-            row.value[index_of(method::compensated)] = d.compensated.sum;
-            row.correction = d.compensated.correction;
-            row.value[index_of(method::rounded_exact)] = rounded_to_binary32(d.sums.exact);
+            row.exact = r.exact;
+            row.value[index_of(method::ordinary)] = r.ordinary;
+            row.value[index_of(method::compensated)] = r.compensated.sum;
+            row.correction = r.compensated.correction;
+            row.ordinary_changed = r.last_s_change;
+            row.correction_changed = r.last_c_change;
+            row.value[index_of(method::rounded_exact)] = rounded_to_binary32(r.exact);
         }
-        fused_accumulators<compensated_accumulator, neumaier_accumulator, binary64_accumulator> group;
+        fused_accumulators<neumaier_accumulator, binary64_accumulator> group;
         stream_series(
             decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
             },
             [&](std::int32_t k) {
                 comparison_row& row = row_of(k);
-                const compensated_accumulator& tracked = group.get<compensated_accumulator>();
-                row.ordinary_changed = tracked.s_changed;
-                row.correction_changed = tracked.c_changed;
                 row.value[index_of(method::neumaier)] = group.get<neumaier_accumulator>().value();
                 row.value[index_of(method::binary64)] = group.get<binary64_accumulator>().value();
                 row.magnitudes = group.get<binary64_accumulator>().magnitudes;

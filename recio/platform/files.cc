@@ -98,6 +98,30 @@ opened_file open_existing(const char* path) {
     return result;
 }
 
+opened_file open_read_only(const char* path) {
+    opened_file result;
+    result.read_only = true;
+    result.fd = above_standard_streams(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (result.fd < 0) {
+        result.error = refusal_of_socket(path, errno);
+        return result;
+    }
+    // Opened for writing, a directory is refused by the system itself.
+    struct stat st{};
+    const int refusal = fstat(result.fd, &st) != 0    ? errno
+                        : S_ISDIR(st.st_mode)          ? EISDIR
+                        : cannot_be_positioned(st)     ? ESPIPE
+                                                       : 0;
+    if (refusal != 0) {
+        close(result.fd);
+        result.fd = -1;
+        result.error = refusal;
+        return result;
+    }
+    fcntl(result.fd, F_SETFL, fcntl(result.fd, F_GETFL) & ~O_NONBLOCK);
+    return result;
+}
+
 ssize_t read_some(int fd, char* into, std::size_t size, int& error) {
     size = std::min(size, max_transfer_bytes);
     for (;;) {

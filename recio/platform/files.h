@@ -38,6 +38,12 @@ struct opened_file {
 // socket is refused with ESPIPE.
 opened_file open_existing(const char* path);
 
+// Opens an existing file for reading only, for a program that never writes
+// it: never created, truncated, locked or written, its times left as they
+// are. Refuses what open_existing refuses, the same way: a directory
+// (EISDIR), a FIFO or a socket (ESPIPE); the open never waits.
+opened_file open_read_only(const char* path);
+
 // One read or write moves at most this many bytes; longer transfers go in
 // chunks of this size.
 inline constexpr std::size_t max_transfer_bytes = 131072;

@@ -12,7 +12,6 @@
 #include "recio/failure/message_catalogue.h"
 #include "recio/failure/process_end.h"
 #include "recio/platform/files.h"
-#include "recio/platform/read_only_open.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "support/unix_socket.h"
 #include "tests/compare/csv_reader.h"
 
 namespace {
@@ -134,21 +135,32 @@ TEST(CompareProgram, FailsAsSumerrDoes) {
 
 TEST(CompareProgram, FilesThatCannotBeOpened) {
     temp_folder dir;
-    std::filesystem::create_directory(dir.path() / "folder");
     const child_result missing = run_compare(dir, {"missing.txt"});
     EXPECT_EQ(missing.exit_status, 29);
     EXPECT_EQ(first_line(missing.err),
               "kavlib: severe (29): file not found, unit 1, file " + dir.file("missing.txt") + "\r\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt"));
 
-    const child_result folder = run_compare(dir, {"folder"});
-    EXPECT_EQ(folder.exit_status, 30);
-    EXPECT_EQ(first_line(folder.err), "kavlib: Is a directory\r\r\n");
-
+    // A folder, a FIFO (the open does not wait for a writer) and a socket:
+    // refused before anything is read, with sumerr's reports.
+    std::filesystem::create_directory(dir.path() / "folder");
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    const child_result fifo = run_compare(dir, {"fifo"});
-    EXPECT_EQ(fifo.exit_status, 30);
-    EXPECT_EQ(first_line(fifo.err), "kavlib: Illegal seek\r\r\n");
+    const int listener = listening_socket(dir.file("socket"));
+    ASSERT_GE(listener, 0);
+    const struct {
+        const char* name;
+        const char* system_text;
+    } refused[] = {{"folder", "Is a directory"}, {"fifo", "Illegal seek"}, {"socket", "Illegal seek"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const child_result compared = run_compare(dir, {r.name});
+        EXPECT_EQ(compared.exit_status, 30);
+        EXPECT_EQ(first_line(compared.err), std::string("kavlib: ") + r.system_text + "\r\r\n");
+        const child_result sumerr = run_sumerr(dir, r.name);
+        EXPECT_EQ(sumerr.exit_status, 30);
+        EXPECT_EQ(compared.err.substr(0, compared.err.find("Image")), sumerr.err.substr(0, sumerr.err.find("Image")));
+    }
+    close(listener);
 }
 
 // A data file that only allows reading is read all the same (sumerr would
@@ -181,6 +193,8 @@ TEST(CompareProgram, CommandLine) {
         {{"data.txt", "--csv", "a.csv", "--csv=b.csv"}, "--csv is given twice"},
         {{"data.txt", "--csv", "data.txt"}, "'data.txt' is the data file, which is never written"},
         {{"data.txt", "--csv", "./data.txt"}, "'./data.txt' is the data file, which is never written"},
+        {{"data.txt", "--csv", "x.svg", "--plot", "x.svg"}, "--csv and --plot name the same file"},
+        {{"data.txt", "--plot", "a\nb.svg"}, "a file name with a line break cannot be handed to gnuplot"},
     };
     const file_state before = state_of(dir, "data.txt");
     for (const usage_case& u : usage) {

@@ -73,9 +73,8 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
     const std::int32_t decades = address_sanitizer_build ? 5 : 6;
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
-        std::vector<float> scratch(1000000);
-        const std::vector<comparison_row> rows = compare_series(decades, alternating, scratch.data(), true);
-        const std::vector<comparison_row> one_thread = compare_series(decades, alternating, scratch.data(), false);
+        const std::vector<comparison_row> rows = compare_series(decades, alternating, true);
+        const std::vector<comparison_row> one_thread = compare_series(decades, alternating, false);
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(decades));
         const list all = terms_by_the_rule(static_cast<std::int64_t>(std::pow(10, decades)), alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
@@ -112,8 +111,7 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
 // 2097151 (2^21 - 1: every later term is below half an ulp of it), long
 // before the 10^7 terms of the row.
 TEST(SeriesComparison, HarmonicOrdinarySumStops) {
-    std::vector<float> scratch(10000000);
-    const std::vector<comparison_row> rows = compare_series(7, false, scratch.data(), true);
+    const std::vector<comparison_row> rows = compare_series(7, false, true);
     EXPECT_EQ(rows[6].of(method::ordinary), 15.4036827f);
     EXPECT_EQ(rows[6].ordinary_changed, 2097151);
     EXPECT_EQ(rows[5].ordinary_changed, 1000000);

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -176,6 +178,8 @@ void print_usage(std::FILE* to) {
                  "field below and compares every character with an independent reference\n"
                  "built on std::to_chars. Progress goes to stderr; differences and the\n"
                  "summary to stdout. Stops after --max-differences differences (default 10).\n"
+                 "A run cut short is taken up again with --start at the pattern of the last\n"
+                 "\"all done below\" in its progress lines.\n"
                  "Exit status: 0 no difference, 1 differences, 2 wrong usage.\n"
                  "\n"
                  "Fields (--fields, default all):\n");
@@ -273,11 +277,12 @@ std::string picture(std::string_view field) {
 
 class sweep {
 public:
-    explicit sweep(const options& o) : o_(o), total_((o.end - o.start) / o.stride + 1) {}
+    explicit sweep(const options& o)
+        : o_(o), total_((o.end - o.start) / o.stride + 1), current_chunk_(o.threads) {}
 
     void run() {
         std::vector<std::thread> workers;
-        for (unsigned t = 0; t < o_.threads; ++t) workers.emplace_back([this] { work(); });
+        for (unsigned t = 0; t < o_.threads; ++t) workers.emplace_back([this, t] { work(current_chunk_[t]); });
         show_progress();
         for (std::thread& w : workers) w.join();
     }
@@ -289,9 +294,15 @@ public:
 private:
     static constexpr std::uint64_t chunk = 1 << 16;
 
-    void work() {
+    // Chunks are handed out in increasing order and each worker finishes its
+    // chunk before it takes the next, so every chunk below the lowest one a
+    // worker holds is done. `current` keeps the worker's last chunk until it
+    // has stored the next, which errs low.
+    void work(std::atomic<std::uint64_t>& current) {
         for (;;) {
-            const std::uint64_t first = next_chunk_++ * chunk;
+            const std::uint64_t index = next_chunk_++;
+            current = index;
+            const std::uint64_t first = index * chunk;
             if (first >= total_ || stop_) break;
             const std::uint64_t last = std::min(first + chunk, total_);
             for (std::uint64_t i = first; i < last; ++i) {
@@ -299,8 +310,16 @@ private:
             }
             checked_ += last - first;
         }
+        current = std::numeric_limits<std::uint64_t>::max();
         std::lock_guard lock(mutex_);
         if (++finished_threads_ == o_.threads) all_finished_.notify_one();
+    }
+
+    // The pattern from which a run that is cut short can be taken up again.
+    std::uint64_t done_below() const {
+        std::uint64_t lowest = next_chunk_;
+        for (const std::atomic<std::uint64_t>& c : current_chunk_) lowest = std::min<std::uint64_t>(lowest, c);
+        return o_.start + std::min(lowest * chunk, total_ - 1) * o_.stride;
     }
 
     void check(std::uint32_t bits) {
@@ -347,15 +366,19 @@ private:
             shown_percent = percent;
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             const double left = seconds * static_cast<double>(total_ - done) / static_cast<double>(done);
-            std::fprintf(stderr, "exhaustive_fields: %3d%%  %llu of %llu patterns, %llu differences, %.0f s, about %.0f s to go\n",
+            std::fprintf(stderr,
+                         "exhaustive_fields: %3d%%  %llu of %llu patterns, %llu differences, %.0f s, about %.0f s "
+                         "to go; all done below %08llx\n",
                          percent, static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_),
-                         static_cast<unsigned long long>(differences_), seconds, left);
+                         static_cast<unsigned long long>(differences_), seconds, left,
+                         static_cast<unsigned long long>(done_below()));
         }
     }
 
     const options& o_;
     const std::uint64_t total_;
     std::atomic<std::uint64_t> next_chunk_{0};
+    std::vector<std::atomic<std::uint64_t>> current_chunk_;  // one a worker
     std::atomic<std::uint64_t> checked_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;  // guards the lines on stdout, differences_ and finished_threads_
@@ -384,6 +407,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     const auto began = std::chrono::steady_clock::now();
+    const std::clock_t processor_began = std::clock();
     sweep s(o);
     s.run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -396,6 +420,7 @@ int main(int argc, char** argv) {
     std::printf("fields: %zu (%s); patterns checked per field: %llu; differences: %llu\n", o.fields.size(),
                 names.c_str(), static_cast<unsigned long long>(s.checked()),
                 static_cast<unsigned long long>(s.differences()));
-    std::printf("time: %.0f s\n", seconds);
+    std::printf("time: %.0f s, processor time %.0f s\n", seconds,
+                static_cast<double>(std::clock() - processor_began) / CLOCKS_PER_SEC);
     return s.differences() == 0 ? 0 : 1;
 }

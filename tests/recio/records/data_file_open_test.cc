@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,7 @@
 
 #include "support/build_kind.h"
 #include "support/temp_folder.h"
+#include "support/unix_socket.h"
 #include "tests/recio/failure/report_shape.h"
 
 namespace {
@@ -61,15 +60,8 @@ TEST(DataFileOpen, LinkBeforeDotDotIsFollowedAsTheShellWould) {
 TEST(DataFileOpen, FifoAndSocketAreRefused) {
     temp_folder dir;
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    const int listener = listening_socket(dir.file("socket"));
     ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socket_path = dir.file("socket");
-    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socket_path.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
 
     for (const char* name : {"fifo", "socket"}) {
         SCOPED_TRACE(name);

@@ -1,0 +1,78 @@
+// What each method of sumerr-compare costs per term, one thread, over the
+// harmonic terms in blocks as the comparison streams them (the terms of a
+// block generated beforehand, so that only the method is timed), and the two
+// groups the comparison runs on its two threads. Items are terms.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "compare/accumulators.h"
+#include "compare/fused_accumulators.h"
+#include "compare/pairwise_sum.h"
+#include "compare/series_terms.h"
+
+namespace {
+
+constexpr std::int32_t block = 2048;
+constexpr std::int64_t blocks = 1 << 12;  // 8.4 million terms an iteration
+
+const std::vector<binary32>& harmonic_block() {
+    static const std::vector<binary32> terms = [] {
+        std::vector<binary32> t(block);
+        series_terms(1000001, block, false, t.data());
+        return t;
+    }();
+    return terms;
+}
+
+template <class... Methods>
+void fused(benchmark::State& state) {
+    const binary32* terms = harmonic_block().data();
+    for (auto _ : state) {
+        fused_accumulators<Methods...> group;
+        for (std::int64_t b = 0; b < blocks; ++b) group.take(terms, 1 + b * block, block);
+        benchmark::DoNotOptimize(group);
+    }
+    state.SetItemsProcessed(state.iterations() * blocks * block);
+}
+
+void pairwise(benchmark::State& state) {
+    const binary32* terms = harmonic_block().data();
+    for (auto _ : state) {
+        pairwise_sum sum(blocks * block);
+        for (std::int64_t b = 0; b < blocks; ++b) sum.add(terms, block);
+        benchmark::DoNotOptimize(sum.value());
+    }
+    state.SetItemsProcessed(state.iterations() * blocks * block);
+}
+
+void generation(benchmark::State& state) {
+    std::vector<binary32> out(block);
+    for (auto _ : state) {
+        for (std::int64_t b = 0; b < blocks; ++b) series_terms(1 + b * block, block, state.range(0) != 0, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * blocks * block);
+}
+
+}  // namespace
+
+BENCHMARK(fused<compensated_accumulator>)->Name("tracked ordinary and compensated");
+BENCHMARK(fused<kahan_accumulator>)->Name("Kahan");
+BENCHMARK(fused<neumaier_accumulator>)->Name("Neumaier");
+BENCHMARK(fused<sum_k3_accumulator>)->Name("SumK, K = 3");
+BENCHMARK(fused<binary64_accumulator>)->Name("binary64");
+BENCHMARK(pairwise)->Name("pairwise");
+BENCHMARK(generation)->Name("term generation")->Arg(0)->Arg(1);
+// The series: the first thread also runs sumerr's pass; the second, the pairwise sums.
+BENCHMARK(fused<neumaier_accumulator, binary64_accumulator>)->Name("series, first thread");
+BENCHMARK(fused<kahan_accumulator, sum_k3_accumulator>)->Name("series and list, second thread");
+// A data list: the first thread also forms sumerr's three sums.
+BENCHMARK(fused<compensated_accumulator, neumaier_accumulator, binary64_accumulator>)->Name("list, first thread");
+
+// The four in one loop on one thread: less processor time than the two
+// groups together, but not half of it, so two threads finish sooner.
+BENCHMARK(fused<neumaier_accumulator, binary64_accumulator, kahan_accumulator, sum_k3_accumulator>)
+    ->Name("all four, one loop");
+BENCHMARK_MAIN();
