@@ -59,11 +59,8 @@ outcome run(std::string_view input, bool allow_quick_path) {
         }
         o.failure = f.number;
     }
-    for (const binary32 t : terms) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &t, sizeof bits);
-        o.terms.push_back(bits);
-    }
+    o.terms.resize(terms.size());
+    if (!terms.empty()) std::memcpy(o.terms.data(), terms.data(), terms.size() * sizeof(binary32));
     o.records = source.records_fetched();
     return o;
 }
