@@ -15,13 +15,13 @@
 
 inline bool same_bits(binary32 a, binary32 b) { return bits_of(a) == bits_of(b); }
 
-// The compensated sum exactly as sumerr forms it (running sum s from the
-// first term, correction c from +0, (x, y) = two_sum(s, term), c = c + y,
-// s = x; the sum is s + c), which also carries the ordinary sum: sumerr's
-// ordinary sum starts from the first term too (or from +0, which gives the
-// first term exactly) and adds each term in binary32, the very chain of s.
-// It notes the index of the last term that changed s and c, to show where
-// each stopped moving.
+// The compensated sum exactly as sumerr forms it for a data list (running
+// sum s from the first term, correction c from +0, (x, y) = two_sum(s, term),
+// c = c + y, s = x; the sum is s + c), which also carries the ordinary sum:
+// sumerr's ordinary sum of a list starts from the first term too and adds
+// each term in binary32, the very chain of s. It notes the index of the last
+// term that changed s and c, to show where each stopped moving. (For the
+// series, sumerr's own pass notes them.)
 struct compensated_accumulator {
     binary32 s = 0.0f;
     binary32 c = 0.0f;

@@ -1,7 +1,5 @@
 #include "compare/compare_run.h"
 
-#include <cstring>
-
 #include "base/failure_number.h"
 #include "compare/csv.h"
 #include "compare/list_comparison.h"

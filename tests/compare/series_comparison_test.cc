@@ -1,9 +1,11 @@
 // The series rows of the comparison: the extra methods against sums formed
 // here from the terms by the rule, where the sums stopped moving, one thread
 // against two, and the values sumerr shows, as sumerr shows them, for
-// N = 1 .. 8.
+// N = 1 .. 8 (and for data lists).
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,65 +131,94 @@ std::vector<std::string> crlf_split(const std::string& text) {
     return lines;
 }
 
-// sumerr and sumerr-compare on the same 8-decade files: every row that
-// sumerr writes shows the values the comparison computed, in sumerr's own
-// fields.
+// sumerr and sumerr-compare on the same data file: every row that sumerr
+// writes shows the values the comparison computed, in sumerr's own fields.
+// `series` rows begin with the decade; a list's one row does not.
+void expect_agreement(const std::string& data, std::size_t rows_expected, bool series) {
+    temp_folder dir;
+    dir.write("sumerr.dat", data);
+    dir.write("compare.dat", data);
+
+    child_setup sumerr;
+    sumerr.args = {SUMERR_BINARY};
+    sumerr.directory = dir.path().string();
+    sumerr.env = {sanitizer_env()};
+    sumerr.new_session = true;
+    sumerr.stdin_text = "sumerr.dat\n";
+    sumerr.timeout_seconds = 300;
+    ASSERT_EQ(run_child(sumerr).exit_status, 0);
+
+    child_setup compare = sumerr;
+    compare.args = {SUMERR_COMPARE_BINARY, "compare.dat", "--csv", "rows.csv"};
+    compare.stdin_text.clear();
+    const child_result compared = run_child(compare);
+    ASSERT_EQ(compared.exit_status, 0) << compared.err;
+
+    // The rows sumerr wrote: the records after the data that are neither
+    // empty, nor the title, nor the header.
+    const std::vector<std::string> lines = crlf_split(dir.read("sumerr.dat").substr(data.size()));
+    std::vector<std::string> rows;
+    for (const std::string& line : lines)
+        if (line.size() > 4 && line.find("SUMA") == std::string::npos && line.find("Numar") == std::string::npos)
+            rows.push_back(line);
+    ASSERT_EQ(rows.size(), rows_expected);
+
+    const std::vector<std::vector<std::string>> csv = read_csv(dir.read("rows.csv"));
+    ASSERT_EQ(csv.size(), rows_expected + 1);
+    const std::vector<std::string>& header = csv[0];
+    const auto field = [&header](const std::vector<std::string>& record, const std::string& name) {
+        for (std::size_t f = 0; f < header.size(); ++f)
+            if (header[f] == name) return record[f];
+        ADD_FAILURE() << "no column " << name;
+        return std::string();
+    };
+    for (std::size_t k = 1; k <= rows_expected; ++k) {
+        SCOPED_TRACE("row " + std::to_string(k));
+        const std::vector<std::string>& record = csv[k];
+        const float compensated = std::strtof(field(record, "compensated_value").c_str(), nullptr);
+        const float correction = std::strtof(field(record, "correction").c_str(), nullptr);
+        const float ordinary = std::strtof(field(record, "ordinary_value").c_str(), nullptr);
+        const __float128 exact = strtoflt128(field(record, "exact").c_str(), nullptr);
+        // sumerr shows the exact sum to 8 digits: 17 digits of it round to
+        // the same 8 as the binary128 value itself, except at a rounding
+        // boundary, which the 17 digits would show.
+        const std::string expected = (series ? format_integer(static_cast<std::int32_t>(k), 4) : "") +
+                                     format_general(compensated, 15, 7) + format_general(correction, 15, 7) +
+                                     format_general(ordinary, 17, 7) + format_general(exact, 17, 8);
+        EXPECT_EQ(rows[k - 1], expected);
+    }
+}
+
 TEST(SeriesComparison, AgreesWithSumerrForEveryDecade) {
     const int decades = address_sanitizer_build ? 6 : 8;
     for (const char* control : {"Armonic", "Alternating"}) {
         SCOPED_TRACE(control);
-        temp_folder dir;
-        const std::string data = std::string(control) + "\n" + std::to_string(decades) + " F\n";
-        dir.write("sumerr.dat", data);
-        dir.write("compare.dat", data);
+        expect_agreement(std::string(control) + "\n" + std::to_string(decades) + " F\n",
+                         static_cast<std::size_t>(decades), true);
+    }
+}
 
-        child_setup sumerr;
-        sumerr.args = {SUMERR_BINARY};
-        sumerr.directory = dir.path().string();
-        sumerr.env = {sanitizer_env()};
-        sumerr.new_session = true;
-        sumerr.stdin_text = "sumerr.dat\n";
-        sumerr.timeout_seconds = 300;
-        ASSERT_EQ(run_child(sumerr).exit_status, 0);
-
-        child_setup compare = sumerr;
-        compare.args = {SUMERR_COMPARE_BINARY, "compare.dat", "--csv", "rows.csv"};
-        compare.stdin_text.clear();
-        const child_result compared = run_child(compare);
-        ASSERT_EQ(compared.exit_status, 0) << compared.err;
-
-        // The rows sumerr wrote: the last `decades` records of the file.
-        const std::vector<std::string> lines = crlf_split(dir.read("sumerr.dat").substr(data.size()));
-        std::vector<std::string> rows;
-        for (const std::string& line : lines)
-            if (line.size() > 4 && line.find("SUMA") == std::string::npos && line.find("Numar") == std::string::npos)
-                rows.push_back(line);
-        ASSERT_EQ(rows.size(), static_cast<std::size_t>(decades));
-
-        const std::vector<std::vector<std::string>> csv = read_csv(dir.read("rows.csv"));
-        ASSERT_EQ(csv.size(), static_cast<std::size_t>(decades) + 1);
-        const std::vector<std::string>& header = csv[0];
-        const auto field = [&header](const std::vector<std::string>& record, const std::string& name) {
-            for (std::size_t f = 0; f < header.size(); ++f)
-                if (header[f] == name) return record[f];
-            ADD_FAILURE() << "no column " << name;
-            return std::string();
-        };
-        for (int k = 1; k <= decades; ++k) {
-            SCOPED_TRACE("N = " + std::to_string(k));
-            const std::vector<std::string>& record = csv[static_cast<std::size_t>(k)];
-            const float compensated = std::strtof(field(record, "compensated_value").c_str(), nullptr);
-            const float correction = std::strtof(field(record, "correction").c_str(), nullptr);
-            const float ordinary = std::strtof(field(record, "ordinary_value").c_str(), nullptr);
-            const __float128 exact = strtoflt128(field(record, "exact").c_str(), nullptr);
-            // sumerr shows the exact sum to 8 digits: 17 digits of it round
-            // to the same 8 as the binary128 value itself, except at a
-            // rounding boundary, which the 17 digits would show.
-            const std::string expected = format_integer(k, 4) + format_general(compensated, 15, 7) +
-                                         format_general(correction, 15, 7) + format_general(ordinary, 17, 7) +
-                                         format_general(exact, 17, 8);
-            EXPECT_EQ(rows[static_cast<std::size_t>(k - 1)], expected);
-        }
+// The same for data lists, whose sums start from the first value.
+TEST(SeriesComparison, AgreesWithSumerrOnDataLists) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
+    std::uniform_int_distribution<int> exponent(-8, 8);
+    std::string values;
+    for (int i = 0; i < 2000; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.8e%c", static_cast<double>(mantissa(rng)) * std::pow(10.0, exponent(rng)) *
+                                                      (i % 3 == 0 ? -1 : 1), i % 8 == 7 ? '\n' : ' ');
+        values += text;
+    }
+    const std::string lists[] = {
+        "Data\n2000 F\n" + values + "\n",
+        "Data\n3 F\n1e8 1 -1e8\n",
+        "Data\n1 F\n-0.0\n",
+        "Data\n0 F\n\n",
+    };
+    for (const std::string& list : lists) {
+        SCOPED_TRACE(list.substr(0, 40));
+        expect_agreement(list, 1, false);
     }
 }
 
