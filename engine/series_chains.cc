@@ -1,10 +1,10 @@
 #include "engine/series_chains.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
+#include "base/binary_parts.h"
 #include "engine/series_moves.h"
 #include "engine/two_sum.h"
 
@@ -81,21 +81,17 @@ namespace {
 constexpr std::int32_t frame_low = std::int32_t{1} << 23;
 constexpr std::int32_t frame_high = (std::int32_t{1} << 24) - 1;
 
-inline std::uint32_t bits_of(binary32 v) { return std::bit_cast<std::uint32_t>(v); }
-
-// 2^e as a binary32, for -126 <= e <= 127.
-inline binary32 power_of_two(int e) { return std::bit_cast<binary32>(static_cast<std::uint32_t>(e + 127) << 23); }
-
-// e with 2^e <= |a| < 2^(e+1), for a normal a.
-inline int exponent_of(binary32 a) { return static_cast<int>((bits_of(a) >> 23) & 0xffu) - 127; }
+// e with 2^e <= |a| < 2^(e+1), for a normal a (whose significand has its top
+// bit at 2^fraction_bits).
+inline int exponent_of(binary32 a) { return decompose(a).exponent + binary_layout<binary32>::fraction_bits; }
 
 // False for zero, subnormal and far-out values: those take the step path.
 bool frame_of(binary32 a, frame& f) {
     if (!std::isnormal(a)) return false;
     const int e = exponent_of(a);
     if (e < -100 || e > 100) return false;
-    f.unit = power_of_two(e - 23);
-    f.inverse = power_of_two(23 - e);
+    f.unit = power_of_two<binary32>(e - 23);
+    f.inverse = power_of_two<binary32>(23 - e);
     f.value = static_cast<std::int32_t>(a * f.inverse);
     return true;
 }
@@ -103,7 +99,7 @@ bool frame_of(binary32 a, frame& f) {
 bool settles(const chain_state& st, binary32 x) {
     if (!std::isnormal(st.s) || !std::isnormal(st.c)) return false;
     const int e = std::min(exponent_of(st.s), exponent_of(st.c));
-    return e >= -100 && x < power_of_two(e - 25);
+    return e >= -100 && x < power_of_two<binary32>(e - 25);
 }
 
 // The binary32 steps of the rule, for every term of run k.
