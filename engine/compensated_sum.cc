@@ -1,6 +1,6 @@
 #include "engine/compensated_sum.h"
 
-#include "engine/trace_flag.h"
+#include "engine/trace_sink.h"
 #include "engine/two_sum.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
-#include "engine/trace_flag.h"
+#include "session/trace_flag.h"
 #include "recio/output/layouts.h"
 #include "recio/input/list_reader.h"
 #include "recio/output/output_statement.h"

@@ -4,7 +4,7 @@
 
 #include "engine/compensated_sum.h"
 #include "engine/series.h"
-#include "engine/trace_flag.h"
+#include "session/trace_flag.h"
 #include "recio/failure/allocate_array.h"
 #include "recio/output/layouts.h"
 #include "recio/output/output_statement.h"

@@ -1,7 +1,7 @@
 #include "session/trace_records.h"
 
 #include "session/digit_count.h"
-#include "engine/trace_flag.h"
+#include "engine/trace_sink.h"
 #include "recio/output/layouts.h"
 #include "recio/output/output_statement.h"
 #include "recio/records/units.h"

@@ -11,7 +11,7 @@
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
 #include "engine/series.h"
-#include "engine/trace_flag.h"
+#include "engine/trace_sink.h"
 #include "engine/two_sum.h"
 #include "support/library_text.h"
 

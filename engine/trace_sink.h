@@ -1,18 +1,11 @@
-// The process-wide trace flag and the hook through which the compensated
-// summation shows its work. The session sets the flag from the data file and
-// the series driver may clear it; both hand trace_on() to compensated_sum,
-// which reads no flag of its own.
+// The hook through which the compensated summation shows its work. The
+// caller decides whether a sum is traced (compensated_sum takes it as an
+// argument and reads no flag of its own); the sink decides where the values go.
 #pragma once
 
 #include <cstdint>
 
 #include "base/arithmetic.h"
-
-// A logical stored as the list reader stores it: all bits set for true, zero
-// for false; only bit 0 is tested.
-extern std::int32_t trace_flag;
-
-inline bool trace_on() { return (trace_flag & 1) != 0; }
 
 // Where the trace points of compensated_sum deliver their values. The session
 // installs the writer of the trace records; with no sink installed a trace

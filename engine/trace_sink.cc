@@ -1,6 +1,4 @@
-#include "engine/trace_flag.h"
-
-std::int32_t trace_flag = 0;
+#include "engine/trace_sink.h"
 
 namespace {
 const trace_sink* installed_sink = nullptr;
