@@ -32,13 +32,8 @@ std::vector<binary32>& term_array() {
 
 __attribute__((noinline)) binary32 floor_decade(std::int32_t t, bool alternating, binary32* terms) {
     binary32 ordinary = 0.0f;
-    std::int32_t sign = -1;
     for (std::int32_t i = 1; i <= t; ++i) {
-        binary32 term = 1.0f / static_cast<binary32>(i);
-        if (alternating) {
-            sign = -sign;
-            term = static_cast<binary32>(sign) * term;
-        }
+        const binary32 term = series_term(i, alternating);
         terms[i - 1] = term;
         ordinary = ordinary + term;
     }

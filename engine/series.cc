@@ -8,13 +8,8 @@
 series_sums generate_series(std::int32_t t, bool alternating, binary32* terms) {
     binary32 ordinary = 0.0f;
     binary128 exact = 0;
-    std::int32_t sign = -1;
     for (std::int32_t i = 1; i <= t; ++i) {
-        binary32 term = 1.0f / static_cast<binary32>(i);
-        if (alternating) {
-            sign = -sign;
-            term = static_cast<binary32>(sign) * term;
-        }
+        const binary32 term = series_term(i, alternating);
         terms[i - 1] = term;
         ordinary = ordinary + term;
         exact = exact + widen(term);
@@ -28,8 +23,7 @@ namespace {
 void sum_tail(decade_state& st, std::int32_t first, std::int32_t last, bool alternating, binary32* terms) {
     double exact = 0.0;  // exact: a part of one block
     for (std::int32_t i = first; i <= last; ++i) {
-        binary32 term = 1.0f / static_cast<binary32>(i);
-        if (alternating) term = static_cast<binary32>((i & 1) ? 1 : -1) * term;
+        const binary32 term = series_term(i, alternating);
         if (terms != nullptr) terms[i - first] = term;
         exact += static_cast<double>(term);
         const two_sum_result r = two_sum(st.s, term);

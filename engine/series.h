@@ -17,9 +17,16 @@ struct series_sums {
     binary128 exact;    // from binary128 +0, each widened term added as generated
 };
 
-// term i (i = 1..t) = 1 / binary32(i), one binary32 division; for the
+// Term i (i >= 1) = 1 / binary32(i), one binary32 division; for the
 // alternating series sign = -sign (from -1) and term = binary32(sign) * term,
-// so the terms run +1, -1/2, +1/3, ...  Stores term i as terms[i - 1].
+// so the terms run +1, -1/2, +1/3, ...: the sign is + for odd i, and a
+// product with binary32(+-1) is exact, the term itself or its negation.
+inline binary32 series_term(std::int32_t i, bool alternating) {
+    const binary32 magnitude = 1.0f / static_cast<binary32>(i);
+    return alternating && (i & 1) == 0 ? -magnitude : magnitude;
+}
+
+// The terms 1..t by series_term, stored as terms[i - 1].
 // This is the rule as written, one binary128 addition per term.
 // Requires 1 <= t <= max_series_terms.
 series_sums generate_series(std::int32_t t, bool alternating, binary32* terms);
