@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes a data-list file of N random binary32 values (default 10^7, about
-130 MB) for timing sumerr end to end: the control record, the count and the
+145 MB) for timing sumerr end to end: the control record, the count and the
 trace flag, then eight values per line in forms a user would type."""
 import random
 import struct
@@ -16,7 +16,8 @@ def main() -> None:
         line = []
         for _ in range(count):
             # A binary32 value between 1e-6 and 1e6 in magnitude, printed with
-            # 8 significant digits so that it reads back as itself.
+            # 8 significant digits, as a user would type it (not always enough
+            # to read back as the same binary32 value: that takes 9).
             v = struct.unpack("f", struct.pack("f", rng.uniform(1.0, 10.0) * 10.0 ** rng.randint(-6, 5)))[0]
             if rng.random() < 0.5:
                 v = -v
