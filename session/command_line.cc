@@ -38,8 +38,8 @@ std::string_view help_text() {
            "  --version  show the version and exit\n"
            "\n"
            "Exit status: 0 when the run completed; otherwise the number of the failure\n"
-           "report written on standard error, or 130, 1 or 2 after Ctrl-C, Ctrl-\\ or\n"
-           "a hang-up.\n"
+           "report written on standard error; 130, 1 or 2 after Ctrl-C, Ctrl-\\ or a\n"
+           "hang-up; 143 after SIGTERM.\n"
            "\n"
            "Manual: man sumerr\n";
 }
