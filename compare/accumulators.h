@@ -10,18 +10,17 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
-#include "base/binary_parts.h"
+#include "engine/compensated_step.h"
 #include "engine/two_sum.h"
 
-inline bool same_bits(binary32 a, binary32 b) { return bits_of(a) == bits_of(b); }
-
-// The compensated sum exactly as sumerr forms it for a data list (running
-// sum s from the first term, correction c from +0, (x, y) = two_sum(s, term),
-// c = c + y, s = x; the sum is s + c), which also carries the ordinary sum:
+// The compensated sum exactly as sumerr forms it for a data list, one term at
+// a time (engine/compensated_step.h): running sum s from the first term,
+// correction c from +0; the sum is s + c. It also carries the ordinary sum:
 // sumerr's ordinary sum of a list starts from the first term too and adds
 // each term in binary32, the very chain of s. It notes the index of the last
-// term that changed s and c, to show where each stopped moving. (For the
-// series, sumerr's own pass notes them.)
+// term that changed s and c, to show where each stopped moving. (The
+// comparison of a whole list takes all this from the engine's
+// tracked_compensated_sum; for the series, sumerr's own pass notes them.)
 struct compensated_accumulator {
     binary32 s = 0.0f;
     binary32 c = 0.0f;
@@ -34,14 +33,7 @@ struct compensated_accumulator {
         s_changed = 1;
         c_changed = 0;
     }
-    void add(binary32 x, std::int64_t i) {
-        const two_sum_result r = two_sum(s, x);
-        const binary32 next_c = c + r.y;
-        s_changed = same_bits(r.x, s) ? s_changed : i;
-        c_changed = same_bits(next_c, c) ? c_changed : i;
-        s = r.x;
-        c = next_c;
-    }
+    void add(binary32 x, std::int64_t i) { compensated_step(s, c, x, i, s_changed, c_changed); }
     binary32 ordinary() const { return s; }
     binary32 value() const { return s + c; }
     binary32 correction() const { return c; }

@@ -5,26 +5,27 @@
 #include "compare/pairwise_sum.h"
 #include "compare/two_threads.h"
 #include "compare/ulp_error.h"
-#include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
+#include "engine/tracked_compensated_sum.h"
 
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads) {
     comparison_row row;
     if (n <= 0) return row;
     row.terms = n;
 
-    // Two groups of about equal cost: sumerr's three sums with the tracked
-    // chain, Neumaier's and the binary64 sum; Kahan's (its correction is a
-    // chain of four additions per term), SumK and the pairwise sum.
-    fused_accumulators<compensated_accumulator, neumaier_accumulator, binary64_accumulator> first;
+    // Two groups of about equal cost: sumerr's three sums (its compensated
+    // sum noting where s and c last changed), Neumaier's and the binary64
+    // sum; Kahan's (its correction is a chain of four additions per term),
+    // SumK and the pairwise sum.
+    fused_accumulators<neumaier_accumulator, binary64_accumulator> first;
     fused_accumulators<kahan_accumulator, sum_k3_accumulator> second;
     pairwise_sum pairwise(n);
-    compensated_result compensated{};
+    tracked_compensated_result compensated{};
     run_side_by_side(
         [&] {
             row.exact = exact_sum_list(n, terms);
             row.value[index_of(method::ordinary)] = ordinary_sum_list(n, terms);
-            compensated = compensated_sum(n, terms, false);
+            compensated = tracked_compensated_sum(n, terms);
             first.take(terms, 1, n);
         },
         [&] {
@@ -33,11 +34,10 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
         },
         use_threads);
 
-    const compensated_accumulator& tracked = first.get<compensated_accumulator>();
-    row.value[index_of(method::compensated)] = compensated.sum;
-    row.correction = compensated.correction;
-    row.ordinary_changed = tracked.s_changed;
-    row.correction_changed = tracked.c_changed;
+    row.value[index_of(method::compensated)] = compensated.sums.sum;
+    row.correction = compensated.sums.correction;
+    row.ordinary_changed = compensated.last_s_change;
+    row.correction_changed = compensated.last_c_change;
     row.value[index_of(method::kahan)] = second.get<kahan_accumulator>().value();
     row.value[index_of(method::neumaier)] = first.get<neumaier_accumulator>().value();
     row.value[index_of(method::pairwise)] = pairwise.value();

@@ -1,7 +1,7 @@
 #include "engine/compensated_sum.h"
 
+#include "engine/compensated_step.h"
 #include "engine/trace_sink.h"
-#include "engine/two_sum.h"
 
 namespace {
 
@@ -12,12 +12,10 @@ compensated_result run(std::int32_t n, const binary32* terms) {
     binary32 s = terms[0];
     binary32 c = 0.0f;
     for (std::int32_t i = 2; i <= n; ++i) {
-        const two_sum_result r = two_sum(s, terms[i - 1]);
-        c = c + r.y;
+        const binary32 y = compensated_step(s, c, terms[i - 1]);
         if constexpr (traced) {
-            if (sink != nullptr) sink->step(i, r.x, r.y);
+            if (sink != nullptr) sink->step(i, s, y);
         }
-        s = r.x;
     }
     const compensated_result result{s + c, c};
     if constexpr (traced) {

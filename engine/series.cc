@@ -1,9 +1,9 @@
 #include "engine/series.h"
 
+#include "engine/compensated_step.h"
 #include "engine/list_sums.h"
 #include "engine/series_exact.h"
 #include "engine/series_pipeline.h"
-#include "engine/two_sum.h"
 
 series_sums generate_series(std::int32_t t, bool alternating, binary32* terms) {
     binary32 ordinary = 0.0f;
@@ -26,12 +26,7 @@ void sum_tail(decade_state& st, std::int32_t first, std::int32_t last, bool alte
         const binary32 term = series_term(i, alternating);
         if (terms != nullptr) terms[i - first] = term;
         exact += static_cast<double>(term);
-        const two_sum_result r = two_sum(st.s, term);
-        const binary32 c = st.c + r.y;
-        if (r.x != st.s) st.last_s = i;
-        if (c != st.c) st.last_c = i;
-        st.c = c;
-        st.s = r.x;
+        compensated_step(st.s, st.c, term, i, st.last_s, st.last_c);
     }
     st.fixed += to_fixed(exact);
 }

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/binary_parts.h"
+#include "engine/compensated_step.h"
 #include "engine/series_moves.h"
-#include "engine/two_sum.h"
 
 // THE CHAINS IN INTEGER FRAMES
 //
@@ -107,17 +107,13 @@ void step_run(chain_state& st, const term_runs& runs, int k, bool alternating) {
     const binary32 x = runs.magnitude[k];
     const std::int32_t first = runs.first[k], last = first + runs.count[k] - 1;
     binary32 s = st.s, c = st.c;
-    for (std::int32_t i = first; i <= last; ++i) {
-        const binary32 t = alternating && (i & 1) == 0 ? -x : x;
-        const two_sum_result r = two_sum(s, t);
-        const binary32 c_next = c + r.y;
-        if (r.x != s) st.last_s_change = i;
-        if (c_next != c) st.last_c_change = i;
-        s = r.x;
-        c = c_next;
-    }
+    std::int32_t last_s = st.last_s_change, last_c = st.last_c_change;
+    for (std::int32_t i = first; i <= last; ++i)
+        compensated_step(s, c, alternating && (i & 1) == 0 ? -x : x, i, last_s, last_c);
     st.s = s;
     st.c = c;
+    st.last_s_change = last_s;
+    st.last_c_change = last_c;
     st.terms_stepped += last - first + 1;
 }
 
