@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/decade.h"
 #include "compare/accumulators.h"
 #include "compare/fused_accumulators.h"
 #include "compare/pairwise_sum.h"
@@ -16,12 +17,6 @@ namespace {
 // work is nothing beside the per-term work.
 constexpr std::int32_t block_terms = 2048;
 
-std::int64_t ten_to(std::int32_t k) {
-    std::int64_t p = 1;
-    while (k-- > 0) p *= 10;
-    return p;
-}
-
 // Generates the stream of terms 1 .. 10^decades in blocks that never cross a
 // row's end, hands each block to `take`, and calls `row_done(k)` after the
 // block that ends row k.
@@ -30,7 +25,7 @@ void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&
     binary32 block[block_terms];
     std::int64_t next = 1;
     for (std::int32_t k = 1; k <= decades; ++k) {
-        const std::int64_t end = ten_to(k);
+        const std::int64_t end = decade_end(k);
         while (next <= end) {
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block_terms, end - next + 1));
             series_terms(next, count, alternating, block);
@@ -57,7 +52,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
         for (std::int32_t k = 1; k <= decades; ++k) {
             const series_row r = pass.next_row();
             comparison_row& row = row_of(k);
-            row.terms = ten_to(k);
+            row.terms = decade_end(k);
             row.exact = r.exact;
             row.value[index_of(method::ordinary)] = r.ordinary;
             row.value[index_of(method::compensated)] = r.compensated.sum;
@@ -82,7 +77,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
         fused_accumulators<kahan_accumulator, sum_k3_accumulator> group;
         std::vector<pairwise_sum> pairwise;
         pairwise.reserve(rows.size());
-        for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(ten_to(k));
+        for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
         stream_series(
             decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);

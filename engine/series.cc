@@ -2,7 +2,7 @@
 
 #include "engine/compensated_step.h"
 #include "engine/list_sums.h"
-#include "engine/series_exact.h"
+#include "engine/series_fixed_point.h"
 #include "engine/series_pipeline.h"
 
 series_sums generate_series(std::int32_t t, bool alternating, binary32* terms) {
@@ -28,7 +28,7 @@ void sum_tail(decade_state& st, std::int32_t first, std::int32_t last, bool alte
         exact += static_cast<double>(term);
         compensated_step(st.s, st.c, term, i, st.last_s, st.last_c);
     }
-    st.fixed += to_fixed(exact);
+    st.fixed += series_fixed_from(exact);
 }
 
 bool wide_lanes_available() {

@@ -49,7 +49,7 @@ series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* term
 
 // The same pipeline over the terms first..last (1 <= first <= last <=
 // max_series_terms), carrying `chains` on (its c never -0, as no chain's is)
-// and adding their exact sum to exact_fixed (units of 2^-53). Term by term:
+// and adding their exact sum to exact_fixed (series_fixed_point.h). Term by term:
 // one binary32 addition per term on each chain; the shortest way through
 // terms that come one to a run.
 void pipeline_series_terms(std::int32_t first, std::int32_t last, bool alternating, chain_state& chains,
@@ -120,5 +120,5 @@ private:
     bool allow_wide_lanes_;
     std::int32_t decade_ = 0;
     chain_state chains_;
-    std::int64_t exact_fixed_ = 0;  // the exact sum so far, in units of 2^-53
+    std::int64_t exact_fixed_ = 0;  // the exact sum so far (series_fixed_point.h)
 };

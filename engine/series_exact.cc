@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/series_fixed_point.h"
 #include "engine/series_runs.h"
 
 // THE EXACT SUM, RUN BY RUN
 //
-// Units. For i <= 10^9 < 2^30, binary32(i) <= 2^30, so every term magnitude
-// x = 1 / binary32(i) lies in [2^-30, 1]; a binary32 value there is an
-// integer multiple of its ulp, at least 2^-30 * 2^-23 = 2^-53.
+// Every term magnitude x lies in [2^-30, 1] (series_fixed_point.h).
 //
 // Pieces. The range a..b is cut into pieces lo..hi with hi <= 2 lo and at
 // most 2^24 terms. In a piece, binary32(hi) <= binary32(2 lo) =
@@ -25,13 +24,8 @@
 // and every addition of them below, lane by lane and then across lanes, is
 // exact, and so is the piece's sum.
 //
-// The whole. A piece's sum is a multiple of 2^-53 below H(10^9) < 22 < 2^5,
-// hence an integer below 2^58 in units of 2^-53: it converts to int64
-// exactly, and the pieces add in int64 without overflow (every partial sum of
-// either series stays below 2^5). binary128 holds 113 bits, so the rule
-// written for the exact sum (binary128 from +0, one widened term at a time)
-// never rounds either: every partial sum of it is such a multiple of 2^-53
-// below 2^5, 58 bits. Its result is the exact sum, which this is.
+// The whole. A piece's sum, exact in binary64, converts to the fixed point
+// exactly and the pieces add there without overflow (series_fixed_point.h).
 namespace {
 
 constexpr std::int32_t piece_terms = 1 << 24;
@@ -80,16 +74,8 @@ std::int64_t exact_series_sum(std::int32_t a, std::int32_t b, bool alternating) 
     for (std::int32_t lo = a; lo <= b;) {
         const std::int32_t hi = static_cast<std::int32_t>(
             std::min<std::int64_t>({b, std::int64_t{2} * lo, std::int64_t{lo} + piece_terms - 1}));
-        total += static_cast<std::int64_t>(piece_sum(lo, hi, alternating) * 0x1p53);
+        total += series_fixed_from(piece_sum(lo, hi, alternating));
         lo = hi + 1;
     }
     return total;
-}
-
-binary128 binary128_from_fixed(std::int64_t fixed) {
-    // Exact: at most 63 significant bits, scaled by a power of two far inside
-    // binary128's range.
-    binary128 v = static_cast<binary128>(fixed);
-    for (int k = 0; k < series_fixed_shift; ++k) v = v * 0.5Q;
-    return v;
 }

@@ -5,18 +5,14 @@
 #include <thread>
 
 #include "engine/series.h"
+#include "base/decade.h"
 #include "engine/series_exact.h"
+#include "engine/series_fixed_point.h"
 #include "engine/series_runs.h"
 
 namespace {
 
 constexpr std::int32_t runs_begin = 1 << 24;
-
-std::int32_t ten_to(std::int32_t k) {
-    std::int32_t p = 1;
-    for (std::int32_t j = 0; j < k; ++j) p *= 10;
-    return p;
-}
 
 // The exact sum of terms a..b, cut into chunks that two threads take in turn.
 // Each chunk's sum is an exact integer (series_exact.cc), and integers add
@@ -47,20 +43,21 @@ series_pass::series_pass(bool alternating, series_method method, bool allow_wide
     : alternating_(alternating), method_(method), allow_wide_lanes_(allow_wide_lanes) {}
 
 series_row series_pass::next_row() {
-    const std::int32_t first = decade_ == 0 ? 1 : ten_to(decade_) + 1;
-    const std::int32_t last = ten_to(++decade_);
+    // At most 10^9: int32.
+    const auto first = static_cast<std::int32_t>(decade_end(decade_) + (decade_ == 0 ? 0 : 1));
+    const auto last = static_cast<std::int32_t>(decade_end(++decade_));
     term_runs runs;
     if (method_ == series_method::term_by_term) {
         // One index a run, every term through the binary32 steps, and the
-        // exact sum one term at a time (every term is an integer multiple of
-        // 2^-53 below 1, so it converts to the fixed point exactly).
+        // exact sum one term at a time (every term converts to the fixed
+        // point exactly: series_fixed_point.h).
         for (std::int32_t i = first; i <= last;) {
             const int n = static_cast<int>(std::min<std::int32_t>(term_runs::capacity, last - i + 1));
             for (int k = 0; k < n; ++k) {
                 runs.first[k] = i + k;
                 runs.count[k] = 1;
                 runs.magnitude[k] = 1.0f / static_cast<binary32>(i + k);
-                const auto fixed = static_cast<std::int64_t>(static_cast<double>(runs.magnitude[k]) * 0x1p53);
+                const std::int64_t fixed = series_fixed_from(static_cast<double>(runs.magnitude[k]));
                 exact_fixed_ += alternating_ && ((i + k) & 1) == 0 ? -fixed : fixed;
             }
             runs.size = n;

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "base/arithmetic.h"
+#include "engine/series_fixed_point.h"
 #include "engine/series_lanes.h"
 #include "engine/two_sum.h"
 
@@ -24,7 +25,7 @@
 struct decade_state {
     binary32 s;
     binary32 c;
-    std::int64_t fixed;  // the exact sum so far, in units of 2^-53
+    std::int64_t fixed;  // the exact sum so far (series_fixed_point.h)
     // The last index whose term changed s, and whose error changed c (0: none).
     std::int32_t last_s;
     std::int32_t last_c;
@@ -40,8 +41,8 @@ namespace {
 
 // THE EXACT SUM, BLOCK BY BLOCK
 //
-// For i <= 10^9 < 2^30, binary32(i) < 2^30, so |term i| = 1/binary32(i) lies
-// in [2^-30, 1]; with its 24-bit significand, term i is an integer multiple of
+// |term i| = 1/binary32(i) lies in [2^-30, 1] (series_fixed_point.h); with
+// its 24-bit significand, term i is an integer multiple of
 // ulp(term i) >= 2^-23 * |term i| / 2 > 2^-24 / i.
 //
 // Blocks. The terms are taken in blocks a..b of at most 2048 = 2^11 terms. Any
@@ -51,23 +52,13 @@ namespace {
 // (b / a <= 2048 at worst, for the first block). Every binary64 addition inside
 // a block is therefore exact, whatever the order, and the block sum is exact.
 //
-// Decades. The block sums are multiples of 2^-53 (the ulp of the smallest
-// possible term, 2^-30 * 2^-23) and every partial sum of the decade is at most
-// the harmonic number H(10^9) < 22 < 2^5 in magnitude: it needs at most
-// 5 + 53 = 58 bits. So the block sums convert exactly to int64 fixed point with
-// scale 2^53 and add without overflow (< 2^58). And since each partial sum of
-// the written rule (binary128 from +0, one term at a time) needs at most 58 of
-// binary128's 113 bits, every binary128 addition of that rule is exact: the
-// rule's result is the exact sum, which the fixed-point accumulator holds.
-constexpr int fixed_shift = 53;
+// Decades. The block sums, exact in binary64, convert to the fixed point
+// exactly and add there without overflow; the rule's binary128 sum is that
+// same exact sum (series_fixed_point.h).
 // Well inside the 2048 of the proof: the pipeline touches the terms of three
 // blocks, two blocks of running sums and two of errors at once, and at 256
 // terms all of that stays in the first-level cache.
 constexpr std::int32_t block_terms = 256;
-
-inline std::int64_t to_fixed(double exact_block_sum) {
-    return static_cast<std::int64_t>(exact_block_sum * 0x1p53);
-}
 
 template <int W>
 struct term_generator {
@@ -118,7 +109,8 @@ struct term_generator {
 
 // errors[k..k+W-1]: the errors of the steps that added term[k..] to
 // running[k..], giving running[k+1..]; term[0] has the index `first`.
-// With `track`, last_change, lane by lane: the last index whose step changed s.
+// With `track`, last_change, lane by lane: the last index whose step changed s
+// (compared as values: on the series that is the change of compensated_step.h).
 template <int W, bool track>
 inline void error_group(std::int32_t k, const binary32* term, const binary32* running, binary32* errors,
                         std::int32_t first, typename lanes<W>::i& last_change) {
@@ -174,7 +166,7 @@ void run_full_blocks(std::int32_t first_index, std::int32_t full_blocks, binary3
         const auto g = first_block.template next<alternating>();
         __builtin_memcpy(block_at(0) + k, &g, sizeof g);
     }
-    st.fixed += to_fixed(first_block.exact_sum());
+    st.fixed += series_fixed_from(first_block.exact_sum());
     std::fill(errors[0], errors[0] + block_terms, 0.0f);
     std::fill(spare_running, spare_running + block_terms + W, 0.0f);
 
@@ -211,7 +203,7 @@ void run_full_blocks(std::int32_t first_index, std::int32_t full_blocks, binary3
         }
         st.s = s;
         st.c = c;
-        if (b + 1 < full_blocks) st.fixed += to_fixed(gen.exact_sum());
+        if (b + 1 < full_blocks) st.fixed += series_fixed_from(gen.exact_sum());
     }
     // Drain: the errors of the last full block, then those of the two last
     // full blocks into c, in order.
