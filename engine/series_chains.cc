@@ -51,11 +51,43 @@
 //
 // So a run is taken whole by adding net K to A and net L to C, when neither
 // xi nor rho is halfway, both segments stay in their frames, and the bottom
-// rule holds; anything else (a tie, a binade crossing up or down, a change of
-// sign, a zero or a tiny accumulator, a step too large for a frame) goes to
-// the binary32 steps of the rule, one term at a time, after which the frames
-// are taken again from the new s and c. s = A u and c = C v convert back
-// exactly (|A|, |C| < 2^24 are binary32 integers; the unit is a power of two).
+// rule holds; a one-term run with rho halfway is taken whole too (TIES).
+// Anything else (a tie in s's frame, or in c's for a run of several terms, a
+// binade crossing up or down, a change of sign, a zero or a tiny
+// accumulator, a step too large for a frame) goes to the binary32 steps of
+// the rule, one term at a time, after which the frames are taken again from
+// the new s and c. s = A u and c = C v convert back exactly (|A|, |C| < 2^24
+// are binary32 integers; the unit is a power of two).
+//
+// TIES. When xi is halfway (f = +-1/2), which neighbour s goes to depends on
+// the parity of the landing, and with it the sign of the error r that c
+// takes: such a run goes to the steps. When rho is halfway (g = +-1/2) the
+// error r itself is unaffected (it depends on s's frame alone) and only c's
+// rounding is: a step from C lands exactly halfway between
+// F = C + sigma L and F + d, d = +-1 the way of sigma g (tie_step), and
+// rounds to the one of the two with the even significand. Inside the frame
+// the significand is |C|, whose parity is C's, so the landing is F when F is
+// even and F + d when it is odd (landing_after_tie). That needs both F and
+// F + d inside the frame, where the spacing is v: the even one of them
+// strictly above the bottom (> 2^23, so >= 2^23 + 2) and at most 2^24 - 1
+// (so <= 2^24 - 2) puts both in [2^23 + 1, 2^24 - 1]. Only one-term runs are
+// taken this way: in a run of several terms every step of c is halfway, and
+// each rounds by the parity where the step before it landed, so the landings
+// are no longer C + j sigma L and the end no longer C + net L; the moves
+// flag such a run out of c's frame.
+//
+// A chunk whole. Without ties, every landing of a chunk of runs lies between
+// the start minus the sum of the negative far ends (ex K below 0) and the
+// start plus the sum of the positive ones: run j starts at the start plus
+// the ends net of the runs before it, each between 0 and its far end, and
+// lands between its own start and its far end. A tie moves its run's landing
+// by d, so by at most 1 from F, and with it every later start; with T ties
+// in the chunk, every landing, and both F and F + d of every tie, lies at
+// most T beyond those sums on either side. When that span lies strictly
+// above the frame's bottom and at most at its top, the frame holds every
+// landing and no bottom rule is needed, and the chunk is taken whole: A by
+// the sum of the ends, C run by run in integers where there are ties (for
+// the parity of each), by the sum of the ends where there are none.
 //
 // The arithmetic of the moves (series_moves.h) is exact: the magnitudes lie
 // in [2^-30, 1] and frames are taken only for 2^-100 <= |a| < 2^101, so
@@ -178,73 +210,85 @@ inline bool strictly_inside(std::int32_t at, std::int32_t end) {
     return static_cast<std::uint32_t>(at) - lo <= span && static_cast<std::uint32_t>(end) - lo <= span;
 }
 
-// Takes runs from..from+n-1 (n <= chunk_runs): whole in the frames fs and fc
-// where they hold them, by the binary32 steps otherwise. Returns the index of
-// the next run to take: from + n, or earlier when a run's steps moved s or c
-// into another binade (the frames, and so the moves, must be taken anew).
-int take_runs(chain_state& st, const term_runs& runs, int from, int n, const frame& fs, const frame& fc,
-              bool alternating, bool wide) {
-    chunk_moves mv;
-    compute_moves(runs, from, n, fs, fc, alternating, wide, mv);
-    std::int32_t a = fs.value, b = fc.value;
-    // Ties in c's frame move each landing by at most 1 from where the sums
-    // of the moves put it.
-    if ((mv.any_flags & (out_of_s_frame | out_of_c_frame)) == 0 && frame_holds_span(a, mv.up_k, mv.down_k) &&
-        frame_holds_span(b, mv.up_l + mv.ties, mv.down_l + mv.ties)) {
-        st.s = static_cast<binary32>(a + mv.sum_k) * fs.unit;
-        st.last_s_change = std::max(st.last_s_change, mv.last_k);
-        if (mv.ties == 0) {
-            b += mv.sum_l;
-            st.last_c_change = std::max(st.last_c_change, mv.last_l);
-        } else {
-            // Which neighbour a halfway sum rounds to depends on C's
-            // parity there: c alone goes run by run, in integers.
-            int last_moved = -1;
-            for (int j = 0; j < n; ++j) {
-                const std::int32_t far = b + mv.ex_l[j];
-                const std::int32_t step = mv.tie_step[j] & -(far & 1);
-                last_moved = far + step != b ? j : last_moved;
-                b += mv.net_l[j] + step;
-            }
-            if (last_moved >= 0)
-                st.last_c_change = runs.first[from + last_moved] + runs.count[from + last_moved] - 1;
+// Where a one-term run with a tie in c's frame lands: its far end, or the
+// even one of that and its neighbour the way of tie_step (see TIES). With
+// tie_step 0, for any other run, the far end itself.
+inline std::int32_t landing_after_tie(std::int32_t far, std::int32_t tie_step) {
+    return far + (tie_step & -(far & 1));
+}
+
+// The whole chunk of runs from..from+n-1 at once, when the span bounds show
+// the frames fs and fc hold every landing; false (st untouched) otherwise.
+bool take_chunk_whole(chain_state& st, const term_runs& runs, int from, int n, const frame& fs, const frame& fc,
+                      const chunk_moves& mv) {
+    std::int32_t b = fc.value;
+    // Each tie moves the landings after it by at most 1 from where the sums
+    // of the moves put them (TIES).
+    if ((mv.any_flags & (out_of_s_frame | out_of_c_frame)) != 0 || !frame_holds_span(fs.value, mv.up_k, mv.down_k) ||
+        !frame_holds_span(b, mv.up_l + mv.ties, mv.down_l + mv.ties))
+        return false;
+    st.s = static_cast<binary32>(fs.value + mv.sum_k) * fs.unit;
+    st.last_s_change = std::max(st.last_s_change, mv.last_k);
+    if (mv.ties == 0) {
+        b += mv.sum_l;
+        st.last_c_change = std::max(st.last_c_change, mv.last_l);
+    } else {
+        // Where a tie rounds depends on C's parity there: c alone goes run
+        // by run, in integers.
+        int last_moved = -1;
+        for (int j = 0; j < n; ++j) {
+            const std::int32_t far = b + mv.ex_l[j];
+            const std::int32_t landing = landing_after_tie(far, mv.tie_step[j]);
+            last_moved = landing != b ? j : last_moved;
+            b += mv.net_l[j] + (landing - far);  // a tie's step on top of the run's move
         }
-        st.c = static_cast<binary32>(b) * fc.unit;
-        st.runs_in_frames += n;
-        return from + n;
+        if (last_moved >= 0) st.last_c_change = runs.first[from + last_moved] + runs.count[from + last_moved] - 1;
     }
-    // Run by run.
+    st.c = static_cast<binary32>(b) * fc.unit;
+    st.runs_in_frames += n;
+    return true;
+}
+
+// Run k (index j in the chunk's moves) whole in the frames, from A = a and
+// C = b: true, with a and b at its end, when the frames hold every landing.
+bool take_run_whole(std::int32_t& a, std::int32_t& b, const term_runs& runs, int k, int j, const frame& fs,
+                    const frame& fc, const chunk_moves& mv, bool alternating, std::int32_t& far_a,
+                    std::int32_t& far_b) {
+    far_a = a + mv.ex_k[j];
+    far_b = b + mv.ex_l[j];
+    if (mv.flags[j] == c_tie) {
+        // One term, so one landing each: the far ends, c's by parity.
+        far_b = landing_after_tie(far_b, mv.tie_step[j]);
+        if (!strictly_inside(a, far_a) || !strictly_inside(b, far_b)) return false;
+        a = far_a;
+        b = far_b;
+        return true;
+    }
+    if (mv.flags[j] != 0) return false;
+    if (!strictly_inside(a, far_a) || !strictly_inside(b, far_b)) {
+        // At the bottom of a frame, perhaps: the rule needs f and g.
+        const run_fractions fr = fractions_of(runs.magnitude[k], fs, fc);
+        if (!frame_holds(a, mv.ex_k[j], runs, k, fr.f, alternating) ||
+            !frame_holds(b, mv.ex_l[j], runs, k, fr.g, alternating))
+            return false;
+    }
+    a += mv.net_k[j];
+    b += mv.net_l[j];
+    return true;
+}
+
+// The runs from..from+n-1 one after another: whole where the frames hold
+// them, by the binary32 steps otherwise. Returns the index of the next run to
+// take: from + n, or earlier when a run's steps moved s or c into another
+// binade (the frames, and so the moves, must be taken anew).
+int take_run_by_run(chain_state& st, const term_runs& runs, int from, int n, const frame& fs, const frame& fc,
+                    const chunk_moves& mv, bool alternating) {
+    std::int32_t a = fs.value, b = fc.value;
     for (int j = 0; j < n; ++j) {
         const int k = from + j;
-        const std::int32_t flags = mv.flags[j];
         const std::int32_t start_a = a, start_b = b;
-        const std::int32_t far_a = a + mv.ex_k[j];
-        std::int32_t far_b = b + mv.ex_l[j];
-        bool taken = false;
-        if (flags == 0) {
-            taken = strictly_inside(a, far_a) && strictly_inside(b, far_b);
-            if (!taken) {
-                // At the bottom of a frame, perhaps: the rule needs f and g.
-                const run_fractions fr = fractions_of(runs.magnitude[k], fs, fc);
-                taken = frame_holds(a, mv.ex_k[j], runs, k, fr.f, alternating) &&
-                        frame_holds(b, mv.ex_l[j], runs, k, fr.g, alternating);
-            }
-            if (taken) {
-                a += mv.net_k[j];
-                b += mv.net_l[j];
-            }
-        } else if (flags == c_tie) {
-            // One term whose error is halfway in c's frame: the sum lies
-            // halfway between C + sigma L and its neighbour on the way of
-            // sigma g, and rounds to the even one of the two.
-            far_b += mv.tie_step[j] & -(far_b & 1);
-            taken = strictly_inside(a, far_a) && strictly_inside(b, far_b);
-            if (taken) {
-                a = far_a;
-                b = far_b;
-            }
-        }
-        if (taken) {
+        std::int32_t far_a, far_b;
+        if (take_run_whole(a, b, runs, k, j, fs, fc, mv, alternating, far_a, far_b)) {
             // Every term of the run moves s (c) when its first does.
             const std::int32_t last = runs.first[k] + runs.count[k] - 1;
             if (far_a != start_a) st.last_s_change = last;
@@ -266,6 +310,17 @@ int take_runs(chain_state& st, const term_runs& runs, int from, int n, const fra
     st.s = static_cast<binary32>(a) * fs.unit;
     st.c = static_cast<binary32>(b) * fc.unit;
     return from + n;
+}
+
+// Takes runs from..from+n-1 (n <= chunk_runs) in the frames fs and fc: the
+// chunk whole where it can, else run by run. Returns the index of the next
+// run to take.
+int take_runs(chain_state& st, const term_runs& runs, int from, int n, const frame& fs, const frame& fc,
+              bool alternating, bool wide) {
+    chunk_moves mv;
+    compute_moves(runs, from, n, fs, fc, alternating, wide, mv);
+    if (take_chunk_whole(st, runs, from, n, fs, fc, mv)) return from + n;
+    return take_run_by_run(st, runs, from, n, fs, fc, mv, alternating);
 }
 
 }  // namespace
