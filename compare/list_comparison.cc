@@ -24,7 +24,7 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
         [&] {
             row.exact = exact_sum_list(n, terms);
             row.value[index_of(method::ordinary)] = ordinary_sum_list(n, terms);
-            compensated = compensated_sum(n, terms, false);
+            compensated = compensated_sum(n, terms, nullptr);
             first.take(terms, 1, n);
         },
         [&] {
