@@ -209,8 +209,8 @@ const scanned_value* list_scanner::search(const element& e) {
 // in one step. It runs inside find_value, after the checks for a slash and a
 // pending repeat and after start_search, and its first step is the search's
 // own first step, skip_to_nonblank; when no plain number stands there it
-// returns false having changed nothing else, and the search goes on from the
-// same character (skipping blanks again passes none).
+// returns false having done nothing more than that step, and the search goes
+// on from the same character (skipping blanks again passes none).
 //
 // A plain number stands whole: the character after it ends a numeric form
 // (or the record ends). Every character of such a number is one a numeric
