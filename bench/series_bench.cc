@@ -62,7 +62,7 @@ void floor_table(benchmark::State& state) {
 void reference_table(benchmark::State& state) {
     table(state, [](std::int32_t t, bool alt, binary32* terms) {
         series_sums s = generate_series(t, alt, terms);
-        compensated_result c = compensated_sum(t, terms, false);
+        compensated_result c = compensated_sum(t, terms, nullptr);
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(c);
     });

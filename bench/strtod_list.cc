@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
     const auto n = static_cast<std::int32_t>(terms.size());
     if (n == 0) return 1;
-    const compensated_result c = compensated_sum(n, terms.data(), false);
+    const compensated_result c = compensated_sum(n, terms.data(), nullptr);
     const float ordinary = ordinary_sum_list(n, terms.data());
     const binary128 exact = exact_sum_list_sequential(n, terms.data());
     std::printf("%d values: compensated %.8g correction %.8g ordinary %.8g exact %.17g\n", n,

@@ -6,14 +6,12 @@
 #include "compare/plot.h"
 #include "compare/series_comparison.h"
 #include "compare/table.h"
-#include "recio/failure/allocate_array.h"
 #include "recio/failure/failure_report.h"
+#include "recio/input/data_file.h"
 #include "recio/platform/files.h"
 #include "recio/platform/output_file.h"
 #include "recio/records/unit_record_source.h"
 #include "recio/records/units.h"
-#include "session/run_parameters.h"
-#include "session/series_table.h"
 
 namespace {
 
@@ -36,20 +34,17 @@ comparison read_and_compare(const std::string& data_file) {
     c.data_file = data_file;
     open_data_file_read_only(data_file);
     unit_record_source data(data_file_unit);
-    // sumerr's trace goes into the data file, which is never written here:
-    // the flag is read, for its failures, and left aside.
-    std::int32_t trace = 0;
-    const run_parameters p = read_run_parameters(data, trace);
-    c.mode = p.mode;
-    c.n = p.n;
-    if (p.mode == run_mode::data_list) {
-        const binary32* terms = read_data_list(data, p.n);
-        c.rows.push_back(compare_list(terms, p.n));
+    // The same reading as sumerr's, with the same failures: for a series the
+    // term array is created (179 beyond 9 decades, 41) and never touched. The
+    // trace flag is read and left aside: sumerr's trace goes into the data
+    // file, which is never written here.
+    const data_request request = read_data_file(data);
+    c.mode = request.mode;
+    c.n = request.n;
+    if (request.mode == run_mode::data_list) {
+        c.rows.push_back(compare_list(request.terms, request.n));
     } else {
-        // Reserved as sumerr reserves it, for the same failures (179 beyond
-        // 9 decades, 41), and never touched: no term is stored.
-        allocate_array(series_array_size(p.n));
-        c.rows = compare_series(p.n, p.mode == run_mode::alternating);
+        c.rows = compare_series(request.n, request.mode == run_mode::alternating);
     }
     return c;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compare/comparison_row.h"
-#include "session/run_parameters.h"
+#include "recio/input/data_file.h"
 
 struct comparison {
     run_mode mode = run_mode::data_list;

@@ -5,28 +5,23 @@
 
 namespace {
 
-// One loop for each setting of the flag: the untraced one has no test at all.
+// One loop with trace points and one without: the untraced one has no test at all.
 template <bool traced>
-compensated_result run(std::int32_t n, const binary32* terms) {
-    const trace_sink* sink = traced ? current_trace_sink() : nullptr;
+compensated_result run(std::int32_t n, const binary32* terms, [[maybe_unused]] const trace_sink* sink) {
     binary32 s = terms[0];
     binary32 c = 0.0f;
     for (std::int32_t i = 2; i <= n; ++i) {
         const binary32 y = compensated_step(s, c, terms[i - 1]);
-        if constexpr (traced) {
-            if (sink != nullptr) sink->step(i, s, y);
-        }
+        if constexpr (traced) sink->step(i, s, y);
     }
     const compensated_result result{s + c, c};
-    if constexpr (traced) {
-        if (sink != nullptr) sink->close(s, c);
-    }
+    if constexpr (traced) sink->close(s, c);
     return result;
 }
 
 }  // namespace
 
-compensated_result compensated_sum(std::int32_t n, const binary32* terms, bool traced) {
-    if (traced) return run<true>(n, terms);
-    return run<false>(n, terms);
+compensated_result compensated_sum(std::int32_t n, const binary32* terms, const trace_sink* trace) {
+    if (trace != nullptr) return run<true>(n, terms, trace);
+    return run<false>(n, terms, nullptr);
 }

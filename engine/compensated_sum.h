@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "engine/trace_sink.h"
 
 struct compensated_result {
     binary32 sum;         // s + c, the column SUMA_EF
@@ -13,6 +14,6 @@ struct compensated_result {
 // Sums terms[0..n-1] (the 1-based elements 1..n) as
 //   s = term 1, c = +0;  for i = 2..n: (x, y) = two_sum(s, term i); c += y; s = x;
 //   result s + c, correction c.
-// When `traced` (the caller's trace flag), the trace points deliver every
-// step and the close to the installed trace sink. Requires n >= 1.
-compensated_result compensated_sum(std::int32_t n, const binary32* terms, bool traced);
+// With a sink, the trace points deliver every step and the close to it; with
+// nullptr the sum runs a loop without trace points. Requires n >= 1.
+compensated_result compensated_sum(std::int32_t n, const binary32* terms, const trace_sink* trace);

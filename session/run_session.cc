@@ -7,14 +7,13 @@
 
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
-#include "session/trace_flag.h"
-#include "recio/output/layouts.h"
+#include "recio/input/data_file.h"
 #include "recio/input/list_reader.h"
+#include "recio/output/layouts.h"
 #include "recio/output/output_statement.h"
 #include "recio/records/unit_record_source.h"
 #include "recio/records/units.h"
 #include "session/key_wait.h"
-#include "session/run_parameters.h"
 #include "session/series_table.h"
 #include "session/trace_records.h"
 
@@ -34,20 +33,18 @@ void read_file_name(char* name) {
     end_list_read(state);
 }
 
-// The data list: max(n, 0) values from the records after the parameter
-// record, then the header and the row of the four results. With no values
-// the row shows the sum of no terms, 0 in every column.
-void data_list_run(record_source& data, std::int32_t n) {
+// The data list: the header and the row of the four results of the max(n, 0)
+// values read. With no values the row shows the sum of no terms, 0 in every
+// column.
+void write_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace) {
     const std::int32_t count = std::max<std::int32_t>(n, 0);
-    const binary32* terms = read_data_list(data, n);
-
     binary32 ordinary = 0.0f;
     binary128 exact = 0;
     compensated_result comp{0.0f, 0.0f};
     if (count >= 1) {
         ordinary = ordinary_sum_list(count, terms);
         exact = exact_sum_list(count, terms);
-        comp = compensated_sum(count, terms, trace_on());
+        comp = compensated_sum(count, terms, trace);
     }
     write_formatted(data_file_unit, header_layout, {data_list_header});
     write_formatted(data_file_unit, data_row_layout, {comp.sum, comp.correction, ordinary, exact});
@@ -56,7 +53,6 @@ void data_list_run(record_source& data, std::int32_t n) {
 }  // namespace
 
 void run_session() {
-    install_trace_records();
     write_formatted(console_output_unit, prompt_layout, {prompt});
 
     char name[file_name_length];
@@ -65,11 +61,16 @@ void run_session() {
     open_data_file(std::string_view(name, sizeof name));
 
     unit_record_source data(data_file_unit);
-    const run_parameters params = read_run_parameters(data, trace_flag);
-    switch (params.mode) {
-        case run_mode::harmonic: series_table(params.n, false); break;
-        case run_mode::alternating: series_table(params.n, true); break;
-        case run_mode::data_list: data_list_run(data, params.n); break;
+    data_request request = read_data_parameters(data);
+    // A series table's title and header are written before its term array is
+    // created: an array that cannot be created is reported after them.
+    if (request.mode != run_mode::data_list) write_series_heading();
+    read_terms(data, request);
+    const trace_sink* const trace = request.trace ? &trace_records : nullptr;
+    switch (request.mode) {
+        case run_mode::harmonic: write_series_rows(request.n, false, request.terms, trace); break;
+        case run_mode::alternating: write_series_rows(request.n, true, request.terms, trace); break;
+        case run_mode::data_list: write_data_list(request.n, request.terms, trace); break;
     }
 
     write_formatted(console_output_unit, closing_layout, {closing_message});

@@ -4,16 +4,15 @@
 
 #include <cstdint>
 
-// 10^k as a 32-bit power: 1 for k = 0, 0 for k < 0, the exact power for
-// 1 <= k <= 9. Larger k do not fit; see series_table.
-std::int32_t power_of_ten(std::int32_t k);
+#include "base/arithmetic.h"
+#include "engine/trace_sink.h"
 
-// The term array's size for a table of n decades: 10^n counted in 64 bits,
-// saturating (every count from 2^30 on is refused the same way), 0 for n < 0.
-std::int64_t series_array_size(std::int32_t n);
+// Writes the title and the header of a series table to the data file.
+void write_series_heading();
 
-// Writes the title, the header and, for k = 1..n, the row of the first 10^k
-// terms to the data file. For n > 9 the term array (10^n elements, counted in
-// 64 bits) is beyond what allocate_array creates: report 179 after the title
-// and header. For n <= 0 only the title and header are written.
-void series_table(std::int32_t n, bool alternating);
+// Writes, for k = 1..n, the row of the first 10^k terms to the data file
+// (nothing for n <= 0). `terms` is the table's term array, 10^n zero values:
+// only a traced table of one decade (a sink given and n = 1) fills it, with
+// its 10 terms, to show the summation step by step through `trace`; a longer
+// table is never traced.
+void write_series_rows(std::int32_t n, bool alternating, binary32* terms, const trace_sink* trace);

@@ -1,7 +1,6 @@
 #include "session/trace_records.h"
 
 #include "session/digit_count.h"
-#include "engine/trace_sink.h"
 #include "recio/output/layouts.h"
 #include "recio/output/output_statement.h"
 #include "recio/records/units.h"
@@ -18,8 +17,6 @@ void write_close(binary32 s, binary32 c) {
     write_formatted(data_file_unit, trace_close_layout, {" s    = ", s, "   s_err: ", c});
 }
 
-constexpr trace_sink records{write_step, write_close};
-
 }  // namespace
 
-void install_trace_records() { set_trace_sink(&records); }
+const trace_sink trace_records{write_step, write_close};

@@ -93,20 +93,27 @@ class list_scanner {
 public:
     list_scanner(list_scan_state& state, record_source& source) : s_(state), source_(source) {}
 
-    // The value for the next item or element; nullptr once a slash ended the list.
-    const scanned_value* find_value(const element& e);
-    // The search of find_value from the cursor on, its flags already set.
+    // The value for the next item or element, to be stored with take;
+    // nullptr once a slash ended the list. With `quick` (a single element
+    // only), a plain number is stored into the element on the way and nullptr
+    // returned as well.
+    const scanned_value* find_value(const element& e, bool quick);
+    // Stores a value found (none: nothing) into the element.
+    void take(const scanned_value* v, const element& e);
+
+private:
+    // The steps find_value shares with the quick path (see plain_number).
+    void start_search();
+    void skip_to_nonblank();
+    void note_transfer() { s_.new_record = false; }
+
+    // The search of find_value from the cursor on, after start_search.
     const scanned_value* search(const element& e);
-    // The common case of a single element, found, converted and stored in
-    // one step; otherwise the general way takes the element: from the start
-    // (nothing changed), or with the search (after record ends were passed).
-    enum class plain { stored, general, search_on };
-    plain plain_number(binary32& target);
+    bool plain_number(const element& e);
     // Passing the end of the current record while looking for a value.
     void cross_record_end();
     void store(const scanned_value& v, const element& e);
 
-private:
     [[noreturn]] void fail(int number) {
         if (s_.status == 0) s_.status = number;
         source_.fail(number);
@@ -133,16 +140,39 @@ private:
     record_source& source_;
 };
 
-const scanned_value* list_scanner::find_value(const element& e) {
+const scanned_value* list_scanner::find_value(const element& e, bool quick) {
     if (s_.slash_seen) return nullptr;
     if (s_.repeat_pending > 0) {
         --s_.repeat_pending;
         return &s_.repeated_value;
     }
+    start_search();
+    if (quick && plain_number(e)) return nullptr;
+    return search(e);
+}
+
+void list_scanner::take(const scanned_value* v, const element& e) {
+    if (v == nullptr) return;
+    store(*v, e);
+    note_transfer();
+}
+
+// What the previous value left in the search's flags is forgotten.
+void list_scanner::start_search() {
     s_.record_end_crossed = false;
     s_.separator_taken = false;
     s_.value = {};
-    return search(e);
+}
+
+// Moves the cursor onto the next non-blank character, passing record ends
+// as the search passes them, and notes that one was met.
+void list_scanner::skip_to_nonblank() {
+    for (;;) {
+        s_.next = skip_blanks(s_.next, s_.record_end);
+        if (s_.next != s_.record_end) break;
+        cross_record_end();
+    }
+    s_.nonblank_seen = true;
 }
 
 void list_scanner::cross_record_end() {
@@ -155,12 +185,7 @@ void list_scanner::cross_record_end() {
 
 const scanned_value* list_scanner::search(const element& e) {
     for (;;) {
-        s_.next = skip_blanks(s_.next, s_.record_end);
-        if (s_.next == s_.record_end) {
-            cross_record_end();
-            continue;
-        }
-        s_.nonblank_seen = true;
+        skip_to_nonblank();
         if (*s_.next != ',') return scan_value(e, false);
         if (s_.new_record) {
             // First comma of a record: when the record end already ended the
@@ -180,46 +205,42 @@ const scanned_value* list_scanner::search(const element& e) {
     }
 }
 
-// Taken when no repeat is pending and, after blanks and record ends (passed
-// exactly as the search passes them), a number stands whole: the character
-// after it ends a numeric form (or the record ends). Every character of such
-// a number is one a numeric form allows, its first is none that find_value or
-// scan_value treat apart, and it is converted by the same rules as in store,
-// so the general way would give the same value and the same state. (A word,
-// a repeat count, a point before a logical letter: no number stands there,
-// the general way decides.) With allow_quick_path off the general way takes
-// every element; the tests and the fuzz target compare the two.
-list_scanner::plain list_scanner::plain_number(binary32& target) {
-    if (s_.repeat_pending > 0) return plain::general;
-    const char* begin = skip_blanks(s_.next, s_.record_end);
-    bool crossed = false;
-    while (begin == s_.record_end) {
-        // Record ends are passed exactly as find_value passes them, after
-        // the same clearing; from here on only its search can go on.
-        if (!crossed) {
-            s_.record_end_crossed = false;
-            s_.separator_taken = false;
-            s_.value = {};
-            crossed = true;
-        }
-        s_.next = begin;
-        cross_record_end();
-        begin = skip_blanks(s_.next, s_.record_end);
-    }
-    const plain not_plain = crossed ? plain::search_on : plain::general;
-    if (!is_digit(*begin) && !is_sign(*begin) && *begin != '.') return not_plain;
+// The quick path: a plain number for a single element, converted and stored
+// in one step. It runs inside find_value, after the checks for a slash and a
+// pending repeat and after start_search, and its first step is the search's
+// own first step, skip_to_nonblank; when no plain number stands there it
+// returns false having done nothing more than that step, and the search goes
+// on from the same character (skipping blanks again passes none).
+//
+// A plain number stands whole: the character after it ends a numeric form
+// (or the record ends). Every character of such a number is one a numeric
+// form allows, its first is none that search or scan_value treat apart, and
+// it is converted by the same rules as in store, so the general way would
+// store the same value and fail the same way (64). (A word, a repeat count,
+// a point before a logical letter: no number stands there, the general way
+// decides.) The state it leaves must be the state the general way leaves
+// after storing that number:
+//  * record_end_crossed, separator_taken, nonblank_seen, the record and the
+//    records passed: from start_search and skip_to_nonblank, shared;
+//  * next: after the number, where scan_numeric ends it (the same
+//    characters end both);
+//  * new_record: false, from note_transfer, shared with take;
+//  * repeat_pending, repeated_value, slash_seen: untouched by both;
+//  * value: the general way leaves the number there, this path leaves it
+//    cleared; find_value never reads it before start_search clears it again.
+// With allow_quick_path off the general way takes every element; the tests
+// and the fuzz target compare the two.
+bool list_scanner::plain_number(const element& e) {
+    skip_to_nonblank();
+    const char* const begin = s_.next;
+    if (!is_digit(*begin) && !is_sign(*begin) && *begin != '.') return false;
     decimal_number d;
     const char* const stop = scan_decimal(begin, s_.record_end, d);
-    if (stop == nullptr || (stop != s_.record_end && !ends_numeric(*stop))) return not_plain;
-    s_.nonblank_seen = true;
-    if (!crossed) {
-        s_.record_end_crossed = false;
-        s_.separator_taken = false;
-    }
+    if (stop == nullptr || (stop != s_.record_end && !ends_numeric(*stop))) return false;
     s_.next = stop;
-    if (!decimal_to_binary32(d, target)) fail(msg::input_conversion);
-    s_.new_record = false;
-    return plain::stored;
+    if (!decimal_to_binary32(d, *static_cast<binary32*>(e.target))) fail(msg::input_conversion);
+    note_transfer();
+    return true;
 }
 
 // Decides the form by the first non-blank character, which is not a comma.
@@ -495,14 +516,8 @@ void list_scanner::store(const scanned_value& v, const element& e) {
     }
 }
 
-void store_found(list_scanner& scanner, list_scan_state& state, const element& e, const scanned_value* v) {
-    if (v == nullptr) return;
-    scanner.store(*v, e);
-    state.new_record = false;
-}
-
-void transfer(list_scanner& scanner, list_scan_state& state, const element& e) {
-    store_found(scanner, state, e, scanner.find_value(e));
+void transfer(list_scanner& scanner, const element& e, bool quick = false) {
+    scanner.take(scanner.find_value(e, quick), e);
 }
 
 }  // namespace
@@ -526,28 +541,18 @@ void read_list_item(list_scan_state& state, record_source& source, const list_it
     list_scanner scanner(state, source);
     switch (item.kind) {
     case item_kind::text:
-        transfer(scanner, state, {element_kind::text, item.storage, item.count});
+        transfer(scanner, {element_kind::text, item.storage, item.count});
         return;
     case item_kind::integer32:
-        transfer(scanner, state, {element_kind::integer, item.storage, 0});
+        transfer(scanner, {element_kind::integer, item.storage, 0});
         return;
     case item_kind::logical32:
-        transfer(scanner, state, {element_kind::logical, item.storage, 0});
+        transfer(scanner, {element_kind::logical, item.storage, 0});
         return;
     case item_kind::binary32_array: {
         auto* const elements = static_cast<binary32*>(item.storage);
-        for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i) {
-            const element e{element_kind::single, elements + i, 0};
-            if (!state.allow_quick_path) {
-                transfer(scanner, state, e);
-                continue;
-            }
-            switch (scanner.plain_number(elements[i])) {
-                case list_scanner::plain::stored: break;
-                case list_scanner::plain::general: transfer(scanner, state, e); break;
-                case list_scanner::plain::search_on: store_found(scanner, state, e, scanner.search(e)); break;
-            }
-        }
+        for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i)
+            transfer(scanner, {element_kind::single, elements + i, 0}, state.allow_quick_path);
         return;
     }
     }

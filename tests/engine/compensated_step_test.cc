@@ -40,7 +40,7 @@ TEST(TrackedCompensatedSum, LastChangesOfSAndC) {
         const tracked_compensated_result r = tracked_compensated_sum(n, c.terms.data());
         EXPECT_EQ(r.last_s_change, c.last_s);
         EXPECT_EQ(r.last_c_change, c.last_c);
-        const compensated_result plain = compensated_sum(n, c.terms.data(), false);
+        const compensated_result plain = compensated_sum(n, c.terms.data(), nullptr);
         EXPECT_EQ(bits_of(r.sums.sum), bits_of(plain.sum));
         EXPECT_EQ(bits_of(r.sums.correction), bits_of(plain.correction));
     }

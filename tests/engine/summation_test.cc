@@ -57,7 +57,7 @@ TEST(StrictArithmetic, NoReassociationNoContraction) {
 
     // The library's own compensated sum, compiled separately.
     const binary32 terms[] = {1.0f, 1.0e-8f};
-    EXPECT_EQ(bits(compensated_sum(2, terms, false).correction), bits(1.0e-8f));
+    EXPECT_EQ(bits(compensated_sum(2, terms, nullptr).correction), bits(1.0e-8f));
 }
 
 // What the trace points delivered: a step (i >= 2, x, y) or the close (0, s, c).
@@ -73,19 +73,17 @@ constexpr trace_sink trace_recorder{record_step, record_close};
 
 TEST(CompensatedSum, TracePointsFireOnlyWhenTraced) {
     const binary32 t[] = {1.0f, 1.0e-8f, 2.0f};
-    set_trace_sink(&trace_recorder);
     trace_events.clear();
-    const compensated_result quiet = compensated_sum(3, t, false);
+    const compensated_result quiet = compensated_sum(3, t, nullptr);
     EXPECT_TRUE(trace_events.empty());
-    const compensated_result traced = compensated_sum(3, t, true);
-    set_trace_sink(nullptr);
+    const compensated_result traced = compensated_sum(3, t, &trace_recorder);
     const std::vector<trace_event> expected = {
         {2, bits(1.0f), bits(1.0e-8f)}, {3, bits(3.0f), bits(0.0f)}, {0, bits(3.0f), bits(1.0e-8f)}};
     EXPECT_EQ(trace_events, expected);
     EXPECT_EQ(bits(traced.sum), bits(quiet.sum));
     EXPECT_EQ(bits(traced.correction), bits(quiet.correction));
-    // with no sink installed a traced sum calls nothing and gives the same
-    EXPECT_EQ(bits(compensated_sum(3, t, true).sum), bits(quiet.sum));
+    // an untraced sum after a traced one delivers nothing and gives the same
+    EXPECT_EQ(bits(compensated_sum(3, t, nullptr).sum), bits(quiet.sum));
     EXPECT_EQ(trace_events.size(), expected.size());
 }
 
@@ -105,7 +103,7 @@ TEST(ListSums, EdgeCases) {
     for (const list_case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto n = static_cast<std::int32_t>(c.terms.size());
-        const compensated_result r = compensated_sum(n, c.terms.data(), false);
+        const compensated_result r = compensated_sum(n, c.terms.data(), nullptr);
         EXPECT_EQ(bits(r.sum), bits(c.compensated));
         EXPECT_EQ(bits(r.correction), bits(c.correction));
         EXPECT_EQ(bits(ordinary_sum_list(n, c.terms.data())), bits(c.ordinary));
@@ -115,7 +113,7 @@ TEST(ListSums, EdgeCases) {
 
 TEST(ListSums, NegativeZeroAlone) {
     const binary32 t[] = {-0.0f};
-    const compensated_result r = compensated_sum(1, t, false);
+    const compensated_result r = compensated_sum(1, t, nullptr);
     EXPECT_EQ(bits(r.sum), bits(0.0f));  // -0 + +0 is +0
     EXPECT_EQ(bits(r.correction), bits(0.0f));
     EXPECT_EQ(bits(ordinary_sum_list(1, t)), bits(-0.0f));
@@ -125,7 +123,7 @@ TEST(ListSums, NegativeZeroAlone) {
 TEST(ListSums, OverflowMakesCompensatedNaN) {
     const binary32 big = std::numeric_limits<binary32>::max();
     const binary32 t[] = {big, big, 1.0f};
-    const compensated_result r = compensated_sum(3, t, false);
+    const compensated_result r = compensated_sum(3, t, nullptr);
     EXPECT_TRUE(std::isnan(r.sum));
     EXPECT_TRUE(std::isnan(r.correction));
     EXPECT_TRUE(std::isinf(ordinary_sum_list(3, t)));
@@ -140,7 +138,7 @@ TEST(ListSums, NegationSymmetry) {
         t.push_back(v);
         neg.push_back(-v);
     }
-    const compensated_result a = compensated_sum(1000, t.data(), false), b = compensated_sum(1000, neg.data(), false);
+    const compensated_result a = compensated_sum(1000, t.data(), nullptr), b = compensated_sum(1000, neg.data(), nullptr);
     EXPECT_EQ(a.sum, -b.sum);
     EXPECT_EQ(a.correction, -b.correction);
     EXPECT_EQ(ordinary_sum_list(1000, t.data()), -ordinary_sum_list(1000, neg.data()));
@@ -173,7 +171,7 @@ TEST(Series, FirstDecades) {
         std::int32_t t = 1;
         for (int j = 0; j < c.k; ++j) t *= 10;
         const series_sums s = generate_series(t, c.alternating, terms.data());
-        const compensated_result r = compensated_sum(t, terms.data(), false);
+        const compensated_result r = compensated_sum(t, terms.data(), nullptr);
         EXPECT_EQ(g8(r.sum), c.compensated);
         EXPECT_EQ(e7(r.correction), c.correction);
         EXPECT_EQ(g8(s.ordinary), c.ordinary);
@@ -206,7 +204,7 @@ TEST(Series, FusedPassEqualsWrittenRule) {
                              (alternating ? "alternating t=" : "harmonic t=") + std::to_string(t));
                 std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
                 const series_sums literal = generate_series(t, alternating, a.data());
-                const compensated_result comp = compensated_sum(t, a.data(), false);
+                const compensated_result comp = compensated_sum(t, a.data(), nullptr);
                 // With the term array, and without one (a ring of blocks).
                 for (binary32* store : {b.data(), static_cast<binary32*>(nullptr)}) {
                     const series_decade fused = sum_series_decade(t, alternating, store, wide);

@@ -59,7 +59,7 @@ TEST_F(OutputStatement, SeriesRowOfTheFirstHarmonicDecadeEndsWithFourBlanks) {
 
 TEST_F(OutputStatement, DataRowForValuesThatCancel) {
     const binary32 terms[] = {1.0E+30f, 1.0f, -1.0E+30f};
-    const compensated_result compensated = compensated_sum(3, terms, false);
+    const compensated_result compensated = compensated_sum(3, terms, nullptr);
     write_formatted(data_file_unit, data_row_layout,
                     {compensated.sum, compensated.correction, ordinary_sum_list(3, terms), exact_sum_list(3, terms)});
     const std::string row = "   1.000000       1.000000         0.000000        1.0000000    ";

@@ -1,9 +1,10 @@
-#include "session/run_parameters.h"
+#include "recio/input/data_file.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
 
+#include "base/decade.h"
 #include "recio/failure/allocate_array.h"
 #include "recio/input/fixed_text_reader.h"
 #include "recio/input/list_reader.h"
@@ -21,25 +22,35 @@ run_mode mode_of(const char* control) {
     return run_mode::data_list;
 }
 
-run_parameters read_run_parameters(record_source& data, std::int32_t& trace) {
+data_request read_data_parameters(record_source& data) {
     char control[control_length];
     read_fixed_text(data, control, sizeof control);
 
     std::int32_t n = 0;
+    std::int32_t flag = 0;  // a logical as the reader stores it: all bits set for true
     list_scan_state state;
     begin_list_read(state, data);
     read_list_item(state, data, integer_item(n));
-    read_list_item(state, data, logical_item(trace));
+    read_list_item(state, data, logical_item(flag));
     end_list_read(state);
-    return {mode_of(control), n};
+    return {mode_of(control), n, (flag & 1) != 0, nullptr};
 }
 
-binary32* read_data_list(record_source& data, std::int32_t n) {
-    const std::int32_t count = std::max<std::int32_t>(n, 0);
-    binary32* terms = allocate_array(count);
+void read_terms(record_source& data, data_request& request) {
+    if (request.mode != run_mode::data_list) {
+        request.terms = allocate_array(decade_end(request.n));
+        return;
+    }
+    const std::int32_t count = std::max<std::int32_t>(request.n, 0);
+    request.terms = allocate_array(count);
     list_scan_state state;
     begin_list_read(state, data);
-    read_list_item(state, data, binary32_array_item(terms, static_cast<std::size_t>(count)));
+    read_list_item(state, data, binary32_array_item(request.terms, static_cast<std::size_t>(count)));
     end_list_read(state);
-    return terms;
+}
+
+data_request read_data_file(record_source& data) {
+    data_request request = read_data_parameters(data);
+    read_terms(data, request);
+    return request;
 }

@@ -1,0 +1,43 @@
+// The reading of the data file, the same for every program of this project:
+// the control record, the count line, then the term array.
+#pragma once
+
+#include <cstdint>
+
+#include "base/arithmetic.h"
+#include "recio/records/record_source.h"
+
+enum class run_mode { data_list, harmonic, alternating };
+
+// The mode the control record selects: its first three characters compared
+// exactly, with case significant, with arm/Arm/ARM (harmonic series) and
+// alt/Alt/ALT (alternating series); anything else is a data list.
+run_mode mode_of(const char* control);
+
+// What the data file asks for.
+struct data_request {
+    run_mode mode = run_mode::data_list;
+    std::int32_t n = 0;         // the count: of values, or of decades
+    bool trace = false;         // the trace flag of the count line
+    binary32* terms = nullptr;  // the term array, once read_terms has created it
+};
+
+// Reads the control record (its first 80 characters) and then the count
+// line, one free-form statement: the term count and the trace flag. Either
+// stays 0 (false) when the line gives none (a null, a slash). A failure ends
+// the process with the reader's report. `terms` is left empty.
+data_request read_data_parameters(record_source& data);
+
+// Creates the term array with allocate_array (179 and 41 as for any array):
+//  * a data list: max(n, 0) values, read with one free-form statement, which
+//    fetches one record even when there are no values;
+//  * a series table: 10^n values (none for n < 0; from 10 decades on a size
+//    allocate_array refuses with 179), left zero: the rows come from one
+//    pass that stores no term, so nothing else reads or writes it here.
+// nullptr for an array of no element.
+void read_terms(record_source& data, data_request& request);
+
+// read_data_parameters, then read_terms, nothing in between. (sumerr writes a
+// series table's title and header between the two, so that a refused array
+// is reported after them; it calls the two itself.)
+data_request read_data_file(record_source& data);

@@ -1,3 +1,0 @@
-#include "session/trace_flag.h"
-
-std::int32_t trace_flag = 0;
