@@ -1,6 +1,7 @@
 #include "recio/records/units.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -32,7 +33,10 @@ static_assert(standard_input_request <= max_transfer_bytes);
 struct unit_record {
     std::int32_t number;
     std::string name;
-    bool connected = false;
+    // Set by the main thread, cleared also by the console-event thread that
+    // ends the process (close_unit): atomic, so that the one who clears it
+    // sees the descriptors set before it.
+    std::atomic<bool> connected = false;
     int read_fd = -1;
     int write_fd = -1;
     bool read_only = false;
@@ -224,8 +228,7 @@ bool write_record(unit_record& u, std::size_t size, int& error) {
 }
 
 void close_unit(unit_record& u) {
-    if (!u.connected) return;
-    u.connected = false;
+    if (!u.connected.exchange(false)) return;
     // The buffers stay until the unit connects again: units are closed at the
     // end of the process also by a console event, on its own thread, while
     // the main thread may still be filling a record or reading into them.
