@@ -27,10 +27,10 @@ std::int32_t ten_to(int k) {
     return p;
 }
 
-// Every row of both series, 10 to 10^9 terms (10^8 under the address
-// sanitizer), bit for bit as the pipeline sums each decade on its own.
+// Every row of both series, 10 to 10^9 terms (10^8 under the address or the
+// thread sanitizer), bit for bit as the pipeline sums each decade on its own.
 TEST(SeriesPass, EveryRowEqualsTheDecadePipeline) {
-    const int decades = address_sanitizer_build ? 8 : max_series_decades;
+    const int decades = address_sanitizer_build || thread_sanitizer_build ? 8 : max_series_decades;
     for (const bool alternating : {false, true}) {
         series_pass pass(alternating);
         for (int k = 1; k <= decades; ++k) {
