@@ -1,9 +1,9 @@
 #include "compare/list_comparison.h"
 
+#include "base/side_by_side.h"
 #include "compare/accumulators.h"
 #include "compare/fused_accumulators.h"
 #include "compare/pairwise_sum.h"
-#include "compare/two_threads.h"
 #include "compare/ulp_error.h"
 #include "engine/list_sums.h"
 #include "engine/tracked_compensated_sum.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "base/decade.h"
+#include "base/side_by_side.h"
 #include "compare/accumulators.h"
 #include "compare/fused_accumulators.h"
 #include "compare/pairwise_sum.h"
 #include "compare/series_terms.h"
-#include "compare/two_threads.h"
 #include "compare/ulp_error.h"
 #include "engine/series.h"
 

@@ -1,6 +1,7 @@
 #include "engine/series.h"
 
 #include "engine/compensated_step.h"
+#include "base/processor_features.h"
 #include "engine/list_sums.h"
 #include "engine/series_fixed_point.h"
 #include "engine/series_pipeline.h"
@@ -31,18 +32,13 @@ void sum_tail(decade_state& st, std::int32_t first, std::int32_t last, bool alte
     st.fixed += series_fixed_from(exact);
 }
 
-bool wide_lanes_available() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 // Terms first..last from st; terms (if not null) holds them from first on.
 // With `track`, the indices of the last changes too.
 void pipeline_terms(decade_state& st, std::int32_t first, std::int32_t last, bool alternating, binary32* terms,
                     bool allow_wide_lanes, bool track) {
     const std::int32_t full_blocks = (last - first + 1) / block_terms;
     if (full_blocks >= 1) {
-        if (allow_wide_lanes && wide_lanes_available()) {
+        if (allow_wide_lanes && processor_has_avx2()) {
             run_full_blocks_wide(alternating, track, first, full_blocks, terms, st);
         } else {
             run_full_blocks_lanes<4>(alternating, track, first, full_blocks, terms, st);

@@ -6,6 +6,7 @@
 
 #include "base/binary_parts.h"
 #include "engine/compensated_step.h"
+#include "base/processor_features.h"
 #include "engine/series_moves.h"
 
 // THE CHAINS IN INTEGER FRAMES
@@ -149,14 +150,9 @@ void step_run(chain_state& st, const term_runs& runs, int k, bool alternating) {
     st.terms_stepped += last - first + 1;
 }
 
-bool wide_lanes() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 void compute_moves(const term_runs& runs, int from, int n, const frame& fs, const frame& fc, bool alternating,
                    bool wide, chunk_moves& mv) {
-    if (wide && wide_lanes()) {
+    if (wide && processor_has_avx2()) {
         compute_moves_wide(runs, from, n, fs, fc, alternating, mv);
     } else {
         compute_moves_lanes<4>(runs, from, n, fs, fc, alternating, mv);

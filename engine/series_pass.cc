@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <atomic>
-#include <optional>
-#include <system_error>
-#include <thread>
 
+#include "base/side_by_side.h"
 #include "engine/series.h"
 #include "base/decade.h"
 #include "engine/series_exact.h"
@@ -77,20 +75,16 @@ series_row series_pass::next_row() {
             exact_job job(from, last, alternating_);
             // A second thread takes chunks of the exact sum while this one
             // runs the chains; without one (none to be had) this thread does
-            // it all.
-            std::optional<std::thread> helper;
-            if (job.chunks > 1) {
-                try {
-                    helper.emplace([&job] { job.work(); });
-                } catch (const std::system_error&) {
-                }
-            }
-            for (std::int32_t i = from; i <= last && !chains_.settled;) {
-                i = fill_runs(i, last, runs);
-                advance_chains(chains_, runs, alternating_, chain_method::shortcuts, allow_wide_lanes_);
-            }
-            job.work();
-            if (helper) helper->join();
+            // it all, and the second's turn finds no chunk left.
+            run_side_by_side(
+                [&] {
+                    for (std::int32_t i = from; i <= last && !chains_.settled;) {
+                        i = fill_runs(i, last, runs);
+                        advance_chains(chains_, runs, alternating_, chain_method::shortcuts, allow_wide_lanes_);
+                    }
+                    job.work();
+                },
+                [&job] { job.work(); }, job.chunks > 1);
             exact_fixed_ += job.total.load();
         }
     }

@@ -1,10 +1,9 @@
 #include "session/command_line.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "base/exit_status.h"
+#include "recio/platform/files.h"
 
 // The project's version, given by the build (CMake's project version).
 #ifndef SUMERR_VERSION
@@ -47,9 +46,11 @@ std::string_view help_text() {
 std::string version_text() { return std::string("sumerr ") + SUMERR_VERSION + "\n"; }
 
 int print_answer(std::string_view text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (std::fflush(stdout) == 0 && written) return exit_normal;
-    const int cause = errno;
-    std::fprintf(stderr, "sumerr: standard output: %s\n", std::strerror(cause));
+    int error = 0;
+    if (write_all(standard_output_fd, text.data(), text.size(), error)) return exit_normal;
+    char scratch[256];
+    const std::string line = std::string("sumerr: standard output: ") + system_text(error, scratch, sizeof scratch) + "\n";
+    int ignored = 0;
+    write_all(standard_error_fd, line.data(), line.size(), ignored);
     return exit_answer_unwritten;
 }

@@ -43,6 +43,31 @@ int refusal_of_socket(const char* path, int error) {
     return error;
 }
 
+open_refusal refusal_kind(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return open_refusal::not_found;
+        case EACCES:
+        case EPERM:
+        case EROFS: return open_refusal::access_denied;
+        case ENXIO:
+        case ENODEV: return open_refusal::no_such_device;
+        case ENAMETOOLONG:
+        case EINVAL: return open_refusal::bad_name;
+        case EMFILE:
+        case ENFILE: return open_refusal::too_many_open_files;
+        default: return open_refusal::other;
+    }
+}
+
+// A failed open: no descriptor, the errno value and what it means.
+opened_file refused(int error) {
+    opened_file result;
+    result.error = error;
+    result.refusal = refusal_kind(error);
+    return result;
+}
+
 }  // namespace
 
 int above_standard_streams(int fd) {
@@ -82,16 +107,11 @@ opened_file open_existing(const char* path) {
         result.read_only = true;
     }
     if (result.fd >= 0) result.fd = above_standard_streams(result.fd);
-    if (result.fd < 0) {
-        result.error = refusal_of_socket(path, errno);
-        return result;
-    }
+    if (result.fd < 0) return refused(refusal_of_socket(path, errno));
     struct stat st{};
     if (fstat(result.fd, &st) == 0 && cannot_be_positioned(st)) {
         close(result.fd);
-        result.fd = -1;
-        result.error = ESPIPE;
-        return result;
+        return refused(ESPIPE);
     }
     fcntl(result.fd, F_SETFL, fcntl(result.fd, F_GETFL) & ~O_NONBLOCK);
     if (!result.read_only && !lock_whole_file(result.fd)) result.read_only = true;
@@ -102,10 +122,7 @@ opened_file open_read_only(const char* path) {
     opened_file result;
     result.read_only = true;
     result.fd = above_standard_streams(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (result.fd < 0) {
-        result.error = refusal_of_socket(path, errno);
-        return result;
-    }
+    if (result.fd < 0) return refused(refusal_of_socket(path, errno));
     // Opened for writing, a directory is refused by the system itself.
     struct stat st{};
     const int refusal = fstat(result.fd, &st) != 0    ? errno
@@ -114,9 +131,7 @@ opened_file open_read_only(const char* path) {
                                                        : 0;
     if (refusal != 0) {
         close(result.fd);
-        result.fd = -1;
-        result.error = refusal;
-        return result;
+        return refused(refusal);
     }
     fcntl(result.fd, F_SETFL, fcntl(result.fd, F_GETFL) & ~O_NONBLOCK);
     return result;
@@ -185,6 +200,10 @@ bool close_file(int fd, int& error) {
 }
 
 bool current_directory(char* into, std::size_t size) { return getcwd(into, size) != nullptr; }
+
+int descriptor_not_open_error() { return EBADF; }
+
+bool is_descriptor_not_open(int error) { return error == EBADF; }
 
 const char* system_text(int error, char* scratch, std::size_t size) {
     // The GNU strerror_r returns its text, which need not be in `scratch`.

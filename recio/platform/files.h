@@ -24,10 +24,22 @@ int above_standard_streams(int fd);
 // True when both descriptors lead to the same file (device and inode).
 bool same_file(int a, int b);
 
+// What a refused open means, for the layers above to choose their report by
+// (they never see errno values, only pass them on for the system's text).
+enum class open_refusal {
+    not_found,            // no such file, or a part of the path is no folder
+    access_denied,        // refused by permissions or a read-only file system
+    no_such_device,       // a device file without its device
+    bad_name,             // a name the system cannot take
+    too_many_open_files,  // the process's or the system's limit
+    other,                // anything else: a FIFO, a socket, a folder, an I/O error
+};
+
 struct opened_file {
     int fd = -1;
     bool read_only = false;  // writes must be refused
     int error = 0;           // errno of the failure when fd < 0
+    open_refusal refusal = open_refusal::other;  // what the failure is, when fd < 0
 };
 
 // Opens an existing file for reading and writing, never creating or
@@ -74,6 +86,12 @@ bool close_file(int fd, int& error);
 
 // The current directory into `into`; false when it does not fit or is unknown.
 bool current_directory(char* into, std::size_t size);
+
+// The errno value for a descriptor that is not open (a unit used before it
+// was connected), and whether `error` is that value (a standard stream the
+// process was started without).
+int descriptor_not_open_error();
+bool is_descriptor_not_open(int error);
 
 // The system's text for an errno value, in `scratch` or static storage.
 const char* system_text(int error, char* scratch, std::size_t size);

@@ -1,7 +1,7 @@
 #include "recio/records/units.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -33,7 +33,10 @@ static_assert(standard_input_request <= max_transfer_bytes);
 struct unit_record {
     std::int32_t number;
     std::string name;
-    bool connected = false;
+    // Set by the main thread, cleared also by the console-event thread that
+    // ends the process (close_unit): atomic, so that the one who clears it
+    // sees the descriptors set before it.
+    std::atomic<bool> connected = false;
     int read_fd = -1;
     int write_fd = -1;
     bool read_only = false;
@@ -107,7 +110,7 @@ void connect(unit_record& u, int read_fd, int write_fd, bool read_only) {
 // connected by open_data_file; a statement on it before that finds no file.
 void connect_for_statement(unit_record& u, std::uint16_t failure) {
     if (u.connected) return;
-    if (u.number == data_file_unit) fail(u, failure, EBADF);
+    if (u.number == data_file_unit) fail(u, failure, descriptor_not_open_error());
     if (u.number == console_input_unit) {
         connect(u, standard_input_fd, -1, true);
     } else {
@@ -117,26 +120,21 @@ void connect_for_statement(unit_record& u, std::uint16_t failure) {
 
 // What a refused open becomes: the failure number, and whether the
 // system's text for the refusal is worth showing.
-struct open_refusal {
+struct refusal_report {
     std::uint16_t number;
     bool with_system_text;
 };
 
-open_refusal refusal_of(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR: return {msg::file_not_found, false};
-        case EACCES:
-        case EPERM:
-        case EROFS: return {msg::permission_denied, false};
-        case ENXIO:
-        case ENODEV: return {msg::no_such_device, false};
-        case ENAMETOOLONG:
-        case EINVAL: return {msg::bad_file_name, false};
-        case EMFILE:
-        case ENFILE: return {msg::open_failure, false};
-        default: return {msg::open_failure, true};
+refusal_report report_of(open_refusal refusal) {
+    switch (refusal) {
+        case open_refusal::not_found: return {msg::file_not_found, false};
+        case open_refusal::access_denied: return {msg::permission_denied, false};
+        case open_refusal::no_such_device: return {msg::no_such_device, false};
+        case open_refusal::bad_name: return {msg::bad_file_name, false};
+        case open_refusal::too_many_open_files: return {msg::open_failure, false};
+        case open_refusal::other: break;
     }
+    return {msg::open_failure, true};
 }
 
 void grow_record_buffer(unit_record& u) {
@@ -230,8 +228,7 @@ bool write_record(unit_record& u, std::size_t size, int& error) {
 }
 
 void close_unit(unit_record& u) {
-    if (!u.connected) return;
-    u.connected = false;
+    if (!u.connected.exchange(false)) return;
     // The buffers stay until the unit connects again: units are closed at the
     // end of the process also by a console event, on its own thread, while
     // the main thread may still be filling a record or reading into them.
@@ -261,8 +258,8 @@ void open_data_file(std::string_view typed_name) {
     }
     const opened_file file = open_existing(prepared.open_as.c_str());
     if (file.fd < 0) {
-        const open_refusal refusal = refusal_of(file.error);
-        fail(u, refusal.number, refusal.with_system_text ? file.error : 0);
+        const refusal_report report = report_of(file.refusal);
+        fail(u, report.number, report.with_system_text ? file.error : 0);
     }
     connect(u, file.fd, file.fd, file.read_only);
 }
@@ -283,8 +280,8 @@ void open_data_file_read_only(std::string_view name) {
     }
     const opened_file file = open_read_only(std::string(name).c_str());
     if (file.fd < 0) {
-        const open_refusal refusal = refusal_of(file.error);
-        fail(u, refusal.number, refusal.with_system_text ? file.error : 0);
+        const refusal_report report = report_of(file.refusal);
+        fail(u, report.number, report.with_system_text ? file.error : 0);
     }
     connect(u, file.fd, -1, true);
 }
@@ -369,7 +366,7 @@ void put_record(std::int32_t unit) {
     if (whole_or_nothing) end_record_write();
     // A process without a usable standard output loses its console records
     // silently; everything else is a failed write.
-    if (!written && !(u.write_fd == standard_output_fd && error == EBADF)) fail(u, msg::write_error, error);
+    if (!written && !(u.write_fd == standard_output_fd && is_descriptor_not_open(error))) fail(u, msg::write_error, error);
     u.line_open = u.no_advance;
     u.no_advance = false;
     u.out_length = 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/processor_features.h"
 #include "engine/series.h"
 #include "engine/series_exact.h"
 #include "engine/series_runs.h"
@@ -26,10 +27,10 @@ std::int32_t ten_to(int k) {
     return p;
 }
 
-// Every row of both series, 10 to 10^9 terms (10^8 under the address
-// sanitizer), bit for bit as the pipeline sums each decade on its own.
+// Every row of both series, 10 to 10^9 terms (10^8 under the address or the
+// thread sanitizer), bit for bit as the pipeline sums each decade on its own.
 TEST(SeriesPass, EveryRowEqualsTheDecadePipeline) {
-    const int decades = address_sanitizer_build ? 8 : max_series_decades;
+    const int decades = address_sanitizer_build || thread_sanitizer_build ? 8 : max_series_decades;
     for (const bool alternating : {false, true}) {
         series_pass pass(alternating);
         for (int k = 1; k <= decades; ++k) {
@@ -47,31 +48,37 @@ TEST(SeriesPass, EveryRowEqualsTheDecadePipeline) {
     }
 }
 
-// The shortcuts, with wide lanes where the processor has them and with four,
-// against the binary32 steps of every term: rows and the indices at which s
-// and c last changed, for tables of up to 10^8 terms (10^7 under the address
-// sanitizer).
-TEST(SeriesPass, ShortcutsEqualTermByTerm) {
+// The shortcuts against the binary32 steps of every term: rows and the
+// indices at which s and c last changed, for tables of up to 10^8 terms (10^7
+// under the address sanitizer); with four lanes, or with eight where the
+// processor has AVX2.
+void expect_shortcuts_equal_term_by_term(bool wide) {
     const int decades = address_sanitizer_build ? 7 : 8;
     for (const bool alternating : {false, true}) {
-        series_pass wide(alternating), four(alternating, series_method::shortcuts, false);
+        series_pass fast(alternating, series_method::shortcuts, wide);
         series_pass plain(alternating, series_method::term_by_term);
         for (int k = 1; k <= decades; ++k) {
+            SCOPED_TRACE(series_name(alternating) + (wide ? ", wide" : ", four lanes") + ", row " + std::to_string(k));
             const series_row b = plain.next_row();
-            for (series_pass* fast : {&wide, &four}) {
-                SCOPED_TRACE(series_name(alternating) + (fast == &wide ? ", wide" : ", four lanes") + ", row " +
-                             std::to_string(k));
-                const series_row a = fast->next_row();
-                EXPECT_EQ(bits(a.compensated.sum), bits(b.compensated.sum));
-                EXPECT_EQ(bits(a.compensated.correction), bits(b.compensated.correction));
-                EXPECT_EQ(bits(a.ordinary), bits(b.ordinary));
-                EXPECT_TRUE(a.exact == b.exact);
-                EXPECT_EQ(a.last_s_change, b.last_s_change);
-                EXPECT_EQ(a.last_c_change, b.last_c_change);
-            }
+            const series_row a = fast.next_row();
+            EXPECT_EQ(bits(a.compensated.sum), bits(b.compensated.sum));
+            EXPECT_EQ(bits(a.compensated.correction), bits(b.compensated.correction));
+            EXPECT_EQ(bits(a.ordinary), bits(b.ordinary));
+            EXPECT_TRUE(a.exact == b.exact);
+            EXPECT_EQ(a.last_s_change, b.last_s_change);
+            EXPECT_EQ(a.last_c_change, b.last_c_change);
         }
         EXPECT_EQ(plain.chains().terms_stepped, ten_to(decades));
     }
+}
+
+constexpr const char* no_wide_lanes = "the processor has no AVX2: the 8-lane code cannot run here";
+
+TEST(SeriesPass, ShortcutsEqualTermByTerm) { expect_shortcuts_equal_term_by_term(false); }
+
+TEST(SeriesPass, ShortcutsEqualTermByTermWideLanes) {
+    if (!processor_has_avx2()) GTEST_SKIP() << no_wide_lanes;
+    expect_shortcuts_equal_term_by_term(true);
 }
 
 // Where the sums stop moving, as measured term by term: the harmonic running
@@ -194,8 +201,9 @@ struct chain_case {
 
 // Each case starts from a crafted state with runs of non-increasing
 // magnitude, and must end with the bits of the binary32 steps, by the path
-// it names: taken whole in the frames, or (some of it) stepped.
-TEST(SeriesChains, ShortcutEdgesEqualTheSteps) {
+// it names: taken whole in the frames, or (some of it) stepped; with four
+// lanes, or with eight where the processor has AVX2.
+void expect_shortcut_edges_equal_the_steps(bool wide) {
     const binary32 u1 = 0x1p-23f;  // ulp(1)
     const binary32 wide_c = 0x1.8p-10f;  // a correction with room for long runs
     const chain_case cases[] = {
@@ -238,25 +246,30 @@ TEST(SeriesChains, ShortcutEdgesEqualTheSteps) {
         plain.s = c.s;
         plain.c = c.c;
         advance_chains(plain, runs, c.alternating, chain_method::term_by_term);
-        for (const bool wide : {true, false}) {
-            SCOPED_TRACE(wide ? "wide lanes" : "four lanes");
-            chain_state fast;
-            fast.s = c.s;
-            fast.c = c.c;
-            advance_chains(fast, runs, c.alternating, chain_method::shortcuts, wide);
-            EXPECT_EQ(bits(fast.s), bits(plain.s)) << fast.s << " " << plain.s;
-            EXPECT_EQ(bits(fast.c), bits(plain.c)) << fast.c << " " << plain.c;
-            EXPECT_EQ(fast.last_s_change, plain.last_s_change);
-            EXPECT_EQ(fast.last_c_change, plain.last_c_change);
-            EXPECT_FALSE(fast.settled);
-            if (c.stepped) {
-                EXPECT_GT(fast.terms_stepped, 0);
-            } else {
-                EXPECT_EQ(fast.terms_stepped, 0);
-                EXPECT_EQ(fast.runs_in_frames, runs.size);
-            }
+        SCOPED_TRACE(wide ? "wide lanes" : "four lanes");
+        chain_state fast;
+        fast.s = c.s;
+        fast.c = c.c;
+        advance_chains(fast, runs, c.alternating, chain_method::shortcuts, wide);
+        EXPECT_EQ(bits(fast.s), bits(plain.s)) << fast.s << " " << plain.s;
+        EXPECT_EQ(bits(fast.c), bits(plain.c)) << fast.c << " " << plain.c;
+        EXPECT_EQ(fast.last_s_change, plain.last_s_change);
+        EXPECT_EQ(fast.last_c_change, plain.last_c_change);
+        EXPECT_FALSE(fast.settled);
+        if (c.stepped) {
+            EXPECT_GT(fast.terms_stepped, 0);
+        } else {
+            EXPECT_EQ(fast.terms_stepped, 0);
+            EXPECT_EQ(fast.runs_in_frames, runs.size);
         }
     }
+}
+
+TEST(SeriesChains, ShortcutEdgesEqualTheSteps) { expect_shortcut_edges_equal_the_steps(false); }
+
+TEST(SeriesChains, ShortcutEdgesEqualTheStepsWideLanes) {
+    if (!processor_has_avx2()) GTEST_SKIP() << no_wide_lanes;
+    expect_shortcut_edges_equal_the_steps(true);
 }
 
 // The chains settle when the next magnitude is below a quarter of the ulp of

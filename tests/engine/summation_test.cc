@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/binary_parts.h"
+#include "base/processor_features.h"
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
 #include "engine/series.h"
@@ -195,28 +196,34 @@ TEST(Series, TermsAsStored) {
 
 namespace {
 
-// The fused pass must give exactly the written rule: same terms, same bits.
-TEST(Series, FusedPassEqualsWrittenRule) {
-    for (bool wide : {true, false}) {
-        for (bool alternating : {false, true}) {
-            for (std::int32_t t : {1, 2, 3, 5, 10, 255, 256, 257, 512, 515, 768, 2047, 2048, 2049, 4099, 100000, 1000000, 10000000}) {
-                SCOPED_TRACE(std::string(wide ? "wide lanes, " : "four lanes, ") +
-                             (alternating ? "alternating t=" : "harmonic t=") + std::to_string(t));
-                std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
-                const series_sums literal = generate_series(t, alternating, a.data());
-                const compensated_result comp = compensated_sum(t, a.data(), nullptr);
-                // With the term array, and without one (a ring of blocks).
-                for (binary32* store : {b.data(), static_cast<binary32*>(nullptr)}) {
-                    const series_decade fused = sum_series_decade(t, alternating, store, wide);
-                    EXPECT_EQ(bits(fused.sums.ordinary), bits(literal.ordinary));
-                    EXPECT_TRUE(fused.sums.exact == literal.exact);
-                    EXPECT_EQ(bits(fused.compensated.sum), bits(comp.sum));
-                    EXPECT_EQ(bits(fused.compensated.correction), bits(comp.correction));
-                }
-                EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(binary32)), 0);
+// The fused pass must give exactly the written rule: same terms, same bits;
+// with four lanes, and with eight where the processor has AVX2.
+void expect_fused_pass_equals_written_rule(bool wide) {
+    for (bool alternating : {false, true}) {
+        for (std::int32_t t : {1, 2, 3, 5, 10, 255, 256, 257, 512, 515, 768, 2047, 2048, 2049, 4099, 100000, 1000000, 10000000}) {
+            SCOPED_TRACE(std::string(wide ? "wide lanes, " : "four lanes, ") +
+                         (alternating ? "alternating t=" : "harmonic t=") + std::to_string(t));
+            std::vector<binary32> a(static_cast<std::size_t>(t)), b(static_cast<std::size_t>(t));
+            const series_sums literal = generate_series(t, alternating, a.data());
+            const compensated_result comp = compensated_sum(t, a.data(), nullptr);
+            // With the term array, and without one (a ring of blocks).
+            for (binary32* store : {b.data(), static_cast<binary32*>(nullptr)}) {
+                const series_decade fused = sum_series_decade(t, alternating, store, wide);
+                EXPECT_EQ(bits(fused.sums.ordinary), bits(literal.ordinary));
+                EXPECT_TRUE(fused.sums.exact == literal.exact);
+                EXPECT_EQ(bits(fused.compensated.sum), bits(comp.sum));
+                EXPECT_EQ(bits(fused.compensated.correction), bits(comp.correction));
             }
+            EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(binary32)), 0);
         }
     }
+}
+
+TEST(Series, FusedPassEqualsWrittenRule) { expect_fused_pass_equals_written_rule(false); }
+
+TEST(Series, FusedPassEqualsWrittenRuleWideLanes) {
+    if (!processor_has_avx2()) GTEST_SKIP() << "the processor has no AVX2: the 8-lane code cannot run here";
+    expect_fused_pass_equals_written_rule(true);
 }
 
 // The fixed-point bound is at its tightest for the last terms of 10^9: the

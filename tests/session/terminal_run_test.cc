@@ -252,7 +252,9 @@ TEST(TerminalRun, NameFromAPipeEndsWithoutAKey) {
 // Under a tight address-space limit the thread that takes Ctrl-C still
 // starts: Ctrl-C gives its report, not a silent end by the signal.
 TEST(TerminalRun, ControlCUnderATightAddressSpaceLimit) {
-    if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+    if (address_sanitizer_build || thread_sanitizer_build) {
+        GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+    }
     temp_folder dir;
     child_setup setup = sumerr_in(dir);
     setup.limits = {{RLIMIT_AS, 12ull << 20}};

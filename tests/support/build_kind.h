@@ -13,3 +13,17 @@ inline constexpr bool address_sanitizer_build = false;
 #else
 inline constexpr bool address_sanitizer_build = false;
 #endif
+
+// Whether the tests run in a build with the thread sanitizer, whose shadow
+// memory needs as much address space as the address sanitizer's.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool thread_sanitizer_build = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool thread_sanitizer_build = true;
+#else
+inline constexpr bool thread_sanitizer_build = false;
+#endif
+#else
+inline constexpr bool thread_sanitizer_build = false;
+#endif

@@ -7,7 +7,6 @@
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
 #include "engine/series.h"
-#include "engine/two_sum.h"
 #include "recio/output/output_statement.h"
 #include "recio/records/units.h"
 #include "support/temp_folder.h"
@@ -28,17 +27,12 @@ protected:
     temp_folder dir;
 };
 
+// Step ten of the harmonic series: the running sum 1 + 1/2 + ... + 1/10 in
+// binary32 and the error of its last addition, 13 * 2^-27.
 TEST_F(OutputStatement, TraceStepRecordForStepTenOfTheHarmonicSeries) {
-    binary32 terms[10];
-    for (int i = 1; i <= 10; ++i) terms[i - 1] = 1.0f / static_cast<binary32>(i);
-    binary32 s = terms[0];
-    two_sum_result step{};
-    for (int i = 2; i <= 10; ++i) {
-        step = two_sum(s, terms[i - 1]);
-        s = step.x;
-    }
+    const binary32 sum = 0x1.76e87p+1f, error = 0x1.ap-24f;
     write_formatted(data_file_unit, trace_step_layout,
-                    {" s(", output_item::with_width(10, 2), ") = ", step.x, "   err  : ", step.y});
+                    {" s(", output_item::with_width(10, 2), ") = ", sum, "   err  : ", error});
     EXPECT_EQ(written(), " s(10) =   2.9289684       err  :  9.68575478E-08\r\n");
 }
 
