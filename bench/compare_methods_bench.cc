@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "compare/accumulators.h"
-#include "compare/fused_accumulators.h"
-#include "compare/pairwise_sum.h"
-#include "compare/series_terms.h"
+#include "compare/methods/accumulators.h"
+#include "compare/methods/fused_accumulators.h"
+#include "compare/methods/pairwise_sum.h"
+#include "compare/methods/series_terms.h"
 
 namespace {
 

@@ -4,15 +4,10 @@
 #include <string>
 #include <vector>
 
-enum class plot_format { none, svg, png };
+#include "compare/output/output_options.h"
 
-struct compare_options {
+struct compare_options : output_options {
     std::string data_file;
-    std::string csv_file;   // --csv FILE; empty: no CSV
-    std::string plot_file;  // --plot FILE.svg or FILE.png; empty: no plot
-    plot_format plot = plot_format::none;
-    int plot_width = 960;   // --plot-size WIDTHxHEIGHT, in pixels
-    int plot_height = 600;
     bool help = false;      // --help: the usage, nothing else
     bool version = false;   // --version: the version, nothing else
 };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "compare/arguments.h"
-#include "compare/comparison.h"
+#include "compare/rows/comparison.h"
 
 // Reads the data file read-only, exactly as sumerr reads it (the control
 // record, the term count, the trace flag and, for a data list, the values),

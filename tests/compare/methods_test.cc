@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/list_comparison.h"
-#include "compare/method.h"
-#include "compare/number_text.h"
-#include "compare/pairwise_sum.h"
-#include "compare/ulp_error.h"
+#include "compare/rows/list_comparison.h"
+#include "compare/methods/method.h"
+#include "compare/output/number_text.h"
+#include "compare/methods/pairwise_sum.h"
+#include "compare/figures/ulp_error.h"
 #include "tests/compare/reference_sums.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/list_comparison.h"
-#include "compare/method.h"
-#include "compare/plot_script.h"
+#include "compare/rows/list_comparison.h"
+#include "compare/methods/method.h"
+#include "compare/output/plot_script.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -39,7 +39,7 @@ TEST(PlotScript, TextsAsWritten) {
     c.mode = run_mode::data_list;
     c.n = 2;
     c.rows.push_back(compare_list(terms, 2));
-    compare_options o;
+    output_options o;
     o.plot_file = "it's.svg";
     o.plot = plot_format::svg;
     const std::string script = plot_script(c, o, "/tmp/a'b.csv");

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/method.h"
-#include "compare/series_comparison.h"
-#include "compare/series_terms.h"
+#include "compare/methods/method.h"
+#include "compare/rows/series_comparison.h"
+#include "compare/methods/series_terms.h"
 #include "engine/series.h"
 #include "recio/convert/fields.h"
 #include "support/build_kind.h"

@@ -1,10 +1,10 @@
-#include "compare/csv.h"
+#include "compare/output/csv.h"
 
 #include <cmath>
 
-#include "compare/method.h"
-#include "compare/number_text.h"
-#include "compare/row_figures.h"
+#include "compare/methods/method.h"
+#include "compare/output/number_text.h"
+#include "compare/rows/row_figures.h"
 
 namespace {
 

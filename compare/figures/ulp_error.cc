@@ -1,4 +1,4 @@
-#include "compare/ulp_error.h"
+#include "compare/figures/ulp_error.h"
 
 #include <bit>
 #include <limits>

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "compare/arguments.h"
-#include "compare/comparison.h"
+#include "compare/output/output_options.h"
+#include "compare/rows/comparison.h"
 
 // A script for gnuplot that reads the CSV at `csv_path` (the columns named in
 // csv_header) and draws every method's error in ulps against the number of
@@ -14,7 +14,7 @@
 // both sides), a legend, axis labels and a title naming the series. Texts are
 // shown as written (an underscore is an underscore). A method without a
 // single finite error is left out of the drawing and named under it.
-std::string plot_script(const comparison& c, const compare_options& options, const std::string& csv_path);
+std::string plot_script(const comparison& c, const output_options& options, const std::string& csv_path);
 
 // `text` as a gnuplot string in single quotes, in which nothing is special
 // but the quote itself, written twice.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "compare/comparison.h"
+#include "compare/rows/comparison.h"
 
 // A title, a short key to the columns, then a block per row: the count of
 // terms with the exact sum and the condition number, a line per method

@@ -1,4 +1,4 @@
-#include "compare/error_bounds.h"
+#include "compare/figures/error_bounds.h"
 
 #include <cmath>
 #include <limits>

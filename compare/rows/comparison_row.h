@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
-#include "compare/method.h"
+#include "compare/methods/method.h"
 
 struct comparison_row {
     std::int64_t terms = 0;

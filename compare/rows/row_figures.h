@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "compare/comparison_row.h"
-#include "compare/method.h"
+#include "compare/rows/comparison_row.h"
+#include "compare/methods/method.h"
 
 struct method_error {
     double ulps;      // error_in_ulps(value, exact)

@@ -1,11 +1,11 @@
-#include "compare/table.h"
+#include "compare/output/table.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
-#include "compare/number_text.h"
-#include "compare/row_figures.h"
+#include "compare/output/number_text.h"
+#include "compare/rows/row_figures.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "compare/comparison.h"
+#include "compare/rows/comparison.h"
 
 // The header row's field names, in order, without the line end. Stable:
 // scripts and the plot pick the columns by these names.

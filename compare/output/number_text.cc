@@ -1,4 +1,4 @@
-#include "compare/number_text.h"
+#include "compare/output/number_text.h"
 
 #include <quadmath.h>
 

@@ -1,12 +1,12 @@
-#include "compare/plot_script.h"
+#include "compare/output/plot_script.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "compare/method.h"
-#include "compare/row_figures.h"
+#include "compare/methods/method.h"
+#include "compare/rows/row_figures.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ std::string terms_axis(const plot_extent& e) {
     return out + range;
 }
 
-std::string terminal(const compare_options& o) {
+std::string terminal(const output_options& o) {
     const std::string size = " size " + std::to_string(o.plot_width) + "," + std::to_string(o.plot_height);
     if (o.plot == plot_format::png) return "set terminal pngcairo" + size + " font \"sans,11\" background \"white\"\n";
     return "set terminal svg" + size + " font \"sans,12\" background \"white\"\n";
@@ -104,7 +104,7 @@ std::string gnuplot_quoted(const std::string& text) {
     return out + "'";
 }
 
-std::string plot_script(const comparison& c, const compare_options& options, const std::string& csv_path) {
+std::string plot_script(const comparison& c, const output_options& options, const std::string& csv_path) {
     const plot_extent e = extent_of(c);
     std::string s = terminal(options);
     s += "set output " + gnuplot_quoted(options.plot_file) + "\n";

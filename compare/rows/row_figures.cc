@@ -1,7 +1,7 @@
-#include "compare/row_figures.h"
+#include "compare/rows/row_figures.h"
 
-#include "compare/error_bounds.h"
-#include "compare/ulp_error.h"
+#include "compare/figures/error_bounds.h"
+#include "compare/figures/ulp_error.h"
 
 row_figures figures_of(const comparison_row& row) {
     row_figures f{};

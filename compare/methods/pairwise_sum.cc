@@ -1,4 +1,4 @@
-#include "compare/pairwise_sum.h"
+#include "compare/methods/pairwise_sum.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "compare/series_terms.h"
+#include "compare/methods/series_terms.h"
 
 #include "engine/series.h"
 

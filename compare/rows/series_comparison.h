@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compare/comparison_row.h"
+#include "compare/rows/comparison_row.h"
 
 // Rows k = 1 .. decades: the first 10^k terms of the harmonic or alternating
 // harmonic series (decades <= 9; none for decades <= 0). The ordinary,

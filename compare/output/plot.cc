@@ -1,7 +1,7 @@
-#include "compare/plot.h"
+#include "compare/output/plot.h"
 
-#include "compare/csv.h"
-#include "compare/plot_script.h"
+#include "compare/output/csv.h"
+#include "compare/output/plot_script.h"
 #include "recio/platform/child_program.h"
 #include "recio/platform/files.h"
 #include "recio/platform/output_file.h"
@@ -24,7 +24,7 @@ std::string run_gnuplot(const std::string& script) {
 
 }  // namespace
 
-std::string draw_plot(const comparison& c, const compare_options& options) {
+std::string draw_plot(const comparison& c, const output_options& options) {
     if (!options.csv_file.empty()) return run_gnuplot(plot_script(c, options, options.csv_file));
     std::string csv_path;
     int error = 0;

@@ -1,10 +1,10 @@
-#include "compare/list_comparison.h"
+#include "compare/rows/list_comparison.h"
 
 #include "base/side_by_side.h"
-#include "compare/accumulators.h"
-#include "compare/fused_accumulators.h"
-#include "compare/pairwise_sum.h"
-#include "compare/ulp_error.h"
+#include "compare/methods/accumulators.h"
+#include "compare/methods/fused_accumulators.h"
+#include "compare/methods/pairwise_sum.h"
+#include "compare/figures/ulp_error.h"
 #include "engine/list_sums.h"
 #include "engine/tracked_compensated_sum.h"
 

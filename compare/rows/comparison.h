@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/comparison_row.h"
+#include "compare/rows/comparison_row.h"
 #include "recio/input/data_file.h"
 
 struct comparison {

@@ -1,14 +1,14 @@
-#include "compare/series_comparison.h"
+#include "compare/rows/series_comparison.h"
 
 #include <algorithm>
 
 #include "base/decade.h"
 #include "base/side_by_side.h"
-#include "compare/accumulators.h"
-#include "compare/fused_accumulators.h"
-#include "compare/pairwise_sum.h"
-#include "compare/series_terms.h"
-#include "compare/ulp_error.h"
+#include "compare/methods/accumulators.h"
+#include "compare/methods/fused_accumulators.h"
+#include "compare/methods/pairwise_sum.h"
+#include "compare/methods/series_terms.h"
+#include "compare/figures/ulp_error.h"
 #include "engine/series.h"
 
 namespace {

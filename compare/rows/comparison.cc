@@ -1,4 +1,4 @@
-#include "compare/comparison.h"
+#include "compare/rows/comparison.h"
 
 const char* series_key(run_mode mode) {
     switch (mode) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
-#include "compare/comparison_row.h"
+#include "compare/rows/comparison_row.h"
 
 // The row for terms[0 .. n-1]. The ordinary, compensated and exact sums are
 // sumerr's own (its data-list rules: from the first term); the other methods
