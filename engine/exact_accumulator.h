@@ -6,24 +6,8 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
-
-// The exact sum of finite binary32 terms: an integer count of 2^-149 (the
-// unit of the smallest subnormal binary32), as a sign and a magnitude of 64-bit
-// limbs, least significant first. 384 bits hold any sum of up to 2^62 terms
-// (each below 2^128 = 2^277 units): 62 + 277 = 339 bits.
-struct exact_fixed_sum {
-    static constexpr int unit_exponent = -149;
-    static constexpr int limb_count = 6;
-    bool negative = false;
-    std::array<std::uint64_t, limb_count> magnitude{};
-
-    bool is_zero() const;
-    // The number of significant bits of the magnitude (0 for zero).
-    int bit_width() const;
-    bool bit(int k) const;
-    // Bits [low, low + 128) of the magnitude, as an integer.
-    unsigned __int128 bits_from(int low) const;
-};
+#include "engine/exact_fixed_sum.h"
+#include "engine/wide_integer.h"
 
 // Terms are added in any number of calls; the order never matters, as no
 // step rounds.
@@ -46,11 +30,7 @@ private:
     static constexpr int tables = 4;
     std::array<std::array<std::int64_t, 256>, tables> bins_{};
     // The folded bins: a two's complement integer count of 2^-149.
-    std::array<std::uint64_t, exact_fixed_sum::limb_count> total_{};
+    wide_integer<exact_fixed_sum::limb_count> total_{};
     bool special_ = false;
     std::uint32_t not_negative_zero_ = 0;
 };
-
-// The exact sum rounded once to binary128, to nearest, ties to even. A zero
-// sum is -0 only when `all_negative_zero`.
-binary128 rounded_to_binary128(const exact_fixed_sum& sum, bool all_negative_zero);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/exact_accumulator.h"
+#include "engine/exact_fixed_sum.h"
 #include "engine/list_sums.h"
 
 namespace {
@@ -142,6 +144,73 @@ TEST(ExactListSum, BoundIsTight) {
     const binary32 edge[] = {0x1.8p40f, 0x1p-47f};
     EXPECT_TRUE(sequential_rule_is_exact(2, edge));
     EXPECT_TRUE(same_bits(exact_sum_list(2, edge), exact_sum_list_sequential(2, edge)));
+}
+
+}  // namespace
+
+namespace {
+
+exact_fixed_sum fixed_of(const std::vector<binary32>& t) {
+    exact_accumulator a;
+    a.add(t.data(), static_cast<std::int64_t>(t.size()));
+    return a.value();
+}
+
+std::uint32_t bits32(binary32 v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The exact sum rounded straight to binary32, not through binary128: a
+// rounding to binary128 first would lose the bits that break a binary32 tie.
+TEST(ExactFixedSum, RoundsOnceToBinary32) {
+    struct rounding_case {
+        const char* name;
+        std::vector<binary32> terms;
+        binary32 expected;
+    };
+    const binary32 inf = std::numeric_limits<binary32>::infinity();
+    const rounding_case cases[] = {
+        {"above the tie by 2^-140", {1.0f, 0x1p-24f, 0x1p-140f}, 0x1.000002p0f},
+        {"below the tie by 2^-140", {1.0f, 0x1p-24f, -0x1p-140f}, 1.0f},
+        {"tie to even, down", {1.0f, 0x1p-24f}, 1.0f},
+        {"tie to even, up", {0x1.000002p0f, 0x1p-24f}, 0x1.000004p0f},
+        {"negative tie", {-0x1.000002p0f, -0x1p-24f}, -0x1.000004p0f},
+        {"subnormal result", {0x1p-126f, -0x1p-149f}, 0x1.fffffcp-127f},
+        {"smallest subnormals", {0x1p-149f, 0x1p-149f}, 0x1p-148f},
+        {"the largest binary32 twice", {0x1.fffffep127f, 0x1.fffffep127f}, inf},
+        {"just below the overflow tie", {0x1.fffffep127f, 0x1.fffffcp102f}, 0x1.fffffep127f},
+        {"at the overflow tie", {0x1.fffffep127f, 0x1p103f}, inf},
+        {"cancellation to zero", {1e30f, -1e30f}, 0.0f},
+    };
+    for (const rounding_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bits32(rounded_to_binary32(fixed_of(c.terms))), bits32(c.expected));
+    }
+}
+
+TEST(ExactFixedSum, DifferencesAndConversions) {
+    // 1e30 + 1e-30 against 1e30: exactly 1e-30 (as binary32 values).
+    const exact_fixed_sum a = fixed_of({1e30f, 1e-30f});
+    const exact_fixed_sum d = difference(a, fixed_sum_of(1e30f));
+    EXPECT_EQ(to_binary64(d), static_cast<double>(1e-30f));
+    EXPECT_EQ(to_binary64(difference(fixed_sum_of(1e30f), a)), -static_cast<double>(1e-30f));
+    EXPECT_TRUE(difference(a, a).is_zero());
+    EXPECT_FALSE(difference(a, a).negative);
+    // Scaled: the difference in units of 2^-100.
+    EXPECT_EQ(to_binary64(d, 100), std::ldexp(static_cast<double>(1e-30f), 100));
+    // A binary128 value of whole units of 2^-149 converts; a finer one does not.
+    exact_fixed_sum from128;
+    ASSERT_TRUE(fixed_sum_of(static_cast<binary128>(1e10f) + static_cast<binary128>(1e-10f), from128));
+    EXPECT_EQ(from128.magnitude, fixed_of({1e10f, 1e-10f}).magnitude);
+    ASSERT_TRUE(fixed_sum_of(-static_cast<binary128>(0x1p-149f), from128));
+    EXPECT_TRUE(from128.negative);
+    EXPECT_EQ(from128.magnitude[0], 1u);
+    EXPECT_FALSE(fixed_sum_of(static_cast<binary128>(0x1p-149) / 2, from128));
+    // binary64 rounding of the sum itself: 1 + 2^-53 + 2^-140 rounds up.
+    EXPECT_EQ(to_binary64(fixed_of({1.0f, 0x1p-53f, 0x1p-140f})), 1.0 + 0x1p-52);
+    EXPECT_EQ(to_binary64(fixed_of({1.0f, 0x1p-53f})), 1.0);
 }
 
 }  // namespace
