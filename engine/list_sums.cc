@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "base/binary_parts.h"
+#include "engine/exact_accumulator.h"
 
 binary32 ordinary_sum_list(std::int32_t n, const binary32* terms) {
     binary32 o = terms[0];
@@ -18,7 +19,7 @@ binary128 exact_sum_list_sequential(std::int32_t n, const binary32* terms) {
 
 namespace {
 
-// THE EXACT SUM IN FIXED POINT
+// WHERE THE EXACT SUM AND THE SEQUENTIAL RULE AGREE
 //
 // A finite nonzero binary32 term is m * 2^q with an integer |m| < 2^24 and
 // q >= -149 (q = exponent - 23, or -149 for subnormals). Let q_min be the
@@ -27,28 +28,14 @@ namespace {
 // multiple of 2^q_min below n * 2^e_top <= 2^(e_top + bits(n)) in magnitude,
 // so it has at most span = e_top + bits(n) - q_min significant bits.
 //
-// When span <= 113, every partial sum is a binary128 number, each addition of
-// the sequential rule is exact, and its result is the exact sum. That sum,
-// counted in units of 2^q_min, is an integer below 2^113: it accumulates in a
-// signed 128-bit integer without overflow, converts to binary128 exactly, and
-// scales by 2^q_min exactly (binary128's normal range reaches 2^-16382).
+// When span <= 113, every partial sum is a binary128 number, so no addition of
+// the sequential rule rounds and its result is the exact sum, which the
+// rounding of the exact sum then leaves as it is: both give the same bits.
 //
 // The sign of a zero result: under round to nearest an addition gives -0 only
 // when both operands are -0, so the sequential rule ends in -0 exactly when
-// every term is -0; any other zero sum is +0.
+// every term is -0, as the exact sum does.
 constexpr int binary128_precision = 113;
-
-struct term_parts {
-    std::int32_t significand;  // signed, |significand| < 2^24
-    int q;                     // the term is significand * 2^q
-};
-
-// For a finite term.
-inline term_parts split(binary32 v) {
-    const auto p = decompose(v);
-    const auto m = static_cast<std::int32_t>(p.significand);
-    return {p.negative ? -m : m, p.exponent};
-}
 
 struct term_range {
     bool finite = true;
@@ -85,19 +72,12 @@ bool fits(const term_range& r, std::int32_t n) {
 
 }  // namespace
 
-bool exact_sum_fits_fixed_point(std::int32_t n, const binary32* terms) { return fits(scan(n, terms), n); }
+bool sequential_rule_is_exact(std::int32_t n, const binary32* terms) { return fits(scan(n, terms), n); }
 
 binary128 exact_sum_list(std::int32_t n, const binary32* terms) {
-    const term_range r = scan(n, terms);
-    if (!fits(r, n)) return exact_sum_list_sequential(n, terms);
-
-    __int128 acc = 0;
-    bool all_negative_zero = true;
-    for (std::int32_t j = 0; j < n; ++j) {
-        const term_parts p = split(terms[j]);
-        if (p.significand != 0) acc += static_cast<__int128>(p.significand) << (p.q - r.q_min);
-        all_negative_zero = all_negative_zero && bits_of(terms[j]) == bits_of(-0.0f);
-    }
-    if (acc == 0) return all_negative_zero ? -binary128(0) : binary128(0);
-    return static_cast<binary128>(acc) * power_of_two<binary128>(r.q_min);
+    exact_accumulator sum;
+    sum.add(terms, n);
+    // An infinity or a NaN decides the sum alone; the sequential rule gives it.
+    if (!sum.finite()) return exact_sum_list_sequential(n, terms);
+    return rounded_to_binary128(sum.value(), sum.all_negative_zero());
 }

@@ -13,16 +13,17 @@ inline binary128 widen(binary32 v) { return static_cast<binary128>(static_cast<d
 // keeps its sign). Requires n >= 1.
 binary32 ordinary_sum_list(std::int32_t n, const binary32* terms);
 
-// Left to right in binary128 from the widened term 1, each addition rounded to
-// nearest, ties to even. Requires n >= 1. Takes the fixed-point path below when
-// it provably gives the same value, the sequential rule otherwise.
+// The exact sum of the terms, rounded once to binary128 (to nearest, ties to
+// even); a zero sum is -0 only when every term is -0. With an infinity or a
+// NaN among the terms, the sequential rule's result. Requires n >= 1.
 binary128 exact_sum_list(std::int32_t n, const binary32* terms);
 
-// The rule as written: one binary128 addition per term.
+// Left to right in binary128 from the widened term 1, each addition rounded to
+// nearest, ties to even. Requires n >= 1.
 binary128 exact_sum_list_sequential(std::int32_t n, const binary32* terms);
 
-// True when every partial sum of the terms is representable in binary128, so
-// that no addition of the sequential rule rounds and the exact integer sum in
-// fixed point equals it. False for infinities, NaNs, and terms spanning more
-// than binary128's 113 bits (with the count's bits of headroom).
-bool exact_sum_fits_fixed_point(std::int32_t n, const binary32* terms);
+// True when no addition of the sequential rule rounds (every partial sum is a
+// binary128 number), so that it gives the exact sum's bits. False for
+// infinities, NaNs, and terms spanning more than binary128's 113 bits (with
+// the count's bits of headroom).
+bool sequential_rule_is_exact(std::int32_t n, const binary32* terms);

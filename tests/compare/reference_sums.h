@@ -1,6 +1,6 @@
 // Sums written here from the published algorithms, over whole vectors (not
-// streamed), to check the comparison's methods against; the exact sum is a
-// sequential binary128 sum.
+// streamed), to check the comparison's methods against; the exact sum is the
+// engine's.
 #pragma once
 
 #include <quadmath.h>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/list_sums.h"
 
 namespace reference {
 
@@ -32,11 +34,10 @@ inline ::testing::AssertionResult same_result(float expected, float actual, bool
     return ::testing::AssertionFailure() << "expected " << std::hexfloat << expected << ", got " << actual;
 }
 
-inline __float128 exact_sum(const list& x) {
-    __float128 s = x[0];
-    for (std::size_t i = 1; i < x.size(); ++i) s += static_cast<__float128>(x[i]);
-    return s;
-}
+// The exact sum rounded once to binary128: the engine's, which its own tests
+// check against exact rationals; a sequential binary128 sum would round where
+// the terms span more than 113 bits.
+inline __float128 exact_sum(const list& x) { return exact_sum_list(static_cast<std::int32_t>(x.size()), x.data()); }
 
 inline float ordinary_sum(const list& x) {
     float s = x[0];

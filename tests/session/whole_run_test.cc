@@ -143,6 +143,13 @@ TEST(WholeRun, ResultsFollowTheRecordsRead) {
         written_after("data list of no values still takes a record", "data\n0 T\n5 6\n", list_header + zero_row,
                       "old\n"),
         written_after("data list of a negative count", "data\n-3 F\n\n", list_header + zero_row),
+        // The exact sum is exact however far apart the terms lie: the small
+        // term survives the cancellation whole (1e-10 is 1.0000000133e-10 as
+        // a binary32 value).
+        written_after("cancellation across 200 binary orders", "data\n3 F\n1.0E+30 1.0E-30 -1.0E+30\n",
+                      list_header + row_of("  1.0000000E-30  1.0000000E-30     0.000000       1.00000000E-30")),
+        written_after("cancellation across 100 binary orders", "data\n3 F\n1E20 1E-10 -1E20\n",
+                      list_header + row_of("  1.0000000E-10  1.0000000E-10     0.000000       1.00000001E-10")),
     });
 }
 

@@ -1,0 +1,61 @@
+// Fixed-width integers of 64-bit limbs, least significant first, for the
+// exact sums: two's complement where a sign is kept in the top bit.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+template <std::size_t N>
+using wide_integer = std::array<std::uint64_t, N>;
+
+// x = -x (two's complement), or x = 2^(64 N) - x for a magnitude.
+template <std::size_t N>
+inline void negate(wide_integer<N>& x) {
+    unsigned __int128 carry = 1;
+    for (std::uint64_t& limb : x) {
+        carry += static_cast<std::uint64_t>(~limb);
+        limb = static_cast<std::uint64_t>(carry);
+        carry >>= 64;
+    }
+}
+
+// total += value * 2^shift, two's complement, for shift >= 0; bits beyond the
+// top limb are dropped (modulo 2^(64 N)).
+template <std::size_t N>
+inline void add_shifted(wide_integer<N>& total, std::int64_t value, int shift) {
+    const std::size_t at = static_cast<std::size_t>(shift / 64);
+    const int bit = shift % 64;
+    // |value| < 2^63 and bit < 64: the shifted value fits 127 bits and a sign.
+    const auto v = static_cast<unsigned __int128>(static_cast<__int128>(value)) << bit;
+    const std::uint64_t extension = value < 0 ? ~std::uint64_t{0} : 0;
+    unsigned __int128 carry = 0;
+    for (std::size_t k = at; k < N; ++k) {
+        std::uint64_t part = extension;
+        if (k == at) part = static_cast<std::uint64_t>(v);
+        if (k == at + 1) part = static_cast<std::uint64_t>(v >> 64);
+        carry += static_cast<unsigned __int128>(total[k]) + part;
+        total[k] = static_cast<std::uint64_t>(carry);
+        carry >>= 64;
+    }
+}
+
+// a += b, modulo 2^(64 N).
+template <std::size_t N>
+inline void add(wide_integer<N>& a, const wide_integer<N>& b) {
+    unsigned __int128 carry = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        carry += static_cast<unsigned __int128>(a[k]) + b[k];
+        a[k] = static_cast<std::uint64_t>(carry);
+        carry >>= 64;
+    }
+}
+
+// -1, 0 or +1 as the magnitude a is below, equal to or above b.
+template <std::size_t N>
+inline int compare_magnitudes(const wide_integer<N>& a, const wide_integer<N>& b) {
+    for (std::size_t k = N; k-- > 0;) {
+        if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+    }
+    return 0;
+}
