@@ -8,6 +8,7 @@
 #include "base/arithmetic.h"
 #include "engine/compensated_sum.h"
 #include "engine/series_chains.h"
+#include "engine/series_exact.h"
 
 // The largest term count a decade can have: 10^9.
 inline constexpr std::int32_t max_series_terms = max_series_index;
@@ -74,7 +75,10 @@ void pipeline_series_terms(std::int32_t first, std::int32_t last, bool alternati
 // on the running sum and the correction advance over whole runs of equal
 // terms where that is provably exact (series_chains.cc), and stop being
 // computed once no later term can change them; the exact sum of those terms
-// is formed run by run in fixed point (series_exact.cc), on a second thread.
+// is formed in closed form binade by binade (series_binades.cc), on a second
+// thread; with exact_method::run_by_run, run by run in fixed point
+// (series_exact.cc), in chunks the two threads share: the reference the tests
+// hold the closed form against.
 // Memory stays a few kilobytes whatever the number of terms.
 // series_method::term_by_term takes every term through the binary32 steps of
 // the rule and one fixed-point addition: the plain path the tests compare the
@@ -102,7 +106,7 @@ public:
     // The shortcuts use 8-lane AVX2 code where the processor has it, unless
     // allow_wide_lanes is false.
     explicit series_pass(bool alternating, series_method method = series_method::shortcuts,
-                         bool allow_wide_lanes = true);
+                         bool allow_wide_lanes = true, exact_method exact = exact_method::binades);
 
     // Sums on to term 10^k, k = decade() + 1, and gives row k. Requires
     // decade() < max_series_decades.
@@ -115,9 +119,14 @@ public:
     const chain_state& chains() const { return chains_; }
 
 private:
+    // The chains over the terms from..last (from >= 2^24), run by run, until
+    // they settle.
+    void advance_chains_over(std::int32_t from, std::int32_t last);
+
     bool alternating_;
     series_method method_;
     bool allow_wide_lanes_;
+    exact_method exact_method_;
     std::int32_t decade_ = 0;
     chain_state chains_;
     std::int64_t exact_fixed_ = 0;  // the exact sum so far (series_fixed_point.h)

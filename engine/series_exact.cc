@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/series_binades.h"
 #include "engine/series_fixed_point.h"
 #include "engine/series_runs.h"
 
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr std::int32_t piece_terms = 1 << 24;
+constexpr std::int32_t runs_begin = 1 << 24;
 
 typedef double lanes_d __attribute__((vector_size(16)));
 typedef binary32 pair_f __attribute__((vector_size(8)));
@@ -69,8 +71,14 @@ double piece_sum(std::int32_t lo, std::int32_t hi, bool alternating) {
 
 }  // namespace
 
-std::int64_t exact_series_sum(std::int32_t a, std::int32_t b, bool alternating) {
+std::int64_t exact_series_sum(std::int32_t a, std::int32_t b, bool alternating, exact_method method) {
     std::int64_t total = 0;
+    if (method == exact_method::binades && b >= runs_begin) {
+        // From 2^24 on, binade by binade; below, each term is a run of its own.
+        total = exact_sum_by_binades(std::max(a, runs_begin), b, alternating);
+        if (a >= runs_begin) return total;
+        b = runs_begin - 1;
+    }
     for (std::int32_t lo = a; lo <= b;) {
         const std::int32_t hi = static_cast<std::int32_t>(
             std::min<std::int64_t>({b, std::int64_t{2} * lo, std::int64_t{lo} + piece_terms - 1}));

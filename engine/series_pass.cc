@@ -30,15 +30,23 @@ struct exact_job {
         for (std::int32_t n; (n = next_chunk.fetch_add(1)) < chunks;) {
             const std::int32_t lo = a + n * chunk_terms;
             const std::int32_t hi = std::min<std::int64_t>(b, std::int64_t{lo} + chunk_terms - 1);
-            total.fetch_add(exact_series_sum(lo, hi, alternating));
+            total.fetch_add(exact_series_sum(lo, hi, alternating, exact_method::run_by_run));
         }
     }
 };
 
 }  // namespace
 
-series_pass::series_pass(bool alternating, series_method method, bool allow_wide_lanes)
-    : alternating_(alternating), method_(method), allow_wide_lanes_(allow_wide_lanes) {}
+series_pass::series_pass(bool alternating, series_method method, bool allow_wide_lanes, exact_method exact)
+    : alternating_(alternating), method_(method), allow_wide_lanes_(allow_wide_lanes), exact_method_(exact) {}
+
+void series_pass::advance_chains_over(std::int32_t from, std::int32_t last) {
+    term_runs runs;
+    for (std::int32_t i = from; i <= last && !chains_.settled;) {
+        i = fill_runs(i, last, runs);
+        advance_chains(chains_, runs, alternating_, chain_method::shortcuts, allow_wide_lanes_);
+    }
+}
 
 series_row series_pass::next_row() {
     // At most 10^9: int32.
@@ -71,17 +79,22 @@ series_row series_pass::next_row() {
             pipeline_series_terms(from, to, alternating_, chains_, exact_fixed_, allow_wide_lanes_);
             from = to + 1;
         }
-        if (from <= last) {
+        if (from <= last && exact_method_ == exact_method::binades) {
+            // The closed form costs a few binades' table look-ups (and the
+            // table, once): on the second thread while this one runs the
+            // chains.
+            std::int64_t exact = 0;
+            run_side_by_side([&] { advance_chains_over(from, last); },
+                             [&] { exact = exact_series_sum(from, last, alternating_); }, true);
+            exact_fixed_ += exact;
+        } else if (from <= last) {
             exact_job job(from, last, alternating_);
             // A second thread takes chunks of the exact sum while this one
             // runs the chains; without one (none to be had) this thread does
             // it all, and the second's turn finds no chunk left.
             run_side_by_side(
                 [&] {
-                    for (std::int32_t i = from; i <= last && !chains_.settled;) {
-                        i = fill_runs(i, last, runs);
-                        advance_chains(chains_, runs, alternating_, chain_method::shortcuts, allow_wide_lanes_);
-                    }
+                    advance_chains_over(from, last);
                     job.work();
                 },
                 [&job] { job.work(); }, job.chunks > 1);
