@@ -11,6 +11,11 @@
 //   sumerr     the one pass over 10^8 terms the program uses (series_pass).
 //
 // The first three handle 1.1 x 10^8 terms an iteration.
+//
+// Beside them, the exact sum of the terms 2^24 .. 10^9 (the part of a table
+// of 9 decades past the pipeline) both ways: binade by binade in closed form
+// (its first call, which builds the table of significand sums, and the calls
+// after it) and run by run, the reference.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +25,7 @@
 
 #include "engine/compensated_sum.h"
 #include "engine/series.h"
+#include "engine/series_exact.h"
 
 namespace {
 
@@ -86,6 +92,25 @@ void sumerr_table(benchmark::State& state) {
     }
 }
 
+constexpr std::int32_t exact_first = 1 << 24, exact_last = 1000000000;
+
+// One call only, before any other: the table is built on the first.
+void exact_sum_binades_first_call(benchmark::State& state) {
+    const bool alternating = state.range(0) != 0;
+    for (auto _ : state) benchmark::DoNotOptimize(exact_series_sum(exact_first, exact_last, alternating));
+}
+
+void exact_sum_binades(benchmark::State& state) {
+    const bool alternating = state.range(0) != 0;
+    for (auto _ : state) benchmark::DoNotOptimize(exact_series_sum(exact_first, exact_last, alternating));
+}
+
+void exact_sum_run_by_run(benchmark::State& state) {
+    const bool alternating = state.range(0) != 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exact_series_sum(exact_first, exact_last, alternating, exact_method::run_by_run));
+}
+
 // Collects each run's real time so the ratios can be printed after the table.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
@@ -113,6 +138,9 @@ public:
 
 }  // namespace
 
+BENCHMARK(exact_sum_binades_first_call)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(exact_sum_binades)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(exact_sum_run_by_run)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 BENCHMARK(floor_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
 BENCHMARK(pipeline_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
 BENCHMARK(sumerr_table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
