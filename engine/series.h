@@ -9,6 +9,7 @@
 #include "engine/compensated_sum.h"
 #include "engine/series_chains.h"
 #include "engine/series_exact.h"
+#include "engine/series_settled.h"
 
 // The largest term count a decade can have: 10^9.
 inline constexpr std::int32_t max_series_terms = max_series_index;
@@ -78,7 +79,9 @@ void pipeline_series_terms(std::int32_t first, std::int32_t last, bool alternati
 // is formed in closed form binade by binade (series_binades.cc), on a second
 // thread; with exact_method::run_by_run, run by run in fixed point
 // (series_exact.cc), in chunks the two threads share: the reference the tests
-// hold the closed form against.
+// hold the closed form against. For the alternating series, once s is
+// settled, the chains go over whole binades of runs arithmetically
+// (series_settled.cc); settled_method::run_by_run keeps them on the runs.
 // Memory stays a few kilobytes whatever the number of terms.
 // series_method::term_by_term takes every term through the binary32 steps of
 // the rule and one fixed-point addition: the plain path the tests compare the
@@ -106,7 +109,8 @@ public:
     // The shortcuts use 8-lane AVX2 code where the processor has it, unless
     // allow_wide_lanes is false.
     explicit series_pass(bool alternating, series_method method = series_method::shortcuts,
-                         bool allow_wide_lanes = true, exact_method exact = exact_method::binades);
+                         bool allow_wide_lanes = true, exact_method exact = exact_method::binades,
+                         settled_method settled = settled_method::arithmetic);
 
     // Sums on to term 10^k, k = decade() + 1, and gives row k. Requires
     // decade() < max_series_decades.
@@ -127,6 +131,7 @@ private:
     series_method method_;
     bool allow_wide_lanes_;
     exact_method exact_method_;
+    settled_method settled_method_;
     std::int32_t decade_ = 0;
     chain_state chains_;
     std::int64_t exact_fixed_ = 0;  // the exact sum so far (series_fixed_point.h)

@@ -1,10 +1,8 @@
 #include "engine/series_binades.h"
 
 #include <algorithm>
-#include <bit>
 
-#include "base/arithmetic.h"
-#include "engine/series_runs.h"
+#include "engine/series_significands.h"
 
 // THE EXACT SUM, BINADE BY BINADE
 //
@@ -67,16 +65,9 @@
 // even J, so lane l holds the J of l's parity.
 namespace {
 
-constexpr std::int32_t significand_low = std::int32_t{1} << 23;
-constexpr std::int32_t significand_end = std::int32_t{1} << 24;
 constexpr int table_step_bits = 12;
 constexpr std::int32_t table_step = std::int32_t{1} << table_step_bits;
 constexpr int table_size = (significand_end - significand_low) / table_step + 1;
-
-// Y(J): 1 / J rounded to binary32, times 2^47.
-inline std::int32_t scaled_inverse(std::int32_t j) {
-    return static_cast<std::int32_t>((1.0f / static_cast<binary32>(j)) * 0x1p47f);
-}
 
 inline void add_one(significand_sums& s, std::int32_t j) {
     const std::int32_t y = scaled_inverse(j);
@@ -144,24 +135,6 @@ struct prefix_table {
 const prefix_table& table() {
     static const prefix_table t;  // built once, on first use, by whichever thread comes first
     return t;
-}
-
-// The spacing exponent p and the significand J of binary32(i), i >= 2^24.
-struct run_of {
-    int p;
-    std::int32_t j;
-};
-
-run_of run_of_index(std::int32_t i) {
-    const auto v = static_cast<std::int32_t>(static_cast<binary32>(i));
-    const int p = std::bit_width(static_cast<std::uint32_t>(v)) - 1 - 23;
-    return {p, v >> p};
-}
-
-// hi(J) in a binade of spacing 2^p (series_runs.cc).
-inline std::int32_t run_end(std::int32_t j, int p) {
-    const std::int32_t q = std::int32_t{1} << p;
-    return j * q + q / 2 - (j & 1);
 }
 
 // Terms lo..hi of one run of significand j: as they stand.

@@ -7,6 +7,7 @@
 #include "engine/series_exact.h"
 #include "engine/series_fixed_point.h"
 #include "engine/series_runs.h"
+#include "engine/series_settled.h"
 
 namespace {
 
@@ -37,12 +38,24 @@ struct exact_job {
 
 }  // namespace
 
-series_pass::series_pass(bool alternating, series_method method, bool allow_wide_lanes, exact_method exact)
-    : alternating_(alternating), method_(method), allow_wide_lanes_(allow_wide_lanes), exact_method_(exact) {}
+series_pass::series_pass(bool alternating, series_method method, bool allow_wide_lanes, exact_method exact,
+                         settled_method settled)
+    : alternating_(alternating),
+      method_(method),
+      allow_wide_lanes_(allow_wide_lanes),
+      exact_method_(exact),
+      settled_method_(settled) {}
 
 void series_pass::advance_chains_over(std::int32_t from, std::int32_t last) {
     term_runs runs;
     for (std::int32_t i = from; i <= last && !chains_.settled;) {
+        if (alternating_ && settled_method_ == settled_method::arithmetic) {
+            const std::int32_t next = advance_settled_alternating(chains_, i, last);
+            if (next != i) {
+                i = next;
+                continue;
+            }
+        }
         i = fill_runs(i, last, runs);
         advance_chains(chains_, runs, alternating_, chain_method::shortcuts, allow_wide_lanes_);
     }
