@@ -5,13 +5,17 @@
 
 #include "engine/series_significands.h"
 
-// THE ALTERNATING CHAINS ONCE s IS SETTLED
+// THE ALTERNATING CHAINS ONCE s STAYS
 //
-// s settled. When a term's magnitude x is below a quarter of ulp(s) (s
-// normal), s + t rounds to s and two_sum's error is t itself (the Settling
-// paragraph of series_chains.cc); the magnitudes never increase with the
-// index, so this holds for every later term: s stays, and c takes each term
-// t itself, c = c + t rounded. Only c's chain remains.
+// s stays. Let s = A u in its frame (series_chains.cc: u = ulp(s),
+// 2^23 <= |A| < 2^24), with |A| > 2^23, and let a term's magnitude x be
+// below u / 2. The exact s + t lies within (|A| - 1/2, |A| + 1/2) units of u
+// from 0, inside [2^23, 2^24] units, where the binary32 numbers are the
+// multiples of u: it rounds to s, and two_sum's error is t itself. The
+// magnitudes never increase with the index, so this holds for every later
+// term while s stays: c takes each term t itself, c = c + t rounded, and
+// only c's chain remains. (For the alternating series this holds from the
+// binade of 2^25 on, where s last changes.)
 //
 // c's frame. c = C v with the unit v = 2^(ec - 23), 2^ec <= |c| < 2^(ec+1),
 // 2^23 <= |C| < 2^24; take c > 0 (for c < 0 the same holds of -c and the
@@ -28,40 +32,36 @@
 //
 // Whole runs. From a run's first index, the runs J of one binade after the
 // first (J > 2^23) count q +- 1 terms, an odd number, and start on indices of
-// alternating parity (series_binades.cc): with signs sigma_J = sigma0 (-1)^(J
-// - j0) for the first terms, each run's terms alternate from sigma_J. A run
-// without a tie lands on C + sigma_J L, C, C + sigma_J L, ... and ends on
-// C + sigma_J L. Over the runs j0..j1 without ties, C therefore moves by
-// sigma0 sum (-1)^(J - j0) L(J). L(J) never increases with J (Y does not:
-// 1 / J rounds monotonically, and so does rho to its nearest integer), so
-// the partial sums of that alternating sum lie between 0 and sigma0 L(j0):
-// every landing of those runs lies between C and C + sigma0 L(j0), and
-// checking those two (strictly inside, as above) checks all of them. A run
-// with a tie is taken one term at a time in integers, each landing on the
-// even neighbour as above, both neighbours checked.
+// alternating parity (series_binades.cc): each run's terms alternate in sign
+// from the first's, sigma_J, and sigma_(J+1) = -sigma_J. A run without a tie
+// lands on C + sigma_J L, C, C + sigma_J L, ... and ends on C + sigma_J L.
+//
+// Pieces. L(J) never increases with J (Y does not: 1 / J rounds
+// monotonically, and so does Y / 2^m to its nearest integer). Over a piece of
+// consecutive runs with one L and no tie, run J + 1 takes back what run J
+// moved: every landing is C or C + sigma_j L (j the piece's first run), and
+// after n runs C has moved by sigma_j L when n is odd, not at all when n is
+// even. So a piece costs two checks and one move, whatever its length. With
+// L = (Y + 2^(m-1)) >> m (the nearest integer, halves up), the runs of value
+// L are those with T <= Y(J) < T + 2^m, T = L 2^m - 2^(m-1), and its ties
+// are those with Y(J) = T exactly: the smallest Y of the value, so they
+// close its stretch of J. That stretch ends at the last J with Y(J) >= T,
+// near 2^47 / T: Y(J) lies within 1 of 2^47 / J (1 / J rounds with a
+// relative error below 2^-24, and 2^47 / J <= 2^24), so the estimate is a
+// few J from the end, which Y itself (monotonic) then settles exactly. The
+// ties are taken one run at a time, in integers, as above.
 //
 // Changes. A run without a tie changes c with every term when L != 0 and
-// with none when L = 0; L(J) never increases, so over a stretch whose last
-// run has L != 0, the last change is that run's last index. Terms of a tie
-// run change c when they land off where they started.
+// with none when L = 0: the last change of a piece with L != 0 is its last
+// run's last index. A term of a tie run changes c when it lands off where it
+// started.
 //
-// Integers. Y(J) <= 2^24 and m >= 2 give L <= 2^22 + 1 per run; a stretch of
-// 64 runs alternates, so its sum lies between 0 and L of its first: int32
-// throughout.
-//
-// Lanes. Y(J) of 8 significands at once, each lane the scalar operations of
-// scaled_inverse (one correctly rounded binary32 division, exact products and
-// conversions: series_binades.cc); L = (Y + 2^(m-1)) >> m is the nearest
-// integer where Y mod 2^m != 2^(m-1), which is the tie test.
+// Integers. Y(J) <= 2^24 and 2 <= m <= 30: L <= 2^22 + 1, T < 2^54 in int64,
+// and the landings are checked to lie inside the frame, below 2^24.
 namespace {
 
 constexpr std::int32_t frame_low = std::int32_t{1} << 23;
 constexpr std::int32_t frame_high = (std::int32_t{1} << 24) - 1;
-constexpr int block_runs = 64;
-
-typedef binary32 lanes_f __attribute__((vector_size(32)));
-typedef std::int32_t lanes_i __attribute__((vector_size(32)));
-constexpr int lane_count = 8;
 
 inline bool strictly_inside(std::int32_t v) { return v > frame_low && v <= frame_high; }
 
@@ -112,38 +112,33 @@ bool take_one_run(c_chain& cc, std::int32_t j, int p) {
     return true;
 }
 
-// The 64 runs from j whole, when none has a tie, the frame holds them all and
-// the last moves c; false, cc untouched, otherwise.
-bool take_block(c_chain& cc, std::int32_t j, int p) {
-    lanes_f jf;
-    for (int l = 0; l < lane_count; ++l) jf[l] = static_cast<binary32>(j + l);
-    const lanes_f step = {8, 8, 8, 8, 8, 8, 8, 8};
-    const lanes_f scale = {0x1p47f, 0x1p47f, 0x1p47f, 0x1p47f, 0x1p47f, 0x1p47f, 0x1p47f, 0x1p47f};
-    const lanes_f one = {1, 1, 1, 1, 1, 1, 1, 1};
+// The runs from j on, to j_last at most, that share L(j): the piece without
+// ties whole, then its ties one run at a time. Returns the run after the last
+// taken: j itself when the frame cannot be shown to hold the piece.
+std::int32_t take_piece(c_chain& cc, std::int32_t j, std::int32_t j_last, int p) {
     const std::int32_t half = std::int32_t{1} << (cc.m - 1);
-    const lanes_i halves = lanes_i{} + half, mask = lanes_i{} + ((half << 1) - 1);
-    lanes_i sum = {}, ties = {}, l_first = {}, l_last = {};
-    for (int r = 0; r < block_runs / lane_count; ++r) {
-        const lanes_i y = __builtin_convertvector((one / jf) * scale, lanes_i);
-        const lanes_i l = (y + halves) >> cc.m;
-        ties |= (y & mask) == halves;
-        sum += l;
-        if (r == 0) l_first = l;
-        l_last = l;
-        jf += step;
+    const std::int32_t l = (scaled_inverse(j) + half) >> cc.m;
+    // L = 0: no later run moves c, and none is a tie.
+    std::int32_t end = j_last, first_tie = j_last + 1;
+    if (l != 0) {
+        const std::int64_t t = (std::int64_t{l} << cc.m) - half;
+        end = static_cast<std::int32_t>(std::clamp<std::int64_t>((std::int64_t{1} << 47) / t, j, j_last));
+        while (end < j_last && scaled_inverse(end + 1) >= t) ++end;
+        while (scaled_inverse(end) < t) --end;  // Y(j) >= t: stops at j at the latest
+        first_tie = end + 1;
+        while (first_tie > j && scaled_inverse(first_tie - 1) == t) --first_tie;
     }
-    std::int32_t any_tie = 0, alternating_sum = 0;
-    for (int l = 0; l < lane_count; ++l) {
-        any_tie |= ties[l];
-        alternating_sum += (l & 1) == 0 ? sum[l] : -sum[l];  // lane l holds J - j of l's parity
+    if (first_tie > j) {
+        const std::int32_t sigma = first_sign(j, p, cc.mirrored);
+        const std::int32_t far = cc.value + sigma * l;
+        if (!strictly_inside(far)) return j;
+        if (((first_tie - j) & 1) != 0) cc.value = far;
+        if (l != 0) cc.last_change = run_end(first_tie - 1, p);
+        cc.runs += first_tie - j;
     }
-    if (any_tie != 0 || l_last[lane_count - 1] == 0) return false;
-    const std::int32_t sigma = first_sign(j, p, cc.mirrored);
-    if (!strictly_inside(cc.value + sigma * l_first[0])) return false;
-    cc.value += sigma * alternating_sum;
-    cc.last_change = run_end(j + block_runs - 1, p);
-    cc.runs += block_runs;
-    return true;
+    for (std::int32_t k = first_tie; k <= end; ++k)
+        if (!take_one_run(cc, k, p)) return k;
+    return end + 1;
 }
 
 }  // namespace
@@ -154,10 +149,11 @@ std::int32_t advance_settled_alternating(chain_state& st, std::int32_t i, std::i
     const int p = first.p;
     // From the first index of a run after the binade's first.
     if (first.j == significand_low || i != run_end(first.j - 1, p) + 1) return i;
-    // s settled: the magnitude of the first term (the largest) below a
-    // quarter of ulp(s) = 2^(e - 23).
+    // s stays: the magnitude of the first term (the largest) below half of
+    // u = ulp(s) = 2^(e - 23), s above its frame's bottom.
     const binary32 x = 1.0f / static_cast<binary32>(i);
-    if (!(x < std::ldexp(1.0f, std::ilogb(st.s) - 25))) return i;
+    const binary32 u = std::ldexp(1.0f, std::ilogb(st.s) - 23);
+    if (!(x < u / 2) || std::fabs(st.s / u) <= static_cast<binary32>(frame_low)) return i;
     const int ec = std::ilogb(st.c);
     const int m = 24 + p + ec;
     if (ec < -100 || m < 2 || m > 30) return i;
@@ -171,15 +167,9 @@ std::int32_t advance_settled_alternating(chain_state& st, std::int32_t i, std::i
     if (!strictly_inside(cc.value)) return i;  // at the frame's bottom a landing back on C is not shown
     std::int32_t j = first.j;
     while (j <= j_last) {
-        if (j_last - j + 1 >= block_runs && take_block(cc, j, p)) {
-            j += block_runs;
-            continue;
-        }
-        // Run by run to the end of this block of 64 (or of the stretch).
-        const std::int32_t stop = std::min(j_last + 1, j + block_runs);
-        for (; j < stop; ++j)
-            if (!take_one_run(cc, j, p)) break;
-        if (j < stop) break;
+        const std::int32_t next = take_piece(cc, j, j_last, p);
+        if (next == j) break;
+        j = next;
     }
     if (j == first.j) return i;
     st.c = static_cast<binary32>(cc.mirrored ? -cc.value : cc.value) * v;

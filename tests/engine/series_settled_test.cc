@@ -44,7 +44,7 @@ std::int64_t expect_settled_equals_steps(binary32 s, binary32 c, std::int32_t fr
 // Corrections of either sign, in the middle of their binade, near its top
 // and its bottom (the frame check stops the path there, or it never
 // starts), and of magnitudes that put ties in one run of a few hundred or
-// one of tens of thousands, over stretches in the binades of spacing 8 to
+// one of tens of thousands, over stretches in the binades of spacing 4 to
 // 64, ending mid-binade or past it.
 TEST(SeriesSettled, EqualsTheStepsOfEveryTerm) {
     const binary32 s = 0.6931375f;
@@ -60,7 +60,8 @@ TEST(SeriesSettled, EqualsTheStepsOfEveryTerm) {
                        {2.4e-3f, 1}};
     const struct {
         std::int32_t from, last;
-    } stretches[] = {{next_run_start(1 << 26), (1 << 26) + 300000},
+    } stretches[] = {{next_run_start((1 << 25) + 5), (1 << 25) + 300000},
+                     {next_run_start(1 << 26), (1 << 26) + 300000},
                      {next_run_start(100000000), 100000000 + 200000},
                      {next_run_start((1 << 27) - 100000), (1 << 27) + 100000},
                      {next_run_start(999000000), 1000000000}};
@@ -77,21 +78,25 @@ TEST(SeriesSettled, EqualsTheStepsOfEveryTerm) {
     }
 }
 
-// Where the path must not start: s not settled for the terms (below 2^26
-// the alternating s still moves), mid-run, at a binade's first run.
+// Where the path must not start: terms that move s (below 2^25 the
+// alternating s still moves), s at its frame's bottom, mid-run, at a
+// binade's first run.
 TEST(SeriesSettled, StartsOnlyWhereItsArgumentHolds) {
     chain_state st;
     st.s = 0.6931375f;
     st.c = 9.6540189e-06f;
     const chain_state before = st;
-    const std::int32_t not_settled = next_run_start((1 << 25) + 1000);
+    const std::int32_t moves_s = next_run_start((1 << 24) + 1000);
     const std::int32_t mid_run = next_run_start(100000000) + 1;
     const std::int32_t binade_start = last_index_of(std::ldexp(1.0f, 27) - 8.0f) + 1;
-    for (const std::int32_t i : {not_settled, mid_run, binade_start}) {
+    for (const std::int32_t i : {moves_s, mid_run, binade_start}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(advance_settled_alternating(st, i, i + 100000), i);
         EXPECT_EQ(bits(st.c), bits(before.c));
     }
+    chain_state bottom = st;
+    bottom.s = 0.5f;
+    EXPECT_EQ(advance_settled_alternating(bottom, next_run_start(100000000), 100100000), next_run_start(100000000));
 }
 
 // The alternating table arithmetically once s is settled, against the same
