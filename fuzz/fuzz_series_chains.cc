@@ -1,6 +1,7 @@
 // Drives the series chains' shortcuts (advance_chains: whole runs in integer
 // frames, the chunk path and the run-by-run path, ties in the correction's
-// frame, settling) from arbitrary bytes, and holds them against the
+// frame, settling; and for the alternating series the arithmetic path once s
+// stays put, advance_settled_alternating) from arbitrary bytes, and holds them against the
 // binary32 steps of the rule taken term by term: running sum, correction and
 // the indices of their last changes, bit for bit. The bytes choose the
 // starting state (s and c anywhere, or raw bits: zeros, subnormals,
@@ -23,6 +24,7 @@
 #include "engine/compensated_step.h"
 #include "engine/series_chains.h"
 #include "engine/series_runs.h"
+#include "engine/series_settled.h"
 
 namespace {
 
@@ -164,7 +166,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       ? 2 + static_cast<std::int32_t>(wi % (two_24 - 2))
                                       : two_24 + static_cast<std::int32_t>(wi % (max_series_index - two_24));
         const std::int32_t last = std::min<std::int32_t>(max_series_index, from + static_cast<std::int32_t>(length));
+        const bool settled_path = alternating && (mode & 32) != 0;
         for (std::int32_t i = from; i <= last;) {
+            // The alternating series' arithmetic path once s stays put
+            // (series_settled.h), where it starts, as series_pass takes it.
+            const std::int32_t next = settled_path ? advance_settled_alternating(st, i, last) : i;
+            for (std::int32_t k = i; k < next;) {
+                k = fill_runs(k, next - 1, runs);
+                step_terms(want, runs, alternating);
+            }
+            if (next != i) {
+                i = next;
+                continue;
+            }
             i = fill_runs(i, last, runs);
             advance_chains(st, runs, alternating, chain_method::shortcuts, wide);
             step_terms(want, runs, alternating);
