@@ -47,8 +47,12 @@
 // are those with Y(J) = T exactly: the smallest Y of the value, so they
 // close its stretch of J. That stretch ends at the last J with Y(J) >= T,
 // near 2^47 / T: Y(J) lies within 1 of 2^47 / J (1 / J rounds with a
-// relative error below 2^-24, and 2^47 / J <= 2^24), so the estimate is a
-// few J from the end, which Y itself (monotonic) then settles exactly. The
+// relative error below 2^-24, and 2^47 / J <= 2^24); where that end falls
+// inside the binade, T is near some Y, so T >= 2^23 - 1 and the estimates
+// 2^47 / T and 2^47 / (T + 1) differ by at most 2^47 / T^2 <= 3: the
+// estimate is a few J from the end, which Y itself (monotonic) then settles
+// exactly; where it falls beyond, the estimate is clamped to the last run,
+// whose Y is then at least T. The
 // ties are taken one run at a time, in integers, as above.
 //
 // Changes. A run without a tie changes c with every term when L != 0 and
