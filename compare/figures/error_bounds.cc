@@ -7,8 +7,8 @@ namespace {
 constexpr double no_bound = std::numeric_limits<double>::infinity();
 }  // namespace
 
-double condition_number(double magnitudes, binary128 exact) {
-    const double sum = std::fabs(static_cast<double>(exact));
+double condition_number(double magnitudes, double exact_magnitude) {
+    const double sum = exact_magnitude;
     if (magnitudes == 0.0) return std::numeric_limits<double>::quiet_NaN();
     return magnitudes / sum;
 }
@@ -24,8 +24,8 @@ double ordinary_error_bound(std::int64_t n, double magnitudes) {
     return gamma_factor(n - 1) * magnitudes;
 }
 
-double compensated_error_bound(std::int64_t n, double magnitudes, binary128 exact) {
+double compensated_error_bound(std::int64_t n, double magnitudes, double exact_magnitude) {
     if (static_cast<double>(n) * binary32_unit_roundoff >= 1.0) return no_bound;
     const double g = gamma_factor(n - 1);
-    return binary32_unit_roundoff * std::fabs(static_cast<double>(exact)) + g * g * magnitudes;
+    return binary32_unit_roundoff * exact_magnitude + g * g * magnitudes;
 }

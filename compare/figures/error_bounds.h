@@ -15,7 +15,7 @@ inline constexpr double binary32_unit_roundoff = 0x1p-24;
 // relative change of the terms can grow in the sum. 1 when no term cancels
 // another, an infinity when the sum is 0 but not every term, NaN for no
 // (or only zero) terms and for non-finite sums.
-double condition_number(double magnitudes, binary128 exact);
+double condition_number(double magnitudes, double exact_magnitude);
 
 // gamma(k) = k u / (1 - k u) while k u < 1; beyond that the classic analysis
 // bounds nothing and this is an infinity.
@@ -27,4 +27,4 @@ double ordinary_error_bound(std::int64_t n, double magnitudes);
 // |compensated - exact| <= u |exact| + gamma(n - 1)^2 sum |x|: the error-free
 // additions with a correction (Sum2, cascaded summation), valid while
 // n u < 1; an infinity beyond.
-double compensated_error_bound(std::int64_t n, double magnitudes, binary128 exact);
+double compensated_error_bound(std::int64_t n, double magnitudes, double exact_magnitude);

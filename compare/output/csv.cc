@@ -48,7 +48,7 @@ std::string comparison_csv(const comparison& c) {
         out += ',';
         if (c.mode != run_mode::data_list) out += std::to_string(k + 1);
         out += ',' + std::to_string(row.terms);
-        out += ',' + exact_text(row.exact);
+        out += ',' + (row.exact_known ? exact_digits(row.exact_sum) : exact_text(row.exact));
         out += ',' + real_text(f.condition, 9);
         out += ',' + real_text(row.magnitudes, 17);
         out += ',' + bound_field(f.ordinary_bound_ulps);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/arithmetic.h"
+#include "engine/exact_fixed_sum.h"
 
 // Enough significant digits to give the binary32 value back: %.9g.
 std::string binary32_text(binary32 v);
@@ -21,3 +22,13 @@ std::string ulps_text(double ulps, bool plus);
 // A real number to `digits` significant digits (%.*g), or in exponent form
 // with `digits` after the point when `exponent_form` (%.*e).
 std::string real_text(double v, int digits, bool exponent_form = false, bool plus = false);
+
+// The exact sum with every digit of its decimal expansion, which ends: a
+// count M of 2^-149 is M * 5^149 / 10^149. Plain positional notation
+// ("-0.000123", "1000000015047466219876688855040"), no trailing zeros after
+// the point and no point after a whole number.
+std::string exact_digits(const exact_fixed_sum& sum);
+
+// The exact sum to `digits` significant digits, correctly rounded (to
+// nearest, ties to even), laid out as %.*g lays out a number.
+std::string exact_text(const exact_fixed_sum& sum, int digits);

@@ -45,6 +45,12 @@ std::string movement_text(std::int64_t changed, std::int64_t terms) {
     return text;
 }
 
+// The exact sum to 25 significant digits; for a list with an infinity or a
+// NaN, sumerr's sum.
+std::string exact_sum_text(const comparison_row& row) {
+    return row.exact_known ? exact_text(row.exact_sum, 25) : exact_text(row.exact);
+}
+
 std::string heading(const comparison& c) {
     std::string out = "sumerr-compare: ";
     out += series_title(c.mode);
@@ -83,7 +89,7 @@ std::string comparison_table(const comparison& c) {
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row);
         out += '\n';
-        out += row_title(c, row, k) + ": exact sum " + exact_text(row.exact) + ", condition number " +
+        out += row_title(c, row, k) + ": exact sum " + exact_sum_text(row) + ", condition number " +
                real_text(f.condition, 3) + '\n';
         out += "  ";
         append_left(out, "method", label_width);

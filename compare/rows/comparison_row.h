@@ -7,10 +7,16 @@
 
 #include "base/arithmetic.h"
 #include "compare/methods/method.h"
+#include "engine/exact_fixed_sum.h"
 
 struct comparison_row {
     std::int64_t terms = 0;
-    binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta)
+    binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta), as sumerr shows it
+    // The exact sum itself, the reference of every figure; not known (and
+    // the figures measured against `exact`) only for a list with an
+    // infinity or a NaN, whose sum is no number of the fixed point.
+    exact_fixed_sum exact_sum{};
+    bool exact_known = false;
     std::array<binary32, method_count> value{};  // indexed by index_of(method)
     binary32 correction = 0.0f;  // the compensated sum's correction (Corectie)
     double magnitudes = 0.0;     // the sum of |term| in binary64

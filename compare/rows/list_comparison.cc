@@ -5,6 +5,8 @@
 #include "compare/methods/fused_accumulators.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/figures/ulp_error.h"
+#include "compare/rows/row_figures.h"
+#include "engine/exact_accumulator.h"
 #include "engine/list_sums.h"
 #include "engine/tracked_compensated_sum.h"
 
@@ -23,7 +25,17 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
     tracked_compensated_result compensated{};
     run_side_by_side(
         [&] {
-            row.exact = exact_sum_list(n, terms);
+            // sumerr's exact sum is this sum rounded once to binary128
+            // (exact_sum_list); the comparison keeps the sum itself too.
+            exact_accumulator exact;
+            exact.add(terms, n);
+            row.exact_known = exact.finite();
+            if (row.exact_known) {
+                row.exact_sum = exact.value();
+                row.exact = rounded_to_binary128(row.exact_sum, exact.all_negative_zero());
+            } else {
+                row.exact = exact_sum_list_sequential(n, terms);
+            }
             row.value[index_of(method::ordinary)] = ordinary_sum_list(n, terms);
             compensated = tracked_compensated_sum(n, terms);
             first.take(terms, 1, n);
@@ -44,6 +56,6 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
     row.value[index_of(method::sum_k3)] = second.get<sum_k3_accumulator>().value();
     row.value[index_of(method::binary64)] = first.get<binary64_accumulator>().value();
     row.magnitudes = first.get<binary64_accumulator>().magnitudes;
-    row.value[index_of(method::rounded_exact)] = rounded_to_binary32(row.exact);
+    row.value[index_of(method::rounded_exact)] = reference_value(row);
     return row;
 }

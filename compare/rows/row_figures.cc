@@ -1,16 +1,40 @@
 #include "compare/rows/row_figures.h"
 
+#include <cmath>
+
 #include "compare/figures/error_bounds.h"
 #include "compare/figures/ulp_error.h"
 
+binary32 reference_value(const comparison_row& row) {
+    // A zero sum takes its sign from sumerr's (-0 only when every term is
+    // -0); the fixed point has no signed zero.
+    if (!row.exact_known || row.exact_sum.is_zero()) return rounded_to_binary32(row.exact);
+    return rounded_to_binary32(row.exact_sum);
+}
+
+double exact_magnitude(const comparison_row& row) {
+    return std::fabs(row.exact_known ? to_binary64(row.exact_sum) : static_cast<double>(row.exact));
+}
+
 row_figures figures_of(const comparison_row& row) {
     row_figures f{};
-    for (std::size_t m = 0; m < method_count; ++m) {
-        f.error[m] = {error_in_ulps(row.value[m], row.exact), relative_error(row.value[m], row.exact)};
+    // The spacing of binary32 at the exact sum, in binary64 (a power of two
+    // from 2^-149 up: exact).
+    double ulp = 0;
+    if (row.exact_known) {
+        for (std::size_t m = 0; m < method_count; ++m) {
+            f.error[m] = {error_in_ulps(row.value[m], row.exact_sum), relative_error(row.value[m], row.exact_sum)};
+        }
+        ulp = std::ldexp(1.0, binary32_ulp_exponent(row.exact_sum));
+    } else {
+        for (std::size_t m = 0; m < method_count; ++m) {
+            f.error[m] = {error_in_ulps(row.value[m], row.exact), relative_error(row.value[m], row.exact)};
+        }
+        ulp = static_cast<double>(binary32_ulp(row.exact));
     }
-    f.condition = condition_number(row.magnitudes, row.exact);
-    const double ulp = static_cast<double>(binary32_ulp(row.exact));
+    const double magnitude = exact_magnitude(row);
+    f.condition = condition_number(row.magnitudes, magnitude);
     f.ordinary_bound_ulps = ordinary_error_bound(row.terms, row.magnitudes) / ulp;
-    f.compensated_bound_ulps = compensated_error_bound(row.terms, row.magnitudes, row.exact) / ulp;
+    f.compensated_bound_ulps = compensated_error_bound(row.terms, row.magnitudes, magnitude) / ulp;
     return f;
 }

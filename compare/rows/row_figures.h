@@ -8,8 +8,8 @@
 #include "compare/methods/method.h"
 
 struct method_error {
-    double ulps;      // error_in_ulps(value, exact)
-    double relative;  // relative_error(value, exact)
+    double ulps;      // error_in_ulps(value, exact sum)
+    double relative;  // relative_error(value, exact sum)
 };
 
 struct row_figures {
@@ -22,3 +22,10 @@ struct row_figures {
 };
 
 row_figures figures_of(const comparison_row& row);
+
+// The exact sum rounded once to binary32 (the reference row's value); for a
+// list with an infinity or a NaN, sumerr's binary128 sum rounded.
+binary32 reference_value(const comparison_row& row);
+
+// |exact sum| in binary64, rounded once from the exact sum where it is known.
+double exact_magnitude(const comparison_row& row);

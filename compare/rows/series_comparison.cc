@@ -9,6 +9,7 @@
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_terms.h"
 #include "compare/figures/ulp_error.h"
+#include "compare/rows/row_figures.h"
 #include "engine/series.h"
 
 namespace {
@@ -59,7 +60,10 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             row.correction = r.compensated.correction;
             row.ordinary_changed = r.last_s_change;
             row.correction_changed = r.last_c_change;
-            row.value[index_of(method::rounded_exact)] = rounded_to_binary32(r.exact);
+            // The series' exact sums never round (sumerr's pass keeps them
+            // in a fixed point), so this always holds the sum itself.
+            row.exact_known = fixed_sum_of(r.exact, row.exact_sum);
+            row.value[index_of(method::rounded_exact)] = reference_value(row);
         }
         fused_accumulators<neumaier_accumulator, binary64_accumulator> group;
         stream_series(
