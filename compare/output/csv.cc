@@ -18,6 +18,14 @@ constexpr const char* row_columns[] = {
 };
 // Each method's columns: <key>_value, <key>_ulps, <key>_relative.
 constexpr const char* method_columns[] = {"_value", "_ulps", "_relative"};
+// The columns after the methods' own, added since: the bounds of the other
+// methods (the compensated sum's stands above; the reference's is always
+// 0.5), the depth of the pairwise tree, and 1 where a binary32 sum
+// overflowed (the bounds assume it did not).
+constexpr const char* later_columns[] = {
+    "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps", "neumaier_bound_ulps", "pairwise_bound_ulps",
+    "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth", "overflowed",
+};
 
 std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : ulps_text(ulps, false); }
 
@@ -36,6 +44,10 @@ std::string csv_header() {
             out += suffix;
         }
     }
+    for (const char* name : later_columns) {
+        out += ',';
+        out += name;
+    }
     return out;
 }
 
@@ -51,8 +63,9 @@ std::string comparison_csv(const comparison& c) {
         out += ',' + (row.exact_known ? exact_digits(row.exact_sum) : exact_text(row.exact));
         out += ',' + real_text(f.condition, 9);
         out += ',' + real_text(row.magnitudes, 17);
-        out += ',' + bound_field(f.ordinary_bound_ulps);
-        out += ',' + bound_field(f.compensated_bound_ulps);
+        const auto bound = [&f](method m) { return bound_field(f.bound_ulps[index_of(m)]); };
+        out += ',' + bound_field(f.ordinary_gamma_bound_ulps);
+        out += ',' + bound(method::compensated);
         out += ',' + binary32_text(row.correction);
         out += ',' + std::to_string(row.ordinary_changed);
         out += ',' + std::to_string(row.correction_changed);
@@ -61,6 +74,12 @@ std::string comparison_csv(const comparison& c) {
             out += ',' + ulps_text(f.error[m].ulps, false);
             out += ',' + real_text(f.error[m].relative, 9);
         }
+        for (const method m : {method::ordinary, method::kahan, method::neumaier, method::pairwise, method::sum_k3,
+                               method::binary64}) {
+            out += ',' + bound(m);
+        }
+        out += ',' + std::to_string(f.pairwise_depth);
+        out += f.overflowed ? ",1" : ",0";
         out += line_end;
     }
     return out;

@@ -63,9 +63,13 @@ std::string heading(const comparison& c) {
     out +=
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
-        "  bound (ulps)    the classic bound on |error|: gamma(n-1) sum|x| for the ordinary sum,\n"
-        "                  u |exact sum| + gamma(n-1)^2 sum|x| for the compensated sum,\n"
-        "                  gamma(k) = k u / (1 - k u), u = 2^-24; none once (n - 1) u >= 1\n";
+        "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
+        "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n"
+        "                  ordinary (n-1) u S, for every n (gamma(n-1) S in the CSV);\n"
+        "                  compensated and Neumaier, one algorithm (Sum2): u |s| + gamma(n-1)^2 S, while n u < 1;\n"
+        "                  Kahan ~2 u S, its first-order term only; pairwise gamma(d) S, d the depth of its tree;\n"
+        "                  SumK (u + 3 gamma(n-1)^2) |s| + gamma(2n-2)^3 S, while 4 n u <= 1;\n"
+        "                  binary64 u |s| + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53; none beyond\n";
     return out;
 }
 
@@ -76,8 +80,10 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
     append_right(out, binary32_text(row.value[i]), value_width);
     append_right(out, ulps_text(f.error[i].ulps, true), ulps_width);
     append_right(out, relative_text(f.error[i].relative), relative_width);
-    if (m == method::ordinary) append_right(out, bound_text(f.ordinary_bound_ulps), bound_width);
-    if (m == method::compensated) append_right(out, bound_text(f.compensated_bound_ulps), bound_width);
+    const double bound = f.bound_ulps[i];
+    std::string text = bound_text(bound);
+    if (first_order_bound(m) && std::isfinite(bound)) text.insert(text.begin(), '~');
+    append_right(out, text, bound_width);
     out += '\n';
 }
 
@@ -105,6 +111,10 @@ std::string comparison_table(const comparison& c) {
         out += "  ";
         append_left(out, "correction (Corectie)", label_width);
         out += binary32_text(row.correction) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
+        out += "  ";
+        append_left(out, "pairwise tree", label_width);
+        out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";
+        if (f.overflowed) out += "  a sum overflowed binary32 (inf, or nan after it): the bounds assume no overflow\n";
     }
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include "compare/figures/error_bounds.h"
 #include "compare/figures/ulp_error.h"
+#include "compare/methods/pairwise_sum.h"
 
 binary32 reference_value(const comparison_row& row) {
     // A zero sum takes its sign from sumerr's (-0 only when every term is
@@ -34,7 +35,23 @@ row_figures figures_of(const comparison_row& row) {
     }
     const double magnitude = exact_magnitude(row);
     f.condition = condition_number(row.magnitudes, magnitude);
-    f.ordinary_bound_ulps = ordinary_error_bound(row.terms, row.magnitudes) / ulp;
-    f.compensated_bound_ulps = compensated_error_bound(row.terms, row.magnitudes, magnitude) / ulp;
+    const std::int64_t n = row.terms;
+    const double sum_x = row.magnitudes;
+    f.pairwise_depth = pairwise_sum::rounding_depth(n);
+    const double compensated = compensated_error_bound(n, sum_x, magnitude);
+    const auto set = [&](method m, double bound) { f.bound_ulps[index_of(m)] = bound / ulp; };
+    set(method::ordinary, ordinary_error_bound_any_n(n, sum_x));
+    set(method::compensated, compensated);
+    set(method::kahan, kahan_first_order_bound(n, sum_x));
+    set(method::neumaier, compensated);
+    set(method::pairwise, tree_error_bound(f.pairwise_depth, sum_x));
+    set(method::sum_k3, sum_k3_error_bound(n, sum_x, magnitude));
+    set(method::binary64, binary64_error_bound(n, sum_x, magnitude));
+    f.bound_ulps[index_of(method::rounded_exact)] = 0.5;
+    f.ordinary_gamma_bound_ulps = ordinary_error_bound(n, sum_x) / ulp;
+    f.overflowed = false;
+    if (row.exact_known) {
+        for (const binary32 v : row.value) f.overflowed = f.overflowed || !std::isfinite(v);
+    }
     return f;
 }

@@ -15,11 +15,19 @@ struct method_error {
 struct row_figures {
     std::array<method_error, method_count> error;  // indexed by index_of(method)
     double condition;  // condition_number
-    // The classic bounds in ulps of the exact sum; an infinity where the
-    // analysis bounds nothing.
-    double ordinary_bound_ulps;
-    double compensated_bound_ulps;
+    // Every method's bound in ulps of the exact sum (error_bounds.h): the
+    // ordinary sum's for every n, Kahan's first order only, 0.5 for the
+    // reference; an infinity where the analysis bounds nothing.
+    std::array<double, method_count> bound_ulps;
+    double ordinary_gamma_bound_ulps;  // the classic gamma(n - 1) sum |x|
+    int pairwise_depth;                // pairwise_sum::rounding_depth
+    // Some binary32 sum is infinite or NaN though every term is finite: it
+    // overflowed, and the bounds, which assume no overflow, do not hold.
+    bool overflowed;
 };
+
+// Kahan's bound is its first-order term alone.
+constexpr bool first_order_bound(method m) { return m == method::kahan; }
 
 row_figures figures_of(const comparison_row& row);
 

@@ -254,7 +254,9 @@ TEST(CompareProgram, CsvReadBack) {
         "compensated_relative", "kahan_value", "kahan_ulps", "kahan_relative", "neumaier_value", "neumaier_ulps",
         "neumaier_relative", "pairwise_value", "pairwise_ulps", "pairwise_relative", "sumk3_value", "sumk3_ulps",
         "sumk3_relative", "binary64_value", "binary64_ulps", "binary64_relative", "rounded_exact_value",
-        "rounded_exact_ulps", "rounded_exact_relative"};
+        "rounded_exact_ulps", "rounded_exact_relative", "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps",
+        "neumaier_bound_ulps", "pairwise_bound_ulps", "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth",
+        "overflowed"};
     EXPECT_EQ(records[0], header);
     for (std::size_t k = 1; k < records.size(); ++k) {
         SCOPED_TRACE("row " + std::to_string(k));

@@ -5,6 +5,7 @@
 // streamed), and the exact sum is a sequential binary128 sum.
 #include <quadmath.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "compare/rows/list_comparison.h"
+#include "compare/rows/row_figures.h"
 #include "compare/methods/method.h"
 #include "compare/output/number_text.h"
 #include "compare/methods/pairwise_sum.h"
@@ -175,6 +177,56 @@ TEST(PairwiseSum, StreamedInAnyPiecesEqualsTheRecursion) {
             const float expected = n == 0 ? 0.0f : pairwise_recursive(x.data(), n);
             EXPECT_TRUE(same_result(expected, p.value()));
         }
+    }
+}
+
+// The depth the pairwise bound takes, against the tree of the recursion
+// above followed with counts in place of values: a sum's count is the most
+// rounded additions any of its terms went through; adding to the -0 a short
+// run starts from is exact and counts nothing.
+int simulated_depth(std::int64_t n) {
+    const auto add = [](int a, int b) { return std::max(a, b) + 1; };
+    if (n < 8) {
+        int res = -1;  // the -0 start
+        for (std::int64_t i = 0; i < n; ++i) res = res < 0 ? 0 : add(res, 0);
+        return std::max(res, 0);
+    }
+    if (n <= 128) {
+        int r[8] = {};
+        std::int64_t i;
+        for (i = 8; i < n - (n % 8); i += 8) {
+            for (int& acc : r) acc = add(acc, 0);
+        }
+        int res = add(add(add(r[0], r[1]), add(r[2], r[3])), add(add(r[4], r[5]), add(r[6], r[7])));
+        for (; i < n; ++i) res = add(res, 0);
+        return res;
+    }
+    std::int64_t n2 = n / 2;
+    n2 -= n2 % 8;
+    return add(simulated_depth(n2), simulated_depth(n - n2));
+}
+
+TEST(PairwiseSum, RoundingDepthIsTheTreesDepth) {
+    for (std::int64_t n = 0; n <= 1100; ++n) ASSERT_EQ(pairwise_sum::rounding_depth(n), simulated_depth(n)) << n;
+    for (std::int64_t n : {4095, 4096, 4097, 65537, 100000, 1000000, 9999991}) {
+        EXPECT_EQ(pairwise_sum::rounding_depth(n), simulated_depth(n)) << n;
+    }
+}
+
+// Every bound holds on the cases above where the terms and the sums are
+// finite (Kahan's is its first-order term alone: it is left out).
+TEST(CompareMethods, ErrorsWithinTheirBounds) {
+    for (const list_case& c : cases()) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.terms.size()) + " terms");
+        const comparison_row row = compare_list(c.terms.data(), static_cast<std::int32_t>(c.terms.size()), false);
+        const row_figures f = figures_of(row);
+        if (!row.exact_known || f.overflowed) continue;
+        for (std::size_t m = 0; m < method_count; ++m) {
+            if (first_order_bound(static_cast<method>(m))) continue;
+            SCOPED_TRACE(method_name[m].key);
+            EXPECT_LE(std::fabs(f.error[m].ulps), f.bound_ulps[m]);
+        }
+        EXPECT_LE(f.bound_ulps[index_of(method::ordinary)], f.ordinary_gamma_bound_ulps);
     }
 }
 
