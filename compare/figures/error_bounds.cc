@@ -56,3 +56,7 @@ double binary64_error_bound(std::int64_t n, double magnitudes, double exact_magn
     if (n <= 1) return rounding;
     return rounding + (1 + u) * gamma_factor(n - 1, binary64_unit_roundoff) * magnitudes;
 }
+
+double running_error_bound(std::int64_t n, double partials) {
+    return u * partials / (1 - static_cast<double>(n) * binary64_unit_roundoff);
+}

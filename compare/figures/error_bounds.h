@@ -58,3 +58,12 @@ double tree_error_bound(int depth, double magnitudes);
 // (4.4) in binary64), so with |t| <= |exact| + |t - exact|:
 // |sum - exact| <= max(u |exact|, 2^-150) + (1 + u) gamma64(n - 1) sum |x|.
 double binary64_error_bound(std::int64_t n, double magnitudes, double exact_magnitude);
+
+// The ordinary sum's running bound, from the partial sums it formed:
+// s_i = (s_(i-1) + x_i)(1 + d_i) rounds to nearest, so its error is at most
+// u |s_i| (also for a term it absorbed, whose error is the term itself), and
+// the errors of the steps add up to the error of the sum: |error| <=
+// u sum_(i>=2) |s_i|. `partials` is that sum formed in binary64, which may
+// be low by the factor 1 - (n - 1) u' (u' = 2^-53, Higham (4.4)); dividing
+// by 1 - n u' keeps the bound above the true one.
+double running_error_bound(std::int64_t n, double partials);

@@ -20,11 +20,13 @@ constexpr const char* row_columns[] = {
 constexpr const char* method_columns[] = {"_value", "_ulps", "_relative"};
 // The columns after the methods' own, added since: the bounds of the other
 // methods (the compensated sum's stands above; the reference's is always
-// 0.5), the depth of the pairwise tree, and 1 where a binary32 sum
-// overflowed (the bounds assume it did not).
+// 0.5), the depth of the pairwise tree, 1 where a binary32 sum overflowed
+// (the bounds assume it did not); the ordinary sum's running bound and the
+// count of terms it absorbed.
 constexpr const char* later_columns[] = {
     "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps", "neumaier_bound_ulps", "pairwise_bound_ulps",
-    "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth", "overflowed",
+    "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth", "overflowed", "ordinary_running_bound_ulps",
+    "ordinary_absorbed",
 };
 
 std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : ulps_text(ulps, false); }
@@ -80,6 +82,8 @@ std::string comparison_csv(const comparison& c) {
         }
         out += ',' + std::to_string(f.pairwise_depth);
         out += f.overflowed ? ",1" : ",0";
+        out += ',' + bound_field(f.ordinary_running_bound_ulps);
+        out += ',' + std::to_string(row.ordinary_absorbed);
         out += line_end;
     }
     return out;

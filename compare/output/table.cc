@@ -41,7 +41,13 @@ std::string bound_text(double ulps) { return std::isfinite(ulps) ? real_text(ulp
 std::string movement_text(std::int64_t changed, std::int64_t terms) {
     if (changed == 0) return "never changed";
     std::string text = "last changed by term " + count_text(changed) + " of " + count_text(terms);
-    if (changed < terms) text += " (stopped moving)";
+    // The value stayed from term `changed` on: the terms after it all left
+    // it as it was.
+    if (changed < terms) {
+        const std::int64_t still = terms - changed;
+        text += still == 1 ? " (stopped moving: the last term left it unchanged)"
+                           : " (stopped moving: the last " + count_text(still) + " terms left it unchanged)";
+    }
     return text;
 }
 
@@ -111,6 +117,15 @@ std::string comparison_table(const comparison& c) {
         out += "  ";
         append_left(out, "correction (Corectie)", label_width);
         out += binary32_text(row.correction) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
+        if (row.terms > 0) {
+            out += "  ";
+            append_left(out, "absorbed terms", label_width);
+            out += count_text(row.ordinary_absorbed) + " of " + count_text(row.terms) +
+                   " left the ordinary sum unchanged\n";
+            out += "  ";
+            append_left(out, "running bound (ulps)", label_width);
+            out += bound_text(f.ordinary_running_bound_ulps) + ", u sum|s_i| over the ordinary sum's partial sums s_i\n";
+        }
         out += "  ";
         append_left(out, "pairwise tree", label_width);
         out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";

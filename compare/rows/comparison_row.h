@@ -20,11 +20,17 @@ struct comparison_row {
     std::array<binary32, method_count> value{};  // indexed by index_of(method)
     binary32 correction = 0.0f;  // the compensated sum's correction (Corectie)
     double magnitudes = 0.0;     // the sum of |term| in binary64
-    // The last term that changed the ordinary sum (the first term sets it;
-    // 0 only for no terms) and the compensated sum's correction (0 while it
-    // stayed +0). Below `terms`, the sum had stopped moving by then.
+    // The last term that changed the ordinary sum's value (the first term
+    // sets it; 0 only for no terms; -0 to +0 is no change) and the
+    // compensated sum's correction (0 while it stayed +0). Below `terms`,
+    // the sum had stopped moving by then.
     std::int64_t ordinary_changed = 0;
     std::int64_t correction_changed = 0;
+    // The ordinary sum's terms 2 .. n that left its value unchanged, and
+    // the sum of |s_i| over its partial sums s_2 .. s_n in binary64 (u times
+    // it bounds its error: row_figures).
+    std::int64_t ordinary_absorbed = 0;
+    double ordinary_partials = 0.0;
 
     binary32 of(method m) const { return value[index_of(m)]; }
 };

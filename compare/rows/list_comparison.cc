@@ -16,10 +16,10 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
     row.terms = n;
 
     // Two groups of about equal cost: sumerr's three sums (its compensated
-    // sum noting where s and c last changed), Neumaier's and the binary64
-    // sum; Kahan's (its correction is a chain of four additions per term),
+    // sum noting where c last changed), Neumaier's, the binary64 sum and the
+    // ordinary sum's marks; Kahan's (its correction is a chain of four additions per term),
     // SumK and the pairwise sum.
-    fused_accumulators<neumaier_accumulator, binary64_accumulator> first;
+    fused_accumulators<neumaier_accumulator, binary64_accumulator, ordinary_tracker> first;
     fused_accumulators<kahan_accumulator, sum_k3_accumulator> second;
     pairwise_sum pairwise(n);
     tracked_compensated_result compensated{};
@@ -48,7 +48,10 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
 
     row.value[index_of(method::compensated)] = compensated.sums.sum;
     row.correction = compensated.sums.correction;
-    row.ordinary_changed = compensated.last_s_change;
+    const ordinary_tracker& ordinary = first.get<ordinary_tracker>();
+    row.ordinary_changed = ordinary.changed;
+    row.ordinary_absorbed = ordinary.absorbed;
+    row.ordinary_partials = ordinary.partials;
     row.correction_changed = compensated.last_c_change;
     row.value[index_of(method::kahan)] = second.get<kahan_accumulator>().value();
     row.value[index_of(method::neumaier)] = first.get<neumaier_accumulator>().value();

@@ -49,6 +49,7 @@ row_figures figures_of(const comparison_row& row) {
     set(method::binary64, binary64_error_bound(n, sum_x, magnitude));
     f.bound_ulps[index_of(method::rounded_exact)] = 0.5;
     f.ordinary_gamma_bound_ulps = ordinary_error_bound(n, sum_x) / ulp;
+    f.ordinary_running_bound_ulps = running_error_bound(n, row.ordinary_partials) / ulp;
     f.overflowed = false;
     if (row.exact_known) {
         for (const binary32 v : row.value) f.overflowed = f.overflowed || !std::isfinite(v);

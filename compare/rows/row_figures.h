@@ -21,6 +21,7 @@ struct row_figures {
     std::array<double, method_count> bound_ulps;
     double ordinary_gamma_bound_ulps;  // the classic gamma(n - 1) sum |x|
     int pairwise_depth;                // pairwise_sum::rounding_depth
+    double ordinary_running_bound_ulps;  // running_error_bound
     // Some binary32 sum is infinite or NaN though every term is finite: it
     // overflowed, and the bounds, which assume no overflow, do not hold.
     bool overflowed;
