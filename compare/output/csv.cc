@@ -22,11 +22,13 @@ constexpr const char* method_columns[] = {"_value", "_ulps", "_relative"};
 // methods (the compensated sum's stands above; the reference's is always
 // 0.5), the depth of the pairwise tree, 1 where a binary32 sum overflowed
 // (the bounds assume it did not); the ordinary sum's running bound and the
-// count of terms it absorbed.
+// count of terms it absorbed; for a series, its own partial sum (25
+// digits) and the terms' rounding, the exact sum minus it (the `_ulps`
+// columns are then the summation's errors alone).
 constexpr const char* later_columns[] = {
     "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps", "neumaier_bound_ulps", "pairwise_bound_ulps",
     "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth", "overflowed", "ordinary_running_bound_ulps",
-    "ordinary_absorbed",
+    "ordinary_absorbed", "partial_sum", "term_rounding_ulps", "term_rounding_relative",
 };
 
 std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : ulps_text(ulps, false); }
@@ -84,6 +86,13 @@ std::string comparison_csv(const comparison& c) {
         out += f.overflowed ? ",1" : ",0";
         out += ',' + bound_field(f.ordinary_running_bound_ulps);
         out += ',' + std::to_string(row.ordinary_absorbed);
+        if (row.has_series_value) {
+            out += ',' + exact_text(row.series_value, series_value_digits);
+            out += ',' + ulps_text(f.term_rounding_ulps, false);
+            out += ',' + real_text(f.term_rounding_relative, 9);
+        } else {
+            out += ",,,";
+        }
         out += line_end;
     }
     return out;

@@ -53,11 +53,11 @@ std::string binary32_text(binary32 v) {
     return printed("%.9g", wide);
 }
 
-std::string exact_text(binary128 v) {
+std::string exact_text(binary128 v, int digits) {
     if (v != v) return "nan";
     if (v == v + v && v != 0) return v > 0 ? "inf" : "-inf";
     char text[64];
-    quadmath_snprintf(text, sizeof text, "%.17Qg", v);
+    quadmath_snprintf(text, sizeof text, "%.*Qg", digits, v);
     return text;
 }
 

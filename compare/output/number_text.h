@@ -10,9 +10,14 @@
 // Enough significant digits to give the binary32 value back: %.9g.
 std::string binary32_text(binary32 v);
 
-// 17 significant digits of the exact sum, rounded once from its binary128
-// value (%.17g).
-std::string exact_text(binary128 v);
+// `digits` significant digits of a binary128 value, rounded once (%.*g):
+// sumerr's exact sum where the terms are not all finite (17 digits), a
+// series' partial sum.
+std::string exact_text(binary128 v, int digits = 17);
+
+// The digits a series' own partial sum is shown with: it is good to about 31
+// (compare/figures/series_value.h).
+inline constexpr int series_value_digits = 25;
 
 // An error in ulps to one decimal (%.1f), in exponent form from 10^9 on
 // (%.1e); `plus` writes the sign of a positive error too. An error of

@@ -103,6 +103,16 @@ std::string comparison_table(const comparison& c) {
         out += '\n';
         out += row_title(c, row, k) + ": exact sum " + exact_sum_text(row) + ", condition number " +
                real_text(f.condition, 3) + '\n';
+        if (row.has_series_value) {
+            const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
+            out += "  ";
+            append_left(out, std::string("series value ") + name, label_width);
+            out += exact_text(row.series_value, series_value_digits) + '\n';
+            out += "  ";
+            append_left(out, "term rounding (ulps)", label_width);
+            out += ulps_text(f.term_rounding_ulps, true) + " (exact sum - " + name + ", relative " +
+                   relative_text(f.term_rounding_relative) + "); the errors below are the summation's\n";
+        }
         out += "  ";
         append_left(out, "method", label_width);
         append_right(out, "value", value_width);

@@ -17,6 +17,11 @@ struct comparison_row {
     // infinity or a NaN, whose sum is no number of the fixed point.
     exact_fixed_sum exact_sum{};
     bool exact_known = false;
+    // For a series: its own partial sum, of the real terms 1/i (H_n, or the
+    // alternating A_n), which the exact sum of the binary32 terms differs
+    // from by the terms' rounding alone.
+    binary128 series_value = 0;
+    bool has_series_value = false;
     std::array<binary32, method_count> value{};  // indexed by index_of(method)
     binary32 correction = 0.0f;  // the compensated sum's correction (Corectie)
     double magnitudes = 0.0;     // the sum of |term| in binary64

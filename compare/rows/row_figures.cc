@@ -50,6 +50,15 @@ row_figures figures_of(const comparison_row& row) {
     f.bound_ulps[index_of(method::rounded_exact)] = 0.5;
     f.ordinary_gamma_bound_ulps = ordinary_error_bound(n, sum_x) / ulp;
     f.ordinary_running_bound_ulps = running_error_bound(n, row.ordinary_partials) / ulp;
+    f.term_rounding_ulps = f.term_rounding_relative = std::nan("");
+    if (row.has_series_value) {
+        // Both are within binary128's range and the exact sum of the series
+        // is exact in it; the difference, some 1e-8 of sums below 25, keeps
+        // about 26 digits: plenty for the 2 shown.
+        const binary128 off = row.exact - row.series_value;
+        f.term_rounding_ulps = static_cast<double>(off / static_cast<binary128>(ulp));
+        f.term_rounding_relative = static_cast<double>(off / row.series_value);
+    }
     f.overflowed = false;
     if (row.exact_known) {
         for (const binary32 v : row.value) f.overflowed = f.overflowed || !std::isfinite(v);

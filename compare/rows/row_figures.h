@@ -22,6 +22,11 @@ struct row_figures {
     double ordinary_gamma_bound_ulps;  // the classic gamma(n - 1) sum |x|
     int pairwise_depth;                // pairwise_sum::rounding_depth
     double ordinary_running_bound_ulps;  // running_error_bound
+    // For a series, the terms' rounding: (exact sum - series value) in ulps
+    // of the exact sum and relative to the series value; NaN for a list.
+    // The methods' errors above are their summation's alone.
+    double term_rounding_ulps;
+    double term_rounding_relative;
     // Some binary32 sum is infinite or NaN though every term is finite: it
     // overflowed, and the bounds, which assume no overflow, do not hold.
     bool overflowed;

@@ -8,6 +8,7 @@
 #include "compare/methods/fused_accumulators.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_terms.h"
+#include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
 #include "compare/rows/row_figures.h"
 #include "engine/series.h"
@@ -63,6 +64,8 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             // in a fixed point), so this always holds the sum itself.
             row.exact_known = fixed_sum_of(r.exact, row.exact_sum);
             row.value[index_of(method::rounded_exact)] = reference_value(row);
+            row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
+            row.has_series_value = true;
         }
         // The ordinary sum once more beside them, for what sumerr's pass
         // does not note: its absorbed terms and its partial sums.

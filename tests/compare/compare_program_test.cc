@@ -256,7 +256,8 @@ TEST(CompareProgram, CsvReadBack) {
         "sumk3_relative", "binary64_value", "binary64_ulps", "binary64_relative", "rounded_exact_value",
         "rounded_exact_ulps", "rounded_exact_relative", "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps",
         "neumaier_bound_ulps", "pairwise_bound_ulps", "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth",
-        "overflowed", "ordinary_running_bound_ulps", "ordinary_absorbed"};
+        "overflowed", "ordinary_running_bound_ulps", "ordinary_absorbed", "partial_sum", "term_rounding_ulps",
+        "term_rounding_relative"};
     EXPECT_EQ(records[0], header);
     for (std::size_t k = 1; k < records.size(); ++k) {
         SCOPED_TRACE("row " + std::to_string(k));
