@@ -1,6 +1,7 @@
 #include "compare/rows/row_figures.h"
 
 #include <cmath>
+#include <limits>
 
 #include "compare/figures/error_bounds.h"
 #include "compare/figures/ulp_error.h"
@@ -47,7 +48,8 @@ row_figures figures_of(const comparison_row& row) {
     set(method::pairwise, tree_error_bound(f.pairwise_depth, sum_x));
     set(method::sum_k3, sum_k3_error_bound(n, sum_x, magnitude));
     set(method::binary64, binary64_error_bound(n, sum_x, magnitude));
-    f.bound_ulps[index_of(method::rounded_exact)] = 0.5;
+    // One rounding to nearest, of a sum that is a number.
+    f.bound_ulps[index_of(method::rounded_exact)] = row.exact_known ? 0.5 : std::numeric_limits<double>::infinity();
     f.ordinary_gamma_bound_ulps = ordinary_error_bound(n, sum_x) / ulp;
     f.ordinary_running_bound_ulps = running_error_bound(n, row.ordinary_partials) / ulp;
     f.term_rounding_ulps = f.term_rounding_relative = std::nan("");
