@@ -1,20 +1,22 @@
 #include "compare/figures/error_bounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 constexpr double no_bound = std::numeric_limits<double>::infinity();
+constexpr double u = binary32_unit_roundoff;
 }  // namespace
 
-double condition_number(double magnitudes, binary128 exact) {
-    const double sum = std::fabs(static_cast<double>(exact));
+double condition_number(double magnitudes, double exact_magnitude) {
+    const double sum = exact_magnitude;
     if (magnitudes == 0.0) return std::numeric_limits<double>::quiet_NaN();
     return magnitudes / sum;
 }
 
-double gamma_factor(std::int64_t k) {
-    const double ku = static_cast<double>(k) * binary32_unit_roundoff;
+double gamma_factor(std::int64_t k, double unit) {
+    const double ku = static_cast<double>(k) * unit;
     if (ku >= 1.0) return no_bound;
     return ku / (1.0 - ku);
 }
@@ -24,8 +26,37 @@ double ordinary_error_bound(std::int64_t n, double magnitudes) {
     return gamma_factor(n - 1) * magnitudes;
 }
 
-double compensated_error_bound(std::int64_t n, double magnitudes, binary128 exact) {
-    if (static_cast<double>(n) * binary32_unit_roundoff >= 1.0) return no_bound;
+double ordinary_error_bound_any_n(std::int64_t n, double magnitudes) {
+    if (n <= 1) return 0.0;
+    return static_cast<double>(n - 1) * u * magnitudes;
+}
+
+double compensated_error_bound(std::int64_t n, double magnitudes, double exact_magnitude) {
+    if (static_cast<double>(n) * u >= 1.0) return no_bound;
     const double g = gamma_factor(n - 1);
-    return binary32_unit_roundoff * std::fabs(static_cast<double>(exact)) + g * g * magnitudes;
+    return u * exact_magnitude + g * g * magnitudes;
+}
+
+double kahan_first_order_bound(std::int64_t n, double magnitudes) {
+    if (n <= 1) return 0.0;
+    return 2 * u * magnitudes;
+}
+
+double sum_k3_error_bound(std::int64_t n, double magnitudes, double exact_magnitude) {
+    if (4 * static_cast<double>(n) * u > 1.0) return no_bound;
+    const double g = gamma_factor(n - 1);
+    const double g2 = gamma_factor(2 * n - 2);
+    return (u + 3 * g * g) * exact_magnitude + g2 * g2 * g2 * magnitudes;
+}
+
+double tree_error_bound(int depth, double magnitudes) { return gamma_factor(depth) * magnitudes; }
+
+double binary64_error_bound(std::int64_t n, double magnitudes, double exact_magnitude) {
+    const double rounding = std::max(u * exact_magnitude, 0x1p-150);
+    if (n <= 1) return rounding;
+    return rounding + (1 + u) * gamma_factor(n - 1, binary64_unit_roundoff) * magnitudes;
+}
+
+double running_error_bound(std::int64_t n, double partials) {
+    return u * partials / (1 - static_cast<double>(n) * binary64_unit_roundoff);
 }

@@ -1,6 +1,8 @@
 #include "compare/figures/ulp_error.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 
 #include "base/binary_parts.h"
@@ -44,3 +46,33 @@ double relative_error(binary32 value, binary128 exact) {
 }
 
 binary32 rounded_to_binary32(binary128 exact) { return static_cast<binary32>(exact); }
+
+int binary32_ulp_exponent(const exact_fixed_sum& exact) {
+    // The sum is a count of 2^-149 below 2^bit_width: its leading bit stands
+    // at 2^(bit_width - 1 - 149), the spacing 23 bits lower, never below the
+    // subnormal spacing 2^-149.
+    const int top = exact.bit_width() - 1 + exact_fixed_sum::unit_exponent;
+    return std::max(top - binary32_fraction_bits, binary32_min_normal - binary32_fraction_bits);
+}
+
+namespace {
+
+// value - exact for a finite value, exactly.
+exact_fixed_sum difference_from(binary32 value, const exact_fixed_sum& exact) {
+    return difference(fixed_sum_of(value), exact);
+}
+
+}  // namespace
+
+double error_in_ulps(binary32 value, const exact_fixed_sum& exact) {
+    if (!std::isfinite(value)) return static_cast<double>(value);
+    return to_binary64(difference_from(value, exact), -binary32_ulp_exponent(exact));
+}
+
+double relative_error(binary32 value, const exact_fixed_sum& exact) {
+    if (!std::isfinite(value)) return static_cast<double>(value);
+    const exact_fixed_sum d = difference_from(value, exact);
+    if (d.is_zero()) return 0.0;
+    // Both are whole counts of 2^-149 below 2^340: within binary64's range.
+    return to_binary64(d) / std::fabs(to_binary64(exact));
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/arithmetic.h"
+#include "engine/exact_fixed_sum.h"
 
 // The spacing of the binary32 numbers at |v|: 2^(e - 23) where
 // 2^e <= |v| < 2^(e + 1) and e >= -126; the subnormal spacing 2^-149 below
@@ -22,3 +23,19 @@ double relative_error(binary32 value, binary128 exact);
 // The binary32 number nearest the exact sum, ties to even: the best any
 // binary32 result can be.
 binary32 rounded_to_binary32(binary128 exact);
+
+// The same measures against the exact sum itself (the comparison's reference
+// wherever the terms are finite), each from the exact difference value -
+// exact, rounded once: the binary128 forms above round the sum first.
+
+// The exponent e of binary32_ulp at the exact sum: the spacing is 2^e.
+int binary32_ulp_exponent(const exact_fixed_sum& exact);
+
+// (value - exact) / 2^e, the exact difference scaled by a power of two and
+// rounded once to binary64. An infinite value gives its infinity, a NaN a NaN.
+double error_in_ulps(binary32 value, const exact_fixed_sum& exact);
+
+// (value - exact) / |exact|: 0 when the value is the exact sum, an infinity
+// when only the exact sum is 0; otherwise the exact difference and the exact
+// sum, each rounded once to binary64, divided (within 1.5 binary64 ulps).
+double relative_error(binary32 value, const exact_fixed_sum& exact);

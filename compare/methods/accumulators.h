@@ -39,6 +39,37 @@ struct compensated_accumulator {
     binary32 correction() const { return c; }
 };
 
+// The ordinary sum once more (the chain of sumerr's, left to right in
+// binary32 from the first term), with what it shows about itself: the last
+// term that changed its value, the count of terms that left its value as it
+// was (absorbed), and the sum of the magnitudes of its partial sums s_2 ..
+// s_n for the running error bound. A value, not its bits: -0 and +0 are the
+// same sum, and a NaN stays a NaN.
+struct ordinary_tracker {
+    binary32 s = 0.0f;
+    double partials = 0.0;     // sum of |s_i| for i >= 2, in binary64
+    std::int64_t absorbed = 0;  // terms 2 .. n that left the value as it was
+    std::int64_t changed = 0;   // the last term that changed the value (term 1 sets it)
+
+    static bool same_value(binary32 a, binary32 b) { return a == b || (a != a && b != b); }
+
+    void start(binary32 x) {
+        s = x;
+        partials = 0.0;
+        absorbed = 0;
+        changed = 1;
+    }
+    void add(binary32 x, std::int64_t i) {
+        const binary32 t = s + x;
+        const bool same = same_value(s, t);
+        absorbed += same;
+        changed = same ? changed : i;
+        partials = partials + std::fabs(static_cast<double>(t));
+        s = t;
+    }
+    binary32 value() const { return s; }
+};
+
 // Kahan's summation as he published it (1965): the correction c is the
 // part of the last term that the running sum lost, subtracted from the next
 // term before it is added. The sum is s.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 binary32 pairwise_sum::leaf_sum(const binary32* a, std::int32_t n) {
     if (n < 8) {
@@ -18,6 +19,29 @@ binary32 pairwise_sum::leaf_sum(const binary32* a, std::int32_t n) {
     binary32 res = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
     for (; i < n; ++i) res = res + a[i];
     return res;
+}
+
+namespace {
+
+// The runs of one level take only a few lengths (the two halves of a run
+// differ by at most 8 terms), so remembering the depths of the lengths seen
+// makes this a few calls per level.
+int depth_of(std::int64_t n, std::map<std::int64_t, int>& seen) {
+    if (n < 8) return n > 1 ? static_cast<int>(n - 1) : 0;
+    if (n <= pairwise_sum::leaf_limit) return static_cast<int>(n / 8 + 2 + n % 8);
+    if (const auto at = seen.find(n); at != seen.end()) return at->second;
+    std::int64_t half = n / 2;
+    half -= half % 8;
+    const int depth = 1 + std::max(depth_of(half, seen), depth_of(n - half, seen));
+    seen.emplace(n, depth);
+    return depth;
+}
+
+}  // namespace
+
+int pairwise_sum::rounding_depth(std::int64_t n) {
+    std::map<std::int64_t, int> seen;
+    return depth_of(n, seen);
 }
 
 pairwise_sum::pairwise_sum(std::int64_t n) {

@@ -33,6 +33,14 @@ public:
 
     static constexpr std::int32_t leaf_limit = 128;
 
+    // The most rounded additions any one term of n passes through on its way
+    // to the sum (the depth the error bound takes): in a run of fewer than 8
+    // terms, the first one's n - 1 (its addition to -0 is exact); in a run
+    // of 8 to 128, q + 2 + r with q = n / 8 and r = n mod 8 (q - 1 in its
+    // accumulator, 3 joining the accumulators, r for the terms after them);
+    // above, one more than the deeper half.
+    static int rounding_depth(std::int64_t n);
+
 private:
     struct open_node {
         std::int64_t right_length;  // terms of the right half, still to come

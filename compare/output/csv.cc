@@ -18,6 +18,18 @@ constexpr const char* row_columns[] = {
 };
 // Each method's columns: <key>_value, <key>_ulps, <key>_relative.
 constexpr const char* method_columns[] = {"_value", "_ulps", "_relative"};
+// The columns after the methods' own, added since: the bounds of the other
+// methods (the compensated sum's stands above; the reference's is always
+// 0.5), the depth of the pairwise tree, 1 where a binary32 sum overflowed
+// (the bounds assume it did not); the ordinary sum's running bound and the
+// count of terms it absorbed; for a series, its own partial sum (25
+// digits) and the terms' rounding, the exact sum minus it (the `_ulps`
+// columns are then the summation's errors alone).
+constexpr const char* later_columns[] = {
+    "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps", "neumaier_bound_ulps", "pairwise_bound_ulps",
+    "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth", "overflowed", "ordinary_running_bound_ulps",
+    "ordinary_absorbed", "partial_sum", "term_rounding_ulps", "term_rounding_relative",
+};
 
 std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : ulps_text(ulps, false); }
 
@@ -36,6 +48,10 @@ std::string csv_header() {
             out += suffix;
         }
     }
+    for (const char* name : later_columns) {
+        out += ',';
+        out += name;
+    }
     return out;
 }
 
@@ -48,11 +64,12 @@ std::string comparison_csv(const comparison& c) {
         out += ',';
         if (c.mode != run_mode::data_list) out += std::to_string(k + 1);
         out += ',' + std::to_string(row.terms);
-        out += ',' + exact_text(row.exact);
+        out += ',' + (row.exact_known ? exact_digits(row.exact_sum) : exact_text(row.exact));
         out += ',' + real_text(f.condition, 9);
         out += ',' + real_text(row.magnitudes, 17);
-        out += ',' + bound_field(f.ordinary_bound_ulps);
-        out += ',' + bound_field(f.compensated_bound_ulps);
+        const auto bound = [&f](method m) { return bound_field(f.bound_ulps[index_of(m)]); };
+        out += ',' + bound_field(f.ordinary_gamma_bound_ulps);
+        out += ',' + bound(method::compensated);
         out += ',' + binary32_text(row.correction);
         out += ',' + std::to_string(row.ordinary_changed);
         out += ',' + std::to_string(row.correction_changed);
@@ -60,6 +77,21 @@ std::string comparison_csv(const comparison& c) {
             out += ',' + binary32_text(row.value[m]);
             out += ',' + ulps_text(f.error[m].ulps, false);
             out += ',' + real_text(f.error[m].relative, 9);
+        }
+        for (const method m : {method::ordinary, method::kahan, method::neumaier, method::pairwise, method::sum_k3,
+                               method::binary64}) {
+            out += ',' + bound(m);
+        }
+        out += ',' + std::to_string(f.pairwise_depth);
+        out += f.overflowed ? ",1" : ",0";
+        out += ',' + bound_field(f.ordinary_running_bound_ulps);
+        out += ',' + std::to_string(row.ordinary_absorbed);
+        if (row.has_series_value) {
+            out += ',' + exact_text(row.series_value, series_value_digits);
+            out += ',' + ulps_text(f.term_rounding_ulps, false);
+            out += ',' + real_text(f.term_rounding_relative, 9);
+        } else {
+            out += ",,,";
         }
         out += line_end;
     }

@@ -3,7 +3,10 @@
 #include <quadmath.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+
+#include "recio/convert/big_natural.h"
 
 namespace {
 
@@ -27,6 +30,21 @@ std::string printed(const char* format, int digits, double v) {
     return text;
 }
 
+// The magnitude of the sum times 10^149 (a whole number: M * 5^149), in
+// decimal digits, most significant first.
+constexpr int fraction_digits = -exact_fixed_sum::unit_exponent;
+
+std::string scaled_digits(const exact_fixed_sum& sum) {
+    big_natural m;
+    for (std::size_t k = sum.magnitude.size(); k-- > 0;) {
+        const std::uint64_t limb = sum.magnitude[k];
+        m.multiply_add(std::uint64_t{1} << 32, limb >> 32);
+        m.multiply_add(std::uint64_t{1} << 32, limb & 0xffffffffu);
+    }
+    m.multiply_by_power_of_5(fraction_digits);
+    return m.to_decimal();
+}
+
 }  // namespace
 
 std::string binary32_text(binary32 v) {
@@ -35,11 +53,11 @@ std::string binary32_text(binary32 v) {
     return printed("%.9g", wide);
 }
 
-std::string exact_text(binary128 v) {
+std::string exact_text(binary128 v, int digits) {
     if (v != v) return "nan";
     if (v == v + v && v != 0) return v > 0 ? "inf" : "-inf";
     char text[64];
-    quadmath_snprintf(text, sizeof text, "%.17Qg", v);
+    quadmath_snprintf(text, sizeof text, "%.*Qg", digits, v);
     return text;
 }
 
@@ -55,4 +73,59 @@ std::string real_text(double v, int digits, bool exponent_form, bool plus) {
     if (!std::isfinite(v)) return non_finite_text(v, plus);
     if (exponent_form) return printed(plus ? "%+.*e" : "%.*e", digits, v);
     return printed(plus ? "%+.*g" : "%.*g", digits, v);
+}
+
+std::string exact_digits(const exact_fixed_sum& sum) {
+    if (sum.is_zero()) return "0";
+    std::string digits = scaled_digits(sum);
+    if (digits.size() <= static_cast<std::size_t>(fraction_digits))
+        digits.insert(0, static_cast<std::size_t>(fraction_digits) + 1 - digits.size(), '0');
+    const std::size_t point = digits.size() - static_cast<std::size_t>(fraction_digits);
+    std::string out = sum.negative ? "-" : "";
+    out.append(digits, 0, point);
+    const std::size_t last = digits.find_last_not_of('0');
+    if (last >= point) {
+        out += '.';
+        out.append(digits, point, last + 1 - point);
+    }
+    return out;
+}
+
+std::string exact_text(const exact_fixed_sum& sum, int digits) {
+    if (sum.is_zero()) return "0";
+    std::string all = scaled_digits(sum);
+    // The decimal exponent of the leading digit: the value is
+    // all[0].all[1...] * 10^exponent.
+    int exponent = static_cast<int>(all.size()) - 1 - fraction_digits;
+    std::string kept = all.substr(0, static_cast<std::size_t>(digits));
+    if (all.size() > kept.size()) {
+        // The dropped digits are exact, so comparing them with 5000... decides.
+        const char first = all[kept.size()];
+        const bool rest = all.find_first_not_of('0', kept.size() + 1) != std::string::npos;
+        const bool odd = (kept.back() - '0') % 2 != 0;
+        if (first > '5' || (first == '5' && (rest || odd))) {
+            std::size_t k = kept.size();
+            while (k > 0 && kept[k - 1] == '9') kept[--k] = '0';
+            if (k == 0) {
+                kept.insert(kept.begin(), '1');
+                kept.pop_back();
+                ++exponent;
+            } else {
+                ++kept[k - 1];
+            }
+        }
+    }
+    kept.erase(kept.find_last_not_of('0') + 1);
+    std::string out = sum.negative ? "-" : "";
+    if (exponent < -4 || exponent >= digits) {
+        out += kept[0];
+        if (kept.size() > 1) out += '.' + kept.substr(1);
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+        return out + tail;
+    }
+    if (exponent < 0) return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + kept;
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (kept.size() <= whole) return out + kept + std::string(whole - kept.size(), '0');
+    return out + kept.substr(0, whole) + '.' + kept.substr(whole);
 }

@@ -5,13 +5,19 @@
 #include <string>
 
 #include "base/arithmetic.h"
+#include "engine/exact_fixed_sum.h"
 
 // Enough significant digits to give the binary32 value back: %.9g.
 std::string binary32_text(binary32 v);
 
-// 17 significant digits of the exact sum, rounded once from its binary128
-// value (%.17g).
-std::string exact_text(binary128 v);
+// `digits` significant digits of a binary128 value, rounded once (%.*g):
+// sumerr's exact sum where the terms are not all finite (17 digits), a
+// series' partial sum.
+std::string exact_text(binary128 v, int digits = 17);
+
+// The digits a series' own partial sum is shown with: it is good to about 31
+// (compare/figures/series_value.h).
+inline constexpr int series_value_digits = 25;
 
 // An error in ulps to one decimal (%.1f), in exponent form from 10^9 on
 // (%.1e); `plus` writes the sign of a positive error too. An error of
@@ -21,3 +27,13 @@ std::string ulps_text(double ulps, bool plus);
 // A real number to `digits` significant digits (%.*g), or in exponent form
 // with `digits` after the point when `exponent_form` (%.*e).
 std::string real_text(double v, int digits, bool exponent_form = false, bool plus = false);
+
+// The exact sum with every digit of its decimal expansion, which ends: a
+// count M of 2^-149 is M * 5^149 / 10^149. Plain positional notation
+// ("-0.000123", "1000000015047466219876688855040"), no trailing zeros after
+// the point and no point after a whole number.
+std::string exact_digits(const exact_fixed_sum& sum);
+
+// The exact sum to `digits` significant digits, correctly rounded (to
+// nearest, ties to even), laid out as %.*g lays out a number.
+std::string exact_text(const exact_fixed_sum& sum, int digits);

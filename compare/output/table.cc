@@ -41,8 +41,20 @@ std::string bound_text(double ulps) { return std::isfinite(ulps) ? real_text(ulp
 std::string movement_text(std::int64_t changed, std::int64_t terms) {
     if (changed == 0) return "never changed";
     std::string text = "last changed by term " + count_text(changed) + " of " + count_text(terms);
-    if (changed < terms) text += " (stopped moving)";
+    // The value stayed from term `changed` on: the terms after it all left
+    // it as it was.
+    if (changed < terms) {
+        const std::int64_t still = terms - changed;
+        text += still == 1 ? " (stopped moving: the last term left it unchanged)"
+                           : " (stopped moving: the last " + count_text(still) + " terms left it unchanged)";
+    }
     return text;
+}
+
+// The exact sum to 25 significant digits; for a list with an infinity or a
+// NaN, sumerr's sum.
+std::string exact_sum_text(const comparison_row& row) {
+    return row.exact_known ? exact_text(row.exact_sum, 25) : exact_text(row.exact);
 }
 
 std::string heading(const comparison& c) {
@@ -57,9 +69,13 @@ std::string heading(const comparison& c) {
     out +=
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
-        "  bound (ulps)    the classic bound on |error|: gamma(n-1) sum|x| for the ordinary sum,\n"
-        "                  u |exact sum| + gamma(n-1)^2 sum|x| for the compensated sum,\n"
-        "                  gamma(k) = k u / (1 - k u), u = 2^-24; none once (n - 1) u >= 1\n";
+        "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
+        "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n"
+        "                  ordinary (n-1) u S, for every n (gamma(n-1) S in the CSV);\n"
+        "                  compensated and Neumaier, one algorithm (Sum2): u |s| + gamma(n-1)^2 S, while n u < 1;\n"
+        "                  Kahan ~2 u S, its first-order term only; pairwise gamma(d) S, d the depth of its tree;\n"
+        "                  SumK (u + 3 gamma(n-1)^2) |s| + gamma(2n-2)^3 S, while 4 n u <= 1;\n"
+        "                  binary64 u |s| + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53; none beyond\n";
     return out;
 }
 
@@ -70,8 +86,10 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
     append_right(out, binary32_text(row.value[i]), value_width);
     append_right(out, ulps_text(f.error[i].ulps, true), ulps_width);
     append_right(out, relative_text(f.error[i].relative), relative_width);
-    if (m == method::ordinary) append_right(out, bound_text(f.ordinary_bound_ulps), bound_width);
-    if (m == method::compensated) append_right(out, bound_text(f.compensated_bound_ulps), bound_width);
+    const double bound = f.bound_ulps[i];
+    std::string text = bound_text(bound);
+    if (first_order_bound(m) && std::isfinite(bound)) text.insert(text.begin(), '~');
+    append_right(out, text, bound_width);
     out += '\n';
 }
 
@@ -83,8 +101,18 @@ std::string comparison_table(const comparison& c) {
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row);
         out += '\n';
-        out += row_title(c, row, k) + ": exact sum " + exact_text(row.exact) + ", condition number " +
+        out += row_title(c, row, k) + ": exact sum " + exact_sum_text(row) + ", condition number " +
                real_text(f.condition, 3) + '\n';
+        if (row.has_series_value) {
+            const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
+            out += "  ";
+            append_left(out, std::string("series value ") + name, label_width);
+            out += exact_text(row.series_value, series_value_digits) + '\n';
+            out += "  ";
+            append_left(out, "term rounding (ulps)", label_width);
+            out += ulps_text(f.term_rounding_ulps, true) + " (exact sum - " + name + ", relative " +
+                   relative_text(f.term_rounding_relative) + "); the errors below are the summation's\n";
+        }
         out += "  ";
         append_left(out, "method", label_width);
         append_right(out, "value", value_width);
@@ -99,6 +127,19 @@ std::string comparison_table(const comparison& c) {
         out += "  ";
         append_left(out, "correction (Corectie)", label_width);
         out += binary32_text(row.correction) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
+        if (row.terms > 0) {
+            out += "  ";
+            append_left(out, "absorbed terms", label_width);
+            out += count_text(row.ordinary_absorbed) + " of " + count_text(row.terms) +
+                   " left the ordinary sum unchanged\n";
+            out += "  ";
+            append_left(out, "running bound (ulps)", label_width);
+            out += bound_text(f.ordinary_running_bound_ulps) + ", u sum|s_i| over the ordinary sum's partial sums s_i\n";
+        }
+        out += "  ";
+        append_left(out, "pairwise tree", label_width);
+        out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";
+        if (f.overflowed) out += "  a sum overflowed binary32 (inf, or nan after it): the bounds assume no overflow\n";
     }
     return out;
 }

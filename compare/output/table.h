@@ -7,8 +7,8 @@
 
 // A title, a short key to the columns, then a block per row: the count of
 // terms with the exact sum and the condition number, a line per method
-// (value, error in ulps, relative error, and the classic bound for the
-// ordinary and compensated sums), the last term that changed the ordinary
-// sum, and sumerr's correction with the last term that changed it. Lines end
-// with LF.
+// (value, error in ulps, relative error, bound), the last term that changed
+// the ordinary sum, sumerr's correction with the last term that changed it,
+// the ordinary sum's absorbed terms and running bound, and the depth of the
+// pairwise tree. Lines end with LF.
 std::string comparison_table(const comparison& c);

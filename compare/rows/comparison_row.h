@@ -7,18 +7,35 @@
 
 #include "base/arithmetic.h"
 #include "compare/methods/method.h"
+#include "engine/exact_fixed_sum.h"
 
 struct comparison_row {
     std::int64_t terms = 0;
-    binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta)
+    binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta), as sumerr shows it
+    // The exact sum itself, the reference of every figure; not known (and
+    // the figures measured against `exact`) only for a list with an
+    // infinity or a NaN, whose sum is no number of the fixed point.
+    exact_fixed_sum exact_sum{};
+    bool exact_known = false;
+    // For a series: its own partial sum, of the real terms 1/i (H_n, or the
+    // alternating A_n), which the exact sum of the binary32 terms differs
+    // from by the terms' rounding alone.
+    binary128 series_value = 0;
+    bool has_series_value = false;
     std::array<binary32, method_count> value{};  // indexed by index_of(method)
     binary32 correction = 0.0f;  // the compensated sum's correction (Corectie)
     double magnitudes = 0.0;     // the sum of |term| in binary64
-    // The last term that changed the ordinary sum (the first term sets it;
-    // 0 only for no terms) and the compensated sum's correction (0 while it
-    // stayed +0). Below `terms`, the sum had stopped moving by then.
+    // The last term that changed the ordinary sum's value (the first term
+    // sets it; 0 only for no terms; -0 to +0 is no change) and the
+    // compensated sum's correction (0 while it stayed +0). Below `terms`,
+    // the sum had stopped moving by then.
     std::int64_t ordinary_changed = 0;
     std::int64_t correction_changed = 0;
+    // The ordinary sum's terms 2 .. n that left its value unchanged, and
+    // the sum of |s_i| over its partial sums s_2 .. s_n in binary64 (u times
+    // it bounds its error: row_figures).
+    std::int64_t ordinary_absorbed = 0;
+    double ordinary_partials = 0.0;
 
     binary32 of(method m) const { return value[index_of(m)]; }
 };

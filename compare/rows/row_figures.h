@@ -8,17 +8,38 @@
 #include "compare/methods/method.h"
 
 struct method_error {
-    double ulps;      // error_in_ulps(value, exact)
-    double relative;  // relative_error(value, exact)
+    double ulps;      // error_in_ulps(value, exact sum)
+    double relative;  // relative_error(value, exact sum)
 };
 
 struct row_figures {
     std::array<method_error, method_count> error;  // indexed by index_of(method)
     double condition;  // condition_number
-    // The classic bounds in ulps of the exact sum; an infinity where the
-    // analysis bounds nothing.
-    double ordinary_bound_ulps;
-    double compensated_bound_ulps;
+    // Every method's bound in ulps of the exact sum (error_bounds.h): the
+    // ordinary sum's for every n, Kahan's first order only, 0.5 for the
+    // reference; an infinity where the analysis bounds nothing.
+    std::array<double, method_count> bound_ulps;
+    double ordinary_gamma_bound_ulps;  // the classic gamma(n - 1) sum |x|
+    int pairwise_depth;                // pairwise_sum::rounding_depth
+    double ordinary_running_bound_ulps;  // running_error_bound
+    // For a series, the terms' rounding: (exact sum - series value) in ulps
+    // of the exact sum and relative to the series value; NaN for a list.
+    // The methods' errors above are their summation's alone.
+    double term_rounding_ulps;
+    double term_rounding_relative;
+    // Some binary32 sum is infinite or NaN though every term is finite: it
+    // overflowed, and the bounds, which assume no overflow, do not hold.
+    bool overflowed;
 };
 
+// Kahan's bound is its first-order term alone.
+constexpr bool first_order_bound(method m) { return m == method::kahan; }
+
 row_figures figures_of(const comparison_row& row);
+
+// The exact sum rounded once to binary32 (the reference row's value); for a
+// list with an infinity or a NaN, sumerr's binary128 sum rounded.
+binary32 reference_value(const comparison_row& row);
+
+// |exact sum| in binary64, rounded once from the exact sum where it is known.
+double exact_magnitude(const comparison_row& row);

@@ -8,7 +8,9 @@
 #include "compare/methods/fused_accumulators.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_terms.h"
+#include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
+#include "compare/rows/row_figures.h"
 #include "engine/series.h"
 
 namespace {
@@ -57,11 +59,17 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             row.value[index_of(method::ordinary)] = r.ordinary;
             row.value[index_of(method::compensated)] = r.compensated.sum;
             row.correction = r.compensated.correction;
-            row.ordinary_changed = r.last_s_change;
             row.correction_changed = r.last_c_change;
-            row.value[index_of(method::rounded_exact)] = rounded_to_binary32(r.exact);
+            // The series' exact sums never round (sumerr's pass keeps them
+            // in a fixed point), so this always holds the sum itself.
+            row.exact_known = fixed_sum_of(r.exact, row.exact_sum);
+            row.value[index_of(method::rounded_exact)] = reference_value(row);
+            row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
+            row.has_series_value = true;
         }
-        fused_accumulators<neumaier_accumulator, binary64_accumulator> group;
+        // The ordinary sum once more beside them, for what sumerr's pass
+        // does not note: its absorbed terms and its partial sums.
+        fused_accumulators<neumaier_accumulator, binary64_accumulator, ordinary_tracker> group;
         stream_series(
             decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
@@ -71,6 +79,10 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
                 row.value[index_of(method::neumaier)] = group.get<neumaier_accumulator>().value();
                 row.value[index_of(method::binary64)] = group.get<binary64_accumulator>().value();
                 row.magnitudes = group.get<binary64_accumulator>().magnitudes;
+                const ordinary_tracker& ordinary = group.get<ordinary_tracker>();
+                row.ordinary_changed = ordinary.changed;
+                row.ordinary_absorbed = ordinary.absorbed;
+                row.ordinary_partials = ordinary.partials;
             });
     };
     const auto second_group = [&] {

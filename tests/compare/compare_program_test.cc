@@ -81,9 +81,9 @@ TEST(CompareProgram, BundledExamples) {
         std::vector<std::string> blocks;  // the first line of each row's block
     };
     const example_case examples[] = {
-        {"harmonic.dat", {"10^1 terms: exact sum 2.9289682805538177, condition number 1",
-                          "10^6 terms: exact sum 14.392726788474306, condition number 1"}},
-        {"alternating.dat", {"10^1 terms: exact sum 0.64563493430614471, condition number 4.54"}},
+        {"harmonic.dat", {"10^1 terms: exact sum 2.928968280553817749023438, condition number 1",
+                          "10^6 terms: exact sum 14.39272678847430597670609, condition number 1"}},
+        {"alternating.dat", {"10^1 terms: exact sum 0.6456349343061447143554688, condition number 4.54"}},
         {"list.dat", {"3 values: exact sum 1, condition number 2e+30"}},
     };
     for (const example_case& e : examples) {
@@ -254,7 +254,10 @@ TEST(CompareProgram, CsvReadBack) {
         "compensated_relative", "kahan_value", "kahan_ulps", "kahan_relative", "neumaier_value", "neumaier_ulps",
         "neumaier_relative", "pairwise_value", "pairwise_ulps", "pairwise_relative", "sumk3_value", "sumk3_ulps",
         "sumk3_relative", "binary64_value", "binary64_ulps", "binary64_relative", "rounded_exact_value",
-        "rounded_exact_ulps", "rounded_exact_relative"};
+        "rounded_exact_ulps", "rounded_exact_relative", "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps",
+        "neumaier_bound_ulps", "pairwise_bound_ulps", "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth",
+        "overflowed", "ordinary_running_bound_ulps", "ordinary_absorbed", "partial_sum", "term_rounding_ulps",
+        "term_rounding_relative"};
     EXPECT_EQ(records[0], header);
     for (std::size_t k = 1; k < records.size(); ++k) {
         SCOPED_TRACE("row " + std::to_string(k));
@@ -271,7 +274,7 @@ TEST(CompareProgram, CsvReadBack) {
         // Every value the table shows stands in the CSV, digit for digit.
         EXPECT_NE(r.out.find(" " + row[11] + " "), std::string::npos) << row[11];
     }
-    EXPECT_EQ(records[1][3], "0.64563493430614471");
+    EXPECT_EQ(records[1][3], "0.64563493430614471435546875");
     EXPECT_EQ(records[1][8], "4.47034836e-08");
     EXPECT_EQ(records[3][14], "0.692647457");
 }

@@ -5,6 +5,7 @@
 // streamed), and the exact sum is a sequential binary128 sum.
 #include <quadmath.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "compare/rows/list_comparison.h"
+#include "compare/rows/row_figures.h"
 #include "compare/methods/method.h"
 #include "compare/output/number_text.h"
+#include "compare/output/table.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/figures/ulp_error.h"
 #include "tests/compare/reference_sums.h"
@@ -175,6 +178,109 @@ TEST(PairwiseSum, StreamedInAnyPiecesEqualsTheRecursion) {
             const float expected = n == 0 ? 0.0f : pairwise_recursive(x.data(), n);
             EXPECT_TRUE(same_result(expected, p.value()));
         }
+    }
+}
+
+// The depth the pairwise bound takes, against the tree of the recursion
+// above followed with counts in place of values: a sum's count is the most
+// rounded additions any of its terms went through; adding to the -0 a short
+// run starts from is exact and counts nothing.
+int simulated_depth(std::int64_t n) {
+    const auto add = [](int a, int b) { return std::max(a, b) + 1; };
+    if (n < 8) {
+        int res = -1;  // the -0 start
+        for (std::int64_t i = 0; i < n; ++i) res = res < 0 ? 0 : add(res, 0);
+        return std::max(res, 0);
+    }
+    if (n <= 128) {
+        int r[8] = {};
+        std::int64_t i;
+        for (i = 8; i < n - (n % 8); i += 8) {
+            for (int& acc : r) acc = add(acc, 0);
+        }
+        int res = add(add(add(r[0], r[1]), add(r[2], r[3])), add(add(r[4], r[5]), add(r[6], r[7])));
+        for (; i < n; ++i) res = add(res, 0);
+        return res;
+    }
+    std::int64_t n2 = n / 2;
+    n2 -= n2 % 8;
+    return add(simulated_depth(n2), simulated_depth(n - n2));
+}
+
+TEST(PairwiseSum, RoundingDepthIsTheTreesDepth) {
+    for (std::int64_t n = 0; n <= 1100; ++n) ASSERT_EQ(pairwise_sum::rounding_depth(n), simulated_depth(n)) << n;
+    for (std::int64_t n : {4095, 4096, 4097, 65537, 100000, 1000000, 9999991}) {
+        EXPECT_EQ(pairwise_sum::rounding_depth(n), simulated_depth(n)) << n;
+    }
+}
+
+// Every bound holds on the cases above where the terms and the sums are
+// finite (Kahan's is its first-order term alone: it is left out).
+TEST(CompareMethods, ErrorsWithinTheirBounds) {
+    for (const list_case& c : cases()) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.terms.size()) + " terms");
+        const comparison_row row = compare_list(c.terms.data(), static_cast<std::int32_t>(c.terms.size()), false);
+        const row_figures f = figures_of(row);
+        if (!row.exact_known || f.overflowed) continue;
+        for (std::size_t m = 0; m < method_count; ++m) {
+            if (first_order_bound(static_cast<method>(m))) continue;
+            SCOPED_TRACE(method_name[m].key);
+            EXPECT_LE(std::fabs(f.error[m].ulps), f.bound_ulps[m]);
+        }
+        EXPECT_LE(f.bound_ulps[index_of(method::ordinary)], f.ordinary_gamma_bound_ulps);
+    }
+}
+
+// What the ordinary sum shows about itself: terms that left its value as it
+// was (a change of the sign of zero is none), where it stopped moving, and
+// its running bound, which holds and is recomputed here from its partial sums.
+TEST(CompareMethods, OrdinarySumAbsorbedTermsAndRunningBound) {
+    struct ordinary_case {
+        const char* name;
+        list terms;
+        std::int64_t absorbed;
+        std::int64_t changed;
+        const char* movement;  // the table's line, after the label
+    };
+    const ordinary_case table[] = {
+        {"zeros of both signs", {-0.0f, 0.0f}, 1, 1,
+         "last changed by term 1 of 2 (stopped moving: the last term left it unchanged)"},
+        {"stalls at 2^24", {two_to_24, 1.0f, 1.0f, 1.0f}, 3, 1,
+         "last changed by term 1 of 4 (stopped moving: the last 3 terms left it unchanged)"},
+        {"a tie lost to even", {1.0f, half_ulp_of_1}, 1, 1,
+         "last changed by term 1 of 2 (stopped moving: the last term left it unchanged)"},
+        {"absorbed, then moving again", {1.0f, half_ulp_of_1, 1.0f}, 1, 3, "last changed by term 3 of 3"},
+        {"NaN stays NaN", {1.0f, nan, 2.0f}, 1, 2,
+         "last changed by term 2 of 3 (stopped moving: the last term left it unchanged)"},
+    };
+    for (const ordinary_case& c : table) {
+        SCOPED_TRACE(c.name);
+        const auto n = static_cast<std::int32_t>(c.terms.size());
+        const comparison_row row = compare_list(c.terms.data(), n, false);
+        EXPECT_EQ(row.ordinary_absorbed, c.absorbed);
+        EXPECT_EQ(row.ordinary_changed, c.changed);
+        comparison whole;
+        whole.n = n;
+        whole.data_file = "list";
+        whole.rows = {row};
+        EXPECT_NE(comparison_table(whole).find(std::string("ordinary sum                ") + c.movement + "\n"),
+                  std::string::npos)
+            << comparison_table(whole);
+    }
+    for (const list_case& c : cases()) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.terms.size()) + " terms");
+        const comparison_row row = compare_list(c.terms.data(), static_cast<std::int32_t>(c.terms.size()), false);
+        const row_figures f = figures_of(row);
+        if (!row.exact_known || f.overflowed) continue;
+        __float128 partials = 0;
+        float s = c.terms[0];
+        for (std::size_t i = 1; i < c.terms.size(); ++i) {
+            s += c.terms[i];
+            partials += static_cast<__float128>(std::fabs(s));
+        }
+        const double bound = static_cast<double>(0x1p-24Q * partials / ulp_at(row.exact));
+        EXPECT_NEAR(f.ordinary_running_bound_ulps, bound, 1e-9 * bound);
+        EXPECT_LE(std::fabs(f.error[index_of(method::ordinary)].ulps), f.ordinary_running_bound_ulps);
     }
 }
 

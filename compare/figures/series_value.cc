@@ -1,0 +1,43 @@
+#include "compare/figures/series_value.h"
+
+#include <quadmath.h>
+
+namespace {
+
+// Up to here the sum is formed term by term in binary128; above, from the
+// asymptotic expansion. Direct: each of the n quotients 1/i and each of the
+// n additions rounds by at most u = 2^-113 relative to a partial sum below
+// H_n + 1, so the error stays below 2 n u (H_n + 1) < 2e4 * 9.7e-35 * 11,
+// about 2e-29: far below 1e-25 relative, as H_n >= 1.
+constexpr std::int64_t direct_limit = 10000;
+
+// Euler's constant to 40 digits (more than binary128 holds).
+const binary128 euler_gamma = 0.5772156649015328606065120900824024310422Q;
+
+}  // namespace
+
+binary128 harmonic_partial_sum(std::int64_t n) {
+    if (n <= direct_limit) {
+        // From the smallest term up, so each addition adds to a sum of the
+        // smaller terms (the bound above does not depend on it).
+        binary128 sum = 0;
+        for (std::int64_t i = n; i >= 1; --i) sum += 1 / static_cast<binary128>(i);
+        return sum;
+    }
+    // H_n = ln n + gamma + 1/(2n) - sum_k B_2k / (2k n^2k): with
+    // B_2 = 1/6, B_4 = -1/30, B_6 = 1/42 the terms -1/(12 n^2), +1/(120 n^4),
+    // -1/(252 n^6); the remainder lies between 0 and the next term,
+    // 1/(240 n^8) < 5e-35 for n > 10^4. logq errs by about an ulp of
+    // ln n < 25, some 5e-33; the other terms' roundings are smaller: about
+    // 1e-32 in all, below 1e-31 relative.
+    const binary128 x = static_cast<binary128>(n);
+    const binary128 inv2 = 1 / (x * x);
+    const binary128 tail = inv2 * (-1 / 12.0Q + inv2 * (1 / 120.0Q - inv2 * (1 / 252.0Q)));
+    return logq(x) + euler_gamma + 1 / (2 * x) + tail;
+}
+
+binary128 alternating_partial_sum(std::int64_t n) {
+    // H_n and H_floor(n/2) are both below 25 and A_n is above 1/2 (about
+    // ln 2 for large n): the difference loses under 2 digits of the ~31.
+    return harmonic_partial_sum(n) - harmonic_partial_sum(n / 2);
+}

@@ -1,0 +1,289 @@
+// sumerr-compare --csv checked from the outside: on lists whose terms span
+// far more than binary128's 113 bits, the printed `exact` is the exact sum of
+// the terms, the reference is that sum correctly rounded to binary32, and
+// every `_ulps`, `_relative` and the condition number follow from the printed
+// values. The sums are worked out here in a small integer of this test's
+// own, as whole counts of 2^-149, with none of the program's code.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+#include "tests/compare/csv_reader.h"
+
+namespace {
+
+// A signed whole number: a sign and 32-bit limbs, least significant first.
+struct big_int {
+    bool negative = false;
+    std::vector<std::uint32_t> limbs;
+
+    bool is_zero() const { return limbs.empty(); }
+    void trim() {
+        while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
+        if (limbs.empty()) negative = false;
+    }
+    void multiply_add(std::uint32_t factor, std::uint32_t addend) {
+        std::uint64_t carry = addend;
+        for (std::uint32_t& l : limbs) {
+            const std::uint64_t t = std::uint64_t{l} * factor + carry;
+            l = static_cast<std::uint32_t>(t);
+            carry = t >> 32;
+        }
+        if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+        trim();
+    }
+    int bit_length() const {
+        if (limbs.empty()) return 0;
+        int top = 32;
+        while ((limbs.back() >> (top - 1)) == 0) --top;
+        return static_cast<int>(limbs.size() - 1) * 32 + top;
+    }
+    // The value times 2^scale, to about 60 bits (for comparisons with a
+    // tolerance far above that).
+    double scaled(int scale) const {
+        long double v = 0;
+        for (std::size_t k = limbs.size(); k-- > 0;) v = v * 4294967296.0L + limbs[k];
+        const double d = static_cast<double>(std::ldexp(v, scale));
+        return negative ? -d : d;
+    }
+};
+
+int compare_magnitudes(const big_int& a, const big_int& b) {
+    if (a.limbs.size() != b.limbs.size()) return a.limbs.size() < b.limbs.size() ? -1 : 1;
+    for (std::size_t k = a.limbs.size(); k-- > 0;)
+        if (a.limbs[k] != b.limbs[k]) return a.limbs[k] < b.limbs[k] ? -1 : 1;
+    return 0;
+}
+
+bool operator==(const big_int& a, const big_int& b) { return a.negative == b.negative && a.limbs == b.limbs; }
+
+big_int sum(const big_int& a, const big_int& b) {
+    big_int out;
+    if (a.negative == b.negative) {
+        out.negative = a.negative;
+        std::uint64_t carry = 0;
+        for (std::size_t k = 0; k < std::max(a.limbs.size(), b.limbs.size()); ++k) {
+            const std::uint64_t t = carry + (k < a.limbs.size() ? a.limbs[k] : 0) + (k < b.limbs.size() ? b.limbs[k] : 0);
+            out.limbs.push_back(static_cast<std::uint32_t>(t));
+            carry = t >> 32;
+        }
+        if (carry != 0) out.limbs.push_back(static_cast<std::uint32_t>(carry));
+    } else {
+        const bool a_larger = compare_magnitudes(a, b) >= 0;
+        const big_int& big = a_larger ? a : b;
+        const big_int& small = a_larger ? b : a;
+        out.negative = big.negative;
+        std::int64_t borrow = 0;
+        for (std::size_t k = 0; k < big.limbs.size(); ++k) {
+            std::int64_t t = std::int64_t{big.limbs[k]} - (k < small.limbs.size() ? small.limbs[k] : 0) - borrow;
+            borrow = t < 0;
+            if (t < 0) t += std::int64_t{1} << 32;
+            out.limbs.push_back(static_cast<std::uint32_t>(t));
+        }
+    }
+    out.trim();
+    return out;
+}
+
+big_int negated(big_int a) {
+    if (!a.is_zero()) a.negative = !a.negative;
+    return a;
+}
+
+// A finite binary32 value as a count of 2^-149.
+big_int units_of(float v) {
+    big_int out;
+    if (v == 0) return out;
+    int e = 0;
+    const float m = std::frexp(std::fabs(v), &e);  // |v| = m 2^e, m in [1/2, 1)
+    const int shift = e - 24 + 149;
+    if (shift < 0) {
+        out.limbs = {static_cast<std::uint32_t>(std::ldexp(static_cast<double>(std::fabs(v)), 149))};  // subnormal
+    } else {
+        out.limbs = {static_cast<std::uint32_t>(std::ldexp(m, 24))};
+        for (int k = 0; k < shift; ++k) out.multiply_add(2, 0);
+    }
+    out.negative = v < 0;
+    return out;
+}
+
+// "[-]digits[.digits]" as the whole number of its digits and the count of
+// digits after the point.
+bool parse_decimal(const std::string& text, big_int& digits, int& after_point) {
+    digits = {};
+    after_point = -1;
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && after_point < 0) {
+            after_point = 0;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            digits.multiply_add(10, static_cast<std::uint32_t>(text[i] - '0'));
+            if (after_point >= 0) ++after_point;
+        } else {
+            return false;
+        }
+    }
+    if (after_point < 0) after_point = 0;
+    digits.negative = negative && !digits.is_zero();
+    return true;
+}
+
+float binary32_of(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+
+std::string data_file(const std::vector<float>& terms) {
+    std::string out = "Exact reference\n" + std::to_string(terms.size()) + " F\n";
+    for (float v : terms) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g\n", static_cast<double>(v));
+        out += text;
+    }
+    return out;
+}
+
+struct list_case {
+    std::string name;
+    std::vector<float> terms;
+};
+
+std::vector<list_case> cases() {
+    const float tiny = 0x1p-149f;
+    std::vector<list_case> c = {
+        {"1e30 1e-30 -1e30", {1.0e30f, 1.0e-30f, -1.0e30f}},
+        {"1E20 1E-10 -1E20", {1e20f, 1e-10f, -1e20f}},
+        {"a tie at the reference, to even below", {1.0f, 0x1p-24f}},
+        {"a tie at the reference, to even above", {1.0f + 0x1p-23f, 0x1p-24f}},
+        {"ties along the way", {1.0f, 0x1p-24f, 0x1p-24f, 0x1p-24f}},
+        {"subnormals", {tiny, tiny, -3 * tiny, 0x1p-126f, -0x1p-127f, tiny}},
+        {"the smallest beside 1", {1.0f, tiny, -1.0f}},
+        {"the smallest beside the largest", {3.0e38f, tiny, -3.0e38f, 0x1p-140f}},
+        {"negative", {-2.5f, -0x1p-100f}},
+    };
+    // Wide lists: terms from the whole binary32 range in cancelling pairs,
+    // shuffled, with a few terms that stay.
+    std::mt19937 rng(181);
+    std::uniform_int_distribution<int> exponent(-149, 120);
+    std::uniform_int_distribution<std::uint32_t> bits(0, (1u << 24) - 1);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<float> terms;
+        for (int k = 0; k < 40; ++k) {
+            const float v = std::ldexp(static_cast<float>(bits(rng) | (1u << 23)), exponent(rng) - 23);
+            if (!std::isfinite(v) || v == 0) continue;
+            terms.push_back(v);
+            if (k % 4 != 0) terms.push_back(-v);
+        }
+        std::shuffle(terms.begin(), terms.end(), rng);
+        c.push_back({"wide list " + std::to_string(round), terms});
+    }
+    return c;
+}
+
+std::size_t column(const std::vector<std::string>& header, const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name;
+    return static_cast<std::size_t>(at - header.begin());
+}
+
+// A printed number and the one computed here: within the printed digits.
+void expect_printed(const std::string& printed, double expected, double relative, double absolute,
+                    const std::string& what) {
+    const double got = std::strtod(printed.c_str(), nullptr);
+    EXPECT_LE(std::fabs(got - expected), std::max(absolute, relative * std::fabs(expected)))
+        << what << ": printed " << printed << ", computed " << expected;
+}
+
+TEST(CompareExactReference, CsvFollowsFromTheExactSum) {
+    for (const list_case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        dir.write("list.dat", data_file(c.terms));
+        child_setup setup;
+        setup.args = {SUMERR_COMPARE_BINARY, "list.dat", "--csv", "out.csv"};
+        setup.directory = dir.path().string();
+        setup.env = {sanitizer_env()};
+        setup.timeout_seconds = 60;
+        const child_result r = run_child(setup);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const auto records = read_csv(dir.read("out.csv"));
+        ASSERT_EQ(records.size(), 2u);
+        const std::vector<std::string>& header = records[0];
+        const std::vector<std::string>& row = records[1];
+        ASSERT_EQ(row.size(), header.size());
+
+        big_int exact;
+        double magnitudes = 0;
+        for (float v : c.terms) {
+            exact = sum(exact, units_of(v));
+            magnitudes += std::fabs(static_cast<double>(v));
+        }
+
+        // The printed digits are the exact sum: digits / 10^k = S 2^-149,
+        // that is digits 2^149 = S 10^k.
+        big_int digits;
+        int after_point = 0;
+        ASSERT_TRUE(parse_decimal(row[column(header, "exact")], digits, after_point)) << row[column(header, "exact")];
+        big_int left = digits, right = exact;
+        for (int k = 0; k < 149; ++k) left.multiply_add(2, 0);
+        for (int k = 0; k < after_point; ++k) right.multiply_add(10, 0);
+        EXPECT_TRUE(left == right) << row[column(header, "exact")];
+        // ... with no digit more than it needs.
+        EXPECT_NE(row[column(header, "exact")].back(), '.');
+        if (after_point > 0) {
+            EXPECT_NE(row[column(header, "exact")].back(), '0');
+        }
+
+        // The reference: no binary32 number nearer the exact sum, and at a
+        // tie the one with an even last bit.
+        const float reference = binary32_of(row[column(header, "rounded_exact_value")]);
+        const big_int off = sum(units_of(reference), negated(exact));
+        for (const float neighbour : {std::nextafter(reference, -INFINITY), std::nextafter(reference, INFINITY)}) {
+            if (!std::isfinite(neighbour)) continue;
+            const big_int neighbour_off = sum(units_of(neighbour), negated(exact));
+            const int order = compare_magnitudes(off, neighbour_off);
+            EXPECT_LE(order, 0) << "a nearer binary32 number: " << neighbour;
+            if (order == 0) {
+                std::uint32_t b = 0;
+                std::memcpy(&b, &reference, sizeof b);
+                EXPECT_EQ(b & 1, 0u) << "a tie not rounded to even";
+            }
+        }
+
+        // Every error from the printed value and the exact sum: ulps of
+        // 2^e, e = max(exponent of the leading bit - 23, -149).
+        const int ulp_exponent = std::max(exact.bit_length() - 1 - 149 - 23, -149);
+        const double exact_value = exact.scaled(-149);
+        for (const char* key : {"ordinary", "compensated", "kahan", "neumaier", "pairwise", "sumk3", "binary64",
+                                "rounded_exact"}) {
+            SCOPED_TRACE(key);
+            const float value = binary32_of(row[column(header, std::string(key) + "_value")]);
+            ASSERT_TRUE(std::isfinite(value));
+            const big_int error = sum(units_of(value), negated(exact));
+            const double ulps = error.scaled(-149 - ulp_exponent);
+            // %.1f, or %.1e from 10^9 on.
+            expect_printed(row[column(header, std::string(key) + "_ulps")], ulps, 0.051, 0.051, "ulps");
+            if (!exact.is_zero()) {
+                expect_printed(row[column(header, std::string(key) + "_relative")], error.scaled(-149) / std::fabs(exact_value),
+                               1e-8, 0, "relative error");
+            }
+        }
+        expect_printed(row[column(header, "sum_of_magnitudes")], magnitudes, 1e-15, 0, "sum of magnitudes");
+        if (!exact.is_zero()) {
+            const double printed_magnitudes = std::strtod(row[column(header, "sum_of_magnitudes")].c_str(), nullptr);
+            expect_printed(row[column(header, "condition_number")], printed_magnitudes / std::fabs(exact_value), 1e-8, 0,
+                           "condition number");
+        }
+    }
+}
+
+}  // namespace
