@@ -206,8 +206,9 @@ std::vector<std::string> hazard_notes(std::string_view file) {
     if (items > n && first_extra != 0) {
         notes.push_back(line_text(first_extra) + "the file holds " + std::to_string(items) +
                         " values, more than the count " + std::to_string(n) + ": sumerr reads the first " +
-                        std::to_string(n) + " (up to line " + std::to_string(last_read + 1) +
-                        ") and writes its results over every line after that one");
+                        std::to_string(n) + ", up to line " + std::to_string(last_read + 1) +
+                        "; the rest is never read, and its results replace every line after line " +
+                        std::to_string(last_read + 1));
     }
     return notes;
 }
