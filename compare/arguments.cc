@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <string_view>
+
+#include "recio/convert/decimal_to_binary.h"
 
 namespace {
 
@@ -28,8 +31,88 @@ bool parse_size(std::string_view text, compare_options& o) {
     return parse_side(text.substr(0, x), o.plot_width) && parse_side(text.substr(x + 1), o.plot_height);
 }
 
+// A whole decimal number in [low, high].
+template <typename Integer>
+bool parse_whole(std::string_view text, Integer low, Integer high, Integer& out) {
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && stop == end && out >= low && out <= high;
+}
+
+// "ordinary,kahan,...": the method keys of the CSV header.
+bool parse_methods(std::string_view text, std::array<bool, method_count>& shown) {
+    shown.fill(false);
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view key = text.substr(0, comma);
+        std::size_t m = 0;
+        while (m < method_count && key != method_name[m].key) ++m;
+        if (m == method_count) return false;
+        shown[m] = true;
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+std::string method_keys() {
+    std::string keys;
+    for (const method_names& n : method_name) keys += std::string(keys.empty() ? "" : ",") + n.key;
+    return keys;
+}
+
+// The options of the list generator and of --values and --methods.
+std::string apply_input_option(std::string_view name, const std::string& value, compare_options& o) {
+    if (name == "--generate") {
+        if (o.generate_count != 0) return "--generate is given twice";
+        if (!parse_whole<std::int64_t>(value, 1, generate_count_max, o.generate_count))
+            return "--generate needs a count of values from 1 to " + std::to_string(generate_count_max);
+        return "";
+    }
+    if (name == "--condition") {
+        if (o.condition != 0) return "--condition is given twice";
+        const std::optional<double> c = decimal_to_binary64(value);
+        if (!c || !(*c >= 1 && *c <= condition_max)) return "--condition needs a number from 1 to 1e38";
+        o.condition = *c;
+        return "";
+    }
+    if (name == "--seed") {
+        if (o.seed_given) return "--seed is given twice";
+        if (!parse_whole<std::uint64_t>(value, 0, UINT64_MAX, o.seed))
+            return "--seed needs a whole number from 0 to " + std::to_string(UINT64_MAX);
+        o.seed_given = true;
+        return "";
+    }
+    if (name == "--values") {
+        if (!o.values_file.empty()) return "--values is given twice";
+        if (value.empty()) return "--values needs a file name (- for standard input)";
+        o.values_file = value;
+        return "";
+    }
+    // --methods
+    if (!parse_methods(value, o.methods)) return "--methods takes method keys separated by commas: " + method_keys();
+    return "";
+}
+
+// What the command line asks for besides the options each alone: --generate
+// with its companions, --values instead of a data file.
+std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
+    const bool generating = o.generate_count != 0;
+    if (!generating && (o.condition != 0 || o.seed_given)) return "--condition and --seed belong to --generate";
+    if (generating) {
+        if (o.condition == 0) return "--generate needs --condition";
+        if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty())
+            return "--generate writes only the new list: no --values, --csv or --plot with it";
+        if (files.empty()) return "--generate needs the name of the new file";
+    }
+    if (!o.values_file.empty() && !files.empty())
+        return "--values reads its own file: no data file beside it ('" + files[0] + "')";
+    return "";
+}
+
 // Applies option `name` with `value`; returns a usage error or "".
 std::string apply_option(std::string_view name, const std::string& value, compare_options& o) {
+    if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods")
+        return apply_input_option(name, value, o);
     if (name == "--csv") {
         if (!o.csv_file.empty()) return "--csv is given twice";
         if (value.empty()) return "--csv needs a file name";
@@ -56,7 +139,13 @@ std::string apply_option(std::string_view name, const std::string& value, compar
     return "";
 }
 
-bool takes_value(std::string_view name) { return name == "--csv" || name == "--plot" || name == "--plot-size"; }
+bool takes_value(std::string_view name) {
+    for (std::string_view option :
+         {"--csv", "--plot", "--plot-size", "--generate", "--condition", "--seed", "--values", "--methods"}) {
+        if (name == option) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -93,7 +182,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
         r.error.clear();
         return r;
     }
-    if (r.error.empty()) {
+    if (r.error.empty()) r.error = check_modes(o, files);
+    if (r.error.empty() && o.values_file.empty()) {
         if (files.empty()) {
             r.error = "no data file given";
         } else if (files.size() > 1) {
@@ -107,14 +197,32 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
 
 std::string compare_usage_text() {
     return "Usage: sumerr-compare [OPTION]... DATA_FILE\n"
+           "       sumerr-compare [OPTION]... --values FILE\n"
+           "       sumerr-compare --generate N --condition C [--seed S] NEW_FILE\n"
            "Sums the values of a sumerr data file, or the decades of the series it asks for,\n"
            "by several methods side by side and shows how far each lies from the exact sum.\n"
-           "The data file is read as sumerr reads it and is never written.\n"
+           "The data file is read as sumerr reads it and is never written. What sumerr would\n"
+           "read differently from what was likely meant (a decimal comma, 1/3, values after\n"
+           "the trace flag or beyond the count, a title that is almost Arm or Alt) is noted\n"
+           "on standard error: run sumerr-compare first to see what sumerr will read.\n"
            "\n"
-           "  --csv FILE             also write the results to FILE as CSV\n"
+           "  --values FILE          compare on a plain list of numbers instead (- for\n"
+           "                         standard input): numbers separated by blanks, tabs,\n"
+           "                         commas or line ends; # starts a comment; a first line\n"
+           "                         of words (a header) is skipped\n"
+           "  --methods LIST         show only these methods in the table and the plot,\n"
+           "                         keys separated by commas: ordinary, compensated, kahan,\n"
+           "                         neumaier, pairwise, sumk3, binary64, rounded_exact\n"
+           "  --csv FILE             also write the results to FILE as CSV (every method);\n"
+           "                         --csv - writes the CSV on standard output, without the table\n"
            "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"
            "                         FILE ends in .svg or .png\n"
            "  --plot-size WxH        the plot's size in pixels (default 960x600)\n"
+           "  --generate N           write NEW_FILE, a data list of N binary32 values (N up to\n"
+           "                         10000000) with the condition number of --condition C\n"
+           "                         (from 1 to 1e38), within a factor of 10 where binary32\n"
+           "                         allows it; --seed S (0 to 2^64-1) repeats a list.\n"
+           "                         An existing file is never replaced (status 2)\n"
            "  --help                 show this help and end\n"
            "  --version              show the version and end\n"
            "\n"
@@ -122,10 +230,12 @@ std::string compare_usage_text() {
            "Neumaier (Kahan-Babuska), pairwise, SumK with K = 3, binary64 rounded to binary32,\n"
            "and the exact sum rounded to binary32 (the reference).\n"
            "\n"
-           "Exit status: 0 on success; 2 for a wrong command line; 38 when an output (standard\n"
-           "output, the CSV, the plot) cannot be written; otherwise the number of sumerr's\n"
-           "failure report for the data file (for example 29: not found, 59 and 64: a value\n"
-           "that cannot be read).\n";
+           "Exit status: 0 on success; 2 for a wrong command line, or a --generate file that\n"
+           "exists; 38 when an output (standard output, the CSV, the plot, the new list)\n"
+           "cannot be written; otherwise the number of sumerr's failure report for the data\n"
+           "file (for example 29: not found, 59 and 64: a value that cannot be read). For\n"
+           "--values: 29 the file is not found, 30 it cannot be read, 59 a field that is not\n"
+           "a number, 64 a number beyond binary32's range.\n";
 }
 
 std::string compare_version_text() { return std::string("sumerr-compare ") + SUMERR_VERSION + "\n"; }

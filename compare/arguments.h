@@ -1,6 +1,7 @@
 // The command line of sumerr-compare: options before or after the data file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,15 @@ struct compare_options : output_options {
     std::string data_file;
     bool help = false;      // --help: the usage, nothing else
     bool version = false;   // --version: the version, nothing else
+    // --generate N --condition C [--seed S] FILE: writes a new data list FILE
+    // (data_file) of N values instead of comparing anything.
+    std::int64_t generate_count = 0;  // 0: no --generate
+    double condition = 0;
+    bool seed_given = false;
+    std::uint64_t seed = 0;
+    // --values FILE: a plain list of numbers instead of a data file; "-" is
+    // standard input.
+    std::string values_file;
 };
 
 struct parsed_arguments {
@@ -29,3 +39,7 @@ std::string compare_version_text();
 // The smallest and largest plot sides accepted, in pixels.
 inline constexpr int plot_side_min = 100;
 inline constexpr int plot_side_max = 10000;
+
+// The largest list --generate writes, and the condition numbers it takes.
+inline constexpr std::int64_t generate_count_max = 10000000;
+inline constexpr double condition_max = 1e38;

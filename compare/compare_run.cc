@@ -55,14 +55,20 @@ void write_standard_output(const std::string& text) {
 }
 
 void write_outputs(const comparison& c, const compare_options& options) {
-    write_standard_output(comparison_table(c));
+    // "--csv -": standard output carries the CSV alone, for a script to read.
+    const bool csv_to_standard_output = options.csv_file == "-";
+    if (!csv_to_standard_output) write_standard_output(comparison_table(c, options.methods));
     int error = 0;
-    if (!options.csv_file.empty()) {
+    if (csv_to_standard_output) {
+        write_standard_output(comparison_csv(c));
+    } else if (!options.csv_file.empty()) {
         const std::string csv = comparison_csv(c);
         if (!write_whole_file(options.csv_file.c_str(), csv, error)) write_failure("'" + options.csv_file + "'", error);
     }
     if (!options.plot_file.empty()) {
-        const std::string problem = draw_plot(c, options);
+        output_options plot_options = options;
+        if (csv_to_standard_output) plot_options.csv_file.clear();  // the plot is fed a temporary CSV
+        const std::string problem = draw_plot(c, plot_options);
         if (!problem.empty()) output_failure(problem + "; the plot '" + options.plot_file + "' is not drawn");
     }
 }
@@ -73,9 +79,13 @@ std::string output_conflict(const compare_options& options) {
         (options.plot_file.find('\n') != std::string::npos || options.csv_file.find('\n') != std::string::npos))
         return "a file name with a line break cannot be handed to gnuplot";
     const char* data = options.data_file.c_str();
+    // The file of --values, also when it is standard input: by identity.
+    const std::string values = options.values_file == "-" ? "/dev/stdin" : options.values_file;
     for (const std::string* out : {&options.csv_file, &options.plot_file}) {
-        if (!out->empty() && same_existing_file(out->c_str(), data))
-            return "'" + *out + "' is the data file, which is never written";
+        if (out->empty() || *out == "-") continue;
+        if (same_existing_file(out->c_str(), data)) return "'" + *out + "' is the data file, which is never written";
+        if (!values.empty() && same_existing_file(out->c_str(), values.c_str()))
+            return "'" + *out + "' is the file of --values, which is never written";
     }
     if (!options.csv_file.empty() && options.csv_file == options.plot_file)
         return "--csv and --plot name the same file";

@@ -5,6 +5,8 @@
 
 #include "compare/arguments.h"
 #include "compare/compare_run.h"
+#include "compare/generate_run.h"
+#include "compare/input_run.h"
 #include "recio/failure/failure_handling.h"
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
@@ -35,8 +37,15 @@ int main(int argc, char** argv) {
         write_standard_output(compare_version_text());
         finish_run();
     }
+    if (options.generate_count != 0) generate_list_file(options);
     const std::string conflict = output_conflict(options);
     if (!conflict.empty()) usage_error(conflict);
-    write_outputs(read_and_compare(options.data_file), options);
+    if (!options.values_file.empty()) {
+        write_outputs(read_values_and_compare(options.values_file), options);
+    } else {
+        const comparison c = read_and_compare(options.data_file);
+        print_hazard_notes(options.data_file);
+        write_outputs(c, options);
+    }
     finish_run();
 }

@@ -1,14 +1,25 @@
 // What the companion is asked to write besides its table: the CSV and the plot.
 #pragma once
 
+#include <array>
 #include <string>
+
+#include "compare/methods/method.h"
 
 enum class plot_format { none, svg, png };
 
 struct output_options {
-    std::string csv_file;   // --csv FILE; empty: no CSV
+    std::string csv_file;   // --csv FILE; empty: no CSV; "-": standard output, instead of the table
     std::string plot_file;  // --plot FILE.svg or FILE.png; empty: no plot
     plot_format plot = plot_format::none;
     int plot_width = 960;   // --plot-size WIDTHxHEIGHT, in pixels
     int plot_height = 600;
+    // --methods LIST: the methods the table and the plot show (the CSV has every one).
+    std::array<bool, method_count> methods = all_methods();
+
+    static constexpr std::array<bool, method_count> all_methods() {
+        std::array<bool, method_count> all{};
+        all.fill(true);
+        return all;
+    }
 };

@@ -123,6 +123,7 @@ std::string plot_script(const comparison& c, const output_options& options, cons
     std::string left_out;
     std::string plots;
     for (std::size_t m = 0; m < method_count; ++m) {
+        if (!options.methods[m]) continue;  // left out by --methods
         if (!e.drawn[m]) {
             left_out += std::string(left_out.empty() ? "" : ", ") + method_name[m].label;
             continue;

@@ -95,7 +95,7 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
 
 }  // namespace
 
-std::string comparison_table(const comparison& c) {
+std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown) {
     std::string out = heading(c);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
@@ -120,7 +120,9 @@ std::string comparison_table(const comparison& c) {
         append_right(out, "relative error", relative_width);
         append_right(out, "bound (ulps)", bound_width);
         out += '\n';
-        for (std::size_t m = 0; m < method_count; ++m) append_method_line(out, row, f, static_cast<method>(m));
+        for (std::size_t m = 0; m < method_count; ++m) {
+            if (shown[m]) append_method_line(out, row, f, static_cast<method>(m));
+        }
         out += "  ";
         append_left(out, "ordinary sum", label_width);
         out += (row.terms == 0 ? std::string("no terms") : movement_text(row.ordinary_changed, row.terms)) + '\n';

@@ -1,8 +1,10 @@
 // The comparison as a table for people, aligned in columns.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "compare/methods/method.h"
 #include "compare/rows/comparison.h"
 
 // A title, a short key to the columns, then a block per row: the count of
@@ -10,5 +12,7 @@
 // (value, error in ulps, relative error, bound), the last term that changed
 // the ordinary sum, sumerr's correction with the last term that changed it,
 // the ordinary sum's absorbed terms and running bound, and the depth of the
-// pairwise tree. Lines end with LF.
-std::string comparison_table(const comparison& c);
+// pairwise tree. Lines end with LF. `shown` picks the method lines
+// (--methods); every one by default.
+std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown = {
+                                                      true, true, true, true, true, true, true, true});

@@ -54,6 +54,7 @@ TEST(ReadmeSection, CommandPrintsTheTableShown) {
     // The data file as the README names it, in a folder of the test's own.
     temp_folder dir;
     std::filesystem::create_directories(dir.path() / "examples");
+    std::filesystem::create_directories(dir.path() / "build");  // where the README's plot goes
     std::filesystem::copy_file(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic-8.dat",
                                dir.path() / "examples" / "harmonic-8.dat");
     child_setup setup;

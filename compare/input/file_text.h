@@ -1,0 +1,15 @@
+// The whole text of a file the companion only reads.
+#pragma once
+
+#include <string>
+
+struct file_text {
+    std::string bytes;
+    bool read = false;   // false: the file could not be opened or read
+    bool regular = false;  // a regular file (not a terminal, pipe or device)
+    bool not_found = false;  // the open failed: no such file or folder
+    int error = 0;       // the errno value when not read, for the system's text
+};
+
+// Reads all of `path`, or of standard input for "-", never writing it.
+file_text read_file_text(const std::string& path);

@@ -1,0 +1,18 @@
+// What a sumerr data file says that sumerr will read differently from what
+// its writer most likely meant: each such hazard gets a note, so that a
+// silent wrong answer is seen before sumerr writes its results.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Notes for the data file's bytes, each "line L: ..." naming the line and
+// what sumerr will do; none for a file sumerr reads as written. The hazards:
+//  * the title reads like a series but is a data list for sumerr: a UTF-8
+//    byte-order mark or blanks before Arm/Alt, or words of a series
+//    ("Harmonic series") without Arm or Alt as its first three characters;
+//  * for a data list: text after the trace flag on the count line (skipped),
+//    a decimal comma ("1,5" is two values), a fraction ("1/3": the slash ends
+//    the list), more values than the count (the rest is replaced by results).
+std::vector<std::string> hazard_notes(std::string_view file);

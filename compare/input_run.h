@@ -1,0 +1,19 @@
+// The companion's other readings: a plain list of numbers (--values) and the
+// hazard notes on a sumerr data file.
+#pragma once
+
+#include <string>
+
+#include "compare/rows/comparison.h"
+
+// Reads the list of numbers in `file` ("-": standard input) and compares the
+// methods on it, as on a data list of those values. A field that is not a
+// number ends the process with a line naming it and status 59 (64 for a
+// number beyond binary32's range); a file that cannot be read, with 29 (not
+// found) or 30.
+comparison read_values_and_compare(const std::string& file);
+
+// Writes on standard error a note for each hazard of the data file (see
+// compare/input/hazard_notes.h). Nothing for a file that is not a regular
+// file or cannot be read again.
+void print_hazard_notes(const std::string& data_file);
