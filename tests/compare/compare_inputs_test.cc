@@ -140,7 +140,7 @@ TEST(CompareValues, PlainListsOfNumbers) {
     EXPECT_NE(r.out.find("(data file standard input)"), std::string::npos);
     // Rounded to binary32 as sumerr rounds a data value: 0.1 is 0.100000001.
     dir.write("tenth.txt", "0.1\n");
-    EXPECT_NE(run_compare(dir, {"--values", "tenth.txt"}).out.find("exact sum 0.10000000149011612"), std::string::npos);
+    EXPECT_NE(run_compare(dir, {"--values", "tenth.txt"}).out.find("exact sum 0.1000000014901161193847656"), std::string::npos);
 }
 
 TEST(CompareValues, ErrorsNameTheLineAndTheText) {
@@ -219,7 +219,7 @@ TEST(CompareOutputs, CsvOnStandardOutputAndChosenMethods) {
     ASSERT_EQ(some.exit_status, 0) << some.err;
     EXPECT_NE(some.out.find("  Kahan "), std::string::npos);
     EXPECT_NE(some.out.find("  ordinary (SUMA_obisnuita) "), std::string::npos);
-    EXPECT_EQ(some.out.find("  pairwise "), std::string::npos);
+    EXPECT_EQ(some.out.find("  pairwise          "), std::string::npos);  // its method line
     EXPECT_EQ(some.out.find("  exact, rounded"), std::string::npos);
     for (const char* wrong : {"kahan,nope", "", "kahan,", "Kahan"}) {
         EXPECT_EQ(run_compare(dir, {"--methods", wrong, "d.dat"}).exit_status, 2) << wrong;
