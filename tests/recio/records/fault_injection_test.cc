@@ -317,3 +317,46 @@ TEST(FaultInjection, EveryCallOnTheDataFileFailsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record the system takes only in part, and then the cut-back that would
+// take it back fails too. The write's own error is reported (38, "No space
+// left on device"), and the file ends in the part of the record the system
+// took: the one case in which a data file ends in part of a record. Without
+// the second fault the same run leaves whole records only.
+TEST(FaultInjection, AFailedCutBackReportsTheWriteAndLeavesThePartTaken) {
+    const scenario s = scenarios().front();  // the list with notes
+    const outcome fault_free = run_once(s, "", false, false);
+    ASSERT_EQ(fault_free.result.exit_status, 0);
+    std::vector<std::string> records = crlf_lines(fault_free.data.substr(s.read.size()));
+    ASSERT_GE(records.size(), 3u);
+    // The third record goes out half (a short write), the rest is refused.
+    const std::string partial = "data.write@3=short,data.write@4=ENOSPC";
+    const std::string whole_two = s.read + records[0] + records[1];
+    const std::string part_taken = whole_two + records[2].substr(0, records[2].size() / 2);
+    struct cut_back_case {
+        const char* what;
+        std::string faults;
+        std::string file;
+    };
+    // The cut-back is an lseek back (the third lseek of the run) and an
+    // ftruncate there (the second ftruncate).
+    const cut_back_case cases[] = {
+        {"the cut-back works", partial, whole_two},
+        {"its lseek fails", partial + ",data.lseek@3=EIO", part_taken},
+        {"its ftruncate fails", partial + ",data.ftruncate@2=EIO", part_taken},
+        {"its lseek is interrupted", partial + ",data.lseek@3=EINTR", whole_two},
+        {"its ftruncate is interrupted", partial + ",data.ftruncate@2=EINTR", whole_two},
+    };
+    for (const cut_back_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const outcome o = run_once(s, c.faults, true, false);
+        EXPECT_EQ(o.result.exit_status, 38) << o.result.err;
+        EXPECT_NE(o.result.err.find("No space left on device"), std::string::npos) << o.result.err;
+        EXPECT_EQ(report_number(o.result.err), 38);
+        EXPECT_EQ(o.data, c.file);
+    }
+}
+
+}  // namespace
