@@ -10,6 +10,7 @@
 #include "recio/input/data_file.h"
 #include "recio/platform/files.h"
 #include "recio/platform/output_file.h"
+#include "recio/records/data_file_name.h"
 #include "recio/records/unit_record_source.h"
 #include "recio/records/units.h"
 
@@ -25,6 +26,26 @@ namespace {
 [[noreturn]] void write_failure(const std::string& what, int error) {
     char scratch[256];
     output_failure("cannot write " + what + ": " + system_text(error, scratch, sizeof scratch));
+}
+
+// True when the output name `out` leads to the file the data is read from,
+// by identity (device and inode), never by name: the data file by any name or
+// link, and also the file behind standard input when the data comes from
+// the console (CON, CONIN$; `--csv d.dat < d.dat`, `--csv /dev/stdin`).
+bool is_data_file(const char* out, const std::string& data_file) {
+    switch (prepare_data_file_name(data_file, "").device) {
+        case console_device::console:
+        case console_device::console_input: return names_open_file(out, standard_input_fd);
+        case console_device::console_output: return names_open_file(out, standard_output_fd);
+        case console_device::error_output: return names_open_file(out, standard_error_fd);
+        case console_device::none: break;
+    }
+    return same_existing_file(out, data_file.c_str());
+}
+
+bool is_values_file(const char* out, const std::string& values_file) {
+    if (values_file == "-") return names_open_file(out, standard_input_fd);
+    return same_existing_file(out, values_file.c_str());
 }
 
 }  // namespace
@@ -68,7 +89,9 @@ void write_outputs(const comparison& c, const compare_options& options) {
     if (!options.plot_file.empty()) {
         output_options plot_options = options;
         if (csv_to_standard_output) plot_options.csv_file.clear();  // the plot is fed a temporary CSV
-        const std::string problem = draw_plot(c, plot_options);
+        bool write_failed = false;
+        const std::string problem = draw_plot(c, plot_options, write_failed);
+        if (write_failed) output_failure(problem);
         if (!problem.empty()) output_failure(problem + "; the plot '" + options.plot_file + "' is not drawn");
     }
 }
@@ -78,13 +101,12 @@ std::string output_conflict(const compare_options& options) {
     if (!options.plot_file.empty() &&
         (options.plot_file.find('\n') != std::string::npos || options.csv_file.find('\n') != std::string::npos))
         return "a file name with a line break cannot be handed to gnuplot";
-    const char* data = options.data_file.c_str();
-    // The file of --values, also when it is standard input: by identity.
-    const std::string values = options.values_file == "-" ? "/dev/stdin" : options.values_file;
     for (const std::string* out : {&options.csv_file, &options.plot_file}) {
         if (out->empty() || *out == "-") continue;
-        if (same_existing_file(out->c_str(), data)) return "'" + *out + "' is the data file, which is never written";
-        if (!values.empty() && same_existing_file(out->c_str(), values.c_str()))
+        if (!options.data_file.empty() && is_data_file(out->c_str(), options.data_file))
+            return "'" + *out + "' is the data file, which is never written";
+        // The file of --values, also when it is standard input: by identity.
+        if (!options.values_file.empty() && is_values_file(out->c_str(), options.values_file))
             return "'" + *out + "' is the file of --values, which is never written";
     }
     if (!options.csv_file.empty() && options.csv_file == options.plot_file)

@@ -15,23 +15,28 @@ command_request read_command_line(int argc, const char* const* argv) {
     const std::string_view argument = argv[1];
     if (argument == "--help") return command_request::show_help;
     if (argument == "--version") return command_request::show_version;
+    if (!argument.starts_with('-')) return command_request::run_named_file;
     return command_request::run_session;
 }
 
 std::string_view help_text() {
     return "Usage: sumerr\n"
+           "       sumerr FILE\n"
            "       sumerr --help | --version\n"
            "\n"
            "Shows how rounding error builds up when binary32 values are summed: the\n"
            "ordinary sum, a compensated sum with its correction, and the exact sum.\n"
            "\n"
-           "sumerr asks for the name of a data file at the prompt (quote a name that\n"
-           "holds a slash or a blank), reads its instructions from that file and writes\n"
-           "the results into the same file, replacing everything after the last line\n"
-           "it read. The first line chooses the mode: Arm, ARM or arm for the harmonic\n"
-           "series, Alt, ALT or alt for the alternating harmonic series, anything else\n"
-           "for a list of values. The second line holds the count and the trace flag\n"
-           "(T or F); the values of a list follow on the next lines.\n"
+           "sumerr FILE uses FILE as the data file, its name taken as written, with no\n"
+           "prompt and no wait for a key at the end. Without arguments sumerr asks for\n"
+           "the name at the prompt (quote a name that holds a slash or a blank) and\n"
+           "waits for a key at the end. It reads its instructions from the data file\n"
+           "and writes the results into the same file, replacing everything after the\n"
+           "last line it read; the data file must be a regular file. The first line\n"
+           "chooses the mode: Arm, ARM or arm for the harmonic series, Alt, ALT or alt\n"
+           "for the alternating harmonic series, anything else for a list of values.\n"
+           "The second line holds the count and the trace flag (T or F); the values of\n"
+           "a list follow on the next lines.\n"
            "\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"

@@ -1,17 +1,19 @@
 // The command line. What sumerr computes comes from its data file, never
 // from arguments; only the two questions every Linux tool answers are taken
-// from the command line, and only when asked alone, so that any other
-// command line runs exactly as one without arguments.
+// from the command line, and only when asked alone, and the data file's name
+// given alone, the Linux way, in place of the prompt; any other command line
+// runs exactly as one without arguments.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-enum class command_request { run_session, show_help, show_version };
+enum class command_request { run_session, run_named_file, show_help, show_version };
 
 // show_help for exactly one argument "--help", show_version for exactly one
-// argument "--version", run_session for anything else (no arguments, other
-// arguments, more arguments).
+// argument "--version", run_named_file for exactly one argument that does not
+// begin with "-" (the data file's name, argv[1]), run_session for anything
+// else (no arguments, other arguments, more arguments).
 command_request read_command_line(int argc, const char* const* argv);
 
 // The short usage printed by --help.

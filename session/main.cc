@@ -1,6 +1,6 @@
-// sumerr: the process entry. The data file named at the prompt says what to
-// compute; the command line only answers --help and --version, asked alone,
-// and is otherwise ignored.
+// sumerr: the process entry. The data file, named at the prompt or as the
+// only argument, says what to compute; the command line otherwise only
+// answers --help and --version, asked alone, and is ignored.
 #include "recio/failure/failure_handling.h"
 #include "recio/failure/failure_report.h"
 #include "session/command_line.h"
@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         return print_answer(version_text());
     case command_request::run_session:
         break;
+    case command_request::run_named_file:
+        init_failure_handling();
+        run_session_on(argv[1]);
+        finish_run();
     }
     init_failure_handling();
     run_session();

@@ -52,14 +52,10 @@ void write_data_list(std::int32_t n, const binary32* terms, const trace_sink* tr
 
 }  // namespace
 
-void run_session() {
-    write_formatted(console_output_unit, prompt_layout, {prompt});
+namespace {
 
-    char name[file_name_length];
-    std::memset(name, ' ', sizeof name);
-    read_file_name(name);
-    open_data_file(std::string_view(name, sizeof name));
-
+// From the open data file to its results.
+void compute_into_data_file() {
     unit_record_source data(data_file_unit);
     data_request request = read_data_parameters(data);
     // A series table's title and header are written before its term array is
@@ -72,7 +68,24 @@ void run_session() {
         case run_mode::alternating: write_series_rows(request.n, true, request.terms, trace); break;
         case run_mode::data_list: write_data_list(request.n, request.terms, trace); break;
     }
+}
+
+}  // namespace
+
+void run_session() {
+    write_formatted(console_output_unit, prompt_layout, {prompt});
+
+    char name[file_name_length];
+    std::memset(name, ' ', sizeof name);
+    read_file_name(name);
+    open_data_file(std::string_view(name, sizeof name));
+    compute_into_data_file();
 
     write_formatted(console_output_unit, closing_layout, {closing_message});
     wait_for_key();
+}
+
+void run_session_on(std::string_view name) {
+    open_data_file_as_written(name);
+    compute_into_data_file();
 }

@@ -1,5 +1,7 @@
 #include "recio/failure/console_control.h"
 
+#include <cstdlib>
+
 #include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "recio/failure/failure_report.h"
@@ -17,7 +19,12 @@ const console_event_entry& console_event_info(console_event event) {
 
 void on_console_control(console_event event) {
     const console_event_entry& entry = console_event_info(event);
-    claim_process_end();
+    // A report that owns the end but stands still writing to standard error
+    // is cut short: the process ends with the event's status, without the
+    // event's report (standard error takes nothing) and without closing the
+    // units, whose failures would be reported there too; the system closes
+    // them. The terminal is restored by the exit as on every way out.
+    if (!claim_process_end_for_event()) std::exit(entry.exit_status);
     if (entry.name != nullptr) report_failure(msg::control_event, {0, entry.name, 0});
     end_process(entry.exit_status);
 }

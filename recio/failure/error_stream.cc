@@ -2,11 +2,17 @@
 
 #include <cstddef>
 
+#include "recio/failure/process_end.h"
 #include "recio/platform/files.h"
 
 void write_error_raw(std::string_view text) {
+    // A report that stands still here (standard error a full pipe nobody
+    // reads) must not keep a console event from ending the process: the
+    // event sees the write begun and not moving (see claim_process_end).
+    begin_report_write();
     int error = 0;
     write_all(standard_error_fd, text.data(), text.size(), error);
+    end_report_write();
 }
 
 void write_error_stream(std::string_view text) {

@@ -10,6 +10,20 @@
 // thread is writing to a file: an event never leaves part of a record.
 void claim_process_end();
 
+// For a console event: as claim_process_end, but when another thread owns
+// the end with a report that has stood still in a write to standard error
+// for a whole moment (standard error is a full pipe nobody reads, a
+// terminal stopped with Ctrl-S), the event takes the end over and false
+// comes back: the caller ends the process at once with its own status and
+// writes nothing to standard error (it would stand still too). What the
+// report got written stays. A report that moves on, however slowly, and
+// every other owner of the end are waited for, as by claim_process_end.
+bool claim_process_end_for_event();
+
+// Bracket one write of a report to standard error, for the above.
+void begin_report_write();
+void end_report_write();
+
 // Bracket the writing of one record to a file (and the cut that may come
 // with it). A thread that begins a record after another thread has claimed
 // the end waits for the end instead of writing. Nothing in between may

@@ -1,11 +1,13 @@
 #include "recio/platform/child_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "recio/platform/files.h"
@@ -32,11 +34,74 @@ struct clean_signals {
 
 }  // namespace
 
-child_end run_with_input(const std::vector<std::string>& args, std::string_view input) {
+namespace {
+
+// Hands `input` to the child's standard input and, when `output` is given,
+// collects its standard output, both at once (poll), so that neither side
+// waits for the other with a full pipe. Returns the first errno value of a
+// failed transfer, 0 when none failed. Closes both descriptors (-1: none).
+int transfer(int to_child, std::string_view input, int from_child, std::string* output) {
+    int first_error = 0;
+    std::size_t sent = 0;
+    if (input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    char chunk[65536];
+    while (to_child >= 0 || from_child >= 0) {
+        pollfd fds[2] = {{to_child, POLLOUT, 0}, {from_child, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            first_error = errno;
+            break;
+        }
+        if (to_child >= 0 && fds[0].revents != 0) {
+            // Never more than the pipe surely takes at once: the write must not block.
+            const ssize_t n = write(to_child, input.data() + sent, std::min<std::size_t>(input.size() - sent, 4096));
+            if (n < 0 && errno != EINTR && errno != EAGAIN) {
+                // A child that ends without reading all of it (EPIPE, the
+                // signal being ignored here): its exit status tells more.
+                if (first_error == 0) first_error = errno;
+                sent = input.size();
+            } else if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+            }
+            if (sent == input.size()) {
+                close(to_child);
+                to_child = -1;
+            }
+        }
+        if (from_child >= 0 && fds[1].revents != 0) {
+            const ssize_t n = read(from_child, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0 && first_error == 0) first_error = errno;
+                close(from_child);
+                from_child = -1;
+            } else {
+                output->append(chunk, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    if (to_child >= 0) close(to_child);
+    if (from_child >= 0) close(from_child);
+    return first_error;
+}
+
+}  // namespace
+
+child_end run_with_input(const std::vector<std::string>& args, std::string_view input, std::string* output) {
     child_end end;
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    int input_pipe[2];
+    int output_pipe[2] = {-1, -1};
+    if (pipe2(input_pipe, O_CLOEXEC) != 0) {
         end.error = errno;
+        return end;
+    }
+    if (output != nullptr && pipe2(output_pipe, O_CLOEXEC) != 0) {
+        end.error = errno;
+        close(input_pipe[0]);
+        close(input_pipe[1]);
         return end;
     }
     posix_spawn_file_actions_t actions;
@@ -45,22 +110,22 @@ child_end run_with_input(const std::vector<std::string>& args, std::string_view 
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int spawned = posix_spawn_file_actions_init(&actions);
-    if (spawned == 0) spawned = posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], standard_input_fd);
+    if (spawned == 0) spawned = posix_spawn_file_actions_adddup2(&actions, input_pipe[0], standard_input_fd);
+    if (spawned == 0 && output != nullptr)
+        spawned = posix_spawn_file_actions_adddup2(&actions, output_pipe[1], standard_output_fd);
     pid_t pid = -1;
     if (spawned == 0) spawned = signals.ready ? posix_spawnp(&pid, argv[0], &actions, &signals.attr, argv.data(), environ) : EINVAL;
     posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[0]);
+    close(input_pipe[0]);
+    if (output != nullptr) close(output_pipe[1]);
     if (spawned != 0) {
-        close(pipe_ends[1]);
+        close(input_pipe[1]);
+        if (output != nullptr) close(output_pipe[0]);
         end.error = spawned;
         return end;
     }
     end.started = true;
-    // A child that ends without reading all of it makes the write fail
-    // (EPIPE, the signal being ignored here); its exit status tells more.
-    int write_error = 0;
-    if (!write_all(pipe_ends[1], input.data(), input.size(), write_error)) end.error = write_error;
-    close(pipe_ends[1]);
+    end.error = transfer(input_pipe[1], input, output_pipe[0], output);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {

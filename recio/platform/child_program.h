@@ -14,7 +14,11 @@ struct child_end {
 
 // Runs args[0] (found on PATH when it has no slash) with `args`, feeding it
 // `input` on its standard input through a pipe and letting it share this
-// process's standard output and error; returns when it has ended. The child
+// process's standard error, and its standard output too unless `output` is
+// given: then what the child writes there is collected into `output`, through
+// a pipe (the child never writes a file of ours itself, so every write of the
+// file is one of ours, checked). Returns when it has ended. The child
 // starts with no signal blocked and with the default action for the signals
 // this program ignores or takes itself.
-child_end run_with_input(const std::vector<std::string>& args, std::string_view input);
+child_end run_with_input(const std::vector<std::string>& args, std::string_view input,
+                         std::string* output = nullptr);

@@ -3,6 +3,7 @@
 // their result and leave the errno value in `error` where one is asked for.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <sys/types.h>
 
@@ -13,6 +14,18 @@ inline constexpr int standard_error_fd = 2;
 enum class file_kind { regular, terminal, other, closed };
 
 file_kind kind_of(int fd);
+
+// Runs a system call again for as long as a signal interrupts it (-1 with
+// EINTR). Every call on a file goes through here but close (on Linux its
+// descriptor is gone even when it reports EINTR, which therefore counts as
+// closed) and read and write, which loop themselves.
+template <typename Call>
+auto retry_interrupted(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result != -1 || errno != EINTR) return result;
+    }
+}
 
 // A descriptor of 0, 1 or 2 (the process was started with a standard stream
 // closed) would make a file of ours that stream: the console output, or the
@@ -32,6 +45,7 @@ enum class open_refusal {
     no_such_device,       // a device file without its device
     bad_name,             // a name the system cannot take
     too_many_open_files,  // the process's or the system's limit
+    device,               // a character or block device: no file to write results into
     other,                // anything else: a FIFO, a socket, a folder, an I/O error
 };
 
@@ -46,14 +60,19 @@ struct opened_file {
 // truncating it, and takes write locks on the whole file that other
 // processes honour (an open-file-description lock and flock). Where writing
 // is refused the file is opened for reading only; where another process
-// holds either lock the descriptor is kept but marked read-only. A FIFO or a
-// socket is refused with ESPIPE.
+// holds either lock the descriptor is kept but marked read-only; where the
+// file system keeps no locks (ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL) the file is
+// used unguarded. A FIFO or a socket is refused with ESPIPE, a character or
+// block device as open_refusal::device. What comes back is always a regular
+// file. Any other failure of the calls after the open (fstat, fcntl, flock)
+// is a refusal of kind `other` with its errno value, never taken for an
+// answer ("not a regular file", "no lock"). Interrupted calls are repeated.
 opened_file open_existing(const char* path);
 
 // Opens an existing file for reading only, for a program that never writes
 // it: never created, truncated, locked or written, its times left as they
 // are. Refuses what open_existing refuses, the same way: a directory
-// (EISDIR), a FIFO or a socket (ESPIPE); the open never waits.
+// (EISDIR), a FIFO or a socket (ESPIPE), a device; the open never waits.
 opened_file open_read_only(const char* path);
 
 // One read or write moves at most this many bytes; longer transfers go in

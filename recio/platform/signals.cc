@@ -1,6 +1,7 @@
 #include "recio/platform/signals.h"
 
 #include <pthread.h>
+#include <time.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -120,6 +121,11 @@ void install_exception_handlers(void (*handler)(const processor_exception&)) {
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGTRAP, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
+}
+
+void sleep_milliseconds(int milliseconds) {
+    timespec pause_for{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    nanosleep(&pause_for, nullptr);
 }
 
 void wait_for_process_end() {

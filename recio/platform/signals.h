@@ -44,6 +44,9 @@ struct processor_exception {
 // not return.
 void install_exception_handlers(void (*handler)(const processor_exception&));
 
+// Sleeps for `milliseconds` (signals taken by handlers may end it early).
+void sleep_milliseconds(int milliseconds);
+
 // Sleeps until the process ends: a thread that lost the race to end the
 // process waits here for the winner's exit.
 [[noreturn]] void wait_for_process_end();

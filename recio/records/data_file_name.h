@@ -37,6 +37,10 @@ inline constexpr std::size_t full_path_limit = 257;
 // is the current directory, or empty when it is not known.
 prepared_name prepare_data_file_name(std::string_view typed, std::string_view current_dir);
 
+// The same for a name given as written (on the command line): nothing
+// trimmed, nothing cut off.
+prepared_name prepare_data_file_name_as_written(std::string_view name, std::string_view current_dir);
+
 // `path` with "." and ".." components and repeated slashes removed, without
 // looking at the file system: links are not followed.
 std::string lexically_normal(std::string_view path);

@@ -83,15 +83,12 @@ unit_record& unit_of(std::int32_t number) {
     fail_unit(u.number, number, system_error);
 }
 
-void connect(unit_record& u, int read_fd, int write_fd, bool read_only) {
+// Connects `u` once its kind, whether it writes a regular file and whether
+// the first record cuts are set.
+void connect_known(unit_record& u, int read_fd, int write_fd, bool read_only) {
     u.read_fd = read_fd;
     u.write_fd = write_fd;
     u.read_only = read_only;
-    u.read_kind = read_fd >= 0 ? kind_of(read_fd) : file_kind::closed;
-    u.writes_regular_file = write_fd >= 0 && kind_of(write_fd) == file_kind::regular;
-    // A file opened for appending (a standard output given with >>) takes
-    // every record at its end: there is nothing after the records to cut.
-    u.pending_truncation = u.writes_regular_file && !appends(write_fd);
     // Buffers a closed connection of this unit left are released here, not
     // when it closed (see close_unit).
     std::free(u.buffer);
@@ -104,6 +101,24 @@ void connect(unit_record& u, int read_fd, int write_fd, bool read_only) {
     u.next = u.filled = u.out_length = 0;
     u.connected = true;
     set_unit_closer(close_all_units);
+}
+
+// A unit on the standard streams: what they are is asked of the system.
+void connect(unit_record& u, int read_fd, int write_fd, bool read_only) {
+    u.read_kind = read_fd >= 0 ? kind_of(read_fd) : file_kind::closed;
+    u.writes_regular_file = write_fd >= 0 && kind_of(write_fd) == file_kind::regular;
+    // A file opened for appending (a standard output given with >>) takes
+    // every record at its end: there is nothing after the records to cut.
+    u.pending_truncation = u.writes_regular_file && !appends(write_fd);
+    connect_known(u, read_fd, write_fd, read_only);
+}
+
+// A unit on a regular file the program opened itself (never for appending).
+void connect_regular_file(unit_record& u, int read_fd, int write_fd, bool read_only) {
+    u.read_kind = file_kind::regular;
+    u.writes_regular_file = write_fd >= 0;
+    u.pending_truncation = u.writes_regular_file;
+    connect_known(u, read_fd, write_fd, read_only);
 }
 
 // The console units connect at their first use. The data file has been
@@ -132,6 +147,8 @@ refusal_report report_of(open_refusal refusal) {
         case open_refusal::no_such_device: return {msg::no_such_device, false};
         case open_refusal::bad_name: return {msg::bad_file_name, false};
         case open_refusal::too_many_open_files: return {msg::open_failure, false};
+        // No errno value says "not a regular file": the report alone.
+        case open_refusal::device: return {msg::open_failure, false};
         case open_refusal::other: break;
     }
     return {msg::open_failure, true};
@@ -145,12 +162,13 @@ void grow_record_buffer(unit_record& u) {
     u.capacity = bigger;
 }
 
-// A read that returns less than asked for ends the input line on a regular
-// file (its end) and on a terminal (end of input typed mid-line). On a pipe
-// it only means that more is yet to come.
-bool short_read_ends_line(const unit_record& u) {
-    return u.read_kind == file_kind::regular || u.read_kind == file_kind::terminal;
-}
+// A read that returns less than asked for ends the input line on a terminal
+// (end of input typed mid-line). On a pipe it only means that more is yet to
+// come, and on a regular file too: network and user-space file systems, and
+// a writer working on the file at the same time, return less than asked
+// before the end. A regular file's line ends only at a LF or at a read of 0
+// bytes.
+bool short_read_ends_line(const unit_record& u) { return u.read_kind == file_kind::terminal; }
 
 // The size of the next read: the free space (at most one transfer, so that a
 // full read is never mistaken for a short one), but on standard input small
@@ -220,6 +238,10 @@ bool write_record(unit_record& u, std::size_t size, int& error) {
     }
     std::size_t written = 0;
     if (write_all(u.write_fd, u.out, size, error, &written)) return true;
+    // The cut-back is tried once (interruptions aside). When it fails too,
+    // the write's own error is the one reported (38): it is the cause, and
+    // the file then ends in the part of the record the system took, the only
+    // case in which a data file can end in part of a record.
     if (u.writes_regular_file && written > 0) {
         int ignored = 0;
         take_back(u.write_fd, written, ignored);
@@ -242,10 +264,11 @@ void close_unit(unit_record& u) {
 
 }  // namespace
 
-void open_data_file(std::string_view typed_name) {
-    char cwd[full_path_limit + 1];
-    const std::string_view current = current_directory(cwd, sizeof cwd) ? std::string_view(cwd) : "";
-    prepared_name prepared = prepare_data_file_name(typed_name, current);
+namespace {
+
+// Connects the data file under its prepared name: a console device, or the
+// file opened for reading and writing.
+void open_prepared(prepared_name prepared) {
     unit_record& u = data_file;
     u.name = std::move(prepared.name);
 
@@ -261,7 +284,24 @@ void open_data_file(std::string_view typed_name) {
         const refusal_report report = report_of(file.refusal);
         fail(u, report.number, report.with_system_text ? file.error : 0);
     }
-    connect(u, file.fd, file.fd, file.read_only);
+    // open_existing hands out regular files only, opened without O_APPEND:
+    // nothing needs asking again (and a failing fstat cannot be mistaken for
+    // "not a regular file", which would leave the old lines uncut).
+    connect_regular_file(u, file.fd, file.fd, file.read_only);
+}
+
+}  // namespace
+
+void open_data_file(std::string_view typed_name) {
+    char cwd[full_path_limit + 1];
+    const std::string_view current = current_directory(cwd, sizeof cwd) ? std::string_view(cwd) : "";
+    open_prepared(prepare_data_file_name(typed_name, current));
+}
+
+void open_data_file_as_written(std::string_view name) {
+    char cwd[full_path_limit + 1];
+    const std::string_view current = current_directory(cwd, sizeof cwd) ? std::string_view(cwd) : "";
+    open_prepared(prepare_data_file_name_as_written(name, current));
 }
 
 void open_data_file_read_only(std::string_view name) {
@@ -283,7 +323,7 @@ void open_data_file_read_only(std::string_view name) {
         const refusal_report report = report_of(file.refusal);
         fail(u, report.number, report.with_system_text ? file.error : 0);
     }
-    connect(u, file.fd, -1, true);
+    connect_regular_file(u, file.fd, -1, true);
 }
 
 std::string_view get_record(std::int32_t unit, bool free_form, std::uint16_t failure_at_end) {

@@ -16,6 +16,11 @@ inline constexpr std::int32_t console_output_unit = -1;
 // process with a report when it cannot.
 void open_data_file(std::string_view typed_name);
 
+// Connects the data file under a name given as written (on the command
+// line): no blanks trimmed and no length limit; a console device name still
+// selects that device. Otherwise as open_data_file.
+void open_data_file_as_written(std::string_view name);
+
 // Connects the data file for reading only, for a program that never writes
 // it: the file `name` as given (a console device name selects that device,
 // as for open_data_file), never created, truncated, locked or written; every

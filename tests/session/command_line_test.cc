@@ -40,14 +40,13 @@ TEST(CommandLine, AnyOtherCommandLineRunsAsWithoutArguments) {
     const std::vector<std::vector<std::string>> command_lines = {
         {},
         {"--unknown"},
-        {"data.txt"},
         {"-h"},
         {"--HELP"},
         {"--help=all"},
         {"--version", "--help"},
         {"--help", "extra"},
         {"--version", ""},
-        {""},
+        {"data.txt", "other.txt"},
     };
     for (const std::vector<std::string>& arguments : command_lines) {
         std::string shown;
