@@ -1,9 +1,9 @@
 #include "compare/output/number_text.h"
 
-#include <quadmath.h>
-
 #include <cmath>
 #include <cstdio>
+
+#include "base/binary128_text.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string exact_text(binary128 v) {
     if (v != v) return "nan";
     if (v == v + v && v != 0) return v > 0 ? "inf" : "-inf";
     char text[64];
-    quadmath_snprintf(text, sizeof text, "%.17Qg", v);
+    format_binary128(text, sizeof text, "%.17Qg", v);
     return text;
 }
 
