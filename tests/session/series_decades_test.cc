@@ -144,6 +144,7 @@ const std::string series_head =
 // the title and the header, as in a 32-bit process.
 TEST(SeriesDecades, NineDecadesReserveTheArrayAndTouchNone) {
     if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer's shadow memory does not fit these address spaces";
+    if (emulated_build) GTEST_SKIP() << "the emulator keeps the address-space limit to itself and its own memory is the peak";
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
         const std::string read = std::string(alternating ? "alt" : "arm") + "\n9 F\n";

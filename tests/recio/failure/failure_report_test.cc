@@ -76,7 +76,8 @@ TEST(FailureReport, EachFailureEndsWithItsNumberedReport) {
     cases.push_back({"integer divide by zero", {"init", "divide"}, 164,
                      {"kavlib: severe (164): Program Exception - integer divide by zero\r\r\n"}});
 #endif
-    if (!address_sanitizer_build) {
+    // (An emulator keeps the cap to itself: the request is not refused there.)
+    if (!address_sanitizer_build && !emulated_build) {
         cases.push_back({"array the system refuses", allocate("1073741823"), 41,
                          {"kavlib: severe (41): insufficient virtual memory\r\r\n"}});
     }
