@@ -155,12 +155,13 @@ void compute_moves(const term_runs& runs, int from, int n, const frame& fs, cons
 #if defined(__x86_64__)  // the 8-lane moves exist on x86-64 only
     if (wide && processor_has_avx2()) {
         compute_moves_wide(runs, from, n, fs, fc, alternating, mv);
-        return;
+    } else {
+        compute_moves_lanes<4>(runs, from, n, fs, fc, alternating, mv);
     }
 #else
     (void)wide;
-#endif
     compute_moves_lanes<4>(runs, from, n, fs, fc, alternating, mv);
+#endif
 }
 
 // Some term of run k lands below the frame when the run reaches its bottom:
