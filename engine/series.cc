@@ -38,11 +38,16 @@ void pipeline_terms(decade_state& st, std::int32_t first, std::int32_t last, boo
                     bool allow_wide_lanes, bool track) {
     const std::int32_t full_blocks = (last - first + 1) / block_terms;
     if (full_blocks >= 1) {
+#if defined(__x86_64__)  // the 8-lane blocks exist on x86-64 only
         if (allow_wide_lanes && processor_has_avx2()) {
             run_full_blocks_wide(alternating, track, first, full_blocks, terms, st);
         } else {
             run_full_blocks_lanes<4>(alternating, track, first, full_blocks, terms, st);
         }
+#else
+        (void)allow_wide_lanes;
+        run_full_blocks_lanes<4>(alternating, track, first, full_blocks, terms, st);
+#endif
     }
     const std::int32_t done = full_blocks * block_terms;
     sum_tail(st, first + done, last, alternating, terms != nullptr ? terms + done : nullptr);

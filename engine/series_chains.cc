@@ -152,11 +152,16 @@ void step_run(chain_state& st, const term_runs& runs, int k, bool alternating) {
 
 void compute_moves(const term_runs& runs, int from, int n, const frame& fs, const frame& fc, bool alternating,
                    bool wide, chunk_moves& mv) {
+#if defined(__x86_64__)  // the 8-lane moves exist on x86-64 only
     if (wide && processor_has_avx2()) {
         compute_moves_wide(runs, from, n, fs, fc, alternating, mv);
     } else {
         compute_moves_lanes<4>(runs, from, n, fs, fc, alternating, mv);
     }
+#else
+    (void)wide;
+    compute_moves_lanes<4>(runs, from, n, fs, fc, alternating, mv);
+#endif
 }
 
 // Some term of run k lands below the frame when the run reaches its bottom:

@@ -46,8 +46,8 @@ struct chunk_moves {
     std::int32_t up_k, down_k, up_l, down_l, sum_k, sum_l, last_k, last_l, ties, any_flags;
 };
 
-// The moves with 8 lanes (series_chains_wide.cc, AVX2): only where the
-// processor has AVX2.
+// The moves with 8 lanes (series_chains_wide.cc, AVX2, built on x86-64
+// only): only where the processor has AVX2.
 void compute_moves_wide(const term_runs& runs, int from, int n, const frame& fs, const frame& fc, bool alternating,
                         chunk_moves& mv);
 

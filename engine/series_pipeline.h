@@ -31,8 +31,8 @@ struct decade_state {
     std::int32_t last_c;
 };
 
-// The full blocks with 8 lanes (series_wide.cc, AVX2): only where the
-// processor has AVX2.
+// The full blocks with 8 lanes (series_wide.cc, AVX2, built on x86-64
+// only): only where the processor has AVX2.
 // With `track`, also the indices of the last changes.
 void run_full_blocks_wide(bool alternating, bool track, std::int32_t first_index, std::int32_t full_blocks,
                           binary32* terms, decade_state& st);

@@ -1,6 +1,6 @@
 #include "compare/figures/series_value.h"
 
-#include <quadmath.h>
+#include "base/binary128_math.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ binary128 harmonic_partial_sum(std::int64_t n) {
     const binary128 x = static_cast<binary128>(n);
     const binary128 inv2 = 1 / (x * x);
     const binary128 tail = inv2 * (-1 / 12.0Q + inv2 * (1 / 120.0Q - inv2 * (1 / 252.0Q)));
-    return logq(x) + euler_gamma + 1 / (2 * x) + tail;
+    return natural_log(x) + euler_gamma + 1 / (2 * x) + tail;
 }
 
 binary128 alternating_partial_sum(std::int64_t n) {

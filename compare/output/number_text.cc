@@ -1,11 +1,10 @@
 #include "compare/output/number_text.h"
 
-#include <quadmath.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "base/binary128_text.h"
 #include "recio/convert/big_natural.h"
 
 namespace {
@@ -57,7 +56,7 @@ std::string exact_text(binary128 v, int digits) {
     if (v != v) return "nan";
     if (v == v + v && v != 0) return v > 0 ? "inf" : "-inf";
     char text[64];
-    quadmath_snprintf(text, sizeof text, "%.*Qg", digits, v);
+    format_binary128(text, sizeof text, "%.*Qg", digits, v);
     return text;
 }
 

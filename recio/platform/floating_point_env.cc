@@ -29,5 +29,17 @@ void set_floating_point_environment() {
     csr &= ~(flush_to_zero | denormals_are_zero | rounding);
     csr &= ~0x3Fu;  // pending flags
     _mm_setcsr(csr);
+#elif defined(__aarch64__)
+    // FPCR: no exception trap enabled (fedisableexcept clears the six enable
+    // bits); flush-to-zero (bit 24), default NaN (bit 25) and the
+    // half-precision flush (bit 19) off; the rounding mode is set above.
+    fedisableexcept(FE_ALL_EXCEPT);
+    constexpr std::uint64_t half_flush = 1u << 19;
+    constexpr std::uint64_t flush_to_zero = 1u << 24;
+    constexpr std::uint64_t default_nan = 1u << 25;
+    std::uint64_t fpcr = 0;
+    asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+    fpcr &= ~(half_flush | flush_to_zero | default_nan);
+    asm volatile("msr fpcr, %0" : : "r"(fpcr));
 #endif
 }

@@ -82,11 +82,16 @@ void on_exception_signal(int signal, siginfo_t* info, void* context) {
 #if defined(__x86_64__)
     e.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
     const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    // A call keeps its return address in a register here: the fault is a
+    // frame's store below or just above the stack pointer, as on x86-64.
+    e.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+    const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+#else
+#error "the interrupted context's program counter and stack pointer: add this processor's registers"
+#endif
     e.stack_overflow = signal == SIGSEGV && e.fault_address + stack_reach_below >= sp &&
                        e.fault_address < sp + stack_reach_above;
-#else
-    (void)uc;
-#endif
     e.kind = kind_of_exception(e);
     exception_handler(e);
 }

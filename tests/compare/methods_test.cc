@@ -3,7 +3,6 @@
 // sum that stalls, ties, subnormals, infinities and NaN. The reference sums
 // are written from the published algorithms, over whole vectors (not
 // streamed), and the exact sum is a sequential binary128 sum.
-#include <quadmath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +79,7 @@ TEST(CompareMethods, EachMethodAgainstItsReference) {
             SCOPED_TRACE(threads ? "two threads" : "one thread");
             const auto n = static_cast<std::int32_t>(c.terms.size());
             const comparison_row row = compare_list(c.terms.data(), n, threads);
-            const __float128 exact = exact_sum(c.terms);
+            const binary128 exact = exact_sum(c.terms);
             EXPECT_EQ(row.terms, n);
             EXPECT_TRUE((row.exact != row.exact && exact != exact) || memcmp(&row.exact, &exact, sizeof exact) == 0)
                 << exact_text(row.exact) << " against " << exact_text(exact);
@@ -102,7 +101,7 @@ TEST(CompareMethods, EachMethodAgainstItsReference) {
             // exponent: the same number, or both the same non-number.
             for (std::size_t m = 0; m < method_count; ++m) {
                 SCOPED_TRACE(method_name[m].key);
-                const double expected = static_cast<double>((static_cast<__float128>(row.value[m]) - exact) / ulp_at(exact));
+                const double expected = static_cast<double>((static_cast<binary128>(row.value[m]) - exact) / ulp_at(exact));
                 const double got = error_in_ulps(row.value[m], row.exact);
                 if (std::isnan(expected)) {
                     EXPECT_TRUE(std::isnan(got)) << got;
@@ -272,11 +271,11 @@ TEST(CompareMethods, OrdinarySumAbsorbedTermsAndRunningBound) {
         const comparison_row row = compare_list(c.terms.data(), static_cast<std::int32_t>(c.terms.size()), false);
         const row_figures f = figures_of(row);
         if (!row.exact_known || f.overflowed) continue;
-        __float128 partials = 0;
+        binary128 partials = 0;
         float s = c.terms[0];
         for (std::size_t i = 1; i < c.terms.size(); ++i) {
             s += c.terms[i];
-            partials += static_cast<__float128>(std::fabs(s));
+            partials += static_cast<binary128>(std::fabs(s));
         }
         const double bound = static_cast<double>(0x1p-24Q * partials / ulp_at(row.exact));
         EXPECT_NEAR(f.ordinary_running_bound_ulps, bound, 1e-9 * bound);
@@ -286,8 +285,8 @@ TEST(CompareMethods, OrdinarySumAbsorbedTermsAndRunningBound) {
 
 TEST(UlpError, SpacingAtTheBoundaries) {
     struct spacing_case {
-        __float128 at;
-        __float128 ulp;
+        binary128 at;
+        binary128 ulp;
     };
     const spacing_case spacing[] = {
         {1.0Q, 0x1p-23Q},
@@ -305,8 +304,8 @@ TEST(UlpError, SpacingAtTheBoundaries) {
         SCOPED_TRACE(exact_text(c.at));
         EXPECT_TRUE(binary32_ulp(c.at) == c.ulp) << exact_text(binary32_ulp(c.at));
     }
-    EXPECT_TRUE(std::isinf(static_cast<double>(binary32_ulp(static_cast<__float128>(inf)))));
-    EXPECT_TRUE(std::isnan(static_cast<double>(binary32_ulp(static_cast<__float128>(nan)))));
+    EXPECT_TRUE(std::isinf(static_cast<double>(binary32_ulp(static_cast<binary128>(inf)))));
+    EXPECT_TRUE(std::isnan(static_cast<double>(binary32_ulp(static_cast<binary128>(nan)))));
     EXPECT_EQ(error_in_ulps(1.0f, 1.0Q + 0x1p-25Q), -0.25);
     EXPECT_EQ(relative_error(1.0f, 0), std::numeric_limits<double>::infinity());
     EXPECT_EQ(relative_error(0.0f, 0), 0.0);
@@ -317,8 +316,8 @@ TEST(NumberText, NonNumbersAndSignedErrors) {
     EXPECT_EQ(binary32_text(-nan), "nan");
     EXPECT_EQ(binary32_text(-inf), "-inf");
     EXPECT_EQ(binary32_text(0.1f), "0.100000001");
-    EXPECT_EQ(exact_text(-static_cast<__float128>(nan)), "nan");
-    EXPECT_EQ(exact_text(static_cast<__float128>(-inf)), "-inf");
+    EXPECT_EQ(exact_text(-static_cast<binary128>(nan)), "nan");
+    EXPECT_EQ(exact_text(static_cast<binary128>(-inf)), "-inf");
     EXPECT_EQ(exact_text(2.92896828055381774902Q), "2.9289682805538177");
     EXPECT_EQ(ulps_text(0.75, true), "+0.8");
     EXPECT_EQ(ulps_text(-1884403.14, true), "-1884403.1");

@@ -11,6 +11,7 @@
 #include "compare/rows/list_comparison.h"
 #include "compare/methods/method.h"
 #include "compare/output/plot_script.h"
+#include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -122,6 +123,10 @@ TEST(Plot, DrawnByGnuplot) {
 }
 
 TEST(Plot, WithoutGnuplot) {
+    if (emulated_build) {
+        GTEST_SKIP() << "under qemu-user posix_spawn cannot tell its caller that the program was not found: "
+                        "the child ends with status 127 instead";
+    }
     temp_folder dir;
     dir.write("list.dat", "list\n2 F\n1 2\n");
     const child_result r = run_compare(dir, {"list.dat", "--plot", "list.svg"}, {"PATH=" + dir.file("nothing")});

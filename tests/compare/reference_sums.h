@@ -3,7 +3,6 @@
 // engine's.
 #pragma once
 
-#include <quadmath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/list_sums.h"
+#include "support/binary128_library.h"
 
 namespace reference {
 
@@ -37,7 +37,7 @@ inline ::testing::AssertionResult same_result(float expected, float actual, bool
 // The exact sum rounded once to binary128: the engine's, which its own tests
 // check against exact rationals; a sequential binary128 sum would round where
 // the terms span more than 113 bits.
-inline __float128 exact_sum(const list& x) { return exact_sum_list(static_cast<std::int32_t>(x.size()), x.data()); }
+inline binary128 exact_sum(const list& x) { return exact_sum_list(static_cast<std::int32_t>(x.size()), x.data()); }
 
 inline float ordinary_sum(const list& x) {
     float s = x[0];
@@ -135,11 +135,11 @@ inline float binary64_sum(const list& x) {
 }
 
 // The spacing of binary32 numbers at |s|, from s's binary exponent.
-inline __float128 ulp_at(__float128 s) {
+inline binary128 ulp_at(binary128 s) {
     int e = 0;
-    frexpq(s, &e);  // |s| = m 2^e, 1/2 <= m < 1 (e = 0 for s = 0)
+    library_frexp(s, &e);  // |s| = m 2^e, 1/2 <= m < 1 (e = 0 for s = 0)
     const int exponent = s == 0 ? -126 : std::max(e - 1, -126);
-    return ldexpq(1.0Q, exponent - 23);
+    return library_ldexp(1.0Q, exponent - 23);
 }
 
 }  // namespace reference

@@ -84,7 +84,7 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
             const comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
             const list x(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::pow(10, k)));
             EXPECT_EQ(row.terms, static_cast<std::int64_t>(x.size()));
-            const __float128 exact = exact_sum(x);
+            const binary128 exact = exact_sum(x);
             EXPECT_TRUE(row.exact == exact);
             float correction = 0;
             // sumerr's series sums start from +0: the same as from the first term here.
@@ -178,7 +178,7 @@ void expect_agreement(const std::string& data, std::size_t rows_expected, bool s
         const float compensated = std::strtof(field(record, "compensated_value").c_str(), nullptr);
         const float correction = std::strtof(field(record, "correction").c_str(), nullptr);
         const float ordinary = std::strtof(field(record, "ordinary_value").c_str(), nullptr);
-        const __float128 exact = strtoflt128(field(record, "exact").c_str(), nullptr);
+        const binary128 exact = library_binary128(field(record, "exact").c_str());
         // sumerr shows the exact sum to 8 digits: 17 digits of it round to
         // the same 8 as the binary128 value itself, except at a rounding
         // boundary, which the 17 digits would show.

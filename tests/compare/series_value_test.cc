@@ -3,7 +3,6 @@
 // up to 10^5 terms, and summed in 50-digit decimal arithmetic for 10^6 and
 // 10^7; written here to 40 digits. Both sides of the switch from direct
 // summation to the asymptotic expansion (10^4) are among them.
-#include <quadmath.h>
 
 #include <cstdint>
 
@@ -11,8 +10,11 @@
 
 #include "compare/figures/series_value.h"
 #include "compare/output/number_text.h"
+#include "support/binary128_library.h"
 
 namespace {
+
+binary128 magnitude(binary128 v) { return v < 0 ? -v : v; }
 
 struct partial_sum_case {
     std::int64_t n;
@@ -39,11 +41,11 @@ const partial_sum_case cases[] = {
 TEST(SeriesValue, PartialSumsToTheirDigits) {
     for (const partial_sum_case& c : cases) {
         SCOPED_TRACE(c.n);
-        const __float128 h = strtoflt128(c.harmonic, nullptr);
-        const __float128 a = strtoflt128(c.alternating, nullptr);
+        const binary128 h = library_binary128(c.harmonic);
+        const binary128 a = library_binary128(c.alternating);
         // 1e-30 relative: 25 shown digits with room to spare.
-        EXPECT_LE(fabsq(harmonic_partial_sum(c.n) - h), 1e-30Q * h) << exact_text(harmonic_partial_sum(c.n), 36);
-        EXPECT_LE(fabsq(alternating_partial_sum(c.n) - a), 1e-30Q * a) << exact_text(alternating_partial_sum(c.n), 36);
+        EXPECT_LE(magnitude(harmonic_partial_sum(c.n) - h), 1e-30Q * h) << exact_text(harmonic_partial_sum(c.n), 36);
+        EXPECT_LE(magnitude(alternating_partial_sum(c.n) - a), 1e-30Q * a) << exact_text(alternating_partial_sum(c.n), 36);
     }
     EXPECT_EQ(harmonic_partial_sum(0), 0);
 }

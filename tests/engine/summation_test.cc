@@ -1,4 +1,3 @@
-#include <quadmath.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "engine/series.h"
 #include "engine/trace_sink.h"
 #include "engine/two_sum.h"
+#include "support/binary128_library.h"
 #include "support/library_text.h"
 
 namespace {
@@ -118,7 +118,7 @@ TEST(ListSums, NegativeZeroAlone) {
     EXPECT_EQ(bits(r.sum), bits(0.0f));  // -0 + +0 is +0
     EXPECT_EQ(bits(r.correction), bits(0.0f));
     EXPECT_EQ(bits(ordinary_sum_list(1, t)), bits(-0.0f));
-    EXPECT_TRUE(signbitq(exact_sum_list(1, t)));
+    EXPECT_TRUE(library_signbit(exact_sum_list(1, t)));
 }
 
 TEST(ListSums, OverflowMakesCompensatedNaN) {
@@ -128,7 +128,7 @@ TEST(ListSums, OverflowMakesCompensatedNaN) {
     EXPECT_TRUE(std::isnan(r.sum));
     EXPECT_TRUE(std::isnan(r.correction));
     EXPECT_TRUE(std::isinf(ordinary_sum_list(3, t)));
-    EXPECT_FALSE(isinfq(exact_sum_list(3, t)));  // binary128 has the range
+    EXPECT_FALSE(library_isinf(exact_sum_list(3, t)));  // binary128 has the range
 }
 
 // Negating every term negates every sum (round to nearest is symmetric).

@@ -67,10 +67,13 @@ int descend(int depth) {
 }
 
 // Done by the processor itself, where a sanitizer cannot check it first.
+// (x86-64 only: an aarch64 division by zero gives 0 and raises nothing.)
 void divide_by_zero() {
     int quotient = 1;
+#if defined(__x86_64__)
     int zero = 0;
     asm volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(zero) : "edx");
+#endif
     show(std::to_string(quotient));
 }
 

@@ -107,6 +107,11 @@ enum class outcome { before_handlers, event, normal_end };
 outcome check_round(const child_result& r, const event_case& e) {
     EXPECT_FALSE(r.timed_out);
     if (r.signal == e.signal) {
+        // Under an emulator the emulator itself may say so, in one line.
+        if (emulated_build && r.err.starts_with("qemu: uncaught target signal ") && r.err.ends_with("\n") &&
+            r.err.find('\n') == r.err.size() - 1) {
+            return outcome::before_handlers;
+        }
         EXPECT_EQ(r.err, "");
         return outcome::before_handlers;
     }

@@ -27,3 +27,14 @@ inline constexpr bool thread_sanitizer_build = false;
 #else
 inline constexpr bool thread_sanitizer_build = false;
 #endif
+
+// Whether the tests and the programs they start run under a user-mode
+// emulator (cross-built for another processor, run by qemu-user): the emulator
+// keeps an address-space limit to itself (a limit set for the program is
+// taken and ignored), and it writes a line of its own on standard error when
+// a signal's default action ends the program.
+#if defined(SUMERR_EMULATED)
+inline constexpr bool emulated_build = true;
+#else
+inline constexpr bool emulated_build = false;
+#endif

@@ -1,9 +1,9 @@
 #include "support/library_text.h"
 
-#include <quadmath.h>
-
 #include <cstdio>
 #include <vector>
+
+#include "base/binary128_text.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ std::string library_text(const char* format, int precision, binary32 x) {
 }
 
 std::string library_text(const char* format, binary128 x) {
-    return printed([&](char* out, std::size_t size) { return quadmath_snprintf(out, size, format, x); });
+    return printed([&](char* out, std::size_t size) { return format_binary128(out, size, format, x); });
 }
 
 std::string library_text(const char* format, int precision, binary128 x) {
-    return printed([&](char* out, std::size_t size) { return quadmath_snprintf(out, size, format, precision, x); });
+    return printed([&](char* out, std::size_t size) { return format_binary128(out, size, format, precision, x); });
 }
 
 std::string hexfloat(binary32 x) { return library_text("%af", x); }

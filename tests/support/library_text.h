@@ -1,6 +1,6 @@
 // The C library's text of a value, the independent oracle of the tests:
 // snprintf for a binary32 value (widened to binary64 first, which is exact),
-// quadmath_snprintf for a binary128 value (its formats carry the Q: "%.21Qg").
+// format_binary128 for a binary128 value (its formats carry the Q: "%.21Qg").
 #pragma once
 
 #include <string>

@@ -3,7 +3,6 @@
 // which is exact; libquadmath for binary128), the form from the decision steps
 // written out plainly below. The seed is printed, and SUMERR_FIELDS_SEED
 // repeats a run; a mismatch prints the value as a hexfloat for the tables.
-#include <quadmath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +19,7 @@
 
 #include "base/binary_parts.h"
 #include "recio/convert/fields.h"
+#include "support/binary128_library.h"
 #include "support/library_text.h"
 
 namespace {
@@ -255,7 +255,7 @@ TEST_F(differential, ExactValues) {
     for (int k = -60; k <= 60; ++k) {
         for (const char* m : near_power_mantissas) {
             const std::string text = std::string(m) + "e" + std::to_string(k);
-            const unsigned __int128 nearest = bits_of(strtoflt128(text.c_str(), nullptr));
+            const unsigned __int128 nearest = bits_of(library_binary128(text.c_str()));
             for (int step = -4; step <= 4; ++step) {
                 const binary128 x = from_bits<binary128>(nearest + static_cast<unsigned __int128>(step));
                 compare_all_fields(x);

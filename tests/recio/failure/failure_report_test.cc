@@ -69,12 +69,15 @@ TEST(FailureReport, EachFailureEndsWithItsNumberedReport) {
         // refused before any memory is asked for: under the cap a request would be 41
         {"array of 2^30 elements", allocate("1073741824"), 179,
          {"kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"}},
-        {"integer divide by zero", {"init", "divide"}, 164,
-         {"kavlib: severe (164): Program Exception - integer divide by zero\r\r\n"}},
         {"system error on a named unit", {"init", "io-failure", "39", "-4", std::to_string(EIO)}, 39,
          {system_line(EIO), "kavlib: severe (39): error during read, unit -4, file CONIN$\r\r\n"}},
     };
-    if (!address_sanitizer_build) {
+#if defined(__x86_64__)  // an aarch64 division by zero gives 0 and traps nowhere
+    cases.push_back({"integer divide by zero", {"init", "divide"}, 164,
+                     {"kavlib: severe (164): Program Exception - integer divide by zero\r\r\n"}});
+#endif
+    // (An emulator keeps the cap to itself: the request is not refused there.)
+    if (!address_sanitizer_build && !emulated_build) {
         cases.push_back({"array the system refuses", allocate("1073741823"), 41,
                          {"kavlib: severe (41): insufficient virtual memory\r\r\n"}});
     }

@@ -113,6 +113,7 @@ TEST(DataFileOpen, FileLockedByAnotherProcessIsReadOnlyAndUnchanged) {
 // would land in it): too many open files, not a bad name.
 TEST(DataFileOpen, NoDescriptorAboveTheStandardStreamsIsTooManyOpenFiles) {
     if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer's runtime cannot start with three descriptors";
+    if (emulated_build) GTEST_SKIP() << "the script that starts the emulator cannot start with three descriptors";
     temp_folder dir;
     const std::string path = dir.write("data.txt", "data\n1 F\n2.5\n");
     child_setup setup = sumerr_setup(dir.path().string(), "data.txt\n");
