@@ -102,6 +102,7 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (o.condition == 0) return "--generate needs --condition";
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty())
             return "--generate writes only the new list: no --values, --csv or --plot with it";
+        if (o.format_given) return "--generate writes binary32 values: no --format with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
     if (!o.values_file.empty() && !files.empty())
@@ -113,6 +114,12 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
 std::string apply_option(std::string_view name, const std::string& value, compare_options& o) {
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods")
         return apply_input_option(name, value, o);
+    if (name == "--format") {
+        if (o.format_given) return "--format is given twice";
+        if (!format_named(value, o.format)) return "--format takes binary16, bfloat16, binary32 or binary64";
+        o.format_given = true;
+        return "";
+    }
     if (name == "--csv") {
         if (!o.csv_file.empty()) return "--csv is given twice";
         if (value.empty()) return "--csv needs a file name";
@@ -141,7 +148,7 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 
 bool takes_value(std::string_view name) {
     for (std::string_view option :
-         {"--csv", "--plot", "--plot-size", "--generate", "--condition", "--seed", "--values", "--methods"}) {
+         {"--csv", "--plot", "--plot-size", "--format", "--generate", "--condition", "--seed", "--values", "--methods"}) {
         if (name == option) return true;
     }
     return false;
@@ -213,6 +220,9 @@ std::string compare_usage_text() {
            "  --methods LIST         show only these methods in the table and the plot,\n"
            "                         keys separated by commas: ordinary, compensated, kahan,\n"
            "                         neumaier, pairwise, sumk3, binary64, rounded_exact\n"
+           "  --format F             sum in the format F: binary16, bfloat16, binary32 (the\n"
+           "                         default) or binary64; every term, operation and stored\n"
+           "                         value is rounded to F, and the errors are in ulps of F\n"
            "  --csv FILE             also write the results to FILE as CSV (every method);\n"
            "                         --csv - writes the CSV on standard output, without the table\n"
            "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"

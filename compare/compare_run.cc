@@ -1,7 +1,14 @@
 #include "compare/compare_run.h"
 
+#include <cstdio>
+#include <string>
+
+#include "base/decade.h"
 #include "base/failure_number.h"
 #include "compare/output/csv.h"
+#include <chrono>
+
+#include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/output/plot.h"
 #include "compare/rows/series_comparison.h"
@@ -48,10 +55,55 @@ bool is_values_file(const char* out, const std::string& values_file) {
     return same_existing_file(out, values_file.c_str());
 }
 
+// The progress of a long run, one line on standard error rewritten in place,
+// when standard error is a terminal and the work is long: more than about a
+// second, which the format's series passes take from 10^8 terms on (10^7
+// for binary64, whose wider sums are in software binary128).
+class progress_line {
+public:
+    progress_line(std::int64_t total_terms, std::int32_t rows)
+        : rows_(rows), total_(total_terms), start_(std::chrono::steady_clock::now()) {
+        shown_ = kind_of(standard_error_fd) == file_kind::terminal;
+    }
+    ~progress_line() {
+        if (written_) put("\r\033[K");
+    }
+    void operator()(std::int32_t rows_done, std::int64_t terms_done) {
+        if (!shown_) return;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        if (seconds < 1.0 && !written_) return;
+        char line[160];
+        std::snprintf(line, sizeof line, "\rsumerr-compare: %d of %d rows, %lld of %lld terms, %.3g terms per second ",
+                      static_cast<int>(rows_done), static_cast<int>(rows_), static_cast<long long>(terms_done),
+                      static_cast<long long>(total_), seconds > 0 ? static_cast<double>(terms_done) / seconds : 0.0);
+        put(line);
+        written_ = true;
+    }
+
+private:
+    static void put(const std::string& text) {
+        int ignored = 0;
+        write_all(standard_error_fd, text.data(), text.size(), ignored);
+    }
+    std::int32_t rows_;
+    std::int64_t total_;
+    std::chrono::steady_clock::time_point start_;
+    bool shown_ = false;
+    bool written_ = false;
+};
+
 }  // namespace
 
-comparison read_and_compare(const std::string& data_file) {
+std::string format_refusal(run_mode mode, number_format format) {
+    if (mode != run_mode::data_list || format == number_format::fp32) return "";
+    return std::string("a data list is compared in binary32 only (sumerr reads its values so); --values reads a "
+                       "list in ") +
+           traits_of(format).name;
+}
+
+comparison read_and_compare(const std::string& data_file, number_format format) {
     comparison c;
+    c.format = format;
     c.data_file = data_file;
     open_data_file_read_only(data_file);
     unit_record_source data(data_file_unit);
@@ -62,7 +114,18 @@ comparison read_and_compare(const std::string& data_file) {
     const data_request request = read_data_file(data);
     c.mode = request.mode;
     c.n = request.n;
-    if (request.mode == run_mode::data_list) {
+    if (format != number_format::fp32) {
+        const std::string refusal = format_refusal(request.mode, format);
+        if (!refusal.empty()) {
+            const std::string line = "sumerr-compare: " + refusal + " (sumerr-compare --help shows the usage)\n";
+            int ignored = 0;
+            write_all(standard_error_fd, line.data(), line.size(), ignored);
+            end_process(2);
+        }
+        progress_line progress(decade_end(request.n), request.n);
+        c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
+                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); });
+    } else if (request.mode == run_mode::data_list) {
         c.rows.push_back(compare_list(request.terms, request.n));
     } else {
         c.rows = compare_series(request.n, request.mode == run_mode::alternating);

@@ -1,11 +1,13 @@
 #include "compare/input_run.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/failure_number.h"
 #include "compare/input/file_text.h"
 #include "compare/input/hazard_notes.h"
 #include "compare/input/values_list.h"
+#include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
@@ -20,7 +22,7 @@ void error_line(const std::string& text) {
 
 }  // namespace
 
-comparison read_values_and_compare(const std::string& file) {
+comparison read_values_and_compare(const std::string& file, number_format format) {
     const std::string name = file == "-" ? "standard input" : file;
     const file_text text = read_file_text(file);
     if (!text.read) {
@@ -28,8 +30,16 @@ comparison read_values_and_compare(const std::string& file) {
         error_line("cannot read " + name + ": " + system_text(text.error, scratch, sizeof scratch));
         end_process(text.not_found ? msg::file_not_found : msg::open_failure);
     }
-    values_list list = parse_values(text.bytes);
-    if (list.error.empty() && list.values.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    const format_traits t = traits_of(format);
+    values_format wanted;
+    wanted.binary32 = format == number_format::fp32;
+    wanted.binary64 = format == number_format::fp64;
+    wanted.precision = t.precision;
+    wanted.min_exponent = t.min_exponent;
+    wanted.max_exponent = t.max_exponent;
+    wanted.name = t.name;
+    values_list list = parse_values(text.bytes, wanted);
+    if (list.error.empty() && std::max(list.values.size(), list.format_values.size()) > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         list.error = "more values than a list can hold";
         list.status = msg::input_conversion;
     }
@@ -39,6 +49,20 @@ comparison read_values_and_compare(const std::string& file) {
     }
     comparison c;
     c.data_file = name;
+    c.format = format;
+    if (format != number_format::fp32) {
+        c.n = static_cast<std::int32_t>(list.format_values.size());
+        comparison_row row;
+        // Every value is finite (parse_values refuses the others), and the
+        // fixed point holds it unless it is a binary64 value below 2^-149
+        // that is no whole count of it, or beyond 2^154.
+        if (!compare_list_in(format, list.format_values, row)) {
+            error_line(name + ": a value is beyond the exact sum's fixed point (2^-149 to 2^154)");
+            end_process(msg::input_conversion);
+        }
+        c.rows.push_back(row);
+        return c;
+    }
     c.n = static_cast<std::int32_t>(list.values.size());
     c.rows.push_back(compare_list(list.values.data(), c.n));
     return c;

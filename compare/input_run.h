@@ -11,7 +11,7 @@
 // number ends the process with a line naming it and status 59 (64 for a
 // number beyond binary32's range); a file that cannot be read, with 29 (not
 // found) or 30.
-comparison read_values_and_compare(const std::string& file);
+comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32);
 
 // Writes on standard error a note for each hazard of the data file (see
 // compare/input/hazard_notes.h). Nothing for a file that is not a regular

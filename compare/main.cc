@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
     const std::string conflict = output_conflict(options);
     if (!conflict.empty()) usage_error(conflict);
     if (!options.values_file.empty()) {
-        write_outputs(read_values_and_compare(options.values_file), options);
+        write_outputs(read_values_and_compare(options.values_file, options.format), options);
     } else {
-        const comparison c = read_and_compare(options.data_file);
+        const comparison c = read_and_compare(options.data_file, options.format);
         print_hazard_notes(options.data_file);
         write_outputs(c, options);
     }

@@ -1,5 +1,8 @@
-// How far a binary32 result lies from the exact sum: in units in the last
-// place of binary32 at the exact sum, and relative to it.
+// How far a result lies from the exact sum: in units in the last place of
+// its format at the exact sum, and relative to it. The format is given by
+// its precision p and the exponent e_min of its smallest normal number
+// (binary32's, 24 and -126, unless given); results are passed in binary64,
+// which holds every value of every format exactly.
 #pragma once
 
 #include "base/arithmetic.h"
@@ -9,16 +12,16 @@
 // 2^e <= |v| < 2^(e + 1) and e >= -126; the subnormal spacing 2^-149 below
 // 2^-126 (and at 0). Exact, also beyond the binary32 range. Infinite for an
 // infinity, NaN for a NaN.
-binary128 binary32_ulp(binary128 v);
+binary128 binary32_ulp(binary128 v, int precision = 24, int min_exponent = -126);
 
 // (value - exact) / binary32_ulp(exact), signed. An infinite or NaN value
 // gives an infinity or a NaN, following the arithmetic (so an infinite exact
 // sum gives a NaN: its units are not a measure).
-double error_in_ulps(binary32 value, binary128 exact);
+double error_in_ulps(double value, binary128 exact, int precision = 24, int min_exponent = -126);
 
 // (value - exact) / |exact|, signed; 0 when the value equals the exact sum
 // (also when both are 0), an infinity when only the exact sum is 0.
-double relative_error(binary32 value, binary128 exact);
+double relative_error(double value, binary128 exact);
 
 // The binary32 number nearest the exact sum, ties to even: the best any
 // binary32 result can be.
@@ -29,13 +32,13 @@ binary32 rounded_to_binary32(binary128 exact);
 // exact, rounded once: the binary128 forms above round the sum first.
 
 // The exponent e of binary32_ulp at the exact sum: the spacing is 2^e.
-int binary32_ulp_exponent(const exact_fixed_sum& exact);
+int binary32_ulp_exponent(const exact_fixed_sum& exact, int precision = 24, int min_exponent = -126);
 
 // (value - exact) / 2^e, the exact difference scaled by a power of two and
 // rounded once to binary64. An infinite value gives its infinity, a NaN a NaN.
-double error_in_ulps(binary32 value, const exact_fixed_sum& exact);
+double error_in_ulps(double value, const exact_fixed_sum& exact, int precision = 24, int min_exponent = -126);
 
 // (value - exact) / |exact|: 0 when the value is the exact sum, an infinity
 // when only the exact sum is 0; otherwise the exact difference and the exact
 // sum, each rounded once to binary64, divided (within 1.5 binary64 ulps).
-double relative_error(binary32 value, const exact_fixed_sum& exact);
+double relative_error(double value, const exact_fixed_sum& exact);

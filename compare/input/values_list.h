@@ -2,14 +2,29 @@
 // spreadsheets write them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/arithmetic.h"
 
+// A narrower format to round the values to instead of binary32: its
+// precision and exponent range (binary16's, bfloat16's), or binary64 itself.
+struct values_format {
+    bool binary32 = true;  // sumerr's rule; the rest is unused
+    bool binary64 = false;  // the decimal rounded once to binary64
+    int precision = 0;
+    int min_exponent = 0;
+    int max_exponent = 0;
+    const char* name = "binary32";
+};
+
 struct values_list {
     std::vector<binary32> values;
+    // The values in another format than binary32 (values_format), each the
+    // decimal text rounded once to it, held in binary64; `values` is empty.
+    std::vector<double> format_values;
     // Empty when every field is read; otherwise the reason, naming the line
     // and the text, and the exit status for it (59: not a number; 64: a
     // number beyond binary32's range, as sumerr numbers those failures).
@@ -22,4 +37,12 @@ struct values_list {
 // line with a field is a header and skipped when none of its fields is a
 // number. Each number is rounded to binary32 by sumerr's rule for data
 // values (decimal_to_binary32: to binary64, then to binary32).
-values_list parse_values(std::string_view text);
+// For another format, each number is the decimal rounded once to it; a
+// number beyond its range is an error as beyond binary32's is.
+values_list parse_values(std::string_view text, const values_format& format = {});
+
+// The decimal number `chars` rounded once to the format of `precision` bits
+// and the exponent range given (to nearest, ties to even, subnormals,
+// infinity beyond the range), held in binary64; no value when the text is
+// no number.
+std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent);

@@ -4,14 +4,49 @@
 // off in the middle of a stream, so value() never changes it. Every binary32
 // step is one rounded operation in the order written (the build forbids
 // contraction and reassociation), which is what the methods rely on.
+// Each is written once for every format F (format_arithmetic.h): its values
+// are F::value and every operation is rounded to F; the binary32 names below
+// are the binary32 instances, whose rounding is no operation at all.
 #pragma once
 
 #include <cmath>
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "base/arithmetic.h"
+#include "compare/methods/format_arithmetic.h"
 #include "engine/compensated_step.h"
 #include "engine/two_sum.h"
+
+// TwoSum in the format F: (x, y) with x = a + b rounded and, unless x
+// overflowed, a + b = x + y exactly (it holds in any binary format with
+// rounding to nearest). For binary32 it is the engine's own.
+template <class F>
+inline void format_two_sum(typename F::value a, typename F::value b, typename F::value& x, typename F::value& y) {
+    if constexpr (std::is_same_v<F, binary32_arithmetic>) {
+        const two_sum_result r = two_sum(a, b);
+        x = r.x;
+        y = r.y;
+    } else {
+        x = add<F>(a, b);
+        const auto z = sub<F>(x, a);
+        const auto t1 = sub<F>(x, z);
+        const auto t2 = sub<F>(a, t1);
+        const auto t3 = sub<F>(b, z);
+        y = add<F>(t2, t3);
+    }
+}
+
+// Whether a step changed a value: its encoding differs (engine/compensated_step.h).
+template <class V>
+inline bool encoding_changed(V before, V after) {
+    if constexpr (sizeof(V) == 4) {
+        return std::bit_cast<std::uint32_t>(before) != std::bit_cast<std::uint32_t>(after);
+    } else {
+        return std::bit_cast<std::uint64_t>(before) != std::bit_cast<std::uint64_t>(after);
+    }
+}
 
 // The compensated sum exactly as sumerr forms it for a data list, one term at
 // a time (engine/compensated_step.h): running sum s from the first term,
@@ -19,97 +54,121 @@
 // sumerr's ordinary sum of a list starts from the first term too and adds
 // each term in binary32, the very chain of s. It notes the index of the last
 // term that changed s and c, to show where each stopped moving. (The
-// comparison of a whole list takes all this from the engine's
-// tracked_compensated_sum; for the series, sumerr's own pass notes them.)
-struct compensated_accumulator {
-    binary32 s = 0.0f;
-    binary32 c = 0.0f;
+// comparison of a whole binary32 list takes all this from the engine's
+// tracked_compensated_sum; for the binary32 series, sumerr's own pass notes
+// them.)
+template <class F>
+struct basic_compensated_accumulator {
+    using V = typename F::value;
+    V s = 0;
+    V c = 0;
     std::int64_t s_changed = 0;  // the last term that changed s (the first term sets it)
     std::int64_t c_changed = 0;  // the last term that changed c; 0 while it is still +0
 
-    void start(binary32 x) {
+    void start(V x) {
         s = x;
-        c = 0.0f;
+        c = 0;
         s_changed = 1;
         c_changed = 0;
     }
-    void add(binary32 x, std::int64_t i) { compensated_step(s, c, x, i, s_changed, c_changed); }
-    binary32 ordinary() const { return s; }
-    binary32 value() const { return s + c; }
-    binary32 correction() const { return c; }
+    void add(V x, std::int64_t i) {
+        if constexpr (std::is_same_v<F, binary32_arithmetic>) {
+            compensated_step(s, c, x, i, s_changed, c_changed);
+        } else {
+            const V s_before = s, c_before = c;
+            V y;
+            format_two_sum<F>(s, x, s, y);
+            c = ::add<F>(c, y);
+            if (encoding_changed(s_before, s)) s_changed = i;
+            if (encoding_changed(c_before, c)) c_changed = i;
+        }
+    }
+    V ordinary() const { return s; }
+    V value() const { return ::add<F>(s, c); }
+    V correction() const { return c; }
 };
+using compensated_accumulator = basic_compensated_accumulator<binary32_arithmetic>;
 
 // The ordinary sum once more (the chain of sumerr's, left to right in
-// binary32 from the first term), with what it shows about itself: the last
+// the format from the first term), with what it shows about itself: the last
 // term that changed its value, the count of terms that left its value as it
 // was (absorbed), and the sum of the magnitudes of its partial sums s_2 ..
 // s_n for the running error bound. A value, not its bits: -0 and +0 are the
 // same sum, and a NaN stays a NaN.
-struct ordinary_tracker {
-    binary32 s = 0.0f;
+template <class F>
+struct basic_ordinary_tracker {
+    using V = typename F::value;
+    V s = 0;
     double partials = 0.0;     // sum of |s_i| for i >= 2, in binary64
     std::int64_t absorbed = 0;  // terms 2 .. n that left the value as it was
     std::int64_t changed = 0;   // the last term that changed the value (term 1 sets it)
 
-    static bool same_value(binary32 a, binary32 b) { return a == b || (a != a && b != b); }
+    static bool same_value(V a, V b) { return a == b || (a != a && b != b); }
 
-    void start(binary32 x) {
+    void start(V x) {
         s = x;
         partials = 0.0;
         absorbed = 0;
         changed = 1;
     }
-    void add(binary32 x, std::int64_t i) {
-        const binary32 t = s + x;
+    void add(V x, std::int64_t i) {
+        const V t = ::add<F>(s, x);
         const bool same = same_value(s, t);
         absorbed += same;
         changed = same ? changed : i;
         partials = partials + std::fabs(static_cast<double>(t));
         s = t;
     }
-    binary32 value() const { return s; }
+    V value() const { return s; }
 };
+using ordinary_tracker = basic_ordinary_tracker<binary32_arithmetic>;
 
 // Kahan's summation as he published it (1965): the correction c is the
 // part of the last term that the running sum lost, subtracted from the next
 // term before it is added. The sum is s.
-struct kahan_accumulator {
-    binary32 s = 0.0f;
-    binary32 c = 0.0f;
+template <class F>
+struct basic_kahan_accumulator {
+    using V = typename F::value;
+    V s = 0;
+    V c = 0;
 
-    void start(binary32 x) {
+    void start(V x) {
         s = x;
-        c = 0.0f;
+        c = 0;
     }
-    void add(binary32 x, std::int64_t) {
-        const binary32 y = x - c;
-        const binary32 t = s + y;
-        c = (t - s) - y;
+    void add(V x, std::int64_t) {
+        const V y = sub<F>(x, c);
+        const V t = ::add<F>(s, y);
+        c = sub<F>(sub<F>(t, s), y);
         s = t;
     }
-    binary32 value() const { return s; }
+    V value() const { return s; }
 };
+using kahan_accumulator = basic_kahan_accumulator<binary32_arithmetic>;
 
 // Neumaier's improvement (1974, Kahan-Babuska): the error of every addition
 // is found exactly whichever operand is larger (Fast2Sum with the operands
 // in order of magnitude) and summed apart; the sum is s + c. It stays right
 // when a term is larger than the running sum, where Kahan's loses it.
-struct neumaier_accumulator {
-    binary32 s = 0.0f;
-    binary32 c = 0.0f;
+template <class F>
+struct basic_neumaier_accumulator {
+    using V = typename F::value;
+    V s = 0;
+    V c = 0;
 
-    void start(binary32 x) {
+    void start(V x) {
         s = x;
-        c = 0.0f;
+        c = 0;
     }
-    void add(binary32 x, std::int64_t) {
-        const binary32 t = s + x;
-        const binary32 e = std::fabs(s) >= std::fabs(x) ? (s - t) + x : (x - t) + s;
-        c = c + e;
+    void add(V x, std::int64_t) {
+        const V t = ::add<F>(s, x);
+        const V e = std::fabs(s) >= std::fabs(x) ? ::add<F>(sub<F>(s, t), x) : ::add<F>(sub<F>(x, t), s);
+        c = ::add<F>(c, e);
         s = t;
     }
-    binary32 value() const { return s + c; }
+    V value() const { return ::add<F>(s, c); }
 };
+using neumaier_accumulator = basic_neumaier_accumulator<binary32_arithmetic>;
 
 // SumK with K = 3 (Ogita, Rump and Oishi, "Accurate sum and dot product",
 // 2005): two error-free passes (VecSum) over the terms, then the ordinary sum
@@ -119,44 +178,52 @@ struct neumaier_accumulator {
 // so reading the value adds it then. All three start from +0, which gives
 // the published algorithm's values (only the sign of a zero result may
 // differ). The result is as accurate as a sum formed in three times the
-// working precision and then rounded to binary32.
-struct sum_k3_accumulator {
-    binary32 s1 = 0.0f;
-    binary32 u = 0.0f;
-    binary32 r = 0.0f;
+// working precision and then rounded to the format.
+template <class F>
+struct basic_sum_k3_accumulator {
+    using V = typename F::value;
+    V s1 = 0;
+    V u = 0;
+    V r = 0;
 
-    void start(binary32 x) {
-        s1 = u = r = 0.0f;
+    void start(V x) {
+        s1 = u = r = 0;
         add(x, 1);
     }
-    void add(binary32 x, std::int64_t) {
-        const two_sum_result first = two_sum(s1, x);
-        const two_sum_result second = two_sum(u, first.y);
-        s1 = first.x;
-        u = second.x;
-        r = r + second.y;
+    void add(V x, std::int64_t) {
+        V first_y, second_y;
+        format_two_sum<F>(s1, x, s1, first_y);
+        format_two_sum<F>(u, first_y, u, second_y);
+        r = ::add<F>(r, second_y);
     }
-    binary32 value() const {
-        const two_sum_result last = two_sum(u, s1);
-        return (r + last.y) + last.x;
+    V value() const {
+        V x, y;
+        format_two_sum<F>(u, s1, x, y);
+        return ::add<F>(::add<F>(r, y), x);
     }
 };
+using sum_k3_accumulator = basic_sum_k3_accumulator<binary32_arithmetic>;
 
-// The terms accumulated in binary64 (each widened exactly) and the sum
-// rounded to binary32 once at the end; alongside, the sum of the terms'
-// magnitudes, for the condition number and the error bounds.
-struct binary64_accumulator {
-    double d = 0.0;
+// The terms accumulated in the next wider format (each widened exactly:
+// binary32 for the 16-bit formats, binary64 for binary32, binary128 for
+// binary64) and the sum rounded to the format once at the end; alongside,
+// the sum of the terms' magnitudes in binary64, for the condition number and
+// the error bounds.
+template <class F>
+struct basic_wider_accumulator {
+    using V = typename F::value;
+    using W = typename F::wide;
+    W d = 0;
     double magnitudes = 0.0;
 
-    void start(binary32 x) {
-        d = static_cast<double>(x);
-        magnitudes = std::fabs(d);
+    void start(V x) {
+        d = static_cast<W>(x);
+        magnitudes = std::fabs(static_cast<double>(x));
     }
-    void add(binary32 x, std::int64_t) {
-        const double w = static_cast<double>(x);
-        d = d + w;
-        magnitudes = magnitudes + std::fabs(w);
+    void add(V x, std::int64_t) {
+        d = d + static_cast<W>(x);
+        magnitudes = magnitudes + std::fabs(static_cast<double>(x));
     }
-    binary32 value() const { return static_cast<binary32>(d); }
+    V value() const { return F::narrow(d); }
 };
+using binary64_accumulator = basic_wider_accumulator<binary32_arithmetic>;

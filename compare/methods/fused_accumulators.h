@@ -14,7 +14,8 @@ struct fused_accumulators {
 
     // Terms first .. first + count - 1 (1-based) of the stream; term 1
     // starts every method.
-    void take(const binary32* terms, std::int64_t first, std::int64_t count) {
+    template <class V>
+    void take(const V* terms, std::int64_t first, std::int64_t count) {
         std::apply([&](Accumulators&... m) {
             std::int64_t j = 0;
             if (first == 1 && count > 0) {

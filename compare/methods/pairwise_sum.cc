@@ -5,19 +5,21 @@
 #include <cstring>
 #include <map>
 
-binary32 pairwise_sum::leaf_sum(const binary32* a, std::int32_t n) {
+template <class F>
+typename F::value basic_pairwise_sum<F>::leaf_sum(const V* a, std::int32_t n) {
+    const auto plus = [](V x, V y) { return ::add<F>(x, y); };
     if (n < 8) {
-        binary32 res = -0.0f;
-        for (std::int32_t i = 0; i < n; ++i) res = res + a[i];
+        V res = -0.0;
+        for (std::int32_t i = 0; i < n; ++i) res = plus(res, a[i]);
         return res;
     }
-    binary32 r[8];
+    V r[8];
     for (int j = 0; j < 8; ++j) r[j] = a[j];
     std::int32_t i = 8;
     for (; i < n - n % 8; i += 8)
-        for (int j = 0; j < 8; ++j) r[j] = r[j] + a[i + j];
-    binary32 res = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
-    for (; i < n; ++i) res = res + a[i];
+        for (int j = 0; j < 8; ++j) r[j] = plus(r[j], a[i + j]);
+    V res = plus(plus(plus(r[0], r[1]), plus(r[2], r[3])), plus(plus(r[4], r[5]), plus(r[6], r[7])));
+    for (; i < n; ++i) res = plus(res, a[i]);
     return res;
 }
 
@@ -39,12 +41,14 @@ int depth_of(std::int64_t n, std::map<std::int64_t, int>& seen) {
 
 }  // namespace
 
-int pairwise_sum::rounding_depth(std::int64_t n) {
+template <class F>
+int basic_pairwise_sum<F>::rounding_depth(std::int64_t n) {
     std::map<std::int64_t, int> seen;
     return depth_of(n, seen);
 }
 
-pairwise_sum::pairwise_sum(std::int64_t n) {
+template <class F>
+basic_pairwise_sum<F>::basic_pairwise_sum(std::int64_t n) {
     if (n <= 0) {
         complete_ = true;
         return;
@@ -52,18 +56,20 @@ pairwise_sum::pairwise_sum(std::int64_t n) {
     descend(n);
 }
 
-void pairwise_sum::descend(std::int64_t length) {
+template <class F>
+void basic_pairwise_sum<F>::descend(std::int64_t length) {
     while (length > leaf_limit) {
         std::int64_t half = length / 2;
         half -= half % 8;
-        path_[depth_++] = {length - half, 0.0f, false};
+        path_[depth_++] = {length - half, V(0), false};
         length = half;
     }
     leaf_length_ = static_cast<std::int32_t>(length);
     leaf_filled_ = 0;
 }
 
-void pairwise_sum::finish_leaf(binary32 sum) {
+template <class F>
+void basic_pairwise_sum<F>::finish_leaf(V sum) {
     while (depth_ > 0) {
         open_node& top = path_[depth_ - 1];
         if (!top.left_known) {
@@ -72,29 +78,35 @@ void pairwise_sum::finish_leaf(binary32 sum) {
             descend(top.right_length);
             return;
         }
-        sum = top.left + sum;
+        sum = ::add<F>(top.left, sum);
         --depth_;
     }
     result_ = sum;
     complete_ = true;
 }
 
-void pairwise_sum::add(const binary32* terms, std::int64_t count) {
+template <class F>
+void basic_pairwise_sum<F>::add(const V* terms, std::int64_t count) {
     while (count > 0) {
         if (complete_) std::abort();  // more terms than announced: a fault of the caller
         if (leaf_filled_ == 0 && count >= leaf_length_) {
             // A whole leaf in the caller's terms: summed where it stands.
-            const binary32 sum = leaf_sum(terms, leaf_length_);
+            const V sum = leaf_sum(terms, leaf_length_);
             terms += leaf_length_;
             count -= leaf_length_;
             finish_leaf(sum);
             continue;
         }
         const std::int32_t take = static_cast<std::int32_t>(std::min<std::int64_t>(count, leaf_length_ - leaf_filled_));
-        std::memcpy(leaf_ + leaf_filled_, terms, sizeof(binary32) * static_cast<std::size_t>(take));
+        std::memcpy(leaf_ + leaf_filled_, terms, sizeof(V) * static_cast<std::size_t>(take));
         leaf_filled_ += take;
         terms += take;
         count -= take;
         if (leaf_filled_ == leaf_length_) finish_leaf(leaf_sum(leaf_, leaf_length_));
     }
 }
+
+template class basic_pairwise_sum<binary32_arithmetic>;
+template class basic_pairwise_sum<binary16_arithmetic>;
+template class basic_pairwise_sum<bfloat16_arithmetic>;
+template class basic_pairwise_sum<binary64_arithmetic>;

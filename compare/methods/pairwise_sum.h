@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "compare/methods/format_arithmetic.h"
 
 // The tree is the one numpy builds for its sums: a run of more than 128
 // terms splits at half its length, rounded down to a multiple of 8, and the
@@ -14,22 +15,26 @@
 // the remaining terms are added to that one by one; a run of fewer than 8
 // terms is summed left to right from -0 (the additive identity: the first
 // term itself). The tree depends on the count, so the count is given first.
-class pairwise_sum {
+// Every addition is rounded to the format F.
+template <class F>
+class basic_pairwise_sum {
 public:
+    using V = typename F::value;
+
     // For exactly `n` (>= 0) terms; the sum of no terms is +0.
-    explicit pairwise_sum(std::int64_t n);
+    explicit basic_pairwise_sum(std::int64_t n);
 
     // The next `count` terms, in order; no more than n in all.
-    void add(const binary32* terms, std::int64_t count);
+    void add(const V* terms, std::int64_t count);
 
     // True once all n terms have been added.
     bool complete() const { return complete_; }
 
     // The sum; requires complete().
-    binary32 value() const { return result_; }
+    V value() const { return result_; }
 
     // The sum of one run of at most 128 terms (the leaves of the tree).
-    static binary32 leaf_sum(const binary32* terms, std::int32_t n);
+    static V leaf_sum(const V* terms, std::int32_t n);
 
     static constexpr std::int32_t leaf_limit = 128;
 
@@ -44,18 +49,24 @@ public:
 private:
     struct open_node {
         std::int64_t right_length;  // terms of the right half, still to come
-        binary32 left;              // the left half's sum, once known
+        V left;                  // the left half's sum, once known
         bool left_known;
     };
     void descend(std::int64_t length);
-    void finish_leaf(binary32 sum);
+    void finish_leaf(V sum);
 
     // Every split at least halves the length, so 64 levels hold any count.
     open_node path_[64];
     int depth_ = 0;
-    binary32 leaf_[leaf_limit];
+    V leaf_[leaf_limit];
     std::int32_t leaf_length_ = 0;
     std::int32_t leaf_filled_ = 0;
-    binary32 result_ = 0.0f;
+    V result_ = 0;
     bool complete_ = false;
 };
+
+extern template class basic_pairwise_sum<binary32_arithmetic>;
+extern template class basic_pairwise_sum<binary16_arithmetic>;
+extern template class basic_pairwise_sum<bfloat16_arithmetic>;
+extern template class basic_pairwise_sum<binary64_arithmetic>;
+using pairwise_sum = basic_pairwise_sum<binary32_arithmetic>;

@@ -56,7 +56,11 @@ std::string csv_header() {
 }
 
 std::string comparison_csv(const comparison& c) {
-    std::string out = csv_header() + line_end;
+    // A format other than binary32 adds a last column naming it (binary32's
+    // CSV is as it always was); the binary64_ columns then hold the sum in
+    // the next wider format (README).
+    const bool format_column = c.format != number_format::fp32;
+    std::string out = csv_header() + (format_column ? ",format" : "") + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row);
@@ -70,11 +74,11 @@ std::string comparison_csv(const comparison& c) {
         const auto bound = [&f](method m) { return bound_field(f.bound_ulps[index_of(m)]); };
         out += ',' + bound_field(f.ordinary_gamma_bound_ulps);
         out += ',' + bound(method::compensated);
-        out += ',' + binary32_text(row.correction);
+        out += ',' + format_text(row.correction, row.format);
         out += ',' + std::to_string(row.ordinary_changed);
         out += ',' + std::to_string(row.correction_changed);
         for (std::size_t m = 0; m < method_count; ++m) {
-            out += ',' + binary32_text(row.value[m]);
+            out += ',' + format_text(row.value[m], row.format);
             out += ',' + ulps_text(f.error[m].ulps, false);
             out += ',' + real_text(f.error[m].relative, 9);
         }
@@ -93,6 +97,7 @@ std::string comparison_csv(const comparison& c) {
         } else {
             out += ",,,";
         }
+        if (format_column) out += std::string(",") + traits_of(c.format).name;
         out += line_end;
     }
     return out;

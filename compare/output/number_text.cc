@@ -52,6 +52,12 @@ std::string binary32_text(binary32 v) {
     return printed("%.9g", wide);
 }
 
+std::string format_text(double v, number_format format) {
+    if (format == number_format::fp32) return binary32_text(static_cast<binary32>(v));
+    if (!std::isfinite(v)) return non_finite_text(v, false);
+    return printed("%.*g", traits_of(format).print_digits, v);
+}
+
 std::string exact_text(binary128 v, int digits) {
     if (v != v) return "nan";
     if (v == v + v && v != 0) return v > 0 ? "inf" : "-inf";

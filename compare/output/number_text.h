@@ -5,10 +5,16 @@
 #include <string>
 
 #include "base/arithmetic.h"
+#include "compare/methods/number_format.h"
 #include "engine/exact_fixed_sum.h"
 
 // Enough significant digits to give the binary32 value back: %.9g.
 std::string binary32_text(binary32 v);
+
+// A value of `format` with enough significant digits to give it back: %.5g
+// for binary16, %.4g for bfloat16, %.17g for binary64, binary32_text for
+// binary32.
+std::string format_text(double v, number_format format);
 
 // `digits` significant digits of a binary128 value, rounded once (%.*g):
 // sumerr's exact sum where the terms are not all finite (17 digits), a

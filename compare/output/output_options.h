@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compare/methods/method.h"
+#include "compare/methods/number_format.h"
 
 enum class plot_format { none, svg, png };
 
@@ -16,6 +17,9 @@ struct output_options {
     int plot_height = 600;
     // --methods LIST: the methods the table and the plot show (the CSV has every one).
     std::array<bool, method_count> methods = all_methods();
+    // --format: the format every method sums in.
+    number_format format = number_format::fp32;
+    bool format_given = false;
 
     static constexpr std::array<bool, method_count> all_methods() {
         std::array<bool, method_count> all{};

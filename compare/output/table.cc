@@ -57,16 +57,10 @@ std::string exact_sum_text(const comparison_row& row) {
     return row.exact_known ? exact_text(row.exact_sum, 25) : exact_text(row.exact);
 }
 
-std::string heading(const comparison& c) {
-    std::string out = "sumerr-compare: ";
-    out += series_title(c.mode);
-    if (c.mode == run_mode::data_list) {
-        out += ", " + count_text(c.n) + (c.n == 1 ? " value" : " values");
-    } else {
-        out += ", " + count_text(c.n) + (c.n == 1 ? " decade" : " decades");
-    }
-    out += " (data file " + c.data_file + ")\n";
-    out +=
+// The lines that say what the figures are, for binary32; the other formats
+// say their own name, unit roundoff and wider format in the same words.
+std::string figures_legend(number_format format) {
+    std::string text =
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
@@ -76,14 +70,48 @@ std::string heading(const comparison& c) {
         "                  Kahan ~2 u S, its first-order term only; pairwise gamma(d) S, d the depth of its tree;\n"
         "                  SumK (u + 3 gamma(n-1)^2) |s| + gamma(2n-2)^3 S, while 4 n u <= 1;\n"
         "                  binary64 u |s| + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53; none beyond\n";
+    if (format == number_format::fp32) return text;
+    const format_traits t = traits_of(format);
+    const auto replace = [&text](std::string_view from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    replace("binary32 numbers", std::string(t.name) + " numbers");
+    replace("u = 2^-24", "u = 2^-" + std::to_string(t.precision));
+    const int wide_precision = format == number_format::fp64 ? 113 : 24;
+    replace("binary64 u |s|", std::string(t.wider) + " (wider) u |s|");
+    replace("u' = 2^-53", "u' = 2^-" + std::to_string(wide_precision));
+    return text;
+}
+
+// The label of a method in the table: the wider format's method names the
+// format it sums in.
+std::string method_label(method m, number_format format) {
+    if (m == method::binary64 && format != number_format::fp32)
+        return std::string("wider (") + traits_of(format).wider + "), rounded";
+    return method_name[index_of(m)].label;
+}
+
+std::string heading(const comparison& c) {
+    std::string out = "sumerr-compare: ";
+    out += series_title(c.mode);
+    if (c.mode == run_mode::data_list) {
+        out += ", " + count_text(c.n) + (c.n == 1 ? " value" : " values");
+    } else {
+        out += ", " + count_text(c.n) + (c.n == 1 ? " decade" : " decades");
+    }
+    out += " (data file " + c.data_file + ")";
+    if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
+    out += '\n';
+    out += figures_legend(c.format);
     return out;
 }
 
 void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m) {
     const std::size_t i = index_of(m);
     out += "  ";
-    append_left(out, method_name[i].label, label_width);
-    append_right(out, binary32_text(row.value[i]), value_width);
+    append_left(out, method_label(m, row.format), label_width);
+    append_right(out, format_text(row.value[i], row.format), value_width);
     append_right(out, ulps_text(f.error[i].ulps, true), ulps_width);
     append_right(out, relative_text(f.error[i].relative), relative_width);
     const double bound = f.bound_ulps[i];
@@ -128,7 +156,7 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         out += (row.terms == 0 ? std::string("no terms") : movement_text(row.ordinary_changed, row.terms)) + '\n';
         out += "  ";
         append_left(out, "correction (Corectie)", label_width);
-        out += binary32_text(row.correction) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
+        out += format_text(row.correction, row.format) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
         if (row.terms > 0) {
             out += "  ";
             append_left(out, "absorbed terms", label_width);
@@ -141,7 +169,10 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         out += "  ";
         append_left(out, "pairwise tree", label_width);
         out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";
-        if (f.overflowed) out += "  a sum overflowed binary32 (inf, or nan after it): the bounds assume no overflow\n";
+        if (f.overflowed) {
+            out += std::string("  a sum overflowed ") + traits_of(row.format).name +
+                   " (inf, or nan after it): the bounds assume no overflow\n";
+        }
     }
     return out;
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "compare/methods/number_format.h"
 #include "compare/rows/comparison_row.h"
 #include "recio/input/data_file.h"
 
 struct comparison {
     run_mode mode = run_mode::data_list;
+    number_format format = number_format::fp32;  // what every row summed in
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
     std::vector<comparison_row> rows;  // one per decade, or one for the list

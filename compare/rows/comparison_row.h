@@ -7,9 +7,13 @@
 
 #include "base/arithmetic.h"
 #include "compare/methods/method.h"
+#include "compare/methods/number_format.h"
 #include "engine/exact_fixed_sum.h"
 
 struct comparison_row {
+    // The format every method summed in; its values are held in binary64,
+    // which holds every format's values exactly.
+    number_format format = number_format::fp32;
     std::int64_t terms = 0;
     binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta), as sumerr shows it
     // The exact sum itself, the reference of every figure; not known (and
@@ -22,8 +26,8 @@ struct comparison_row {
     // from by the terms' rounding alone.
     binary128 series_value = 0;
     bool has_series_value = false;
-    std::array<binary32, method_count> value{};  // indexed by index_of(method)
-    binary32 correction = 0.0f;  // the compensated sum's correction (Corectie)
+    std::array<double, method_count> value{};  // indexed by index_of(method)
+    double correction = 0.0;  // the compensated sum's correction (Corectie)
     double magnitudes = 0.0;     // the sum of |term| in binary64
     // The last term that changed the ordinary sum's value (the first term
     // sets it; 0 only for no terms; -0 to +0 is no change) and the
@@ -37,5 +41,5 @@ struct comparison_row {
     std::int64_t ordinary_absorbed = 0;
     double ordinary_partials = 0.0;
 
-    binary32 of(method m) const { return value[index_of(m)]; }
+    double of(method m) const { return value[index_of(m)]; }
 };

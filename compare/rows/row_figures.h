@@ -37,9 +37,14 @@ constexpr bool first_order_bound(method m) { return m == method::kahan; }
 
 row_figures figures_of(const comparison_row& row);
 
-// The exact sum rounded once to binary32 (the reference row's value); for a
-// list with an infinity or a NaN, sumerr's binary128 sum rounded.
-binary32 reference_value(const comparison_row& row);
+// The exact sum rounded once to the row's format (the reference row's value);
+// for a binary32 list with an infinity or a NaN, sumerr's binary128 sum
+// rounded.
+double reference_value(const comparison_row& row);
+
+// The exact sum rounded once to the format, to nearest, ties to even, an
+// infinity beyond its range; a zero sum is +0.
+double rounded_to_format(const exact_fixed_sum& sum, number_format format);
 
 // |exact sum| in binary64, rounded once from the exact sum where it is known.
 double exact_magnitude(const comparison_row& row);

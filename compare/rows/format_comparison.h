@@ -1,0 +1,28 @@
+// The comparison in a format other than binary32 (binary16, bfloat16,
+// binary64): every method in the format's own arithmetic, the exact sum of
+// the terms as they are in the format for reference. (binary32's rows are
+// series_comparison and list_comparison, with sumerr's own sums.)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "compare/methods/number_format.h"
+#include "compare/rows/comparison_row.h"
+
+// Told now and then how far a long computation is: rows finished, terms done.
+using progress_report = std::function<void(std::int32_t rows_done, std::int64_t terms_done)>;
+
+// Rows k = 1 .. decades of the harmonic or alternating harmonic series in
+// `format`, from one stream of terms (format_series_terms.h) that every
+// method follows; none for decades <= 0. `progress`, when given, is called
+// about every million terms.
+std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
+                                              const progress_report& progress = {});
+
+// The row of a list whose values are already numbers of `format` (held in
+// binary64). False, with no row, when the exact sum is not one the fixed
+// point holds (a binary64 value below 2^-149 that is no whole count of it, an
+// infinity or a NaN).
+bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row);

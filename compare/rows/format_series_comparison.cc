@@ -1,0 +1,98 @@
+#include <algorithm>
+
+#include "base/decade.h"
+#include "compare/figures/series_value.h"
+#include "compare/methods/accumulators.h"
+#include "compare/methods/format_series_terms.h"
+#include "compare/methods/fused_accumulators.h"
+#include "compare/methods/pairwise_sum.h"
+#include "compare/rows/format_comparison.h"
+#include "compare/rows/format_exact_sum.h"
+#include "compare/rows/row_figures.h"
+
+namespace {
+
+constexpr std::int32_t block_terms = 2048;
+// Progress is told after about this many terms.
+constexpr std::int64_t progress_every = std::int64_t{1} << 20;
+
+// Every method follows the same stream of terms in one loop; each row is
+// read off when its count of terms is reached. Unlike binary32's, these
+// rows have no pass of sumerr's to take sums from: the ordinary and the
+// compensated sums are the methods' own, from term 1 (the ordinary chain of
+// sumerr's series starts from +0, and +0 + term 1 is term 1 itself).
+template <class F>
+std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, const progress_report& progress) {
+    using V = typename F::value;
+    std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
+    if (decades <= 0) return rows;
+    fused_accumulators<basic_compensated_accumulator<F>, basic_ordinary_tracker<F>, basic_kahan_accumulator<F>,
+                       basic_neumaier_accumulator<F>, basic_sum_k3_accumulator<F>, basic_wider_accumulator<F>>
+        group;
+    std::vector<basic_pairwise_sum<F>> pairwise;
+    pairwise.reserve(rows.size());
+    for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
+    format_exact_sum exact;
+    V block[block_terms];
+    std::int64_t next = 1;
+    std::int64_t told = 0;
+    for (std::int32_t k = 1; k <= decades; ++k) {
+        const std::int64_t end = decade_end(k);
+        while (next <= end) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block_terms, end - next + 1));
+            for (std::int32_t j = 0; j < count; ++j) block[j] = format_series_term<F>(next + j, alternating);
+            group.take(block, next, count);
+            for (basic_pairwise_sum<F>& p : pairwise)
+                if (!p.complete()) p.add(block, count);
+            for (std::int32_t j = 0; j < count; ++j) exact.add(static_cast<double>(block[j]));
+            next += count;
+            if (progress && next - 1 - told >= progress_every) {
+                told = next - 1;
+                progress(k - 1, told);
+            }
+        }
+        comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
+        row.format = F::format;
+        row.terms = end;
+        const auto& compensated = group.template get<basic_compensated_accumulator<F>>();
+        const auto& ordinary = group.template get<basic_ordinary_tracker<F>>();
+        const auto& wider = group.template get<basic_wider_accumulator<F>>();
+        row.value[index_of(method::ordinary)] = ordinary.value();
+        row.value[index_of(method::compensated)] = compensated.value();
+        row.correction = compensated.correction();
+        row.correction_changed = compensated.c_changed;
+        row.ordinary_changed = ordinary.changed;
+        row.ordinary_absorbed = ordinary.absorbed;
+        row.ordinary_partials = ordinary.partials;
+        row.value[index_of(method::kahan)] = group.template get<basic_kahan_accumulator<F>>().value();
+        row.value[index_of(method::neumaier)] = group.template get<basic_neumaier_accumulator<F>>().value();
+        row.value[index_of(method::sum_k3)] = group.template get<basic_sum_k3_accumulator<F>>().value();
+        row.value[index_of(method::binary64)] = wider.value();
+        row.magnitudes = wider.magnitudes;
+        row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
+        // Every term is finite and a whole count of 2^-149 (the smallest,
+        // about 10^-9 in binary64, has its lowest bit at 2^-82; binary16's
+        // terms from i = 65520 on are 0).
+        row.exact_known = exact.known();
+        row.exact_sum = exact.value();
+        row.exact = rounded_to_binary128(row.exact_sum, false);
+        row.value[index_of(method::rounded_exact)] = reference_value(row);
+        row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
+        row.has_series_value = true;
+        if (progress) progress(k, end);
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
+                                              const progress_report& progress) {
+    switch (format) {
+        case number_format::fp16: return series_rows<binary16_arithmetic>(decades, alternating, progress);
+        case number_format::bf16: return series_rows<bfloat16_arithmetic>(decades, alternating, progress);
+        case number_format::fp64: return series_rows<binary64_arithmetic>(decades, alternating, progress);
+        case number_format::fp32: break;
+    }
+    return series_rows<binary32_arithmetic>(decades, alternating, progress);
+}

@@ -1,0 +1,219 @@
+// The companion's other formats: the rounding of binary32 to binary16 and
+// bfloat16 against an independent rounding in binary64 arithmetic; the
+// decimal read once into a narrow format; the harmonic series' stagnation in
+// each format against the published figures and a plain loop; the program.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/narrow_rounding.h"
+#include "compare/input/values_list.h"
+#include "compare/methods/format_rounding.h"
+#include "compare/rows/format_comparison.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+#include "tests/compare/csv_reader.h"
+
+namespace {
+
+// Every binary32 encoding, or (in ctest) every 257th one and all those next
+// to a power of two, which is where the carries, the subnormals and the
+// overflow lie. SUMERR_EVERY_BINARY32=1 runs all 2^32 (seconds).
+template <class Check>
+void for_binary32_patterns(Check&& check) {
+    const bool all = std::getenv("SUMERR_EVERY_BINARY32") != nullptr;
+    for (std::uint64_t i = 0; i < (std::uint64_t{1} << 32); i += all ? 1 : 257) check(static_cast<std::uint32_t>(i));
+    if (all) return;
+    for (std::uint32_t sign : {0u, 0x80000000u})
+        for (std::uint32_t e = 0; e < 256; ++e)
+            for (std::uint32_t f : {0u, 1u, 0x7fffu, 0x8000u, 0x8001u, 0xffffu, 0x10000u, 0xfffu, 0x1000u, 0x1001u,
+                                    0x3fffu, 0x7fffffu, 0x7ff000u, 0x7fefffu, 0x1fffu, 0x2000u, 0x2001u})
+                check(sign | e << 23 | f);
+}
+
+void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max) {
+    std::uint64_t wrong = 0;
+    for_binary32_patterns([&](std::uint32_t bits) {
+        const binary32 x = std::bit_cast<binary32>(bits);
+        const binary32 got = rounding(x);
+        if (std::isnan(x)) {
+            wrong += !std::isnan(got);
+            return;
+        }
+        const double want = round_to_narrow_format(static_cast<double>(x), p, e_min, e_max);
+        if (std::bit_cast<std::uint64_t>(static_cast<double>(got)) != std::bit_cast<std::uint64_t>(want)) {
+            if (++wrong < 5) ADD_FAILURE() << std::hexfloat << x << " gave " << got << ", not " << want;
+        }
+    });
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(NumberFormat, RoundingOfBinary32AgainstBinary64Arithmetic) {
+    expect_rounding(round_to_binary16, 11, -14, 15);
+    expect_rounding(round_to_bfloat16, 8, -126, 127);
+}
+
+TEST(NumberFormat, RoundingLandmarks) {
+    struct landmark {
+        binary32 (*rounding)(binary32);
+        binary32 x, want;
+    };
+    const binary32 inf = INFINITY;
+    for (const landmark& l : std::vector<landmark>{
+             {round_to_binary16, 65504.0f, 65504.0f},
+             {round_to_binary16, 65519.99f, 65504.0f},   // below the overflow threshold
+             {round_to_binary16, 65520.0f, inf},         // the threshold: ties to even, to 2^16
+             {round_to_binary16, -1e9f, -inf},
+             {round_to_binary16, 0x1p-24f, 0x1p-24f},    // the smallest subnormal
+             {round_to_binary16, 0x1p-25f, 0.0f},        // half of it: ties to even, 0
+             {round_to_binary16, 0x1.000002p-25f, 0x1p-24f},
+             {round_to_binary16, 2049.0f, 2048.0f},      // ties to even
+             {round_to_binary16, 2051.0f, 2052.0f},
+             {round_to_bfloat16, 0x1.ffp127f, inf},      // rounds up to 2^128
+             {round_to_bfloat16, 0x1.fep127f, 0x1.fep127f},
+             {round_to_bfloat16, 0x1p-133f, 0x1p-133f},
+             {round_to_bfloat16, 0x1p-134f, 0.0f},
+             {round_to_bfloat16, 257.0f, 256.0f},
+             {round_to_bfloat16, 259.0f, 260.0f},
+         }) {
+        EXPECT_EQ(l.rounding(l.x), l.want) << std::hexfloat << l.x;
+        EXPECT_EQ(l.rounding(-l.x), -l.want) << std::hexfloat << l.x;
+    }
+    EXPECT_TRUE(std::signbit(round_to_binary16(-0x1p-26f)));
+}
+
+// A decimal that binary64 rounds onto a halfway point of binary16 must still
+// go to the side it lies on: 1 + 2^-11 is halfway between 1 and 1 + 2^-10.
+TEST(NumberFormat, DecimalRoundedOnceToANarrowFormat) {
+    struct row {
+        const char* text;
+        double want;
+    };
+    for (const row& r : std::vector<row>{
+             {"1.00048828125", 1.0},                        // exactly halfway: ties to even
+             {"1.000488281250000000000000001", 1.0009765625},  // binary64 gives the halfway point; above it
+             {"1.000488281249999999999999999", 1.0},
+             {"1.00146484375", 1.001953125},                // halfway, to the even neighbour above
+             {"-1.000488281250000000000000001", -1.0009765625},
+             {"65519.999999999999999999", 65504.0},
+             {"65520", INFINITY},
+             {"2.98023223876953125e-8", 0.0},               // 2^-25: half the smallest subnormal
+             {"2.98023223876953125000000001e-8", 0x1p-24},
+             {"0.1", 0.0999755859375},
+         }) {
+        const auto got = decimal_to_narrow(r.text, 11, -14, 15);
+        ASSERT_TRUE(got.has_value()) << r.text;
+        EXPECT_EQ(*got, r.want) << r.text;
+    }
+}
+
+// The ordinary sum of the harmonic series stops moving where its next term is
+// below half an ulp of it. The published figures: in binary16 at 7.0859375,
+// term 513 being the first that leaves it unchanged (Higham, "Accuracy and
+// Stability of Numerical Algorithms", and the literature on low-precision
+// summation, e.g. Higham and Mary, "A new approach to probabilistic rounding
+// error analysis", SIAM J. Sci. Comput. 41(5), 2019); in bfloat16 at 5.0625
+// from term 65; in binary32 at 15.403683 from term 2097152 (README).
+TEST(NumberFormat, HarmonicStagnationPerFormat) {
+    struct expected {
+        number_format format;
+        double value;
+        std::int64_t last_change;
+    };
+    for (const expected& e : {expected{number_format::fp16, 7.0859375, 512}, expected{number_format::bf16, 5.0625, 64}}) {
+        const std::vector<comparison_row> rows = compare_series_in(e.format, 4, false);
+        for (const comparison_row& row : rows) {
+            if (row.terms < 1000) continue;
+            EXPECT_EQ(row.of(method::ordinary), e.value);
+            EXPECT_EQ(row.ordinary_changed, e.last_change);
+        }
+    }
+    // An independent loop: i and 1/i rounded by binary64 arithmetic.
+    for (const auto& [format, p, e_min, e_max] :
+         {std::tuple{number_format::fp16, 11, -14, 15}, std::tuple{number_format::bf16, 8, -126, 127}}) {
+        double s = 0;
+        std::int64_t last = 0;
+        for (std::int64_t i = 1; i <= 10000; ++i) {
+            const double d = round_to_narrow_format(static_cast<double>(i), p, e_min, e_max);
+            const double t = round_to_narrow_format(s + round_to_narrow_format(1.0 / d, p, e_min, e_max), p, e_min, e_max);
+            if (t != s) last = i;
+            s = t;
+        }
+        const comparison_row row = compare_series_in(format, 4, false).back();
+        EXPECT_EQ(row.of(method::ordinary), s);
+        EXPECT_EQ(row.ordinary_changed, last);
+    }
+}
+
+// binary64: the ordinary sum is a plain double loop's, decade by decade, and
+// the reference is within half an ulp of the series' own value plus the
+// terms' rounding.
+TEST(NumberFormat, Binary64AgainstAPlainLoop) {
+    const std::vector<comparison_row> rows = compare_series_in(number_format::fp64, 6, true);
+    double s = 0;
+    std::int64_t i = 0;
+    for (const comparison_row& row : rows) {
+        for (; i < row.terms; ++i) s += (i % 2 == 0 ? 1.0 : -1.0) / static_cast<double>(i + 1);
+        EXPECT_EQ(row.of(method::ordinary), s) << row.terms;
+        EXPECT_NEAR(row.of(method::rounded_exact), static_cast<double>(row.series_value), 1e-9);
+        EXPECT_TRUE(row.exact_known);
+    }
+}
+
+child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args) {
+    child_setup setup;
+    setup.args = {SUMERR_COMPARE_BINARY};
+    setup.args.insert(setup.args.end(), args.begin(), args.end());
+    setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
+    setup.new_session = true;
+    setup.timeout_seconds = 120;
+    return run_child(setup);
+}
+
+// The program: the heading and CSV name the format, the values print in it,
+// a data list is refused outside binary32, --values reads into it, and
+// nothing is written on standard error when it is no terminal.
+TEST(NumberFormat, Program) {
+    temp_folder dir;
+    std::ofstream(dir.path() / "h.dat") << "Armonic\n4 F\n";
+    std::ofstream(dir.path() / "list.dat") << "list\n2 F\n1 2\n";
+    std::ofstream(dir.path() / "v.txt") << "1.000488281250000000000000001\n1e5\n";
+    std::ofstream(dir.path() / "w.txt") << "0.1 0.2 0.3\n";
+
+    const child_result half = run_compare(dir, {"--format", "binary16", "h.dat", "--csv", "-"});
+    EXPECT_EQ(half.exit_status, 0) << half.err;
+    EXPECT_EQ(half.err, "");
+    const auto csv = read_csv(half.out);
+    ASSERT_EQ(csv.size(), 5u);
+    EXPECT_EQ(csv[0].back(), "format");
+    EXPECT_EQ(csv[3].back(), "binary16");
+    const child_result table = run_compare(dir, {"--format=bfloat16", "h.dat"});
+    EXPECT_NE(table.out.find("summed in bfloat16"), std::string::npos);
+    EXPECT_NE(table.out.find("wider (binary32), rounded"), std::string::npos);
+    EXPECT_NE(table.out.find("5.062 "), std::string::npos);
+
+    const child_result list = run_compare(dir, {"--format", "binary64", "list.dat"});
+    EXPECT_EQ(list.exit_status, 2);
+    const child_result beyond = run_compare(dir, {"--format", "binary16", "--values", "v.txt"});
+    EXPECT_EQ(beyond.exit_status, 64);
+    EXPECT_NE(beyond.err.find("'1e5' is beyond the range of binary16"), std::string::npos) << beyond.err;
+    const child_result wide = run_compare(dir, {"--format", "binary64", "--values", "w.txt", "--csv", "-"});
+    EXPECT_EQ(wide.exit_status, 0) << wide.err;
+    const auto w = read_csv(wide.out);
+    ASSERT_EQ(w.size(), 2u);
+    // The exact sum of the three binary64 values (not their rounded sum).
+    EXPECT_EQ(w[1][3], "0.6000000000000000055511151231257827021181583404541015625");
+    const child_result twice = run_compare(dir, {"--format", "binary16", "--format", "binary64", "h.dat"});
+    EXPECT_EQ(twice.exit_status, 2);
+    const child_result unknown = run_compare(dir, {"--format", "binary8", "h.dat"});
+    EXPECT_EQ(unknown.exit_status, 2);
+}
+
+}  // namespace
