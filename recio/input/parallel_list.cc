@@ -100,7 +100,7 @@ bool read_plain_list(record_source& source, binary32* terms, std::size_t n, bool
     const char* const begin = block.data();
     const char* const end = begin + block.size();
     const auto give_up = [&](std::size_t touched) {
-        std::memset(terms, 0, touched * sizeof(binary32));
+        if (touched > 0) std::memset(terms, 0, touched * sizeof(binary32));
         source.take_block(0);
         return false;
     };

@@ -81,6 +81,7 @@ TEST(ParallelList, SameAsTheListReaderOnSmallLists) {
         {"signed zeros and tiny values", 4, "-0 +0 -1e-50 7e-46\n", true},
         {"too few values: end of file", 3, "1 2\n", false},
         {"no record at all", 2, "", false},
+        {"a negative count: no values", -2, ".true.\n", false},
         {"a comma separates", 3, "1, 2 3\n", false},
         {"a null", 3, "1,,3\n", false},
         {"a slash ends the list", 3, "1 2 /\n", false},
