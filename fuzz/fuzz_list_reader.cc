@@ -1,9 +1,10 @@
 // Drives the input side of a whole data-list run from arbitrary bytes: the
 // control record, the parameter record (count and flag) and the value list,
-// records split on LF. Each input runs twice, with the list reader's quick
-// path for plain numbers and with the general scan alone. A failure number is
+// records split on LF. Each input runs three times: with the list reader's
+// quick path for plain numbers, with the general scan alone, and with the
+// values of a data list read on two threads where they are plain numbers. A failure number is
 // an ordinary outcome; a crash, a leak, a sanitizer report, or any difference
-// between the two runs (values stored, failure number, records consumed) is a
+// between the runs (values stored, failure number, records consumed) is a
 // finding, printed as a line ready for the reader's value tables.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/failure_number.h"
+#include "recio/input/data_file.h"
 #include "recio/input/fixed_text_reader.h"
 #include "recio/input/list_reader.h"
 #include "support/string_record_source.h"
@@ -33,7 +35,7 @@ struct outcome {
     bool operator==(const outcome&) const = default;
 };
 
-outcome run(std::string_view input, bool allow_quick_path) {
+outcome run(std::string_view input, bool allow_quick_path, list_reading values = list_reading::record_by_record) {
     string_record_source source(input);
     list_scan_state state;
     state.allow_quick_path = allow_quick_path;
@@ -50,9 +52,13 @@ outcome run(std::string_view input, bool allow_quick_path) {
 
         const std::int32_t count = o.n < 0 ? 0 : (o.n > max_terms ? max_terms : o.n);
         terms.assign(static_cast<std::size_t>(count), 0.0f);
-        begin_list_read(state, source);
-        read_list_item(state, source, binary32_array_item(terms.data(), terms.size()));
-        end_list_read(state);
+        if (values == list_reading::record_by_record) {
+            begin_list_read(state, source);
+            read_list_item(state, source, binary32_array_item(terms.data(), terms.size()));
+            end_list_read(state);
+        } else {
+            read_list_values(source, terms.data(), count, values);
+        }
     } catch (const read_failure& f) {
         if (f.number != msg::end_of_file && f.number != msg::list_syntax && f.number != msg::input_conversion) {
             __builtin_trap();
@@ -90,19 +96,25 @@ void print_outcome(const char* name, const outcome& o) {
     std::fputc('\n', stderr);
 }
 
+// A difference between two runs of one input: printed, then a finding.
+[[noreturn]] void report_difference(const char* what, std::string_view input, const char* name_a, const outcome& a,
+                                    const char* name_b, const outcome& b) {
+    std::fprintf(stderr, "%s differ on ", what);
+    print_literal(input);
+    std::fputc('\n', stderr);
+    print_outcome(name_a, a);
+    print_outcome(name_b, b);
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const outcome quick = run(input, true);
     const outcome general = run(input, false);
-    if (quick != general) {
-        std::fputs("the quick path and the general scan differ on ", stderr);
-        print_literal(input);
-        std::fputc('\n', stderr);
-        print_outcome("quick path  ", quick);
-        print_outcome("general scan", general);
-        std::abort();
-    }
+    if (quick != general) report_difference("the quick path and the general scan", input, "quick path  ", quick, "general scan", general);
+    const outcome parallel = run(input, true, list_reading::parallel_when_plain);
+    if (parallel != quick) report_difference("the two-thread reading and the list reader", input, "two threads ", parallel, "list reader ", quick);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "recio/failure/allocate_array.h"
 #include "recio/input/fixed_text_reader.h"
 #include "recio/input/list_reader.h"
+#include "recio/input/parallel_list.h"
 
 namespace {
 constexpr std::size_t control_length = 80;
@@ -36,21 +37,29 @@ data_request read_data_parameters(record_source& data) {
     return {mode_of(control), n, (flag & 1) != 0, nullptr};
 }
 
-void read_terms(record_source& data, data_request& request) {
+void read_terms(record_source& data, data_request& request, list_reading how) {
     if (request.mode != run_mode::data_list) {
         request.terms = allocate_array(decade_end(request.n));
         return;
     }
     const std::int32_t count = std::max<std::int32_t>(request.n, 0);
     request.terms = allocate_array(count);
+    read_list_values(data, request.terms, count, how);
+}
+
+void read_list_values(record_source& data, binary32* terms, std::int32_t count, list_reading how) {
+    count = std::max<std::int32_t>(count, 0);
+    const bool parallel = how == list_reading::parallel_when_plain ||
+                          (how == list_reading::automatic && count >= list_parallel_minimum);
+    if (parallel && read_plain_list(data, terms, static_cast<std::size_t>(count), true)) return;
     list_scan_state state;
     begin_list_read(state, data);
-    read_list_item(state, data, binary32_array_item(request.terms, static_cast<std::size_t>(count)));
+    read_list_item(state, data, binary32_array_item(terms, static_cast<std::size_t>(count)));
     end_list_read(state);
 }
 
-data_request read_data_file(record_source& data) {
+data_request read_data_file(record_source& data, list_reading how) {
     data_request request = read_data_parameters(data);
-    read_terms(data, request);
+    read_terms(data, request, how);
     return request;
 }

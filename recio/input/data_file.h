@@ -28,6 +28,19 @@ struct data_request {
 // the process with the reader's report. `terms` is left empty.
 data_request read_data_parameters(record_source& data);
 
+// How the values of a data list are read: by the list reader, record by
+// record (the reference); or, when every value is a plain number and the
+// source gives its input as a block, on two threads (read_plain_list), which
+// stores the same values and leaves the source where the list reader leaves
+// it, and otherwise falls back to the list reader. `automatic` takes the two
+// threads from list_parallel_minimum values on.
+enum class list_reading { record_by_record, parallel_when_plain, automatic };
+inline constexpr std::int32_t list_parallel_minimum = 1 << 16;
+
+// The values of a data list: max(count, 0) of them into terms (zeros), read
+// `how`, with the failures of one free-form statement of a binary32 array.
+void read_list_values(record_source& data, binary32* terms, std::int32_t count, list_reading how);
+
 // Creates the term array with allocate_array (179 and 41 as for any array):
 //  * a data list: max(n, 0) values, read with one free-form statement, which
 //    fetches one record even when there are no values;
@@ -35,9 +48,9 @@ data_request read_data_parameters(record_source& data);
 //    allocate_array refuses with 179), left zero: the rows come from one
 //    pass that stores no term, so nothing else reads or writes it here.
 // nullptr for an array of no element.
-void read_terms(record_source& data, data_request& request);
+void read_terms(record_source& data, data_request& request, list_reading how = list_reading::automatic);
 
 // read_data_parameters, then read_terms, nothing in between. (sumerr writes a
 // series table's title and header between the two, so that a refused array
 // is reported after them; it calls the two itself.)
-data_request read_data_file(record_source& data);
+data_request read_data_file(record_source& data, list_reading how = list_reading::automatic);

@@ -2,6 +2,7 @@
 // list of strings in tests. Readers never see files or descriptors.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 class record_source {
@@ -23,4 +24,16 @@ public:
     // reported for this source's unit. Does not return normally: the program
     // ends the process, a test source throws.
     [[noreturn]] virtual void fail(int number) = 0;
+
+    // For a reader that takes many records at once: the rest of the input
+    // from the next record on, as one block of bytes with its LFs (and CRs),
+    // valid until take_block. Empty when the source cannot give it so (not a
+    // regular file) or holds no more: the reader then reads record by record.
+    virtual std::string_view rest_as_block() { return {}; }
+
+    // Ends the use of the block. `bytes` of it were read, ending just after a
+    // LF or at the block's end: the records they hold count as read, exactly
+    // as if next_record had delivered them (the next record, and where results
+    // written after them land, are the same). Zero takes nothing.
+    virtual void take_block(std::size_t bytes) { (void)bytes; }
 };

@@ -9,3 +9,7 @@ std::string_view unit_record_source::next_record_or_fail(bool free_form, int fai
 }
 
 void unit_record_source::fail(int number) { fail_unit(unit_, static_cast<std::uint16_t>(number)); }
+
+std::string_view unit_record_source::rest_as_block() { return map_unread_input(unit_); }
+
+void unit_record_source::take_block(std::size_t bytes) { take_unread_input(unit_, bytes); }

@@ -12,6 +12,7 @@
 #include "recio/failure/message_catalogue.h"
 #include "recio/failure/process_end.h"
 #include "recio/platform/files.h"
+#include "recio/platform/mapped_file.h"
 
 namespace {
 
@@ -355,6 +356,35 @@ std::string_view get_record(std::int32_t unit, bool free_form, std::uint16_t fai
         u.filled = u.next;
     }
     return {u.buffer + start, end - start};
+}
+
+namespace {
+// The block map_unread_input handed out, and where in the file it starts.
+mapped_file unread_block;
+std::size_t unread_start = 0;
+}  // namespace
+
+std::string_view map_unread_input(std::int32_t unit) {
+    unit_record& u = unit_of(unit);
+    if (!u.connected || !u.seekable() || u.reads_standard_input()) return {};
+    unread_block = map_whole_file(u.read_fd);
+    // The file position stands after the read-ahead, which starts the block.
+    const auto position = static_cast<std::size_t>(unread_block.position);
+    if (unread_block.bytes == nullptr || position < u.read_ahead()) return {};
+    unread_start = position - u.read_ahead();
+    return {unread_block.bytes + unread_start, unread_block.size - unread_start};
+}
+
+void take_unread_input(std::int32_t unit, std::size_t bytes) {
+    unit_record& u = unit_of(unit);
+    unmap_file(unread_block);
+    if (bytes == 0) return;
+    // Nothing is read ahead of the records taken: the next read, or the
+    // first write, starts right after them.
+    int error = 0;
+    if (!set_position(u.read_fd, static_cast<off_t>(unread_start + bytes), error)) fail(u, msg::read_error, error);
+    u.next = u.filled = 0;
+    u.read_ahead_present = false;
 }
 
 void release_read_ahead(std::int32_t unit) {

@@ -34,6 +34,16 @@ void open_data_file_read_only(std::string_view name);
 // ends with a report.
 std::string_view get_record(std::int32_t unit, bool free_form, std::uint16_t failure_at_end = 24);
 
+// The input of `unit` from the next record on, mapped as one block, when
+// the unit reads a regular file other than standard input; empty otherwise.
+// Valid until take_unread_input, which every call must be followed by.
+std::string_view map_unread_input(std::int32_t unit);
+
+// Unmaps the block; `bytes` of it (ending just after a LF or at its end) were
+// read as records: the unit then stands where reading them record by record
+// would have left it.
+void take_unread_input(std::int32_t unit, std::size_t bytes);
+
 // Starts a write statement on `unit`: connects the console output at its
 // first use, refuses a read-only unit (47), gives back what was read ahead so
 // that the first record lands right after the last record read, and begins an

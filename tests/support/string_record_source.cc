@@ -1,7 +1,8 @@
 #include "support/string_record_source.h"
 
-string_record_source::string_record_source(std::string_view text) {
+string_record_source::string_record_source(std::string_view text) : text_(text) {
     while (!text.empty()) {
+        starts_.push_back(text_.size() - text.size());
         const std::size_t lf = text.find('\n');
         records_.emplace_back(text.substr(0, lf));
         text = lf == std::string_view::npos ? std::string_view{} : text.substr(lf + 1);
@@ -29,3 +30,17 @@ std::string_view string_record_source::next_record_or_fail(bool free_form, int f
 }
 
 void string_record_source::fail(int number) { throw read_failure{number}; }
+
+std::string_view string_record_source::rest_as_block() {
+    if (next_ == records_.size()) return {};
+    return std::string_view(text_).substr(starts_[next_]);
+}
+
+void string_record_source::take_block(std::size_t bytes) {
+    if (bytes == 0) return;
+    const std::size_t end = starts_[next_] + bytes;
+    while (next_ < records_.size() && starts_[next_] < end) {
+        modes_.push_back(true);
+        ++next_;
+    }
+}

@@ -22,6 +22,10 @@ public:
     std::string_view next_record(bool free_form) override;
     std::string_view next_record_or_fail(bool free_form, int failure_at_end) override;
     [[noreturn]] void fail(int number) override;
+    // The text from the next record on, its records counted as fetched
+    // (free-form) when taken.
+    std::string_view rest_as_block() override;
+    void take_block(std::size_t bytes) override;
 
     // How many records have been fetched so far.
     std::size_t records_fetched() const { return next_; }
@@ -29,6 +33,8 @@ public:
     const std::vector<bool>& fetch_modes() const { return modes_; }
 
 private:
+    std::string text_;
+    std::vector<std::size_t> starts_;  // where each record starts in text_
     std::vector<std::string> records_;
     std::vector<bool> modes_;
     std::size_t next_ = 0;
