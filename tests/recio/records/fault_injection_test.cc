@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -246,6 +247,9 @@ std::vector<scenario> scenarios() {
 }
 
 TEST(FaultInjection, EveryCallOnTheDataFileFailsCleanly) {
+    if (emulated_build) {
+        GTEST_SKIP() << "under qemu-user the preloaded library would load into the emulator, not into the program";
+    }
     // Each problem, with the scenarios it shows in.
     std::vector<std::pair<std::string, std::string>> problems;
     const auto add_problem = [&](const std::string& problem, const std::string& where) {
@@ -326,6 +330,9 @@ namespace {
 // took: the one case in which a data file ends in part of a record. Without
 // the second fault the same run leaves whole records only.
 TEST(FaultInjection, AFailedCutBackReportsTheWriteAndLeavesThePartTaken) {
+    if (emulated_build) {
+        GTEST_SKIP() << "under qemu-user the preloaded library would load into the emulator, not into the program";
+    }
     const scenario s = scenarios().front();  // the list with notes
     const outcome fault_free = run_once(s, "", false, false);
     ASSERT_EQ(fault_free.result.exit_status, 0);
