@@ -18,6 +18,9 @@ comparison read_and_compare(const std::string& data_file);
 // with a line on standard error and status 38.
 void write_outputs(const comparison& c, const compare_options& options);
 
+// The same with `table` in place of the comparison's table.
+void write_outputs(const comparison& c, const compare_options& options, const std::string& table);
+
 // Writes `text` on standard output; when it cannot, ends the process with a
 // line on standard error and status 38.
 void write_standard_output(const std::string& text);

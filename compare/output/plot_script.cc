@@ -162,8 +162,9 @@ std::string series_script(const comparison& c, const output_options& o, const st
 }
 
 // A data list: one bar per shown method, lying along the error axis (asinh,
-// as for a series) from 0 to its error, with the method's name beside it and
-// the error written at its end; errors under one ulp stay readable as text.
+// as for a series) from 0 to its error, ended by the method's point, with the
+// method's name beside it and the error written out: errors under one ulp
+// stay readable as text.
 std::string list_script(const comparison& c, const output_options& o, const plot_extent& e) {
     const row_figures f = figures_of(c.rows[0]);
     std::string data = "$bars << EOD\n";
@@ -181,15 +182,20 @@ std::string list_script(const comparison& c, const output_options& o, const plot
         const method_look l = look_of(m);
         bars += std::string(bars.empty() ? "plot " : ", \\\n     ") + "$bars every ::" + std::to_string(position) +
                 "::" + std::to_string(position) + " using (0):1:(0):2:($1-0.35):($1+0.35) with boxxyerror notitle" +
-                " fs solid 0.55 border lc rgb \"" + l.colour + "\" lc rgb \"" + l.colour + "\"";
+                " fs solid 0.55 border lc rgb \"" + l.colour + "\" lc rgb \"" + l.colour + "\", \\\n     $bars every ::" +
+                std::to_string(position) + "::" + std::to_string(position) + " using 2:1 with points notitle" +
+                " lc rgb \"" + l.colour + "\" pt " + std::to_string(l.point) + " ps " + point_size(l.point);
         ++position;
     }
     data += "EOD\n";
     std::string s = plot_terminal(o);
     s += data;
-    s += "set title " + gnuplot_quoted(std::string("Errors of the summation methods: data list of ") +
-                                       std::to_string(c.rows[0].terms) + " values") + " noenhanced\n";
-    s += "set xlabel 'error in binary32 ulps of the exact sum (near 0 linear, beyond 1 ulp logarithmic)' noenhanced\n";
+    // The title centred on the whole plot, not on the frame beside the names.
+    s += "set label 2 " + gnuplot_quoted(std::string("Errors of the summation methods: data list of ") +
+                                         std::to_string(c.rows[0].terms) + " values") +
+         " at screen 0.5, screen " + screen(o.plot_height - 20, o.plot_height) + " center noenhanced\n";
+    s += "set tmargin at screen " + screen(o.plot_height - 40, o.plot_height) + "\n";
+    s += "set xlabel 'error in binary32 ulps of the exact sum (asinh scale)' noenhanced\n";
     s += error_axis('x', e.largest_error, o.plot_width - 260);
     s += "set yrange [0.4:" + std::to_string(shown) + ".6]\n";
     s += "set ytics (" + names + ") noenhanced\n";
@@ -201,9 +207,9 @@ std::string list_script(const comparison& c, const output_options& o, const plot
         s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) +
              " at graph 0.01, graph 0.03 noenhanced\n";
     }
-    // Each bar's error at its end, outside it.
-    s += bars + ", \\\n     $bars using ($2 >= 0 ? $2 : NaN):1:3 with labels left offset char 1,0 notitle" +
-         ", \\\n     $bars using ($2 < 0 ? $2 : NaN):1:3 with labels right offset char -1,0 notitle\n";
+    // Each bar's error beside it, right of its end or, for a bar to the left,
+    // right of 0, clear of the names.
+    s += bars + ", \\\n     $bars using ($2 >= 0 ? $2 : 0):1:3 with labels left offset char 1.5,0 notitle\n";
     return s;
 }
 
