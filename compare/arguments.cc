@@ -237,7 +237,7 @@ std::string compare_usage_text() {
            "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"
            "                         FILE ends in .svg or .png\n"
            "  --plot-size WxH        the plot's size in pixels (default 960x600, at least\n"
-           "                         480x400)\n"
+           "                         640x480)\n"
            "  --generate N           write NEW_FILE, a data list of N binary32 values (N up to\n"
            "                         10000000) with the condition number of --condition C\n"
            "                         (from 1 to 1e38), within a factor of 10 where binary32\n"

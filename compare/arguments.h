@@ -39,10 +39,10 @@ std::string compare_usage_text();
 // "sumerr-compare " and the version, then a line end: what --version prints.
 std::string compare_version_text();
 
-// The smallest and largest plot sides accepted, in pixels: below 480x400 the
+// The smallest and largest plot sides accepted, in pixels: below 640x480 the
 // key, the axis texts and the two panels of a series no longer fit legibly.
-inline constexpr int plot_width_min = 480;
-inline constexpr int plot_height_min = 400;
+inline constexpr int plot_width_min = 640;
+inline constexpr int plot_height_min = 480;
 inline constexpr int plot_side_max = 10000;
 
 // The largest K of --condition-sweep: condition numbers up to 10^38, as far

@@ -138,7 +138,7 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += "set tmargin at screen " + screen(h - title_pixels, h) + "\n";
     s += "set bmargin at screen " + screen(bottom + lower + panel_gap_pixels, h) + "\n";
     s += "set format x ''\nunset xlabel\n";
-    s += "set ylabel 'error (binary32 ulps), asinh scale' noenhanced\n";
+    s += "set ylabel 'ulps (asinh scale)' noenhanced\n";
     s += error_axis('y', e.largest_error, upper);
     s += plots + "\n";
 
@@ -150,7 +150,7 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += "unset nonlinear y\n";
     s += "set yrange [-" + std::to_string(close_up_ulps) + ":" + std::to_string(close_up_ulps) + "]\n";
     s += std::string("set ytics ") + (lower < 150 ? "2" : "1") + "\n";
-    s += "set ylabel 'close-up (ulps), linear' noenhanced\n";
+    s += "set ylabel 'close-up, ulps (linear)' noenhanced\n";
     s += draw_key(key, o, key_pixels);
     if (!left_out.empty()) {
         s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) + " at screen " +

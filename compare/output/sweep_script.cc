@@ -101,15 +101,16 @@ std::string sweep_script(const comparison& c, const output_options& o, const std
     std::string tics = "\"0\" ";
     tics += number(zero_at);
     tics += ", \"≤10^{-12}\" 1e-12";
-    for (int k = -10; k <= 0; k += 2) tics += ", \"10^{" + std::to_string(k) + "}\" 1e" + std::to_string(k);
+    // Up to 10^-2: 10^0 would crowd the label of the top.
+    for (int k = -10; k <= -2; k += 2) tics += ", \"10^{" + std::to_string(k) + "}\" 1e" + std::to_string(k);
     s += "set ytics (" + tics + ", \"≥10\" 10)\n";
     s += "set ylabel '|relative error|' noenhanced\n";
     s += "set grid\nunset key\n";
     s += "clamp(r) = r == 0 ? " + number(zero_at) + " : (r < " + number(smallest) + " ? " + number(smallest) +
          " : (r > " + number(largest) + " ? " + number(largest) + " : r))\n";
     s += "set label 1 " +
-         gnuplot_quoted("points: each list's error; lines: each method's bound for n = " + std::to_string(n) +
-                        " (Kahan's first-order term only)") +
+         gnuplot_quoted("points: each list's error; lines: the bounds for n = " + std::to_string(n) +
+                        " (Kahan's: first order)") +
          " at screen " + screen(10, w) + ", screen " + screen(key.pixels + 4 + note_pixels / 2.0, h) +
          " noenhanced\n";
     s += draw_key(key, o, key.pixels + 4);

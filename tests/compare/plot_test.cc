@@ -262,18 +262,18 @@ TEST(Plot, SmallestSizeAndSweepDrawn) {
     // The smallest size accepted draws every kind without a word from gnuplot.
     for (const char* file : {"harmonic.dat", "alternating.dat", "list.dat"}) {
         SCOPED_TRACE(file);
-        const child_result r = run_compare(dir, {file, "--plot-size", "480x400", "--plot", "small.png"});
+        const child_result r = run_compare(dir, {file, "--plot-size", "640x480", "--plot", "small.png"});
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.err, "");
     }
-    const child_result small = run_compare(dir, {"list.dat", "--plot-size", "479x400", "--plot", "x.png"});
+    const child_result small = run_compare(dir, {"list.dat", "--plot-size", "639x480", "--plot", "x.png"});
     EXPECT_EQ(small.exit_status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
 
     // The sweep: a line per list (4 a decade, from 10^0 to 10^3), the CSV a
     // row per list, the plot an SVG that parses.
     const child_result sweep = run_compare(dir, {"--condition-sweep", "3", "--seed", "7", "--plot", "sweep.svg",
-                                                 "--csv", "sweep.csv", "--plot-size", "480x400"});
+                                                 "--csv", "sweep.csv", "--plot-size", "640x480"});
     EXPECT_EQ(sweep.exit_status, 0);
     EXPECT_EQ(sweep.err, "");
     EXPECT_EQ(count_of(sweep.out, "\n"), 3u + 13u);
