@@ -18,17 +18,18 @@ bool ends_with_letters(std::string_view name, std::string_view suffix) {
     return true;
 }
 
-bool parse_side(std::string_view text, int& side) {
+bool parse_side(std::string_view text, int least, int& side) {
     const char* end = text.data() + text.size();
     const auto [stop, ec] = std::from_chars(text.data(), end, side);
-    return ec == std::errc() && stop == end && side >= plot_side_min && side <= plot_side_max;
+    return ec == std::errc() && stop == end && side >= least && side <= plot_side_max;
 }
 
 // "WIDTHxHEIGHT"
 bool parse_size(std::string_view text, compare_options& o) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) return false;
-    return parse_side(text.substr(0, x), o.plot_width) && parse_side(text.substr(x + 1), o.plot_height);
+    return parse_side(text.substr(0, x), plot_width_min, o.plot_width) &&
+           parse_side(text.substr(x + 1), plot_height_min, o.plot_height);
 }
 
 // A whole decimal number in [low, high].
@@ -82,6 +83,13 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         o.seed_given = true;
         return "";
     }
+    if (name == "--condition-sweep") {
+        if (o.sweep_decades >= 0) return "--condition-sweep is given twice";
+        if (!parse_whole<int>(value, 0, sweep_decades_max, o.sweep_decades))
+            return "--condition-sweep needs a count of decades K from 0 to " + std::to_string(sweep_decades_max);
+        o.condition_sweep = true;
+        return "";
+    }
     if (name == "--values") {
         if (!o.values_file.empty()) return "--values is given twice";
         if (value.empty()) return "--values needs a file name (- for standard input)";
@@ -97,7 +105,14 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
     const bool generating = o.generate_count != 0;
-    if (!generating && (o.condition != 0 || o.seed_given)) return "--condition and --seed belong to --generate";
+    if (o.condition_sweep) {
+        if (generating || o.condition != 0) return "--condition-sweep makes its own lists: no --generate or --condition";
+        if (!o.values_file.empty()) return "--condition-sweep makes its own lists: no --values";
+        if (!files.empty()) return "--condition-sweep makes its own lists: no data file ('" + files[0] + "')";
+        return "";
+    }
+    if (!generating && (o.condition != 0 || o.seed_given))
+        return "--condition and --seed belong to --generate or --condition-sweep";
     if (generating) {
         if (o.condition == 0) return "--generate needs --condition";
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty())
@@ -112,7 +127,8 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
 
 // Applies option `name` with `value`; returns a usage error or "".
 std::string apply_option(std::string_view name, const std::string& value, compare_options& o) {
-    if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods")
+    if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
+        name == "--condition-sweep")
         return apply_input_option(name, value, o);
     if (name == "--format") {
         if (o.format_given) return "--format is given twice";
@@ -140,7 +156,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
     }
     // --plot-size
     if (!parse_size(value, o)) {
-        return "--plot-size needs WIDTHxHEIGHT, each from " + std::to_string(plot_side_min) + " to " +
+        return "--plot-size needs WIDTHxHEIGHT, from " + std::to_string(plot_width_min) + "x" +
+               std::to_string(plot_height_min) + " (smaller is not legible) to " + std::to_string(plot_side_max) + "x" +
                std::to_string(plot_side_max) + " pixels";
     }
     return "";
@@ -148,7 +165,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 
 bool takes_value(std::string_view name) {
     for (std::string_view option :
-         {"--csv", "--plot", "--plot-size", "--format", "--generate", "--condition", "--seed", "--values", "--methods"}) {
+         {"--csv", "--plot", "--plot-size", "--format", "--generate", "--condition", "--seed", "--values", "--methods",
+          "--condition-sweep"}) {
         if (name == option) return true;
     }
     return false;
@@ -190,7 +208,7 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
         return r;
     }
     if (r.error.empty()) r.error = check_modes(o, files);
-    if (r.error.empty() && o.values_file.empty()) {
+    if (r.error.empty() && o.values_file.empty() && !o.condition_sweep) {
         if (files.empty()) {
             r.error = "no data file given";
         } else if (files.size() > 1) {
@@ -206,6 +224,7 @@ std::string compare_usage_text() {
     return "Usage: sumerr-compare [OPTION]... DATA_FILE\n"
            "       sumerr-compare [OPTION]... --values FILE\n"
            "       sumerr-compare --generate N --condition C [--seed S] NEW_FILE\n"
+           "       sumerr-compare --condition-sweep K [--seed S] [--plot FILE] [--csv FILE]\n"
            "Sums the values of a sumerr data file, or the decades of the series it asks for,\n"
            "by several methods side by side and shows how far each lies from the exact sum.\n"
            "The data file is read as sumerr reads it and is never written. What sumerr would\n"
@@ -227,12 +246,18 @@ std::string compare_usage_text() {
            "                         --csv - writes the CSV on standard output, without the table\n"
            "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"
            "                         FILE ends in .svg or .png\n"
-           "  --plot-size WxH        the plot's size in pixels (default 960x600)\n"
+           "  --plot-size WxH        the plot's size in pixels (default 960x600, at least\n"
+           "                         640x480)\n"
            "  --generate N           write NEW_FILE, a data list of N binary32 values (N up to\n"
            "                         10000000) with the condition number of --condition C\n"
            "                         (from 1 to 1e38), within a factor of 10 where binary32\n"
            "                         allows it; --seed S (0 to 2^64-1) repeats a list.\n"
            "                         An existing file is never replaced (status 2)\n"
+           "  --condition-sweep K    run every method over generated lists of 1000 values\n"
+           "                         with condition numbers 10^0 to 10^K (K up to 38, four\n"
+           "                         lists a decade; --seed S repeats them): a line per list,\n"
+           "                         and with --plot the relative errors against condition\n"
+           "                         number on log-log axes, each method's bound a line\n"
            "  --help                 show this help and end\n"
            "  --version              show the version and end\n"
            "\n"

@@ -20,6 +20,9 @@ struct compare_options : output_options {
     // --values FILE: a plain list of numbers instead of a data file; "-" is
     // standard input.
     std::string values_file;
+    // --condition-sweep K [--seed S]: every method over generated lists of
+    // condition numbers 10^0 to 10^K instead of a data file.
+    int sweep_decades = -1;  // -1: no sweep
 };
 
 struct parsed_arguments {
@@ -36,9 +39,15 @@ std::string compare_usage_text();
 // "sumerr-compare " and the version, then a line end: what --version prints.
 std::string compare_version_text();
 
-// The smallest and largest plot sides accepted, in pixels.
-inline constexpr int plot_side_min = 100;
+// The smallest and largest plot sides accepted, in pixels: below 640x480 the
+// key, the axis texts and the two panels of a series no longer fit legibly.
+inline constexpr int plot_width_min = 640;
+inline constexpr int plot_height_min = 480;
 inline constexpr int plot_side_max = 10000;
+
+// The largest K of --condition-sweep: condition numbers up to 10^38, as far
+// as the list generator goes.
+inline constexpr int sweep_decades_max = 38;
 
 // The largest list --generate writes, and the condition numbers it takes.
 inline constexpr std::int64_t generate_count_max = 10000000;

@@ -139,9 +139,13 @@ void write_standard_output(const std::string& text) {
 }
 
 void write_outputs(const comparison& c, const compare_options& options) {
+    write_outputs(c, options, comparison_table(c, options.methods));
+}
+
+void write_outputs(const comparison& c, const compare_options& options, const std::string& table) {
     // "--csv -": standard output carries the CSV alone, for a script to read.
     const bool csv_to_standard_output = options.csv_file == "-";
-    if (!csv_to_standard_output) write_standard_output(comparison_table(c, options.methods));
+    if (!csv_to_standard_output) write_standard_output(table);
     int error = 0;
     if (csv_to_standard_output) {
         write_standard_output(comparison_csv(c));

@@ -26,6 +26,9 @@ std::string format_refusal(run_mode mode, number_format format);
 // with a line on standard error and status 38.
 void write_outputs(const comparison& c, const compare_options& options);
 
+// The same with `table` in place of the comparison's table.
+void write_outputs(const comparison& c, const compare_options& options, const std::string& table);
+
 // Writes `text` on standard output; when it cannot, ends the process with a
 // line on standard error and status 38.
 void write_standard_output(const std::string& text);

@@ -7,6 +7,7 @@
 #include "compare/compare_run.h"
 #include "compare/generate_run.h"
 #include "compare/input_run.h"
+#include "compare/sweep_run.h"
 #include "recio/failure/failure_handling.h"
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     if (options.generate_count != 0) generate_list_file(options);
     const std::string conflict = output_conflict(options);
     if (!conflict.empty()) usage_error(conflict);
+    if (options.condition_sweep) run_condition_sweep(options);
     if (!options.values_file.empty()) {
         write_outputs(read_values_and_compare(options.values_file, options.format), options);
     } else {

@@ -15,6 +15,9 @@ struct output_options {
     plot_format plot = plot_format::none;
     int plot_width = 960;   // --plot-size WIDTHxHEIGHT, in pixels
     int plot_height = 600;
+    // --condition-sweep: the comparison's rows are generated lists of rising
+    // condition number, drawn as relative error against condition number.
+    bool condition_sweep = false;
     // --methods LIST: the methods the table and the plot show (the CSV has every one).
     std::array<bool, method_count> methods = all_methods();
     // --format: the format every method sums in.

@@ -6,21 +6,26 @@
 #include <vector>
 
 #include "compare/methods/method.h"
+#include "compare/output/number_text.h"
+#include "compare/output/plot_style.h"
+#include "compare/output/sweep_script.h"
 #include "compare/rows/row_figures.h"
 
 namespace {
 
 // About this many pixels between labels on the error axis.
-constexpr int pixels_per_label = 40;
+constexpr int pixels_per_label = 30;
+// The close-up panel's reach: the good methods' errors, around one ulp.
+constexpr int close_up_ulps = 4;
 
 struct plot_extent {
-    std::vector<bool> drawn = std::vector<bool>(method_count, false);  // some finite error to show
+    std::array<bool, method_count> drawn{};  // shown, with some finite error
     double largest_error = 0;  // the largest finite |error| of a drawn method
     std::int64_t fewest_terms = 0;
     std::int64_t most_terms = 0;
 };
 
-plot_extent extent_of(const comparison& c) {
+plot_extent extent_of(const comparison& c, const std::array<bool, method_count>& shown) {
     plot_extent e;
     for (const comparison_row& row : c.rows) {
         if (row.terms <= 0) continue;  // nothing to place on a logarithmic axis
@@ -28,7 +33,7 @@ plot_extent extent_of(const comparison& c) {
         e.most_terms = std::max(e.most_terms, row.terms);
         const row_figures f = figures_of(row);
         for (std::size_t m = 0; m < method_count; ++m) {
-            if (!std::isfinite(f.error[m].ulps)) continue;
+            if (!shown[m] || !std::isfinite(f.error[m].ulps)) continue;
             e.drawn[m] = true;
             e.largest_error = std::max(e.largest_error, std::fabs(f.error[m].ulps));
         }
@@ -45,21 +50,25 @@ std::string power_label(int k, bool negative) {
 
 std::string power_value(int k, bool negative) { return std::string(negative ? "-" : "") + "1e" + std::to_string(k); }
 
-// The error axis: symmetric around 0, up to the next power of ten above the
-// largest error, labelled at 0 and at powers of ten on both sides.
-std::string error_axis(double largest_error, int height) {
+// The error axis `axis` (x or y), `pixels` long: symmetric around 0, up to
+// the next power of ten above the largest error, on an asinh scale (near 0
+// linear, beyond about 1 ulp logarithmic on both sides), labelled at 0 and
+// at powers of ten on both sides (+-1 only where the range is narrow).
+std::string error_axis(char axis, double largest_error, int pixels) {
     const int top = largest_error <= 1 ? 0 : static_cast<int>(std::ceil(std::log10(largest_error)));
     // Powers labelled on either side of 0, so that the labels stay apart.
-    const int labels = std::max(2, height / pixels_per_label / 2 - 2);
+    const int labels = std::max(1, pixels / pixels_per_label / 2);
     const int step = std::max(1, (top + labels - 1) / labels);
     std::string tics = "\"0\" 0";
-    for (int k = 0; k <= top; k += step) {
+    // Down from the top; on a wide range +-1 would crowd 0 and is left out.
+    for (int k = top; k >= (top >= 3 ? 1 : 0); k -= step) {
         for (const bool negative : {false, true}) tics += ", \"" + power_label(k, negative) + "\" " + power_value(k, negative);
     }
     const std::string range = "2e" + std::to_string(top);
-    return "set nonlinear y via asinh(y) inverse sinh(y)\n"
-           "set yrange [-" + range + ":" + range + "]\n"
-           "set ytics (" + tics + ")\n";
+    const std::string a(1, axis);
+    return "set nonlinear " + a + " via asinh(" + a + ") inverse sinh(" + a + ")\n"
+           "set " + a + "range [-" + range + ":" + range + "]\n"
+           "set " + a + "tics (" + tics + ")\n";
 }
 
 std::string terms_axis(const plot_extent& e) {
@@ -74,69 +83,159 @@ std::string terms_axis(const plot_extent& e) {
     return out + range;
 }
 
-std::string terminal(const output_options& o) {
-    const std::string size = " size " + std::to_string(o.plot_width) + "," + std::to_string(o.plot_height);
-    if (o.plot == plot_format::png) return "set terminal pngcairo" + size + " font \"sans,11\" background \"white\"\n";
-    return "set terminal svg" + size + " font \"sans,12\" background \"white\"\n";
-}
-
-// Colours told apart also by most colour-blind readers (Okabe and Ito),
-// a point type each, sumerr's compensated sum broad enough to show beneath
-// the methods that reach the same values, and the reference black and dashed.
-std::string line_style(method m) {
-    static constexpr const char* colour[method_count] = {"#D55E00", "#0072B2", "#009E73", "#E69F00",
-                                                         "#CC79A7", "#56B4E9", "#7F7F7F", "#000000"};
-    const std::size_t i = index_of(m);
-    std::string style = std::string(" lc rgb \"") + colour[i] + "\" pt " + std::to_string(i + 1);
-    if (m == method::compensated) return style + " lw 4";
-    if (m == method::rounded_exact) return style + " lw 1.5 dt 2";
-    return style + " lw 1.5";
-}
-
-}  // namespace
-
-std::string gnuplot_quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char ch : text) {
-        out += ch;
-        if (ch == '\'') out += '\'';
+std::string left_out_of(const plot_extent& e, const output_options& options) {
+    std::string left_out;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (options.methods[m] && !e.drawn[m]) left_out += std::string(left_out.empty() ? "" : ", ") + method_name[m].label;
     }
-    return out + "'";
+    return left_out;
 }
 
-std::string plot_script(const comparison& c, const output_options& options, const std::string& csv_path) {
-    const plot_extent e = extent_of(c);
-    std::string s = terminal(options);
-    s += "set output " + gnuplot_quoted(options.plot_file) + "\n";
-    s += "set encoding utf8\n";
+// Pixels of the layout: the title above, the axis texts and the key below.
+constexpr int title_pixels = 40;
+constexpr int left_pixels = 100;
+constexpr int right_pixels = 30;
+constexpr int axis_text_pixels = 50;  // the tic labels and label of the terms axis
+constexpr int panel_gap_pixels = 16;
+constexpr int note_pixels = 20;
+
+// Every shown method's error against the number of terms, in two panels
+// sharing the terms axis: all errors on the asinh scale above, a close-up of
+// |error| <= 4 ulps on a linear scale below, where the good methods differ.
+std::string series_script(const comparison& c, const output_options& o, const std::string& csv_path,
+                          const plot_extent& e) {
+    const int w = o.plot_width;
+    const int h = o.plot_height;
+    const plot_key key = lay_out_key(coinciding_groups(c, e.drawn), w - 20);
+    const std::string left_out = left_out_of(e, o);
+    const int key_pixels = key.pixels + 4;
+    const int bottom = key_pixels + axis_text_pixels + (left_out.empty() ? 0 : note_pixels);
+    const int panels = h - title_pixels - panel_gap_pixels - bottom;
+    const int upper = panels * 11 / 20;
+    const int lower = panels - upper;
+
+    std::string s = plot_terminal(o);
     s += "set datafile separator comma\n";
     s += "set datafile missing \"nan\"\n";
-    s += "set title " + gnuplot_quoted(std::string("Errors of the summation methods: ") + series_title(c.mode)) + " noenhanced\n";
-    s += "set xlabel 'number of terms' noenhanced\n";
-    s += "set ylabel 'error in binary32 ulps of the exact sum' noenhanced\n";
-    s += terms_axis(e);
-    s += error_axis(e.largest_error, options.plot_height);
+    s += "set multiplot title " +
+         gnuplot_quoted(std::string("Errors of the summation methods: ") + series_title(c.mode)) + " noenhanced\n";
+    s += "set lmargin at screen " + screen(left_pixels, w) + "\n";
+    s += "set rmargin at screen " + screen(w - right_pixels, w) + "\n";
     s += "set grid\n";
-    s += "set key outside below center horizontal noenhanced\n";
+    s += "unset key\n";
     s += "set style data linespoints\n";
+    s += terms_axis(e);
 
-    std::string left_out;
     std::string plots;
-    for (std::size_t m = 0; m < method_count; ++m) {
-        if (!options.methods[m]) continue;  // left out by --methods
-        if (!e.drawn[m]) {
-            left_out += std::string(left_out.empty() ? "" : ", ") + method_name[m].label;
-            continue;
-        }
+    for (const std::vector<std::size_t>& g : key.groups) {
         plots += std::string(plots.empty() ? "plot " : ", \\\n     ") + gnuplot_quoted(csv_path) + " using \"terms\":\"" +
-                 method_name[m].key + "_ulps\" title " + gnuplot_quoted(method_name[m].label) +
-                 line_style(static_cast<method>(m));
+                 method_name[g[0]].key + "_ulps\" notitle" + line_properties(g[0]);
     }
+    // With nothing to draw, the frame alone: the line of no error, without a key entry.
+    if (plots.empty()) plots = "plot 0 notitle lc rgb \"gray\"";
+
+    // Above: every error, no key, the terms axis unlabelled (it is below).
+    s += "set tmargin at screen " + screen(h - title_pixels, h) + "\n";
+    s += "set bmargin at screen " + screen(bottom + lower + panel_gap_pixels, h) + "\n";
+    s += "set format x ''\nunset xlabel\n";
+    s += "set ylabel 'ulps (asinh scale)' noenhanced\n";
+    s += error_axis('y', e.largest_error, upper);
+    s += plots + "\n";
+
+    // Below: the close-up, with the key under it.
+    s += "set tmargin at screen " + screen(bottom + lower, h) + "\n";
+    s += "set bmargin at screen " + screen(bottom, h) + "\n";
+    s += "set format x \"10^{%L}\"\n";
+    s += "set xlabel 'number of terms' noenhanced offset 0,0.5\n";
+    s += "unset nonlinear y\n";
+    s += "set yrange [-" + std::to_string(close_up_ulps) + ":" + std::to_string(close_up_ulps) + "]\n";
+    s += std::string("set ytics ") + (lower < 150 ? "2" : "1") + "\n";
+    s += "set ylabel 'close-up, ulps (linear)' noenhanced\n";
+    s += draw_key(key, o, key_pixels);
+    if (!left_out.empty()) {
+        s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) + " at screen " +
+             screen(10, w) + ", screen " + screen(key_pixels + 6, h) + " noenhanced\n";
+    }
+    s += plots + "\n";
+    s += "unset multiplot\n";
+    return s;
+}
+
+// A data list: one bar per shown method, lying along the error axis (asinh,
+// as for a series) from 0 to its error, ended by the method's point, with the
+// method's name beside it and the error written out: errors under one ulp
+// stay readable as text.
+std::string list_script(const comparison& c, const output_options& o, const plot_extent& e) {
+    const row_figures f = figures_of(c.rows[0]);
+    std::string data = "$bars << EOD\n";
+    std::string names;
+    std::string bars;
+    int position = 0;
+    int shown = 0;
+    for (std::size_t m = 0; m < method_count; ++m) shown += e.drawn[m] ? 1 : 0;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (!e.drawn[m]) continue;
+        const double ulps = f.error[m].ulps;
+        const int y = shown - position;  // the first method on top
+        data += std::to_string(y) + " " + real_text(ulps, 17) + " \"" + ulps_text(ulps, true) + "\"\n";
+        names += std::string(names.empty() ? "" : ", ") + gnuplot_quoted(method_name[m].label) + " " + std::to_string(y);
+        const method_look l = look_of(m);
+        bars += std::string(bars.empty() ? "plot " : ", \\\n     ") + "$bars every ::" + std::to_string(position) +
+                "::" + std::to_string(position) + " using (0):1:(0):2:($1-0.35):($1+0.35) with boxxyerror notitle" +
+                " fs solid 0.55 border lc rgb \"" + l.colour + "\" lc rgb \"" + l.colour + "\", \\\n     $bars every ::" +
+                std::to_string(position) + "::" + std::to_string(position) + " using 2:1 with points notitle" +
+                " lc rgb \"" + l.colour + "\" pt " + std::to_string(l.point) + " ps " + point_size(l.point);
+        ++position;
+    }
+    data += "EOD\n";
+    std::string s = plot_terminal(o);
+    s += data;
+    // The title centred on the whole plot, not on the frame beside the names.
+    s += "set label 2 " + gnuplot_quoted(std::string("Errors of the summation methods: data list of ") +
+                                         std::to_string(c.rows[0].terms) + " values") +
+         " at screen 0.5, screen " + screen(o.plot_height - 20, o.plot_height) + " center noenhanced\n";
+    s += "set tmargin at screen " + screen(o.plot_height - 40, o.plot_height) + "\n";
+    s += "set xlabel 'error in binary32 ulps of the exact sum (asinh scale)' noenhanced\n";
+    s += error_axis('x', e.largest_error, o.plot_width - 260);
+    s += "set yrange [0.4:" + std::to_string(shown) + ".6]\n";
+    s += "set ytics (" + names + ") noenhanced\n";
+    s += "set grid xtics\n";
+    s += "set lmargin 30\n";
+    s += "unset key\n";
+    const std::string left_out = left_out_of(e, o);
     if (!left_out.empty()) {
         s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) +
              " at graph 0.01, graph 0.03 noenhanced\n";
     }
-    // With nothing to draw, the frame alone: the line of no error, without a key entry.
-    if (plots.empty()) plots = "plot 0 notitle lc rgb \"gray\"";
-    return s + plots + "\n";
+    // Each bar's error beside it, right of its end or, for a bar to the left,
+    // right of 0, clear of the names.
+    s += bars + ", \\\n     $bars using ($2 >= 0 ? $2 : 0):1:3 with labels left offset char 1.5,0 notitle\n";
+    return s;
+}
+
+}  // namespace
+
+std::string plot_script(const comparison& c, const output_options& options, const std::string& csv_path) {
+    if (options.condition_sweep) return sweep_script(c, options, csv_path);
+    const plot_extent e = extent_of(c, options.methods);
+    const bool anything = std::find(e.drawn.begin(), e.drawn.end(), true) != e.drawn.end();
+    if (c.mode == run_mode::data_list && c.rows.size() == 1 && anything) return list_script(c, options, e);
+    if (c.mode != run_mode::data_list) return series_script(c, options, csv_path, e);
+
+    // A list with nothing to draw: the frame, naming what is left out.
+    std::string s = plot_terminal(options);
+    s += "set title " + gnuplot_quoted(std::string("Errors of the summation methods: ") + series_title(c.mode)) +
+         " noenhanced\n";
+    s += "set xlabel 'number of terms' noenhanced\n";
+    s += "set ylabel 'error in binary32 ulps of the exact sum' noenhanced\n";
+    s += terms_axis(e);
+    s += error_axis('y', e.largest_error, options.plot_height);
+    s += "set grid\n";
+    s += "set key outside below center horizontal noenhanced\n";
+    const std::string left_out = left_out_of(e, options);
+    if (!left_out.empty()) {
+        s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) +
+             " at graph 0.01, graph 0.03 noenhanced\n";
+    }
+    return s + "plot 0 notitle lc rgb \"gray\"\n";
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compare/output/output_options.h"
+#include "compare/output/plot_style.h"
 #include "compare/rows/comparison.h"
 
 // A script for gnuplot that reads the CSV at `csv_path` (the columns named in
@@ -15,7 +16,3 @@
 // shown as written (an underscore is an underscore). A method without a
 // single finite error is left out of the drawing and named under it.
 std::string plot_script(const comparison& c, const output_options& options, const std::string& csv_path);
-
-// `text` as a gnuplot string in single quotes, in which nothing is special
-// but the quote itself, written twice.
-std::string gnuplot_quoted(const std::string& text);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "compare/rows/list_comparison.h"
 #include "compare/methods/method.h"
 #include "compare/output/plot_script.h"
+#include "compare/output/plot_style.h"
 #include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -55,16 +58,128 @@ TEST(PlotScript, TextsAsWritten) {
     EXPECT_NE(script.find("plot 0 notitle"), std::string::npos);
 }
 
-// A small script run by python3: the SVG parses as XML; for every plot group
-// the count of its paths and its legend text, one line each.
+std::size_t count_of(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+// Two rows drawn as a series: 2^24 + 1 + ... + 1 - 2^24 (ten ones) and the
+// same with twenty, where the ordinary sum loses every one, and the
+// compensated, Neumaier's, SumK's, the binary64 sum and the reference agree.
+comparison absorbing_series() {
+    comparison c;
+    c.mode = run_mode::harmonic;
+    for (const int ones : {10, 20}) {
+        std::vector<float> terms{16777216.0f};
+        terms.insert(terms.end(), static_cast<std::size_t>(ones), 1.0f);
+        terms.push_back(-16777216.0f);
+        c.rows.push_back(compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false));
+    }
+    c.n = 2;
+    return c;
+}
+
+TEST(PlotScript, CoincidingMethodsDrawnOnce) {
+    const comparison c = absorbing_series();
+    std::array<bool, method_count> all{};
+    all.fill(true);
+    const std::vector<std::vector<std::size_t>> groups = coinciding_groups(c, all);
+    for (const auto& g : groups) {
+        for (const std::size_t m : g) {
+            for (const comparison_row& row : c.rows) EXPECT_EQ(row.value[m], row.value[g[0]]) << m;
+        }
+    }
+    // Every method in exactly one group; a group's first value differs from
+    // every other group's on some row.
+    std::size_t members = 0;
+    for (const auto& g : groups) members += g.size();
+    EXPECT_EQ(members, method_count);
+    const auto& compensated = groups[1];
+    ASSERT_GE(compensated.size(), 2u);
+    EXPECT_EQ(compensated[0], index_of(method::compensated));
+    EXPECT_EQ(group_title({index_of(method::compensated), index_of(method::neumaier)}, 80),
+              std::vector<std::string>{"compensated (SUMA_EF) = Neumaier (Kahan-Babuska)"});
+    EXPECT_EQ(group_title({index_of(method::compensated), index_of(method::neumaier)}, 30),
+              (std::vector<std::string>{"compensated (SUMA_EF) =", "Neumaier (Kahan-Babuska)"}));
+
+    // In the script: each group's line once in each of the two panels, and
+    // no line for the methods drawn with their group.
+    output_options o;
+    o.plot_file = "p.svg";
+    o.plot = plot_format::svg;
+    const std::string script = plot_script(c, o, "rows.csv");
+    for (const auto& g : groups) {
+        EXPECT_EQ(count_of(script, std::string("\"") + method_name[g[0]].key + "_ulps\""), 2u) << g[0];
+        for (std::size_t i = 1; i < g.size(); ++i)
+            EXPECT_EQ(count_of(script, std::string("\"") + method_name[g[i]].key + "_ulps\""), 0u) << g[i];
+    }
+    EXPECT_EQ(count_of(script, "\nset multiplot"), 1u);
+    EXPECT_NE(script.find("set yrange [-4:4]"), std::string::npos);  // the close-up
+}
+
+TEST(PlotScript, EveryMethodLooksItsOwn) {
+    std::set<std::string> colours;
+    std::set<std::string> dashes;
+    std::set<int> points;
+    std::set<std::string> properties;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const method_look l = look_of(m);
+        colours.insert(l.colour);
+        dashes.insert(l.dash);
+        points.insert(l.point);
+        properties.insert(line_properties(m));
+    }
+    // Not only every triple: each of colour, dash and point tells the methods apart alone.
+    EXPECT_EQ(colours.size(), method_count);
+    EXPECT_EQ(dashes.size(), method_count);
+    EXPECT_EQ(points.size(), method_count);
+    EXPECT_EQ(properties.size(), method_count);
+}
+
+TEST(PlotScript, ErrorAxisOfTheShownMethods) {
+    const comparison c = absorbing_series();
+    output_options o;
+    o.plot_file = "p.svg";
+    o.plot = plot_format::svg;
+    // The ordinary sum's error is some 10^7 ulps; without it every error is 0.
+    EXPECT_NE(plot_script(c, o, "rows.csv").find("set yrange [-2e8:2e8]"), std::string::npos);
+    o.methods.fill(false);
+    o.methods[index_of(method::compensated)] = true;
+    o.methods[index_of(method::kahan)] = true;
+    const std::string script = plot_script(c, o, "rows.csv");
+    EXPECT_NE(script.find("set yrange [-2e0:2e0]"), std::string::npos);
+    EXPECT_EQ(script.find("ordinary_ulps"), std::string::npos);
+}
+
+TEST(PlotScript, ListAsBars) {
+    const float terms[] = {16777216.0f, 1.0f, -16777216.0f, 0.5f};
+    comparison c;
+    c.mode = run_mode::data_list;
+    c.n = 4;
+    c.rows.push_back(compare_list(terms, 4, false));
+    output_options o;
+    o.plot_file = "p.png";
+    o.plot = plot_format::png;
+    EXPECT_EQ(count_of(plot_script(c, o, "rows.csv"), "with boxxyerror"), method_count);
+    o.methods.fill(false);
+    o.methods[index_of(method::ordinary)] = true;
+    o.methods[index_of(method::sum_k3)] = true;
+    const std::string script = plot_script(c, o, "rows.csv");
+    EXPECT_EQ(count_of(script, "with boxxyerror"), 2u);
+    EXPECT_NE(script.find("'ordinary (SUMA_obisnuita)' 2, 'SumK, K = 3' 1"), std::string::npos);
+}
+
+// A small script run by python3: the SVG parses as XML; the count of plot
+// groups (one per line drawn, in every panel), then every text, one a line.
 const char* const svg_reader = R"(
 import sys
 import xml.etree.ElementTree as ET
 svg = '{http://www.w3.org/2000/svg}'
-for g in ET.parse(sys.argv[1]).iter(svg + 'g'):
-    if (g.get('id') or '').startswith('gnuplot_plot_'):
-        texts = ''.join(''.join(t.itertext()) for t in g.iter(svg + 'text'))
-        print(len(list(g.iter(svg + 'path'))), texts)
+root = ET.parse(sys.argv[1])
+print(sum(1 for g in root.iter(svg + 'g') if (g.get('id') or '').startswith('gnuplot_plot_')))
+for t in root.iter(svg + 'text'):
+    print(''.join(t.itertext()))
 )";
 
 TEST(Plot, DrawnByGnuplot) {
@@ -83,9 +198,15 @@ TEST(Plot, DrawnByGnuplot) {
         read_svg.args = {python, dir.file("script.py"), dir.file("errors.svg")};
         const child_result groups = run_child(read_svg);
         ASSERT_EQ(groups.exit_status, 0) << groups.err;
-        std::string expected;
-        for (const method_names& m : method_name) expected += "1 " + std::string(m.label) + "\n";
-        EXPECT_EQ(groups.out, expected);
+        // Over 5 decades every method but the ordinary and the pairwise sum
+        // gives the same values: three lines in each of the two panels, the
+        // key naming every method, the coinciding ones together.
+        EXPECT_EQ(groups.out.substr(0, 2), "6\n");
+        EXPECT_NE(groups.out.find("\nordinary (SUMA_obisnuita)\n"), std::string::npos);
+        EXPECT_NE(groups.out.find("\npairwise\n"), std::string::npos);
+        EXPECT_NE(groups.out.find("\ncompensated (SUMA_EF) = Kahan = Neumaier (Kahan-Babuska) = SumK, K = 3 ="),
+                  std::string::npos);
+        for (const method_names& m : method_name) EXPECT_NE(groups.out.find(m.label), std::string::npos) << m.label;
     }
     const std::string text = dir.read("errors.svg");
     EXPECT_NE(text.find("Errors of the summation methods: harmonic series 1/i"), std::string::npos);
@@ -134,6 +255,49 @@ TEST(Plot, WithoutGnuplot) {
     EXPECT_EQ(r.err,
               "sumerr-compare: cannot run gnuplot: No such file or directory; the plot 'list.svg' is not drawn\n");
     EXPECT_NE(r.out.find("2 values: exact sum 3,"), std::string::npos);  // the table comes first
+}
+
+TEST(Plot, SmallestSizeAndSweepDrawn) {
+    const std::string gnuplot = program_on_path("gnuplot");
+    if (gnuplot.empty()) GTEST_SKIP() << "gnuplot is not installed";
+    temp_folder dir;
+    dir.write("harmonic.dat", "Armonic\n8 F\n");
+    dir.write("alternating.dat", "Alternat\n4 F\n");
+    dir.write("list.dat", "list\n4 F\n16777216 1 -16777216 0.5\n");
+    // The smallest size accepted draws every kind without a word from gnuplot.
+    for (const char* file : {"harmonic.dat", "alternating.dat", "list.dat"}) {
+        SCOPED_TRACE(file);
+        const child_result r = run_compare(dir, {file, "--plot-size", "640x480", "--plot", "small.png"});
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.err, "");
+    }
+    const child_result small = run_compare(dir, {"list.dat", "--plot-size", "639x480", "--plot", "x.png"});
+    EXPECT_EQ(small.exit_status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
+
+    // The sweep: a line per list (4 a decade, from 10^0 to 10^3), the CSV a
+    // row per list, the plot an SVG that parses.
+    const child_result sweep = run_compare(dir, {"--condition-sweep", "3", "--seed", "7", "--plot", "sweep.svg",
+                                                 "--csv", "sweep.csv", "--plot-size", "640x480"});
+    EXPECT_EQ(sweep.exit_status, 0);
+    EXPECT_EQ(sweep.err, "");
+    EXPECT_EQ(count_of(sweep.out, "\n"), 3u + 13u);
+    EXPECT_NE(sweep.out.find("lists of 1000 binary32 values, seed 7\n"), std::string::npos);
+    EXPECT_EQ(count_of(dir.read("sweep.csv"), "\r\n"), 1u + 13u);
+    const std::string svg = dir.read("sweep.svg");
+    EXPECT_NE(svg.find("Relative error against condition number: lists of 1000 binary32 values"), std::string::npos);
+    const std::string python = program_on_path("python3");
+    if (!python.empty()) {
+        dir.write("script.py", svg_reader);
+        child_setup read_svg;
+        read_svg.args = {python, dir.file("script.py"), dir.file("sweep.svg")};
+        const child_result texts = run_child(read_svg);
+        ASSERT_EQ(texts.exit_status, 0) << texts.err;
+        EXPECT_NE(texts.out.find("\nordinary (SUMA_obisnuita)\n"), std::string::npos);
+    }
+    // The same seed, the same lists.
+    const child_result again = run_compare(dir, {"--condition-sweep", "3", "--seed", "7"});
+    EXPECT_EQ(again.out, sweep.out);
 }
 
 }  // namespace
