@@ -94,18 +94,6 @@ std::vector<std::string> group_title(const std::vector<std::size_t>& g, std::siz
     return lines;
 }
 
-std::string gnuplot_lines(const std::vector<std::string>& lines) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += "\\n";
-        for (const char ch : lines[i]) {
-            if (ch == '"' || ch == '\\') out += '\\';
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 plot_key lay_out_key(const std::vector<std::vector<std::size_t>>& groups, int width) {
     plot_key key;
     key.groups = groups;

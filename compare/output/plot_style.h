@@ -15,9 +15,6 @@
 // but the quote itself, written twice.
 std::string gnuplot_quoted(const std::string& text);
 
-// Lines as one gnuplot string in double quotes, where \n breaks a line.
-std::string gnuplot_lines(const std::vector<std::string>& lines);
-
 // About the width of a character of the plots' font, in pixels (a little
 // more than the average, so that texts fit).
 inline constexpr int char_pixels = 8;
