@@ -149,6 +149,8 @@ std::int32_t take_piece(c_chain& cc, std::int32_t j, std::int32_t j_last, int p)
 
 std::int32_t advance_settled_alternating(chain_state& st, std::int32_t i, std::int32_t last) {
     if (st.settled || !std::isnormal(st.s) || !std::isnormal(st.c)) return i;
+    // Runs of equal terms begin at 2^24: below it there is nothing to take.
+    if (i < significand_end || last < i) return i;
     const run_of first = run_of_index(i);
     const int p = first.p;
     // From the first index of a run after the binade's first.
