@@ -71,7 +71,7 @@ struct fault {
     std::string function;
     int n = 0;
     std::string kind;
-    std::string spec() const { return file + "." + function + "@" + std::to_string(n) + "=" + kind; }
+    std::string setting() const { return file + "." + function + "@" + std::to_string(n) + "=" + kind; }
     bool changes_nothing() const { return kind == "EINTR" || kind == "short"; }
 };
 
@@ -131,7 +131,7 @@ std::vector<outcome> run_all(const scenario& s, const std::vector<fault>& faults
     std::vector<outcome> outcomes(faults.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i = next++; i < faults.size(); i = next++) outcomes[i] = run_once(s, faults[i].spec(), true, false);
+        for (std::size_t i = next++; i < faults.size(); i = next++) outcomes[i] = run_once(s, faults[i].setting(), true, false);
     };
     std::thread other(work);
     work();
@@ -300,7 +300,7 @@ TEST(FaultInjection, EveryCallOnTheDataFileFailsCleanly) {
             const std::string problem = problem_of(s, fault_free, faults[i], outcomes[i]);
             if (problem.empty()) continue;
             ++broken_runs;
-            add_problem(faults[i].spec() + ": " + problem, s.name);
+            add_problem(faults[i].setting() + ": " + problem, s.name);
         }
         total_runs += static_cast<int>(faults.size());
         summary << s.name << ": " << faults.size() << " runs (calls/runs:";
