@@ -9,6 +9,7 @@
 #include <string>
 
 #include "recio/platform/files.h"
+#include "recio/platform/output_file.h"
 
 namespace {
 
@@ -53,23 +54,8 @@ new_file_result create_new_file(const char* path, std::string_view bytes, int& e
     }
     const mode_t mask = umask(0);
     umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    if (!ok) error = errno;
-    ok = ok && write_all(fd, bytes.data(), bytes.size(), error);
-    if (ok) {
-        int r;
-        while ((r = fsync(fd)) != 0 && errno == EINTR) {
-        }
-        if (r != 0) {
-            error = errno;
-            ok = false;
-        }
-    }
-    int close_error = 0;
-    if (!close_file(fd, close_error) && ok) {
-        error = close_error;
-        ok = false;
-    }
+    const mode_t mode = 0666 & ~mask;
+    const bool ok = write_and_close(fd, bytes, error, &mode);
     if (ok) {
         const int naming = name_without_replacing(temporary.c_str(), path);
         if (naming == 0) {

@@ -43,10 +43,12 @@ int create_unique(const std::string& pattern, std::string& path) {
     });
 }
 
+}  // namespace
+
 // Writes everything and closes `fd`, whatever happens; the first error
 // wins. A file that is to replace another (`mode` given) first gets that
 // mode and is synced, so that it is whole on the disk before the rename.
-bool write_and_close(int fd, std::string_view bytes, int& error, const mode_t* mode = nullptr) {
+bool write_and_close(int fd, std::string_view bytes, int& error, const mode_t* mode) {
     bool ok = write_all(fd, bytes.data(), bytes.size(), error);
     if (ok && mode != nullptr && retry_interrupted([&] { return fchmod(fd, *mode); }) != 0) {
         error = errno;
@@ -63,8 +65,6 @@ bool write_and_close(int fd, std::string_view bytes, int& error, const mode_t* m
     }
     return ok;
 }
-
-}  // namespace
 
 bool write_whole_file(const char* path, std::string_view bytes, int& error) {
     // Something that is not a regular file (a pipe, a terminal, /dev/null)

@@ -2,6 +2,8 @@
 // the checks that keep it off the data file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,11 @@
 // terminal, /dev/null) is written as a stream. Returns false with the errno
 // value in `error`.
 bool write_whole_file(const char* path, std::string_view bytes, int& error);
+
+// Writes everything to `fd` and closes it, whatever happens; the first error
+// wins (in `error`). Given a `mode`, the file first gets that mode and is
+// synced, so that it is whole on the disk before a rename puts it in place.
+bool write_and_close(int fd, std::string_view bytes, int& error, const mode_t* mode = nullptr);
 
 // True when both names lead to one existing file (device and inode), also
 // through links.
