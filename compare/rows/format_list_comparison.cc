@@ -3,6 +3,7 @@
 #include "compare/methods/pairwise_sum.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_exact_sum.h"
+#include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
 
 namespace {
@@ -20,27 +21,11 @@ bool list_row(const std::vector<double>& values, comparison_row& row) {
     row.terms = n;
     // The values are numbers of the format already: held in V exactly.
     std::vector<V> terms(values.begin(), values.end());
-    fused_accumulators<basic_compensated_accumulator<F>, basic_ordinary_tracker<F>, basic_kahan_accumulator<F>,
-                       basic_neumaier_accumulator<F>, basic_sum_k3_accumulator<F>, basic_wider_accumulator<F>>
-        group;
+    format_methods<F> group;
     group.take(terms.data(), 1, n);
     basic_pairwise_sum<F> pairwise(n);
     pairwise.add(terms.data(), n);
-    const auto& compensated = group.template get<basic_compensated_accumulator<F>>();
-    const auto& ordinary = group.template get<basic_ordinary_tracker<F>>();
-    const auto& wider = group.template get<basic_wider_accumulator<F>>();
-    row.value[index_of(method::ordinary)] = ordinary.value();
-    row.value[index_of(method::compensated)] = compensated.value();
-    row.correction = compensated.correction();
-    row.correction_changed = compensated.c_changed;
-    row.ordinary_changed = ordinary.changed;
-    row.ordinary_absorbed = ordinary.absorbed;
-    row.ordinary_partials = ordinary.partials;
-    row.value[index_of(method::kahan)] = group.template get<basic_kahan_accumulator<F>>().value();
-    row.value[index_of(method::neumaier)] = group.template get<basic_neumaier_accumulator<F>>().value();
-    row.value[index_of(method::sum_k3)] = group.template get<basic_sum_k3_accumulator<F>>().value();
-    row.value[index_of(method::binary64)] = wider.value();
-    row.magnitudes = wider.magnitudes;
+    take_results<F>(group, row);
     row.value[index_of(method::pairwise)] = pairwise.value();
     row.exact_known = true;
     row.exact_sum = exact.value();

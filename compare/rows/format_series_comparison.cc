@@ -8,6 +8,7 @@
 #include "compare/methods/pairwise_sum.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_exact_sum.h"
+#include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
 
 namespace {
@@ -26,9 +27,7 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     using V = typename F::value;
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     if (decades <= 0) return rows;
-    fused_accumulators<basic_compensated_accumulator<F>, basic_ordinary_tracker<F>, basic_kahan_accumulator<F>,
-                       basic_neumaier_accumulator<F>, basic_sum_k3_accumulator<F>, basic_wider_accumulator<F>>
-        group;
+    format_methods<F> group;
     std::vector<basic_pairwise_sum<F>> pairwise;
     pairwise.reserve(rows.size());
     for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
@@ -54,21 +53,7 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
         comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
         row.format = F::format;
         row.terms = end;
-        const auto& compensated = group.template get<basic_compensated_accumulator<F>>();
-        const auto& ordinary = group.template get<basic_ordinary_tracker<F>>();
-        const auto& wider = group.template get<basic_wider_accumulator<F>>();
-        row.value[index_of(method::ordinary)] = ordinary.value();
-        row.value[index_of(method::compensated)] = compensated.value();
-        row.correction = compensated.correction();
-        row.correction_changed = compensated.c_changed;
-        row.ordinary_changed = ordinary.changed;
-        row.ordinary_absorbed = ordinary.absorbed;
-        row.ordinary_partials = ordinary.partials;
-        row.value[index_of(method::kahan)] = group.template get<basic_kahan_accumulator<F>>().value();
-        row.value[index_of(method::neumaier)] = group.template get<basic_neumaier_accumulator<F>>().value();
-        row.value[index_of(method::sum_k3)] = group.template get<basic_sum_k3_accumulator<F>>().value();
-        row.value[index_of(method::binary64)] = wider.value();
-        row.magnitudes = wider.magnitudes;
+        take_results<F>(group, row);
         row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
         // Every term is finite and a whole count of 2^-149 (the smallest,
         // about 10^-9 in binary64, has its lowest bit at 2^-82; binary16's
