@@ -2,6 +2,7 @@
 // here from the terms by the rule, where the sums stopped moving, one thread
 // against two, and the values sumerr shows, as sumerr shows them, for
 // N = 1 .. 8 (and for data lists).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +106,30 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
             const comparison_row& other = one_thread[static_cast<std::size_t>(k - 1)];
             for (std::size_t m = 0; m < method_count; ++m) EXPECT_EQ(bits(other.value[m]), bits(row.value[m]));
             EXPECT_EQ(other.magnitudes, row.magnitudes);
+        }
+    }
+}
+
+// Every figure of every row, the shortcuts against every term through every
+// method, for both series up to 10^8 terms: the binary64 figures cross the
+// runs' beginning at 2^24 and the binades of runs after it.
+TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
+    const std::int32_t decades = address_sanitizer_build ? 6 : 8;
+    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        const std::vector<comparison_row> fast = compare_series(decades, alternating, true);
+        const std::vector<comparison_row> plain = compare_series(decades, alternating, true, compare_method::term_by_term);
+        ASSERT_EQ(fast.size(), plain.size());
+        for (std::size_t k = 0; k < fast.size(); ++k) {
+            SCOPED_TRACE("row " + std::to_string(k + 1));
+            for (std::size_t m = 0; m < method_count; ++m)
+                EXPECT_EQ(wide_bits(fast[k].value[m]), wide_bits(plain[k].value[m])) << method_name[m].key;
+            EXPECT_EQ(wide_bits(fast[k].magnitudes), wide_bits(plain[k].magnitudes));
+            EXPECT_EQ(wide_bits(fast[k].ordinary_partials), wide_bits(plain[k].ordinary_partials));
+            EXPECT_EQ(fast[k].ordinary_absorbed, plain[k].ordinary_absorbed);
+            EXPECT_EQ(fast[k].ordinary_changed, plain[k].ordinary_changed);
+            EXPECT_EQ(fast[k].correction_changed, plain[k].correction_changed);
         }
     }
 }
