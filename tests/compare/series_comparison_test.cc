@@ -72,6 +72,23 @@ TEST(SeriesComparison, TermsFollowTheRule) {
     }
 }
 
+// Blocks copied from runs against one division per term, in blocks that
+// begin and end inside runs, across 2^24 and the binades of runs after it,
+// up to the last term of 10^9.
+TEST(SeriesComparison, TermsFromRunsAgainstDivision) {
+    const std::int64_t firsts[] = {(1 << 24) - 1000, (1 << 24) - 1, 1 << 24, (1 << 24) + 1, (1 << 25) - 2047,
+                                   (1 << 25) - 3, (1 << 26) + 5, (1 << 29) + 63, 999997953};
+    for (const bool alternating : {false, true}) {
+        for (const std::int64_t first : firsts) {
+            SCOPED_TRACE(std::to_string(first) + (alternating ? " alternating" : " harmonic"));
+            std::vector<float> runs(2048), divided(2048);
+            series_terms(first, 2048, alternating, runs.data());
+            series_terms(first, 2048, alternating, divided.data(), series_terms_method::division);
+            for (std::size_t j = 0; j < runs.size(); ++j) ASSERT_EQ(bits(runs[j]), bits(divided[j])) << j;
+        }
+    }
+}
+
 TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
     const std::int32_t decades = address_sanitizer_build ? 5 : 6;
     for (const bool alternating : {false, true}) {
