@@ -150,16 +150,20 @@ bool alternating_runs_in_frame(double& a, const term_runs& runs) {
     if (runs.size == 0 || !frame_of(a, f) || !(static_cast<double>(runs.magnitude[0]) * f.inverse < xi_limit))
         return false;
     std::int64_t at = f.value, low = at, high = at;
+    bool whole = true;  // every xi an integer
     for (int k = 0; k < runs.size; ++k) {
         const double xi = static_cast<double>(runs.magnitude[k]) * f.inverse;
         const auto k0 = static_cast<std::int64_t>(xi);
-        if (static_cast<double>(k0) != xi) return false;
-        const std::int64_t far = (runs.first[k] & 1) == 0 ? at - k0 : at + k0;
+        whole &= static_cast<double>(k0) == xi;
+        // Without branches: the signs follow the runs' parities, which
+        // alternate from run to run.
+        const std::int64_t negative = (runs.first[k] & 1) - 1;  // all bits set for an even first index
+        const std::int64_t far = at + ((k0 ^ negative) - negative);
         low = std::min(low, far);
         high = std::max(high, far);
-        if ((runs.count[k] & 1) != 0) at = far;
+        at += (far - at) & -static_cast<std::int64_t>(runs.count[k] & 1);
     }
-    if (low < frame_bottom || high > frame_top) return false;
+    if (!whole || low < frame_bottom || high > frame_top) return false;
     a = static_cast<double>(at) * f.unit;
     return true;
 }

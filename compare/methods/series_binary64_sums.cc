@@ -93,12 +93,17 @@ void series_binary64_sums::runs_from(std::int32_t from, std::int32_t to) {
             method_ == series_sums_method::runs ? binary64_runs_method::frames : binary64_runs_method::term_by_term;
         wide_.d = add_runs(wide_.d, runs, alternating_, wide_method);
         wide_.magnitudes = alternating_ ? add_runs(wide_.magnitudes, runs, false, wide_method) : wide_.d;
-        for (int k = 0; k < runs.size && !ordinary_settled_; ++k) {
-            const std::int32_t end = runs.first[k] + runs.count[k];
-            for (std::int32_t t = runs.first[k]; t < end; ++t)
-                track_ordinary(alternating_ && (t & 1) == 0 ? -runs.magnitude[k] : runs.magnitude[k], t);
+        if (!ordinary_settled_) {
+            for (int k = 0; k < runs.size; ++k) {
+                const std::int32_t end = runs.first[k] + runs.count[k];
+                for (std::int32_t t = runs.first[k]; t < end; ++t)
+                    ordinary_.add(alternating_ && (t & 1) == 0 ? -runs.magnitude[k] : runs.magnitude[k], t);
+            }
+            ordinary_taken_ = next - 1;
+            // Looked at once a batch of runs: a few runs late at most, which
+            // the steps take as they are.
             if (method_ == series_sums_method::runs)
-                ordinary_settled_ = absorbs_every_later_term(ordinary_.s, magnitude_of_term(end));
+                ordinary_settled_ = absorbs_every_later_term(ordinary_.s, magnitude_of_term(next));
         }
         i = next;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "engine/series.h"
 #include "engine/series_runs.h"
@@ -17,6 +18,23 @@ void divide_each(std::int32_t first, std::int32_t count, bool alternating, binar
     for (std::int32_t j = 0; j < count; ++j) out[j] = series_term(first + j, alternating);
 }
 
+// The sign bit set on the terms of even index (a negation, as the rule's
+// product with binary32(-1) is): two terms at a time, as one 64-bit word
+// whose lower half holds the first of them (the byte order of every
+// processor this builds for), with one mask for the whole block.
+void negate_even_indices(std::int32_t first, std::int32_t count, binary32* out) {
+    static_assert(std::endian::native == std::endian::little);
+    const std::uint64_t mask = (first & 1) == 0 ? std::uint64_t{1} << 31 : std::uint64_t{1} << 63;
+    const std::int32_t pairs = count / 2;
+    for (std::int32_t p = 0; p < pairs; ++p) {
+        std::uint64_t two;
+        std::memcpy(&two, out + 2 * p, sizeof two);
+        two ^= mask;
+        std::memcpy(out + 2 * p, &two, sizeof two);
+    }
+    if (count % 2 != 0 && ((first + count - 1) & 1) == 0) out[count - 1] = -out[count - 1];
+}
+
 // From 2^24 on the indices of a run share binary32(i), hence the quotient
 // (engine/series_runs.h): the run's one division serves all its terms, and
 // the alternating signs follow the indices' parity as before.
@@ -29,15 +47,7 @@ void copy_runs(std::int32_t first, std::int32_t count, bool alternating, binary3
             std::fill_n(out + (runs.first[k] - first), runs.count[k], runs.magnitude[k]);
         i = next;
     }
-    if (alternating) {
-        // The sign bit set on the even indices: a negation, as the rule's
-        // product with binary32(-1) is.
-        const std::uint32_t odd_first = static_cast<std::uint32_t>(first) & 1;
-        for (std::int32_t j = 0; j < count; ++j) {
-            const std::uint32_t sign = ((static_cast<std::uint32_t>(j) ^ odd_first ^ 1) & 1) << 31;
-            out[j] = std::bit_cast<binary32>(std::bit_cast<std::uint32_t>(out[j]) ^ sign);
-        }
-    }
+    if (alternating) negate_even_indices(first, count, out);
 }
 
 }  // namespace
