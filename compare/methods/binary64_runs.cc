@@ -181,8 +181,10 @@ double add_runs(double a, const term_runs& runs, bool alternating, binary64_runs
         if (alternating ? alternating_runs_in_frame(a, runs) : positive_runs_in_frame(a, runs)) return a;
         // Across a binade of the accumulator (or a frame that does not hold
         // them): run by run, each in the frame it starts in where it can.
-        for (int k = 0; k < runs.size; ++k)
-            a = alternating ? step_run(a, runs, k, true) : add_repeatedly_framed(a, runs.magnitude[k], runs.count[k]);
+        for (int k = 0; k < runs.size; ++k) {
+            const double x = static_cast<double>(runs.magnitude[k]);
+            a = alternating ? step_run(a, runs, k, true) : add_repeatedly_framed(a, x, runs.count[k]);
+        }
         return a;
     }
     for (int k = 0; k < runs.size; ++k) a = step_run(a, runs, k, alternating);

@@ -38,7 +38,8 @@ constexpr std::int32_t block_terms = 2048;
 bool absorbs_every_later_term(binary32 s, binary32 next_magnitude) {
     const binary_parts<std::uint32_t> p = decompose(s);
     if (p.kind != value_class::finite || p.negative || p.significand < (std::uint32_t{1} << 23)) return false;
-    const binary32 bound = power_of_two<binary32>(p.exponent) * (p.significand == (std::uint32_t{1} << 23) ? 0.25f : 0.5f);
+    const bool power_of_two_sum = p.significand == (std::uint32_t{1} << 23);
+    const binary32 bound = power_of_two<binary32>(p.exponent) * (power_of_two_sum ? 0.25f : 0.5f);
     return next_magnitude < bound;
 }
 
@@ -124,7 +125,8 @@ series_binary64_row series_binary64_sums::advance_to(std::int64_t last64) {
         if (ordinary_settled_) {
             const std::int64_t absorbed = last - ordinary_taken_;
             ordinary_.absorbed += absorbed;
-            ordinary_.partials = add_repeatedly(ordinary_.partials, std::fabs(static_cast<double>(ordinary_.s)), absorbed);
+            const double partial = std::fabs(static_cast<double>(ordinary_.s));
+            ordinary_.partials = add_repeatedly(ordinary_.partials, partial, absorbed);
             ordinary_taken_ = last;
         }
     }

@@ -136,7 +136,8 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
         const std::vector<comparison_row> fast = compare_series(decades, alternating, true);
-        const std::vector<comparison_row> plain = compare_series(decades, alternating, true, compare_method::term_by_term);
+        const std::vector<comparison_row> plain =
+            compare_series(decades, alternating, true, compare_method::term_by_term);
         ASSERT_EQ(fast.size(), plain.size());
         for (std::size_t k = 0; k < fast.size(); ++k) {
             SCOPED_TRACE("row " + std::to_string(k + 1));
