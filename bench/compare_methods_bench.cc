@@ -50,7 +50,9 @@ void pairwise(benchmark::State& state) {
 void generation(benchmark::State& state) {
     std::vector<binary32> out(block);
     for (auto _ : state) {
-        for (std::int64_t b = 0; b < blocks; ++b) series_terms(1 + b * block, block, state.range(0) != 0, out.data());
+        for (std::int64_t b = 0; b < blocks; ++b)
+            series_terms(state.range(1) + b * block, block, state.range(0) != 0, out.data(),
+                         state.range(2) != 0 ? series_terms_method::runs : series_terms_method::division);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * blocks * block);
@@ -64,7 +66,11 @@ BENCHMARK(fused<neumaier_accumulator>)->Name("Neumaier");
 BENCHMARK(fused<sum_k3_accumulator>)->Name("SumK, K = 3");
 BENCHMARK(fused<binary64_accumulator>)->Name("binary64");
 BENCHMARK(pairwise)->Name("pairwise");
-BENCHMARK(generation)->Name("term generation")->Arg(0)->Arg(1);
+// Arguments: alternating, the first index (from 2^29 the terms come in runs
+// of 64), runs (1) or a division per term (0).
+BENCHMARK(generation)
+    ->Name("term generation")
+    ->ArgsProduct({{0, 1}, {1, 1 << 29}, {0, 1}});
 // The series: the first thread also runs sumerr's pass; the second, the pairwise sums.
 BENCHMARK(fused<neumaier_accumulator, binary64_accumulator>)->Name("series, first thread");
 BENCHMARK(fused<kahan_accumulator, sum_k3_accumulator>)->Name("series and list, second thread");

@@ -44,4 +44,5 @@ side_by_side() {
 
 report() { printf '%-44s %9.3f s %10s MiB\n' "$1" "$(wall_of "$1")" "$(mem_of "$1")"; }
 ratio() { awk -v a="$(wall_of "$1")" -v b="$(wall_of "$2")" 'BEGIN {printf "%.3f", a / b}'; }
+cpu_ratio() { awk -v a="$(cpu_of "$1")" -v b="$(cpu_of "$2")" 'BEGIN {printf "%.3f", a / b}'; }
 

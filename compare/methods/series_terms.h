@@ -5,10 +5,16 @@
 
 #include "base/arithmetic.h"
 
+enum class series_terms_method {
+    runs,      // from 2^24 on, one division per run of equal terms, copied to each
+    division,  // one division per term: the plain path
+};
+
 // Writes terms first .. first + count - 1 into out[0 .. count - 1] by
 // sumerr's rule: term i = 1 / binary32(i), one binary32 division (i rounded
 // to the nearest binary32); for the alternating series, multiplied by
 // binary32(+1) for odd i and binary32(-1) for even i (exact), which is what
 // flipping a sign from -1 before every term gives. Requires
-// first + count - 1 <= 10^9.
-void series_terms(std::int64_t first, std::int32_t count, bool alternating, binary32* out);
+// first + count - 1 <= 10^9. Either method gives the same terms.
+void series_terms(std::int64_t first, std::int32_t count, bool alternating, binary32* out,
+                  series_terms_method method = series_terms_method::runs);

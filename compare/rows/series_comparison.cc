@@ -7,12 +7,31 @@
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
 #include "compare/methods/pairwise_sum.h"
+#include "compare/methods/series_binary64_sums.h"
 #include "compare/methods/series_terms.h"
 #include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
 #include "compare/rows/row_figures.h"
 #include "engine/series.h"
 
+// NEUMAIER'S SUM IS THE COMPENSATED SUM HERE
+//
+// Both carry a running sum s and a correction c and add each term t the same
+// way: s' = s + t rounded, c' = c + e, with e the rounding error of that
+// addition, and both give s + c. sumerr's compensated sum finds e by TwoSum
+// (six operations), Neumaier's by Fast2Sum on the operands in order of
+// magnitude ((s - s') + t when |s| >= |t|, else (t - s') + s). Both are exact
+// whenever s' does not overflow (Knuth; Dekker, with the larger operand
+// first), so both give e = s + t - s' itself, and the two chains are one,
+// step by step. They start alike: sumerr's chain from s = +0, c = +0, whose
+// first step gives s = term 1 exactly with error +0 (every operation of
+// TwoSum on +0 and t is exact, and gives +0), so c = +0 + +0 = +0; Neumaier's
+// from s = term 1, c = +0. A zero error may differ in sign between the two,
+// which cannot show: c is never -0 (a rounded sum is -0 only when both of its
+// operands are, and c starts at +0), and adding a zero of either sign to a c
+// that is not -0 gives c. The series' terms are at most 1 in magnitude and
+// their partial sums below 22: nothing overflows. So Neumaier's sum of the
+// first 10^k terms is the compensated sum of sumerr's pass, bit for bit.
 namespace {
 
 // Small enough for the first-level cache, large enough that the per-block
@@ -38,17 +57,39 @@ void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&
     }
 }
 
+// Kahan's sum and SumK, each one chain through every term, taken here term
+// by term in one loop (so that the two chains overlap): the one place where
+// the stream of term blocks reaches them.
+class kahan_and_sum_k3 {
+public:
+    void take(const binary32* terms, std::int64_t first, std::int32_t count) { group_.take(terms, first, count); }
+    binary32 kahan() { return group_.get<kahan_accumulator>().value(); }
+    binary32 sum_k3() { return group_.get<sum_k3_accumulator>().value(); }
+
+private:
+    fused_accumulators<kahan_accumulator, sum_k3_accumulator> group_;
+};
+
+void set_binary64_figures(comparison_row& row, const binary64_accumulator& wide, const ordinary_tracker& ordinary) {
+    row.value[index_of(method::binary64)] = wide.value();
+    row.magnitudes = wide.magnitudes;
+    row.ordinary_changed = ordinary.changed;
+    row.ordinary_absorbed = ordinary.absorbed;
+    row.ordinary_partials = ordinary.partials;
+}
+
 }  // namespace
 
-std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads) {
+std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
+                                           compare_method method) {
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     if (decades <= 0) return rows;
     const auto row_of = [&rows](std::int32_t k) -> comparison_row& { return rows[static_cast<std::size_t>(k - 1)]; };
+    const bool shortcuts = method == compare_method::shortcuts;
 
-    // Two groups of about equal cost. Here: sumerr's pass, then Neumaier's and
-    // the binary64 sum. There: Kahan's (its correction is a chain of four
-    // additions per term), SumK and the pairwise sums, one per row, each fed
-    // the first 10^k terms.
+    // Here: sumerr's pass, then the binary64 figures (and, on the plain
+    // path, Neumaier's sum). There: Kahan's, SumK and the pairwise sums, one
+    // per row, each fed the first 10^k terms.
     const auto sumerr_rows_and_first_group = [&] {
         series_pass pass(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
@@ -66,6 +107,15 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             row.value[index_of(method::rounded_exact)] = reference_value(row);
             row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
             row.has_series_value = true;
+            if (shortcuts) row.value[index_of(method::neumaier)] = r.compensated.sum;
+        }
+        if (shortcuts) {
+            series_binary64_sums sums(alternating);
+            for (std::int32_t k = 1; k <= decades; ++k) {
+                const series_binary64_row r = sums.advance_to(decade_end(k));
+                set_binary64_figures(row_of(k), r.wide, r.ordinary);
+            }
+            return;
         }
         // The ordinary sum once more beside them, for what sumerr's pass
         // does not note: its absorbed terms and its partial sums.
@@ -77,29 +127,24 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             [&](std::int32_t k) {
                 comparison_row& row = row_of(k);
                 row.value[index_of(method::neumaier)] = group.get<neumaier_accumulator>().value();
-                row.value[index_of(method::binary64)] = group.get<binary64_accumulator>().value();
-                row.magnitudes = group.get<binary64_accumulator>().magnitudes;
-                const ordinary_tracker& ordinary = group.get<ordinary_tracker>();
-                row.ordinary_changed = ordinary.changed;
-                row.ordinary_absorbed = ordinary.absorbed;
-                row.ordinary_partials = ordinary.partials;
+                set_binary64_figures(row, group.get<binary64_accumulator>(), group.get<ordinary_tracker>());
             });
     };
     const auto second_group = [&] {
-        fused_accumulators<kahan_accumulator, sum_k3_accumulator> group;
+        kahan_and_sum_k3 chained;
         std::vector<pairwise_sum> pairwise;
         pairwise.reserve(rows.size());
         for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
         stream_series(
             decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
-                group.take(terms, first, count);
+                chained.take(terms, first, count);
                 for (pairwise_sum& p : pairwise)
                     if (!p.complete()) p.add(terms, count);
             },
             [&](std::int32_t k) {
                 comparison_row& row = row_of(k);
-                row.value[index_of(method::kahan)] = group.get<kahan_accumulator>().value();
-                row.value[index_of(method::sum_k3)] = group.get<sum_k3_accumulator>().value();
+                row.value[index_of(method::kahan)] = chained.kahan();
+                row.value[index_of(method::sum_k3)] = chained.sum_k3();
                 row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
             });
     };

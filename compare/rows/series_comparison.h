@@ -6,6 +6,13 @@
 
 #include "compare/rows/comparison_row.h"
 
+// How the methods beside sumerr's take the terms. With `shortcuts`,
+// Neumaier's sum is the compensated sum of sumerr's pass (the same chain),
+// and the binary64 sum, the magnitudes and the ordinary sum's record take
+// runs of equal terms whole (series_binary64_sums.h); `term_by_term` streams
+// every term through every method: the plain path, with the same rows.
+enum class compare_method { shortcuts, term_by_term };
+
 // Rows k = 1 .. decades: the first 10^k terms of the harmonic or alternating
 // harmonic series (decades <= 9; none for decades <= 0). The ordinary,
 // compensated and exact sums, and the last terms that changed the ordinary
@@ -14,4 +21,5 @@
 // time and never stored, from which every row is read off when its count is
 // reached; the methods are split over two threads when `use_threads` (the
 // same values without).
-std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads = true);
+std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads = true,
+                                           compare_method method = compare_method::shortcuts);

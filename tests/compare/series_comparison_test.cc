@@ -2,6 +2,7 @@
 // here from the terms by the rule, where the sums stopped moving, one thread
 // against two, and the values sumerr shows, as sumerr shows them, for
 // N = 1 .. 8 (and for data lists).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +72,23 @@ TEST(SeriesComparison, TermsFollowTheRule) {
     }
 }
 
+// Blocks copied from runs against one division per term, in blocks that
+// begin and end inside runs, across 2^24 and the binades of runs after it,
+// up to the last term of 10^9.
+TEST(SeriesComparison, TermsFromRunsAgainstDivision) {
+    const std::int64_t firsts[] = {(1 << 24) - 1000, (1 << 24) - 1, 1 << 24, (1 << 24) + 1, (1 << 25) - 2047,
+                                   (1 << 25) - 3, (1 << 26) + 5, (1 << 29) + 63, 999997953};
+    for (const bool alternating : {false, true}) {
+        for (const std::int64_t first : firsts) {
+            SCOPED_TRACE(std::to_string(first) + (alternating ? " alternating" : " harmonic"));
+            std::vector<float> runs(2048), divided(2048);
+            series_terms(first, 2048, alternating, runs.data());
+            series_terms(first, 2048, alternating, divided.data(), series_terms_method::division);
+            for (std::size_t j = 0; j < runs.size(); ++j) ASSERT_EQ(bits(runs[j]), bits(divided[j])) << j;
+        }
+    }
+}
+
 TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
     const std::int32_t decades = address_sanitizer_build ? 5 : 6;
     for (const bool alternating : {false, true}) {
@@ -105,6 +123,31 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
             const comparison_row& other = one_thread[static_cast<std::size_t>(k - 1)];
             for (std::size_t m = 0; m < method_count; ++m) EXPECT_EQ(bits(other.value[m]), bits(row.value[m]));
             EXPECT_EQ(other.magnitudes, row.magnitudes);
+        }
+    }
+}
+
+// Every figure of every row, the shortcuts against every term through every
+// method, for both series up to 10^8 terms: the binary64 figures cross the
+// runs' beginning at 2^24 and the binades of runs after it.
+TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
+    const std::int32_t decades = address_sanitizer_build ? 6 : 8;
+    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        const std::vector<comparison_row> fast = compare_series(decades, alternating, true);
+        const std::vector<comparison_row> plain =
+            compare_series(decades, alternating, true, compare_method::term_by_term);
+        ASSERT_EQ(fast.size(), plain.size());
+        for (std::size_t k = 0; k < fast.size(); ++k) {
+            SCOPED_TRACE("row " + std::to_string(k + 1));
+            for (std::size_t m = 0; m < method_count; ++m)
+                EXPECT_EQ(wide_bits(fast[k].value[m]), wide_bits(plain[k].value[m])) << method_name[m].key;
+            EXPECT_EQ(wide_bits(fast[k].magnitudes), wide_bits(plain[k].magnitudes));
+            EXPECT_EQ(wide_bits(fast[k].ordinary_partials), wide_bits(plain[k].ordinary_partials));
+            EXPECT_EQ(fast[k].ordinary_absorbed, plain[k].ordinary_absorbed);
+            EXPECT_EQ(fast[k].ordinary_changed, plain[k].ordinary_changed);
+            EXPECT_EQ(fast[k].correction_changed, plain[k].correction_changed);
         }
     }
 }
