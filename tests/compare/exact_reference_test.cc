@@ -22,6 +22,7 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "tests/compare/csv_reader.h"
+#include "tests/compare/compare_run.h"
 
 namespace {
 
@@ -313,16 +314,6 @@ void check_csv(const std::vector<T>& terms, const std::string& csv) {
         expect_printed(row[column(header, "condition_number")],
                        static_cast<double>(printed_magnitudes / std::fabs(exact_value)), 1e-8, 0, "condition number");
     }
-}
-
-child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args) {
-    child_setup setup;
-    setup.args = {SUMERR_COMPARE_BINARY};
-    setup.args.insert(setup.args.end(), args.begin(), args.end());
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.timeout_seconds = 60;
-    return run_child(setup);
 }
 
 TEST(CompareExactReference, CsvFollowsFromTheExactSum) {
