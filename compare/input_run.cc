@@ -53,11 +53,10 @@ comparison read_values_and_compare(const std::string& file, number_format format
     if (format != number_format::fp32) {
         c.n = static_cast<std::int32_t>(list.format_values.size());
         comparison_row row;
-        // Every value is finite (parse_values refuses the others), and the
-        // fixed point holds it unless it is a binary64 value below 2^-149
-        // that is no whole count of it, or beyond 2^154.
+        // Every value is finite (parse_values refuses the others), so the
+        // exact sum is a number.
         if (!compare_list_in(format, list.format_values, row)) {
-            error_line(name + ": a value is beyond the exact sum's fixed point (2^-149 to 2^154)");
+            error_line(name + ": a value is no finite number");
             end_process(msg::input_conversion);
         }
         c.rows.push_back(row);

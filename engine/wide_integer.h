@@ -40,6 +40,20 @@ inline void add_shifted(wide_integer<N>& total, std::int64_t value, int shift) {
     }
 }
 
+// x * 2^shift in N limbs, for shift >= 0; bits beyond the top limb are
+// dropped (modulo 2^(64 N)).
+template <std::size_t N, std::size_t M>
+inline wide_integer<N> shifted_left(const wide_integer<M>& x, int shift) {
+    wide_integer<N> out{};
+    const std::size_t at = static_cast<std::size_t>(shift / 64);
+    const int bit = shift % 64;
+    for (std::size_t k = 0; k < M && k + at < N; ++k) {
+        out[k + at] |= x[k] << bit;
+        if (bit != 0 && k + at + 1 < N) out[k + at + 1] = x[k] >> (64 - bit);
+    }
+    return out;
+}
+
 // a += b, modulo 2^(64 N).
 template <std::size_t N>
 inline void add(wide_integer<N>& a, const wide_integer<N>& b) {

@@ -40,40 +40,43 @@ double relative_error(double value, binary128 exact) {
 
 binary32 rounded_to_binary32(binary128 exact) { return static_cast<binary32>(exact); }
 
-int binary32_ulp_exponent(const exact_fixed_sum& exact, int precision, int min_exponent) {
-    // The sum is a count of 2^-149 below 2^bit_width: its leading bit stands
-    // at 2^(bit_width - 1 - 149), the spacing p - 1 bits lower, never below
+int binary32_ulp_exponent(const binary64_fixed_sum& exact, int precision, int min_exponent) {
+    // The sum is a count of 2^-1074 below 2^bit_width: its leading bit stands
+    // at 2^(bit_width - 1 - 1074), the spacing p - 1 bits lower, never below
     // the subnormal spacing 2^(e_min - p + 1) (2^-149 for binary32).
-    const int top = exact.bit_width() - 1 + exact_fixed_sum::unit_exponent;
+    const int top = exact.bit_width() - 1 + binary64_fixed_sum::unit_exponent;
     return std::max(top - (precision - 1), min_exponent - (precision - 1));
 }
 
 namespace {
 
-// value - exact for a finite value, exactly, where the value is a whole
-// count of 2^-149 within the fixed point, as every binary32 number is (and
-// every sum of binary64 terms that are): false for any other.
-bool difference_from(double value, const exact_fixed_sum& exact, exact_fixed_sum& out) {
-    exact_fixed_sum v;
-    if (!fixed_sum_of(static_cast<binary128>(value), v)) return false;
-    out = difference(v, exact);
-    return true;
+// value - exact for a finite value, exactly: every finite binary64 value is a
+// whole count of 2^-1074 within the fixed point.
+binary64_fixed_sum difference_from(double value, const binary64_fixed_sum& exact) {
+    binary64_fixed_sum v;
+    fixed_sum_of(static_cast<binary128>(value), v);
+    return difference(v, exact);
 }
 
 }  // namespace
 
-double error_in_ulps(double value, const exact_fixed_sum& exact, int precision, int min_exponent) {
+double error_in_ulps(double value, const binary64_fixed_sum& exact, int precision, int min_exponent) {
     if (!std::isfinite(value)) return value;
-    exact_fixed_sum d;
-    if (!difference_from(value, exact, d)) return std::numeric_limits<double>::quiet_NaN();
-    return to_binary64(d, -binary32_ulp_exponent(exact, precision, min_exponent));
+    return to_binary64(difference_from(value, exact), -binary32_ulp_exponent(exact, precision, min_exponent));
 }
 
-double relative_error(double value, const exact_fixed_sum& exact) {
+double relative_error(double value, const binary64_fixed_sum& exact) {
     if (!std::isfinite(value)) return value;
-    exact_fixed_sum d;
-    if (!difference_from(value, exact, d)) return std::numeric_limits<double>::quiet_NaN();
+    const binary64_fixed_sum d = difference_from(value, exact);
     if (d.is_zero()) return 0.0;
-    // Both are whole counts of 2^-149 below 2^340: within binary64's range.
-    return to_binary64(d) / std::fabs(to_binary64(exact));
+    if (exact.is_zero()) return to_binary64(d) / 0.0;
+    // Scaled by 2^-top, the sum lies in [1, 2) and is rounded to 53 bits as
+    // it was. Where the difference and the sum, unscaled, are normal binary64
+    // numbers (every binary32 sum: both lie between 2^-149 and 2^340), each
+    // scaled rounding is the unscaled one times 2^-top, and the quotient is
+    // the same. Elsewhere the scaled difference is the relative error itself,
+    // rounded once: an infinity or a subnormal only where the relative error
+    // is beyond binary64's range.
+    const int top = exact.bit_width() - 1 + binary64_fixed_sum::unit_exponent;
+    return to_binary64(d, -top) / std::fabs(to_binary64(exact, -top));
 }

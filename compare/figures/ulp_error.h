@@ -32,13 +32,16 @@ binary32 rounded_to_binary32(binary128 exact);
 // exact, rounded once: the binary128 forms above round the sum first.
 
 // The exponent e of binary32_ulp at the exact sum: the spacing is 2^e.
-int binary32_ulp_exponent(const exact_fixed_sum& exact, int precision = 24, int min_exponent = -126);
+int binary32_ulp_exponent(const binary64_fixed_sum& exact, int precision = 24, int min_exponent = -126);
 
 // (value - exact) / 2^e, the exact difference scaled by a power of two and
-// rounded once to binary64. An infinite value gives its infinity, a NaN a NaN.
-double error_in_ulps(double value, const exact_fixed_sum& exact, int precision = 24, int min_exponent = -126);
+// rounded once to binary64 (an infinity beyond its range). An infinite value
+// gives its infinity, a NaN a NaN.
+double error_in_ulps(double value, const binary64_fixed_sum& exact, int precision = 24, int min_exponent = -126);
 
 // (value - exact) / |exact|: 0 when the value is the exact sum, an infinity
 // when only the exact sum is 0; otherwise the exact difference and the exact
-// sum, each rounded once to binary64, divided (within 1.5 binary64 ulps).
-double relative_error(double value, const exact_fixed_sum& exact);
+// sum, each scaled by the same power of two that brings the sum to [1, 2)
+// and rounded once to binary64, divided (within 1.5 binary64 ulps, unless
+// the quotient lies below binary64's normal range).
+double relative_error(double value, const binary64_fixed_sum& exact);

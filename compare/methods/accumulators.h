@@ -212,18 +212,17 @@ using sum_k3_accumulator = basic_sum_k3_accumulator<binary32_arithmetic>;
 template <class F>
 struct basic_wider_accumulator {
     using V = typename F::value;
-    using W = typename F::wide;
-    W d = 0;
+    typename F::wide_sum d;
     double magnitudes = 0.0;
 
     void start(V x) {
-        d = static_cast<W>(x);
+        d.start(x);
         magnitudes = std::fabs(static_cast<double>(x));
     }
     void add(V x, std::int64_t) {
-        d = d + static_cast<W>(x);
+        d.add(x);
         magnitudes = magnitudes + std::fabs(static_cast<double>(x));
     }
-    V value() const { return F::narrow(d); }
+    V value() const { return F::narrow(d.value()); }
 };
 using binary64_accumulator = basic_wider_accumulator<binary32_arithmetic>;

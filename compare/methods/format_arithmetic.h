@@ -1,6 +1,6 @@
 // The arithmetic of each format the methods run in: a type for its values,
 // the rounding of an exact-or-wider result to it, and the next wider format
-// with the rounding from it (for the "wider" method).
+// with the rounding from it and a running sum in it (for the "wider" method).
 //
 // WHY ONE BINARY32 OPERATION, ROUNDED ONCE, IS A BINARY16 (BFLOAT16) OPERATION
 //
@@ -31,6 +31,7 @@
 #pragma once
 
 #include "base/arithmetic.h"
+#include "compare/methods/binary128_running_sum.h"
 #include "compare/methods/format_rounding.h"
 #include "compare/methods/number_format.h"
 
@@ -38,6 +39,7 @@
 struct binary32_arithmetic {
     using value = binary32;
     using wide = double;
+    using wide_sum = plain_running_sum<wide>;
     static constexpr number_format format = number_format::fp32;
     static value round(value x) { return x; }
     static value narrow(wide x) { return static_cast<binary32>(x); }
@@ -46,6 +48,7 @@ struct binary32_arithmetic {
 struct binary16_arithmetic {
     using value = binary32;
     using wide = binary32;
+    using wide_sum = plain_running_sum<wide>;
     static constexpr number_format format = number_format::fp16;
     static value round(value x) { return round_to_binary16(x); }
     static value narrow(wide x) { return round_to_binary16(x); }
@@ -54,6 +57,7 @@ struct binary16_arithmetic {
 struct bfloat16_arithmetic {
     using value = binary32;
     using wide = binary32;
+    using wide_sum = plain_running_sum<wide>;
     static constexpr number_format format = number_format::bf16;
     static value round(value x) { return round_to_bfloat16(x); }
     static value narrow(wide x) { return round_to_bfloat16(x); }
@@ -62,6 +66,9 @@ struct bfloat16_arithmetic {
 struct binary64_arithmetic {
     using value = double;
     using wide = binary128;
+    // binary128's addition is a library call: integer steps where they give
+    // its result (binary128_running_sum.h).
+    using wide_sum = binary128_running_sum;
     static constexpr number_format format = number_format::fp64;
     static value round(value x) { return x; }
     // GCC's conversion rounds to nearest, ties to even, once.

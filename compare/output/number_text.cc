@@ -29,19 +29,30 @@ std::string printed(const char* format, int digits, double v) {
     return text;
 }
 
-// The magnitude of the sum times 10^149 (a whole number: M * 5^149), in
-// decimal digits, most significant first.
-constexpr int fraction_digits = -exact_fixed_sum::unit_exponent;
+// The magnitude of a non-zero sum as a whole number of decimal digits, most
+// significant first, and how many of them stand after the point: M 2^-1074
+// with t trailing zero bits in M is (M / 2^t) 2^-f with f = 1074 - t, that
+// is (M / 2^t) 5^f / 10^f (f >= 0: a sum of 2^1074 units or more is a whole
+// number, t capped at 1074). Taking out the zero bits first keeps the number
+// as short as the value (a binary32 sum needs no more than 149 places).
+struct scaled {
+    std::string digits;
+    int fraction_digits;
+};
 
-std::string scaled_digits(const exact_fixed_sum& sum) {
+scaled scaled_digits(const binary64_fixed_sum& sum) {
+    int trailing = 0;
+    while (trailing < -binary64_fixed_sum::unit_exponent && !sum.bit(trailing)) ++trailing;
     big_natural m;
     for (std::size_t k = sum.magnitude.size(); k-- > 0;) {
         const std::uint64_t limb = sum.magnitude[k];
         m.multiply_add(std::uint64_t{1} << 32, limb >> 32);
         m.multiply_add(std::uint64_t{1} << 32, limb & 0xffffffffu);
     }
+    m.shift_right(trailing);
+    const int fraction_digits = -binary64_fixed_sum::unit_exponent - trailing;
     m.multiply_by_power_of_5(fraction_digits);
-    return m.to_decimal();
+    return {m.to_decimal(), fraction_digits};
 }
 
 }  // namespace
@@ -80,9 +91,11 @@ std::string real_text(double v, int digits, bool exponent_form, bool plus) {
     return printed(plus ? "%+.*g" : "%.*g", digits, v);
 }
 
-std::string exact_digits(const exact_fixed_sum& sum) {
+std::string exact_digits(const binary64_fixed_sum& sum) {
     if (sum.is_zero()) return "0";
-    std::string digits = scaled_digits(sum);
+    const scaled s = scaled_digits(sum);
+    std::string digits = s.digits;
+    const int fraction_digits = s.fraction_digits;
     if (digits.size() <= static_cast<std::size_t>(fraction_digits))
         digits.insert(0, static_cast<std::size_t>(fraction_digits) + 1 - digits.size(), '0');
     const std::size_t point = digits.size() - static_cast<std::size_t>(fraction_digits);
@@ -96,9 +109,11 @@ std::string exact_digits(const exact_fixed_sum& sum) {
     return out;
 }
 
-std::string exact_text(const exact_fixed_sum& sum, int digits) {
+std::string exact_text(const binary64_fixed_sum& sum, int digits) {
     if (sum.is_zero()) return "0";
-    std::string all = scaled_digits(sum);
+    const scaled s = scaled_digits(sum);
+    const std::string& all = s.digits;
+    const int fraction_digits = s.fraction_digits;
     // The decimal exponent of the leading digit: the value is
     // all[0].all[1...] * 10^exponent.
     int exponent = static_cast<int>(all.size()) - 1 - fraction_digits;

@@ -35,11 +35,11 @@ std::string ulps_text(double ulps, bool plus);
 std::string real_text(double v, int digits, bool exponent_form = false, bool plus = false);
 
 // The exact sum with every digit of its decimal expansion, which ends: a
-// count M of 2^-149 is M * 5^149 / 10^149. Plain positional notation
+// count M of 2^-1074 is M * 5^1074 / 10^1074. Plain positional notation
 // ("-0.000123", "1000000015047466219876688855040"), no trailing zeros after
 // the point and no point after a whole number.
-std::string exact_digits(const exact_fixed_sum& sum);
+std::string exact_digits(const binary64_fixed_sum& sum);
 
 // The exact sum to `digits` significant digits, correctly rounded (to
 // nearest, ties to even), laid out as %.*g lays out a number.
-std::string exact_text(const exact_fixed_sum& sum, int digits);
+std::string exact_text(const binary64_fixed_sum& sum, int digits);

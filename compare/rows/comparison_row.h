@@ -19,7 +19,7 @@ struct comparison_row {
     // The exact sum itself, the reference of every figure; not known (and
     // the figures measured against `exact`) only for a list with an
     // infinity or a NaN, whose sum is no number of the fixed point.
-    exact_fixed_sum exact_sum{};
+    binary64_fixed_sum exact_sum{};
     bool exact_known = false;
     // For a series: its own partial sum, of the real terms 1/i (H_n, or the
     // alternating A_n), which the exact sum of the binary32 terms differs

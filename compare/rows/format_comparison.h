@@ -22,7 +22,6 @@ std::vector<comparison_row> compare_series_in(number_format format, std::int32_t
                                               const progress_report& progress = {});
 
 // The row of a list whose values are already numbers of `format` (held in
-// binary64). False, with no row, when the exact sum is not one the fixed
-// point holds (a binary64 value below 2^-149 that is no whole count of it, an
-// infinity or a NaN).
+// binary64). False, with no row, when a value is an infinity or a NaN (the
+// exact sum is then no number).
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row);

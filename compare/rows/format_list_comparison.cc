@@ -2,9 +2,9 @@
 #include "compare/methods/fused_accumulators.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/rows/format_comparison.h"
-#include "compare/rows/format_exact_sum.h"
 #include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
+#include "engine/binary64_exact_accumulator.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ bool list_row(const std::vector<double>& values, comparison_row& row) {
     const auto n = static_cast<std::int64_t>(values.size());
     row = comparison_row{};
     row.format = F::format;
-    format_exact_sum exact;
+    binary64_exact_accumulator exact;
     for (const double x : values) exact.add(x);
-    if (!exact.known()) return false;
+    if (!exact.finite()) return false;
     if (n == 0) return true;
     row.terms = n;
     // The values are numbers of the format already: held in V exactly.

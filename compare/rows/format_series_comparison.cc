@@ -7,9 +7,9 @@
 #include "compare/methods/fused_accumulators.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/rows/format_comparison.h"
-#include "compare/rows/format_exact_sum.h"
 #include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
+#include "engine/binary64_exact_accumulator.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     std::vector<basic_pairwise_sum<F>> pairwise;
     pairwise.reserve(rows.size());
     for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
-    format_exact_sum exact;
+    binary64_exact_accumulator exact;
     V block[block_terms];
     std::int64_t next = 1;
     std::int64_t told = 0;
@@ -55,10 +55,8 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
         row.terms = end;
         take_results<F>(group, row);
         row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
-        // Every term is finite and a whole count of 2^-149 (the smallest,
-        // about 10^-9 in binary64, has its lowest bit at 2^-82; binary16's
-        // terms from i = 65520 on are 0).
-        row.exact_known = exact.known();
+        // Every term is finite (binary16's terms from i = 65520 on are 0).
+        row.exact_known = exact.finite();
         row.exact_sum = exact.value();
         row.exact = rounded_to_binary128(row.exact_sum, false);
         row.value[index_of(method::rounded_exact)] = reference_value(row);

@@ -31,8 +31,9 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
             exact.add(terms, n);
             row.exact_known = exact.finite();
             if (row.exact_known) {
-                row.exact_sum = exact.value();
-                row.exact = rounded_to_binary128(row.exact_sum, exact.all_negative_zero());
+                const exact_fixed_sum sum = exact.value();
+                row.exact_sum = widened(sum);
+                row.exact = rounded_to_binary128(sum, exact.all_negative_zero());
             } else {
                 row.exact = exact_sum_list_sequential(n, terms);
             }

@@ -8,11 +8,11 @@
 #include "compare/figures/ulp_error.h"
 #include "compare/methods/pairwise_sum.h"
 
-double rounded_to_format(const exact_fixed_sum& sum, number_format format) {
-    if (format == number_format::fp32) return rounded_to_binary32(sum);
+double rounded_to_format(const binary64_fixed_sum& sum, number_format format) {
     // Rounded once to p bits with no bit below the subnormal spacing; the
     // result q * 2^e (q below 2^p <= 2^53) is exact in binary64, and an
-    // infinity when it reaches 2^(e_max + 1).
+    // infinity when it reaches 2^(e_max + 1) (for binary64 ldexp makes it
+    // so).
     const format_traits t = traits_of(format);
     const rounded_fixed_sum r = rounded_to_precision(sum, t.precision, t.subnormal_exponent());
     double magnitude = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(r.significand)), r.exponent);
@@ -25,10 +25,10 @@ double reference_value(const comparison_row& row) {
     // -0); the fixed point has no signed zero.
     if (row.format == number_format::fp32) {
         if (!row.exact_known || row.exact_sum.is_zero()) return rounded_to_binary32(row.exact);
-        return rounded_to_binary32(row.exact_sum);
+        return rounded_to_format(row.exact_sum, row.format);
     }
-    // The other formats' rows are made only from finite terms whose exact
-    // sum the fixed point holds; a zero sum is +0 (-0 when every term is).
+    // The other formats' rows are made only from finite terms; a zero sum is
+    // +0 (-0 when every term is).
     if (row.exact_sum.is_zero()) return static_cast<double>(row.exact);
     return rounded_to_format(row.exact_sum, row.format);
 }

@@ -44,7 +44,7 @@ double reference_value(const comparison_row& row);
 
 // The exact sum rounded once to the format, to nearest, ties to even, an
 // infinity beyond its range; a zero sum is +0.
-double rounded_to_format(const exact_fixed_sum& sum, number_format format);
+double rounded_to_format(const binary64_fixed_sum& sum, number_format format);
 
 // |exact sum| in binary64, rounded once from the exact sum where it is known.
 double exact_magnitude(const comparison_row& row);

@@ -102,7 +102,8 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             row.correction = r.compensated.correction;
             row.correction_changed = r.last_c_change;
             // The series' exact sums never round (sumerr's pass keeps them
-            // in a fixed point), so this always holds the sum itself.
+            // in a fixed point), so this always holds the sum itself: a
+            // whole count of 2^-149, and so of 2^-1074.
             row.exact_known = fixed_sum_of(r.exact, row.exact_sum);
             row.value[index_of(method::rounded_exact)] = reference_value(row);
             row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);

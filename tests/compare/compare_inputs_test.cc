@@ -11,22 +11,14 @@
 
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "tests/compare/compare_run.h"
 
 namespace {
 
-child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args,
-                         const std::string& stdin_text = "") {
-    child_setup setup;
-    setup.args = {SUMERR_COMPARE_BINARY};
-    setup.args.insert(setup.args.end(), args.begin(), args.end());
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.new_session = true;
+child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args, const std::string& stdin_text) {
+    child_setup setup = compare_setup(dir, args);
     setup.stdin_text = stdin_text;
-    setup.timeout_seconds = 120;
-    child_result result = run_child(setup);
-    EXPECT_FALSE(result.timed_out);
-    return result;
+    return run_compare(setup);
 }
 
 child_result run_sumerr(const temp_folder& dir, const std::string& name) {

@@ -18,22 +18,15 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "support/unix_socket.h"
+#include "tests/compare/compare_run.h"
 #include "tests/compare/csv_reader.h"
 
 namespace {
 
-child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args, int stdout_fd = -1) {
-    child_setup setup;
-    setup.args = {SUMERR_COMPARE_BINARY};
-    setup.args.insert(setup.args.end(), args.begin(), args.end());
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.new_session = true;
+child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args, int stdout_fd) {
+    child_setup setup = compare_setup(dir, args);
     setup.stdout_fd = stdout_fd;
-    setup.timeout_seconds = 120;
-    child_result result = run_child(setup);
-    EXPECT_FALSE(result.timed_out);
-    return result;
+    return run_compare(setup);
 }
 
 // sumerr on the same file, its name typed on a pipe, without a terminal.

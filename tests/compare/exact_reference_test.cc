@@ -1,15 +1,18 @@
 // sumerr-compare --csv checked from the outside: on lists whose terms span
 // far more than binary128's 113 bits, the printed `exact` is the exact sum of
-// the terms, the reference is that sum correctly rounded to binary32, and
-// every `_ulps`, `_relative` and the condition number follow from the printed
+// the terms, the reference is that sum correctly rounded to the format
+// (binary32 for a data file, binary64 for a --values list in it), and every
+// `_ulps`, `_relative` and the condition number follow from the printed
 // values. The sums are worked out here in a small integer of this test's
-// own, as whole counts of 2^-149, with none of the program's code.
+// own, as whole counts of the format's smallest unit (2^-149, 2^-1074), with
+// none of the program's code.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "tests/compare/csv_reader.h"
+#include "tests/compare/compare_run.h"
 
 namespace {
 
@@ -50,11 +54,11 @@ struct big_int {
     }
     // The value times 2^scale, to about 60 bits (for comparisons with a
     // tolerance far above that).
-    double scaled(int scale) const {
+    long double scaled(int scale) const {
         long double v = 0;
         for (std::size_t k = limbs.size(); k-- > 0;) v = v * 4294967296.0L + limbs[k];
-        const double d = static_cast<double>(std::ldexp(v, scale));
-        return negative ? -d : d;
+        v = std::ldexp(v, scale);
+        return negative ? -v : v;
     }
 };
 
@@ -100,19 +104,40 @@ big_int negated(big_int a) {
     return a;
 }
 
-// A finite binary32 value as a count of 2^-149.
-big_int units_of(float v) {
+// What the test needs of a format: its precision, the exponent of its
+// smallest unit and of its smallest normal number, how a value is read.
+template <class T>
+struct format_of;
+template <>
+struct format_of<float> {
+    static constexpr int precision = 24, unit = -149, min_exponent = -126;
+    static float read(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+};
+template <>
+struct format_of<double> {
+    static constexpr int precision = 53, unit = -1074, min_exponent = -1022;
+    static double read(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+};
+
+// A finite value of the format T as a count of its smallest unit.
+template <class T>
+big_int units_of(T v) {
+    using F = format_of<T>;
     big_int out;
     if (v == 0) return out;
     int e = 0;
-    const float m = std::frexp(std::fabs(v), &e);  // |v| = m 2^e, m in [1/2, 1)
-    const int shift = e - 24 + 149;
+    const T m = std::frexp(std::fabs(v), &e);  // |v| = m 2^e, m in [1/2, 1)
+    auto significand = static_cast<std::uint64_t>(std::ldexp(m, F::precision));
+    int shift = e - F::precision - F::unit;
     if (shift < 0) {
-        out.limbs = {static_cast<std::uint32_t>(std::ldexp(static_cast<double>(std::fabs(v)), 149))};  // subnormal
-    } else {
-        out.limbs = {static_cast<std::uint32_t>(std::ldexp(m, 24))};
-        for (int k = 0; k < shift; ++k) out.multiply_add(2, 0);
+        significand >>= -shift;  // a subnormal: the bits shifted out are 0
+        shift = 0;
     }
+    out.multiply_add(1, static_cast<std::uint32_t>(significand >> 32));
+    out.multiply_add(1u << 31, 0);
+    out.multiply_add(2, static_cast<std::uint32_t>(significand));
+    for (; shift >= 16; shift -= 16) out.multiply_add(1u << 16, 0);
+    for (; shift > 0; --shift) out.multiply_add(2, 0);
     out.negative = v < 0;
     return out;
 }
@@ -140,8 +165,6 @@ bool parse_decimal(const std::string& text, big_int& digits, int& after_point) {
     return true;
 }
 
-float binary32_of(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
-
 std::string data_file(const std::vector<float>& terms) {
     std::string out = "Exact reference\n" + std::to_string(terms.size()) + " F\n";
     for (float v : terms) {
@@ -152,14 +175,15 @@ std::string data_file(const std::vector<float>& terms) {
     return out;
 }
 
+template <class T>
 struct list_case {
     std::string name;
-    std::vector<float> terms;
+    std::vector<T> terms;
 };
 
-std::vector<list_case> cases() {
+std::vector<list_case<float>> cases() {
     const float tiny = 0x1p-149f;
-    std::vector<list_case> c = {
+    std::vector<list_case<float>> c = {
         {"1e30 1e-30 -1e30", {1.0e30f, 1.0e-30f, -1.0e30f}},
         {"1E20 1E-10 -1E20", {1e20f, 1e-10f, -1e20f}},
         {"a tie at the reference, to even below", {1.0f, 0x1p-24f}},
@@ -199,90 +223,153 @@ std::size_t column(const std::vector<std::string>& header, const std::string& na
 void expect_printed(const std::string& printed, double expected, double relative, double absolute,
                     const std::string& what) {
     const double got = std::strtod(printed.c_str(), nullptr);
+    if (std::isinf(expected) && got == expected) return;  // beyond binary64, printed "inf"
     EXPECT_LE(std::fabs(got - expected), std::max(absolute, relative * std::fabs(expected)))
         << what << ": printed " << printed << ", computed " << expected;
 }
 
-TEST(CompareExactReference, CsvFollowsFromTheExactSum) {
-    for (const list_case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        temp_folder dir;
-        dir.write("list.dat", data_file(c.terms));
-        child_setup setup;
-        setup.args = {SUMERR_COMPARE_BINARY, "list.dat", "--csv", "out.csv"};
-        setup.directory = dir.path().string();
-        setup.env = {sanitizer_env()};
-        setup.timeout_seconds = 60;
-        const child_result r = run_child(setup);
-        ASSERT_EQ(r.exit_status, 0) << r.err;
-        const auto records = read_csv(dir.read("out.csv"));
-        ASSERT_EQ(records.size(), 2u);
-        const std::vector<std::string>& header = records[0];
-        const std::vector<std::string>& row = records[1];
-        ASSERT_EQ(row.size(), header.size());
+// The CSV of a one-list run: the exact sum, the reference and every figure
+// as computed here.
+template <class T>
+void check_csv(const std::vector<T>& terms, const std::string& csv) {
+    using F = format_of<T>;
+    const auto records = read_csv(csv);
+    ASSERT_EQ(records.size(), 2u);
+    const std::vector<std::string>& header = records[0];
+    const std::vector<std::string>& row = records[1];
+    ASSERT_EQ(row.size(), header.size());
 
-        big_int exact;
-        double magnitudes = 0;
-        for (float v : c.terms) {
-            exact = sum(exact, units_of(v));
-            magnitudes += std::fabs(static_cast<double>(v));
-        }
+    big_int exact;
+    double magnitudes = 0;
+    for (T v : terms) {
+        exact = sum(exact, units_of(v));
+        magnitudes += std::fabs(static_cast<double>(v));
+    }
 
-        // The printed digits are the exact sum: digits / 10^k = S 2^-149,
-        // that is digits 2^149 = S 10^k.
-        big_int digits;
-        int after_point = 0;
-        ASSERT_TRUE(parse_decimal(row[column(header, "exact")], digits, after_point)) << row[column(header, "exact")];
-        big_int left = digits, right = exact;
-        for (int k = 0; k < 149; ++k) left.multiply_add(2, 0);
-        for (int k = 0; k < after_point; ++k) right.multiply_add(10, 0);
-        EXPECT_TRUE(left == right) << row[column(header, "exact")];
-        // ... with no digit more than it needs.
-        EXPECT_NE(row[column(header, "exact")].back(), '.');
-        if (after_point > 0) {
-            EXPECT_NE(row[column(header, "exact")].back(), '0');
-        }
+    // The printed digits are the exact sum: digits / 10^k = S 2^unit, that
+    // is digits 2^-unit = S 10^k.
+    big_int digits;
+    int after_point = 0;
+    ASSERT_TRUE(parse_decimal(row[column(header, "exact")], digits, after_point)) << row[column(header, "exact")];
+    big_int left = digits, right = exact;
+    for (int k = 0; k < -F::unit; ++k) left.multiply_add(2, 0);
+    for (int k = 0; k < after_point; ++k) right.multiply_add(10, 0);
+    EXPECT_TRUE(left == right) << row[column(header, "exact")];
+    // ... with no digit more than it needs.
+    EXPECT_NE(row[column(header, "exact")].back(), '.');
+    if (after_point > 0) {
+        EXPECT_NE(row[column(header, "exact")].back(), '0');
+    }
 
-        // The reference: no binary32 number nearer the exact sum, and at a
-        // tie the one with an even last bit.
-        const float reference = binary32_of(row[column(header, "rounded_exact_value")]);
+    // The reference: no number of the format nearer the exact sum, and at a
+    // tie the one with an even last bit; an infinity only from the largest
+    // finite number and half its ulp on.
+    const T reference = F::read(row[column(header, "rounded_exact_value")]);
+    if (!std::isfinite(reference)) {
+        const T max = std::numeric_limits<T>::max();
+        const big_int threshold = sum(units_of(max), units_of(max - std::nextafter(max, T(0))));  // 2 max - its neighbour
+        const big_int half_beyond = sum(threshold, units_of(max));
+        big_int twice = sum(exact, exact);
+        twice.negative = false;
+        EXPECT_GE(compare_magnitudes(twice, half_beyond), 0) << "an infinity below the overflow threshold";
+        EXPECT_EQ(reference < 0, exact.negative);
+    } else {
         const big_int off = sum(units_of(reference), negated(exact));
-        for (const float neighbour : {std::nextafter(reference, -INFINITY), std::nextafter(reference, INFINITY)}) {
+        for (const T neighbour : {std::nextafter(reference, -INFINITY), std::nextafter(reference, INFINITY)}) {
             if (!std::isfinite(neighbour)) continue;
             const big_int neighbour_off = sum(units_of(neighbour), negated(exact));
             const int order = compare_magnitudes(off, neighbour_off);
-            EXPECT_LE(order, 0) << "a nearer binary32 number: " << neighbour;
+            EXPECT_LE(order, 0) << "a nearer number: " << neighbour;
             if (order == 0) {
-                std::uint32_t b = 0;
-                std::memcpy(&b, &reference, sizeof b);
+                std::uint64_t b = 0;
+                std::memcpy(&b, &reference, sizeof reference);
                 EXPECT_EQ(b & 1, 0u) << "a tie not rounded to even";
             }
         }
+    }
 
-        // Every error from the printed value and the exact sum: ulps of
-        // 2^e, e = max(exponent of the leading bit - 23, -149).
-        const int ulp_exponent = std::max(exact.bit_length() - 1 - 149 - 23, -149);
-        const double exact_value = exact.scaled(-149);
-        for (const char* key : {"ordinary", "compensated", "kahan", "neumaier", "pairwise", "sumk3", "binary64",
-                                "rounded_exact"}) {
-            SCOPED_TRACE(key);
-            const float value = binary32_of(row[column(header, std::string(key) + "_value")]);
-            ASSERT_TRUE(std::isfinite(value));
-            const big_int error = sum(units_of(value), negated(exact));
-            const double ulps = error.scaled(-149 - ulp_exponent);
-            // %.1f, or %.1e from 10^9 on.
-            expect_printed(row[column(header, std::string(key) + "_ulps")], ulps, 0.051, 0.051, "ulps");
-            if (!exact.is_zero()) {
-                expect_printed(row[column(header, std::string(key) + "_relative")], error.scaled(-149) / std::fabs(exact_value),
-                               1e-8, 0, "relative error");
-            }
-        }
-        expect_printed(row[column(header, "sum_of_magnitudes")], magnitudes, 1e-15, 0, "sum of magnitudes");
+    // Every error from the printed value and the exact sum: ulps of 2^e,
+    // e = max(exponent of the leading bit - (p - 1), e_min - (p - 1)).
+    const int ulp_exponent =
+        std::max(exact.bit_length() - 1 + F::unit - (F::precision - 1), F::min_exponent - (F::precision - 1));
+    const long double exact_value = exact.scaled(F::unit);
+    for (const char* key : {"ordinary", "compensated", "kahan", "neumaier", "pairwise", "sumk3", "binary64",
+                            "rounded_exact"}) {
+        SCOPED_TRACE(key);
+        const T value = F::read(row[column(header, std::string(key) + "_value")]);
+        if (!std::isfinite(value)) continue;  // an overflow, flagged in its own column
+        const big_int error = sum(units_of(value), negated(exact));
+        const auto ulps = static_cast<double>(error.scaled(F::unit - ulp_exponent));
+        // %.1f, or %.1e from 10^9 on.
+        expect_printed(row[column(header, std::string(key) + "_ulps")], ulps, 0.051, 0.051, "ulps");
         if (!exact.is_zero()) {
-            const double printed_magnitudes = std::strtod(row[column(header, "sum_of_magnitudes")].c_str(), nullptr);
-            expect_printed(row[column(header, "condition_number")], printed_magnitudes / std::fabs(exact_value), 1e-8, 0,
-                           "condition number");
+            expect_printed(row[column(header, std::string(key) + "_relative")],
+                           static_cast<double>(error.scaled(F::unit) / std::fabs(exact_value)), 1e-8, 0, "relative error");
         }
+    }
+    if (!std::isfinite(magnitudes)) return;
+    expect_printed(row[column(header, "sum_of_magnitudes")], magnitudes, 1e-15, 0, "sum of magnitudes");
+    if (!exact.is_zero()) {
+        const double printed_magnitudes = std::strtod(row[column(header, "sum_of_magnitudes")].c_str(), nullptr);
+        expect_printed(row[column(header, "condition_number")],
+                       static_cast<double>(printed_magnitudes / std::fabs(exact_value)), 1e-8, 0, "condition number");
+    }
+}
+
+TEST(CompareExactReference, CsvFollowsFromTheExactSum) {
+    for (const list_case<float>& c : cases()) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        dir.write("list.dat", data_file(c.terms));
+        const child_result r = run_compare(dir, {"list.dat", "--csv", "out.csv"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        check_csv(c.terms, dir.read("out.csv"));
+    }
+}
+
+// binary64 lists over the whole binary64 range, from the smallest subnormal
+// to the largest number and beyond (an overflowing sum).
+TEST(CompareExactReference, Binary64ListsOverTheWholeRange) {
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    std::vector<list_case<double>> c = {
+        {"1e300 1e-300 -1e300", {1e300, 1e-300, -1e300}},
+        {"1e200 1e-200 1e-300 -1e200", {1e200, 1e-200, 1e-300, -1e200}},
+        {"the smallest beside the largest", {max, tiny, -max, 0x1p-1060}},
+        {"a tie at the reference, to even below", {1.0, 0x1p-53}},
+        {"a tie at the reference, to even above", {1.0 + 0x1p-52, 0x1p-53}},
+        {"subnormals", {tiny, tiny, -3 * tiny, 0x1p-1022, -0x1p-1023, tiny}},
+        {"the largest twice: beyond binary64", {max, max}},
+        {"the largest and half its ulp: a tie, to even, is the infinity", {max, 0x1p970}},
+        {"negative", {-2.5, -0x1p-1000}},
+    };
+    std::mt19937 rng(1074);
+    std::uniform_int_distribution<int> exponent(-1074, 1000);
+    std::uniform_int_distribution<std::uint64_t> bits(0, (std::uint64_t{1} << 53) - 1);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<double> terms;
+        for (int k = 0; k < 30; ++k) {
+            const double v = std::ldexp(static_cast<double>(bits(rng) | (std::uint64_t{1} << 52)), exponent(rng) - 52);
+            if (!std::isfinite(v) || v == 0) continue;
+            terms.push_back(v);
+            if (k % 4 != 0) terms.push_back(-v);
+        }
+        std::shuffle(terms.begin(), terms.end(), rng);
+        c.push_back({"wide list " + std::to_string(round), terms});
+    }
+    for (const list_case<double>& l : c) {
+        SCOPED_TRACE(l.name);
+        temp_folder dir;
+        std::string text;
+        for (const double v : l.terms) {
+            char field[40];
+            std::snprintf(field, sizeof field, "%.17g\n", v);
+            text += field;
+        }
+        dir.write("values.txt", text);
+        const child_result r = run_compare(dir, {"--format", "binary64", "--values", "values.txt", "--csv", "out.csv"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        check_csv(l.terms, dir.read("out.csv"));
     }
 }
 

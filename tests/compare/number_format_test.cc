@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "tests/compare/csv_reader.h"
+#include "tests/compare/compare_run.h"
 
 namespace {
 
@@ -164,17 +165,6 @@ TEST(NumberFormat, Binary64AgainstAPlainLoop) {
         EXPECT_NEAR(row.of(method::rounded_exact), static_cast<double>(row.series_value), 1e-9);
         EXPECT_TRUE(row.exact_known);
     }
-}
-
-child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args) {
-    child_setup setup;
-    setup.args = {SUMERR_COMPARE_BINARY};
-    setup.args.insert(setup.args.end(), args.begin(), args.end());
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.new_session = true;
-    setup.timeout_seconds = 120;
-    return run_child(setup);
 }
 
 // The program: the heading and CSV name the format, the values print in it,

@@ -1,0 +1,115 @@
+// A running sum in binary128 of binary64 terms, every addition rounded once
+// to binary128 (to nearest, ties to even), as `sum = sum + (binary128)term`
+// gives it; and the same for any pair of formats where the wider one's own
+// addition is quick enough (plain_running_sum).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "base/arithmetic.h"
+#include "base/binary_parts.h"
+
+// The sum in W, each term widened exactly and added by W's own arithmetic.
+template <class W>
+struct plain_running_sum {
+    W d = 0;
+
+    template <class V>
+    void start(V x) {
+        d = static_cast<W>(x);
+    }
+    template <class V>
+    void add(V x) {
+        d = d + static_cast<W>(x);
+    }
+    W value() const { return d; }
+};
+
+// How binary128_running_sum adds: integer steps where they are exact (below),
+// or binary128's own addition for every term (a library call of about 50 ns
+// where binary128 has no hardware), the plain path the integer steps are
+// held against.
+enum class binary128_steps { integer, library };
+
+// WHY THE INTEGER STEPS GIVE BINARY128'S OWN SUM
+//
+// A normal binary128 value is (-1)^s N 2^u with the integer N in [2^112,
+// 2^113); a normal binary64 term is (-1)^t B 2^v with B in [2^52, 2^53). The
+// sum keeps s, N and u. When 0 <= v - u <= 60 the term is T 2^u with the
+// integer T = B 2^(v - u) < 2^113, and the exact sum is (-1)^s M 2^u with:
+//  * t = s: M = N + T, in [2^112, 2^114). Below 2^113, M 2^u is a binary128
+//    number, so the rounded sum is M 2^u itself. From 2^113 on, the binary128
+//    numbers there are the multiples of 2^(u+1): with M = 2q + r (r = 0 or
+//    1), M 2^u is q 2^(u+1) when r = 0, and lies halfway between q 2^(u+1)
+//    and (q + 1) 2^(u+1) when r = 1: a tie, to the even one of q and q + 1.
+//    q + 1 stays below 2^113: T <= (2^53 - 1) 2^60, so M <= 2^114 - 2^60 - 1
+//    and q <= 2^113 - 2^59 - 1; the new N is in [2^112, 2^113) with u + 1.
+//  * t != s and T <= N: M = N - T; from 2^112 on M 2^u is again a binary128
+//    number, the rounded sum itself.
+// Every other case (a term below 2^u, at or above 2^(u+61), subnormal, zero,
+// infinite or NaN; a sum that is zero, infinite or NaN; a difference below
+// 2^112 2^u or of the other sign) takes binary128's own addition, the plain
+// path. u stays within binary128's normal range: sums of binary64 terms lie
+// between 2^-1074 and 2^1024 times the count.
+// The terms of a series keep the sum in one binade for long stretches (and
+// its lowest bit far below theirs), so nearly every term takes an integer step.
+class binary128_running_sum {
+public:
+    explicit binary128_running_sum(binary128_steps steps = binary128_steps::integer)
+        : integer_steps_(steps == binary128_steps::integer) {}
+
+    void start(double x) { set(static_cast<binary128>(x)); }
+    void add(double x) {
+        if (integer_steps_ && in_parts_ && added_in_parts(x)) return;
+        set(value() + static_cast<binary128>(x));
+    }
+    binary128 value() const {
+        if (!in_parts_) return other_;
+        using layout = binary_layout<binary128>;
+        const unsigned __int128 biased = static_cast<unsigned __int128>(u_ + layout::bias + layout::fraction_bits);
+        return from_bits<binary128>((negative_ ? layout::sign_bit : 0) | (biased << layout::fraction_bits) |
+                                    (n_ & layout::fraction_mask));
+    }
+
+private:
+    static constexpr unsigned __int128 one = 1;
+
+    bool added_in_parts(double x) {
+        const std::uint64_t b = std::bit_cast<std::uint64_t>(x);
+        const int e = static_cast<int>((b >> 52) & 0x7ff);
+        const int shift = e - 1075 - u_;  // v - u
+        if (e == 0 || e == 0x7ff || shift < 0 || shift > 60) return false;
+        const unsigned __int128 t = static_cast<unsigned __int128>((b & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << shift;
+        if (((b >> 63) != 0) == negative_) {
+            const unsigned __int128 m = n_ + t;
+            if ((m >> 113) == 0) {
+                n_ = m;
+                return true;
+            }
+            const unsigned __int128 q = m >> 1;
+            n_ = q + (m & q & 1);  // r = 1 and q odd: up to the even neighbour
+            ++u_;
+            return true;
+        }
+        if (t > n_ || ((n_ - t) >> 112) == 0) return false;
+        n_ -= t;
+        return true;
+    }
+
+    void set(binary128 v) {
+        const auto parts = decompose(v);
+        in_parts_ = parts.kind == value_class::finite && (parts.significand >> 112) != 0;
+        negative_ = parts.negative;
+        n_ = parts.significand;
+        u_ = parts.exponent;
+        other_ = v;
+    }
+
+    bool integer_steps_;
+    bool in_parts_ = false;  // the value is (-1)^negative_ n_ 2^u_, n_ in [2^112, 2^113)
+    bool negative_ = false;
+    unsigned __int128 n_ = 0;
+    int u_ = 0;
+    binary128 other_ = 0;  // the value when it is not in parts (zero, infinite, NaN)
+};

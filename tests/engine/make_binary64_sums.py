@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Writes binary64_sums.inc: lists of binary64 terms and their exact sum
+rounded once to binary64 and to binary128 (to nearest, ties to even), worked
+out with exact rationals (fractions.Fraction), none of the program's code.
+
+    python3 tests/engine/make_binary64_sums.py > tests/engine/binary64_sums.inc
+"""
+import random
+import struct
+from fractions import Fraction
+
+
+def value(bits):
+    return Fraction(struct.unpack("<d", struct.pack("<Q", bits))[0])
+
+
+def rounded(x, precision, min_exponent, max_exponent):
+    """x rounded to the binary format with the given precision, exponent of
+    the smallest subnormal spacing and largest exponent: (negative, magnitude)
+    with magnitude a Fraction, or None for an infinity."""
+    negative = x < 0
+    m = abs(x)
+    if m == 0:
+        return negative, Fraction(0)
+    e = m.numerator.bit_length() - m.denominator.bit_length()
+    while Fraction(2) ** e > m:
+        e -= 1
+    while Fraction(2) ** (e + 1) <= m:
+        e += 1
+    unit = max(e - precision + 1, min_exponent)
+    q, r = divmod(m / Fraction(2) ** unit, 1)
+    if r > Fraction(1, 2) or (r == Fraction(1, 2) and q % 2 == 1):
+        q += 1
+    result = q * Fraction(2) ** unit
+    if result >= Fraction(2) ** (max_exponent + 1):
+        return negative, None
+    return negative, result
+
+
+def binary64_bits(x):
+    negative, m = rounded(x, 53, -1074, 1023)
+    if m is None:
+        magnitude = 0x7FF0000000000000
+    else:
+        magnitude = struct.unpack("<Q", struct.pack("<d", float(m)))[0]  # exact: m is a binary64 number
+    return magnitude | (1 << 63 if negative and m != 0 else 0)
+
+
+def binary128_bits(x):
+    negative, m = rounded(x, 113, -16494, 16383)
+    bits = 0
+    if m != 0:
+        e = m.numerator.bit_length() - m.denominator.bit_length()
+        while Fraction(2) ** e > m:
+            e -= 1
+        while Fraction(2) ** (e + 1) <= m:
+            e += 1
+        significand = m / Fraction(2) ** (e - 112)
+        assert significand.denominator == 1 and e >= -16382
+        bits = ((e + 16383) << 112) | (significand.numerator - (1 << 112))
+    return bits | (1 << 127 if negative and m != 0 else 0)
+
+
+MAX = 0x7FEFFFFFFFFFFFFF
+TINY = 0x0000000000000001
+SIGN = 1 << 63
+
+
+def b(x):
+    return struct.unpack("<Q", struct.pack("<d", x))[0]
+
+
+def neg(bits):
+    return bits ^ SIGN
+
+
+hand = [
+    ("the smallest subnormal", [TINY]),
+    ("the smallest beside the largest, cancelled", [MAX, TINY, neg(MAX)]),
+    ("the same, negative", [neg(MAX), neg(TINY), MAX]),
+    ("1e300 1e-300 -1e300", [b(1e300), b(1e-300), b(-1e300)]),
+    ("1e200 1e-200 1e-300 -1e200", [b(1e200), b(1e-200), b(1e-300), b(-1e200)]),
+    ("max + max overflows binary64, not binary128", [MAX, MAX]),
+    ("max + half its ulp: a tie, to even, is the infinity", [MAX, b(2.0**970)]),
+    ("max + just below half its ulp", [MAX, b(2.0**970), neg(TINY)]),
+    ("-max - half its ulp", [neg(MAX), b(-(2.0**970))]),
+    ("a binary64 tie to even below", [b(1.0), b(2.0**-53)]),
+    ("a binary64 tie to even above", [b(1.0 + 2.0**-52), b(2.0**-53)]),
+    ("above a binary64 tie by the smallest subnormal", [b(1.0), b(2.0**-53), TINY]),
+    ("a binary128 tie to even below", [b(1.0), b(2.0**-113)]),
+    ("a binary128 tie to even above", [b(1.0), b(2.0**-112), b(2.0**-113)]),
+    ("above a binary128 tie far below", [b(1.0), b(2.0**-113), TINY]),
+    ("below a binary128 tie far below", [b(1.0), b(2.0**-113), neg(TINY)]),
+    ("the largest subnormal", [b(2.0**-1022), neg(TINY)]),
+    ("subnormals to the smallest normal", [0x000FFFFFFFFFFFFF, TINY]),
+    ("every term -0", [SIGN, SIGN]),
+    ("-0 and +0", [SIGN, 0]),
+    ("cancelled to zero", [b(1e308), b(-1e308), b(1e-308), b(-1e-308)]),
+    ("2^1023 nine times", [b(2.0**1023)] * 9),
+]
+
+
+def random_term(rng):
+    kind = rng.random()
+    if kind < 0.1:
+        return rng.getrandbits(52)  # a subnormal (or zero)
+    if kind < 0.15:
+        return rng.choice([MAX, TINY, 0x0010000000000000, b(1.0)])
+    return (rng.randrange(1, 2047) << 52) | rng.getrandbits(52)
+
+
+def random_lists(rng):
+    out = []
+    for k in range(48):
+        terms = []
+        for _ in range(rng.randrange(1, 40)):
+            t = random_term(rng) | (SIGN if rng.random() < 0.5 else 0)
+            terms.append(t)
+            if rng.random() < 0.6:
+                terms.append(neg(t))  # cancelling pairs leave the small terms to decide
+        if k % 3 == 0:
+            # Narrow spans: every bit of the sum's binary128 rounding counts.
+            centre = rng.randrange(-1000, 1000)
+            terms = [(max(1, min(2046, centre + 1023 + rng.randrange(-60, 60))) << 52) | rng.getrandbits(52)
+                     | (SIGN if rng.random() < 0.5 else 0) for _ in range(rng.randrange(2, 30))]
+        rng.shuffle(terms)
+        out.append(("random list %d" % k, terms))
+    return out
+
+
+def main():
+    rng = random.Random(20261215)
+    print("// Generated by make_binary64_sums.py: each list's exact sum rounded once to")
+    print("// binary64 and to binary128 by exact rational arithmetic.")
+    for name, terms in hand + random_lists(rng):
+        total = sum((value(t) for t in terms), Fraction(0))
+        all_negative_zero = all(t == SIGN for t in terms) and terms
+        b64 = binary64_bits(total)
+        b128 = binary128_bits(total)
+        if total == 0:
+            b64 = SIGN if all_negative_zero else 0
+            b128 = (1 << 127) if all_negative_zero else 0
+        words = ", ".join("0x%016x" % t for t in terms)
+        print('{"%s", {%s}, 0x%016x, 0x%016x, 0x%016x},' % (name, words, b64, b128 >> 64, b128 & (2**64 - 1)))
+
+
+main()
