@@ -92,8 +92,8 @@ void series_binary64_sums::runs_from(std::int32_t from, std::int32_t to) {
         const std::int32_t next = fill_runs(i, to, runs);
         const binary64_runs_method wide_method =
             method_ == series_sums_method::runs ? binary64_runs_method::frames : binary64_runs_method::term_by_term;
-        wide_.d = add_runs(wide_.d, runs, alternating_, wide_method);
-        wide_.magnitudes = alternating_ ? add_runs(wide_.magnitudes, runs, false, wide_method) : wide_.d;
+        wide_.d.d = add_runs(wide_.d.value(), runs, alternating_, wide_method);
+        wide_.magnitudes = alternating_ ? add_runs(wide_.magnitudes, runs, false, wide_method) : wide_.d.value();
         if (!ordinary_settled_) {
             for (int k = 0; k < runs.size; ++k) {
                 const std::int32_t end = runs.first[k] + runs.count[k];

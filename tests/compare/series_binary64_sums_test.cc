@@ -25,7 +25,7 @@ TEST(SeriesBinary64Sums, RunsAgainstEveryTerm) {
         for (const std::int64_t end : ends) {
             SCOPED_TRACE(std::string(alternating ? "alternating" : "harmonic") + " to " + std::to_string(end));
             const series_binary64_row a = runs.advance_to(end), b = plain.advance_to(end);
-            EXPECT_EQ(bits(a.wide.d), bits(b.wide.d));
+            EXPECT_EQ(bits(a.wide.d.value()), bits(b.wide.d.value()));
             EXPECT_EQ(bits(a.wide.magnitudes), bits(b.wide.magnitudes));
             EXPECT_EQ(std::bit_cast<std::uint32_t>(a.ordinary.s), std::bit_cast<std::uint32_t>(b.ordinary.s));
             EXPECT_EQ(a.ordinary.changed, b.ordinary.changed);
