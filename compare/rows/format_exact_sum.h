@@ -12,9 +12,11 @@
 // stay below 2^62, so a bin folded every 512 terms never overflows. A bin of
 // s < 0 holds a sum of values each divisible by 2^-s (checked per term), so
 // it is divisible too and shifting it right is exact. Folding adds
-// bin * 2^s into the 384-bit two's complement total; with s <= 100 every
-// term is below 2^154 / 2^-149 = 2^303 counts, and up to 2^62 terms stay
-// below 2^365 < 2^383: the total never overflows and its sign bit is right.
+// bin * 2^s into the 384-bit two's complement total; with s <= 250 every
+// term (m below 2^53) is below 2^303 counts, that is below 2^154, and up to
+// 2^62 terms stay below 2^365 < 2^383: the total never overflows and its
+// sign bit is right. (A folded bin, below 2^62 shifted by at most 250, is
+// below 2^312, well within the total.)
 #pragma once
 
 #include <array>
@@ -42,7 +44,7 @@ public:
         }
         not_negative_zero_ = true;
         const int s = (e == 0 ? 1 : e) - 926;
-        if (s > 100 || (s < 0 && std::countr_zero(static_cast<std::uint64_t>(m)) < -s)) {
+        if (s > 250 || (s < 0 && std::countr_zero(static_cast<std::uint64_t>(m)) < -s)) {
             known_ = false;
             return;
         }
