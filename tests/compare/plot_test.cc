@@ -17,23 +17,9 @@
 #include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "tests/compare/compare_child.h"
 
 namespace {
-
-child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}) {
-    child_setup setup;
-    setup.args = {SUMERR_COMPARE_BINARY};
-    setup.args.insert(setup.args.end(), args.begin(), args.end());
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.env.insert(setup.env.end(), env.begin(), env.end());
-    setup.new_session = true;
-    setup.timeout_seconds = 120;
-    child_result result = run_child(setup);
-    EXPECT_FALSE(result.timed_out);
-    return result;
-}
 
 TEST(PlotScript, TextsAsWritten) {
     EXPECT_EQ(gnuplot_quoted("it's a_b\\n"), "'it''s a_b\\n'");
@@ -250,7 +236,9 @@ TEST(Plot, WithoutGnuplot) {
     }
     temp_folder dir;
     dir.write("list.dat", "list\n2 F\n1 2\n");
-    const child_result r = run_compare(dir, {"list.dat", "--plot", "list.svg"}, {"PATH=" + dir.file("nothing")});
+    compare_child no_gnuplot;
+    no_gnuplot.env = {"PATH=" + dir.file("nothing")};
+    const child_result r = run_compare(dir, {"list.dat", "--plot", "list.svg"}, no_gnuplot);
     EXPECT_EQ(r.exit_status, 38);
     EXPECT_EQ(r.err,
               "sumerr-compare: cannot run gnuplot: No such file or directory; the plot 'list.svg' is not drawn\n");
