@@ -241,7 +241,9 @@ std::string compare_usage_text() {
            "                         neumaier, pairwise, sumk3, binary64, rounded_exact\n"
            "  --format F             sum in the format F: binary16, bfloat16, binary32 (the\n"
            "                         default) or binary64; every term, operation and stored\n"
-           "                         value is rounded to F, and the errors are in ulps of F\n"
+           "                         value is rounded to F, and the errors are in ulps of F;\n"
+           "                         a list's values are rounded to F once from their decimal\n"
+           "                         text (binary32: as sumerr rounds them, through binary64)\n"
            "  --csv FILE             also write the results to FILE as CSV (every method);\n"
            "                         --csv - writes the CSV on standard output, without the table\n"
            "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"
@@ -268,9 +270,10 @@ std::string compare_usage_text() {
            "Exit status: 0 on success; 2 for a wrong command line, or a --generate file that\n"
            "exists; 38 when an output (standard output, the CSV, the plot, the new list)\n"
            "cannot be written; otherwise the number of sumerr's failure report for the data\n"
-           "file (for example 29: not found, 59 and 64: a value that cannot be read). For\n"
+           "file (for example 29: not found, 59 and 64: a value that cannot be read; outside\n"
+           "binary32, 64 also for a value beyond the format's range or not finite). For\n"
            "--values: 29 the file is not found, 30 it cannot be read, 59 a field that is not\n"
-           "a number, 64 a number beyond binary32's range.\n";
+           "a number, 64 a number beyond the format's range (outside binary32, or not finite).\n";
 }
 
 std::string compare_version_text() { return std::string("sumerr-compare ") + SUMERR_VERSION + "\n"; }

@@ -1,18 +1,21 @@
 #include "compare/compare_run.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/decade.h"
 #include "base/failure_number.h"
+#include "compare/input_run.h"
 #include "compare/output/csv.h"
-#include <chrono>
-
+#include "compare/output/plot.h"
+#include "compare/output/table.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
-#include "compare/output/plot.h"
 #include "compare/rows/series_comparison.h"
-#include "compare/output/table.h"
+#include "recio/convert/decimal_to_binary.h"
 #include "recio/failure/failure_report.h"
 #include "recio/input/data_file.h"
 #include "recio/platform/files.h"
@@ -92,14 +95,31 @@ private:
     bool written_ = false;
 };
 
-}  // namespace
+// The values of a data file's own list in a format other than binary32: each
+// the decimal rounded once to it. A number without a finite value there is
+// named on standard error; the list reader then ends the run with 64 at it,
+// as at a binary32 value beyond binary32's range.
+class format_conversion final : public value_conversion {
+public:
+    format_conversion(const values_format& format, const std::string& data_file)
+        : format_(format), data_file_(data_file) {}
 
-std::string format_refusal(run_mode mode, number_format format) {
-    if (mode != run_mode::data_list || format == number_format::fp32) return "";
-    return std::string("a data list is compared in binary32 only (sumerr reads its values so); --values reads a "
-                       "list in ") +
-           traits_of(format).name;
-}
+    bool convert(std::string_view chars, double& out) const override {
+        const std::optional<double> v = finite_in_format(chars, format_);
+        if (v) {
+            out = *v;
+            return true;
+        }
+        if (decimal_to_binary64(chars)) error_line(data_file_ + ": '" + std::string(chars) + "' " + refusal_in_format(chars, format_));
+        return false;
+    }
+
+private:
+    values_format format_;
+    const std::string& data_file_;
+};
+
+}  // namespace
 
 comparison read_and_compare(const std::string& data_file, number_format format) {
     comparison c;
@@ -111,17 +131,16 @@ comparison read_and_compare(const std::string& data_file, number_format format) 
     // term array is created (179 beyond 9 decades, 41) and never touched. The
     // trace flag is read and left aside: sumerr's trace goes into the data
     // file, which is never written here.
-    const data_request request = read_data_file(data);
+    data_request request = read_data_parameters(data);
     c.mode = request.mode;
     c.n = request.n;
+    if (format != number_format::fp32 && request.mode == run_mode::data_list) {
+        const format_conversion conversion(values_format_of(format), data_file);
+        c.rows.push_back(format_list_row(format, read_converted_terms(data, request, conversion), data_file));
+        return c;
+    }
+    read_terms(data, request);
     if (format != number_format::fp32) {
-        const std::string refusal = format_refusal(request.mode, format);
-        if (!refusal.empty()) {
-            const std::string line = "sumerr-compare: " + refusal + " (sumerr-compare --help shows the usage)\n";
-            int ignored = 0;
-            write_all(standard_error_fd, line.data(), line.size(), ignored);
-            end_process(2);
-        }
         progress_line progress(decade_end(request.n), request.n);
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
                                    [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); });

@@ -11,15 +11,12 @@
 // and computes the comparison. A failure while reading ends the process with
 // sumerr's report and status; so do 179 and 41 for the term array, which is
 // reserved as sumerr reserves it.
-// In another format than binary32 the series rows are the format's own
-// (format_comparison.h), with a progress line on standard error when it is a
-// terminal and the run is long; a data list in another format is refused
-// with a usage error (its values would be rounded by sumerr's rule first):
-// --values reads a list in any format.
+// In another format than binary32 the rows are the format's own
+// (format_comparison.h): a series with a progress line on standard error when
+// it is a terminal and the run is long; a data list read as sumerr reads it
+// (the same values, records and failures), each value's decimal rounded once
+// to the format, a value without a finite one there ending the run with 64.
 comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32);
-
-// What keeps a data file from being compared in `format`: "" when nothing.
-std::string format_refusal(run_mode mode, number_format format);
 
 // Writes the table on standard output, then the CSV and the plot where the
 // options ask for them. An output that cannot be written ends the process

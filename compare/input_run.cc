@@ -12,15 +12,34 @@
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
 
-namespace {
-
 void error_line(const std::string& text) {
     const std::string line = "sumerr-compare: " + text + "\n";
     int ignored = 0;
     write_all(standard_error_fd, line.data(), line.size(), ignored);
 }
 
-}  // namespace
+values_format values_format_of(number_format format) {
+    const format_traits t = traits_of(format);
+    values_format f;
+    f.binary32 = format == number_format::fp32;
+    f.binary64 = format == number_format::fp64;
+    f.precision = t.precision;
+    f.min_exponent = t.min_exponent;
+    f.max_exponent = t.max_exponent;
+    f.name = t.name;
+    return f;
+}
+
+comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name) {
+    comparison_row row;
+    // Every value is finite (finite_in_format refuses the others), so the
+    // exact sum is a number; the check stays for a caller that lets one by.
+    if (!compare_list_in(format, values, row)) {
+        error_line(name + ": a value is no finite number");
+        end_process(msg::input_conversion);
+    }
+    return row;
+}
 
 comparison read_values_and_compare(const std::string& file, number_format format) {
     const std::string name = file == "-" ? "standard input" : file;
@@ -30,15 +49,7 @@ comparison read_values_and_compare(const std::string& file, number_format format
         error_line("cannot read " + name + ": " + system_text(text.error, scratch, sizeof scratch));
         end_process(text.not_found ? msg::file_not_found : msg::open_failure);
     }
-    const format_traits t = traits_of(format);
-    values_format wanted;
-    wanted.binary32 = format == number_format::fp32;
-    wanted.binary64 = format == number_format::fp64;
-    wanted.precision = t.precision;
-    wanted.min_exponent = t.min_exponent;
-    wanted.max_exponent = t.max_exponent;
-    wanted.name = t.name;
-    values_list list = parse_values(text.bytes, wanted);
+    values_list list = parse_values(text.bytes, values_format_of(format));
     if (list.error.empty() && std::max(list.values.size(), list.format_values.size()) > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         list.error = "more values than a list can hold";
         list.status = msg::input_conversion;
@@ -52,14 +63,7 @@ comparison read_values_and_compare(const std::string& file, number_format format
     c.format = format;
     if (format != number_format::fp32) {
         c.n = static_cast<std::int32_t>(list.format_values.size());
-        comparison_row row;
-        // Every value is finite (parse_values refuses the others), so the
-        // exact sum is a number.
-        if (!compare_list_in(format, list.format_values, row)) {
-            error_line(name + ": a value is no finite number");
-            end_process(msg::input_conversion);
-        }
-        c.rows.push_back(row);
+        c.rows.push_back(format_list_row(format, list.format_values, name));
         return c;
     }
     c.n = static_cast<std::int32_t>(list.values.size());

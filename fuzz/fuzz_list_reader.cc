@@ -1,8 +1,10 @@
 // Drives the input side of a whole data-list run from arbitrary bytes: the
 // control record, the parameter record (count and flag) and the value list,
-// records split on LF. Each input runs three times: with the list reader's
-// quick path for plain numbers, with the general scan alone, and with the
-// values of a data list read on two threads where they are plain numbers. A failure number is
+// records split on LF. Each input runs four times: with the list reader's
+// quick path for plain numbers, with the general scan alone, with the
+// values of a data list read on two threads where they are plain numbers,
+// and with the values read as a converted array under binary32's own rule
+// (each value's characters handed to the conversion). A failure number is
 // an ordinary outcome; a crash, a leak, a sanitizer report, or any difference
 // between the runs (values stored, failure number, records consumed) is a
 // finding, printed as a line ready for the reader's value tables.
@@ -18,6 +20,7 @@
 #include "recio/input/data_file.h"
 #include "recio/input/fixed_text_reader.h"
 #include "recio/input/list_reader.h"
+#include "support/binary32_rule.h"
 #include "support/string_record_source.h"
 
 namespace {
@@ -35,12 +38,17 @@ struct outcome {
     bool operator==(const outcome&) const = default;
 };
 
-outcome run(std::string_view input, bool allow_quick_path, list_reading values = list_reading::record_by_record) {
+enum class values_read { by_list_reader, converted };
+
+outcome run(std::string_view input, bool allow_quick_path, list_reading values = list_reading::record_by_record,
+            values_read how = values_read::by_list_reader) {
     string_record_source source(input);
     list_scan_state state;
     state.allow_quick_path = allow_quick_path;
     outcome o;
     std::vector<binary32> terms;
+    std::vector<double> wide;  // a converted array's elements
+    const binary32_rule rule;
     try {
         char control[80];
         read_fixed_text(source, control, sizeof control);
@@ -52,7 +60,12 @@ outcome run(std::string_view input, bool allow_quick_path, list_reading values =
 
         const std::int32_t count = o.n < 0 ? 0 : (o.n > max_terms ? max_terms : o.n);
         terms.assign(static_cast<std::size_t>(count), 0.0f);
-        if (values == list_reading::record_by_record) {
+        if (how == values_read::converted) {
+            wide.assign(terms.size(), 0.0);
+            begin_list_read(state, source);
+            read_list_item(state, source, converted_array_item(wide.data(), wide.size(), rule));
+            end_list_read(state);
+        } else if (values == list_reading::record_by_record) {
             begin_list_read(state, source);
             read_list_item(state, source, binary32_array_item(terms.data(), terms.size()));
             end_list_read(state);
@@ -65,6 +78,8 @@ outcome run(std::string_view input, bool allow_quick_path, list_reading values =
         }
         o.failure = f.number;
     }
+    // Each element is a binary32 number widened: narrowed back exactly.
+    for (std::size_t i = 0; i < wide.size(); ++i) terms[i] = static_cast<binary32>(wide[i]);
     o.terms.resize(terms.size());
     if (!terms.empty()) std::memcpy(o.terms.data(), terms.data(), terms.size() * sizeof(binary32));
     o.records = source.records_fetched();
@@ -116,5 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (quick != general) report_difference("the quick path and the general scan", input, "quick path  ", quick, "general scan", general);
     const outcome parallel = run(input, true, list_reading::parallel_when_plain);
     if (parallel != quick) report_difference("the two-thread reading and the list reader", input, "two threads ", parallel, "list reader ", quick);
+    const outcome converted = run(input, true, list_reading::record_by_record, values_read::converted);
+    if (converted != quick) report_difference("a converted array and a binary32 array", input, "converted   ", converted, "binary32    ", quick);
     return 0;
 }

@@ -8,17 +8,7 @@
 #include <vector>
 
 #include "base/arithmetic.h"
-
-// A narrower format to round the values to instead of binary32: its
-// precision and exponent range (binary16's, bfloat16's), or binary64 itself.
-struct values_format {
-    bool binary32 = true;  // sumerr's rule; the rest is unused
-    bool binary64 = false;  // the decimal rounded once to binary64
-    int precision = 0;
-    int min_exponent = 0;
-    int max_exponent = 0;
-    const char* name = "binary32";
-};
+#include "compare/input/decimal_in_format.h"
 
 struct values_list {
     std::vector<binary32> values;
@@ -40,9 +30,3 @@ struct values_list {
 // For another format, each number is the decimal rounded once to it; a
 // number beyond its range is an error as beyond binary32's is.
 values_list parse_values(std::string_view text, const values_format& format = {});
-
-// The decimal number `chars` rounded once to the format of `precision` bits
-// and the exponent range given (to nearest, ties to even, subnormals,
-// infinity beyond the range), held in binary64; no value when the text is
-// no number.
-std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent);

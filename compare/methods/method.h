@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+
+#include "compare/methods/number_format.h"
 
 enum class method : std::size_t {
     ordinary,       // left to right in binary32 (SUMA_obisnuita)
@@ -34,3 +37,11 @@ inline constexpr std::array<method_names, method_count> method_name = {{
 }};
 
 constexpr std::size_t index_of(method m) { return static_cast<std::size_t>(m); }
+
+// A method's label in `format`: the wider format's method names the format
+// it sums in there (binary64 is binary32's wider format).
+inline std::string method_label(std::size_t m, number_format format) {
+    if (m == index_of(method::binary64) && format != number_format::fp32)
+        return std::string("wider (") + traits_of(format).wider + "), rounded";
+    return method_name[m].label;
+}

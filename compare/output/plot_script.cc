@@ -50,12 +50,18 @@ std::string power_label(int k, bool negative) {
 
 std::string power_value(int k, bool negative) { return std::string(negative ? "-" : "") + "1e" + std::to_string(k); }
 
+// The power of ten above the largest error (0 for errors up to 1 ulp); the
+// error axis reaches to twice it.
+int error_axis_top(double largest_error) {
+    return largest_error <= 1 ? 0 : static_cast<int>(std::ceil(std::log10(largest_error)));
+}
+
 // The error axis `axis` (x or y), `pixels` long: symmetric around 0, up to
 // the next power of ten above the largest error, on an asinh scale (near 0
 // linear, beyond about 1 ulp logarithmic on both sides), labelled at 0 and
 // at powers of ten on both sides (+-1 only where the range is narrow).
 std::string error_axis(char axis, double largest_error, int pixels) {
-    const int top = largest_error <= 1 ? 0 : static_cast<int>(std::ceil(std::log10(largest_error)));
+    const int top = error_axis_top(largest_error);
     // Powers labelled on either side of 0, so that the labels stay apart.
     const int labels = std::max(1, pixels / pixels_per_label / 2);
     const int step = std::max(1, (top + labels - 1) / labels);
@@ -83,13 +89,56 @@ std::string terms_axis(const plot_extent& e) {
     return out + range;
 }
 
-std::string left_out_of(const plot_extent& e, const output_options& options) {
+std::string left_out_of(const plot_extent& e, const output_options& options, number_format format) {
     std::string left_out;
     for (std::size_t m = 0; m < method_count; ++m) {
-        if (options.methods[m] && !e.drawn[m]) left_out += std::string(left_out.empty() ? "" : ", ") + method_name[m].label;
+        if (options.methods[m] && !e.drawn[m]) left_out += std::string(left_out.empty() ? "" : ", ") + method_label(m, format);
     }
     return left_out;
 }
+
+// The note on the methods left out, in the lower left corner of a frame
+// `columns` characters wide: broken after a comma into lines that fit (every
+// method of a list of no values would run out of the frame on one line), the
+// last line where a single one stands. The names hold no quote or
+// backslash, which the string in double quotes would take apart.
+std::string left_out_label(const std::string& left_out, int columns) {
+    const std::string text = "no finite error to draw: " + left_out;
+    std::string lines;
+    int breaks = 0;
+    std::size_t line_start = 0;
+    std::size_t last_break = std::string::npos;  // after the last ", " on this line
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i - line_start >= static_cast<std::size_t>(columns) && last_break != std::string::npos) {
+            lines += text.substr(line_start, last_break - line_start - 1) + "\\n";
+            ++breaks;
+            line_start = last_break;
+            last_break = std::string::npos;
+        }
+        if (text[i] == ',' && i + 1 < text.size() && text[i + 1] == ' ') last_break = i + 2;
+    }
+    lines += text.substr(line_start);
+    return "set label 1 \"" + lines + "\" at graph 0.01, graph 0.03 offset 0," + std::to_string(breaks) + " noenhanced\n";
+}
+
+// The texts that name the format. binary32's plots keep the texts they
+// always had; another format's name goes into the title and onto every error
+// axis. A series panel's axis text runs along a short side (some 120 pixels
+// in the smallest plot), so the name takes a line of its own there.
+// (The title is shorter there, so that the longest, the alternating series
+// in binary64, stays inside the smallest plot.)
+std::string plot_title(const comparison& c, const std::string& what) {
+    if (c.format == number_format::fp32) return "Errors of the summation methods: " + what;
+    return std::string("Summation errors in ") + traits_of(c.format).name + ": " + what;
+}
+
+std::string panel_label(const comparison& c, const char* binary32_text, const std::string& first_line,
+                        const std::string& second_line) {
+    if (c.format == number_format::fp32) return std::string("set ylabel '") + binary32_text + "' noenhanced\n";
+    return "set ylabel \"" + first_line + "\\n" + second_line + "\" noenhanced\n";
+}
+
+std::string ulps_of(const comparison& c) { return std::string(traits_of(c.format).name) + " ulps"; }
 
 // Pixels of the layout: the title above, the axis texts and the key below.
 constexpr int title_pixels = 40;
@@ -106,8 +155,8 @@ std::string series_script(const comparison& c, const output_options& o, const st
                           const plot_extent& e) {
     const int w = o.plot_width;
     const int h = o.plot_height;
-    const plot_key key = lay_out_key(coinciding_groups(c, e.drawn), w - 20);
-    const std::string left_out = left_out_of(e, o);
+    const plot_key key = lay_out_key(coinciding_groups(c, e.drawn), w - 20, c.format);
+    const std::string left_out = left_out_of(e, o, c.format);
     const int key_pixels = key.pixels + 4;
     const int bottom = key_pixels + axis_text_pixels + (left_out.empty() ? 0 : note_pixels);
     const int panels = h - title_pixels - panel_gap_pixels - bottom;
@@ -118,7 +167,7 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += "set datafile separator comma\n";
     s += "set datafile missing \"nan\"\n";
     s += "set multiplot title " +
-         gnuplot_quoted(std::string("Errors of the summation methods: ") + series_title(c.mode)) + " noenhanced\n";
+         gnuplot_quoted(plot_title(c, series_title(c.mode))) + " noenhanced\n";
     s += "set lmargin at screen " + screen(left_pixels, w) + "\n";
     s += "set rmargin at screen " + screen(w - right_pixels, w) + "\n";
     s += "set grid\n";
@@ -138,7 +187,7 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += "set tmargin at screen " + screen(h - title_pixels, h) + "\n";
     s += "set bmargin at screen " + screen(bottom + lower + panel_gap_pixels, h) + "\n";
     s += "set format x ''\nunset xlabel\n";
-    s += "set ylabel 'ulps (asinh scale)' noenhanced\n";
+    s += panel_label(c, "ulps (asinh scale)", ulps_of(c), "(asinh scale)");
     s += error_axis('y', e.largest_error, upper);
     s += plots + "\n";
 
@@ -150,7 +199,7 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += "unset nonlinear y\n";
     s += "set yrange [-" + std::to_string(close_up_ulps) + ":" + std::to_string(close_up_ulps) + "]\n";
     s += std::string("set ytics ") + (lower < 150 ? "2" : "1") + "\n";
-    s += "set ylabel 'close-up, ulps (linear)' noenhanced\n";
+    s += panel_label(c, "close-up, ulps (linear)", "close-up (linear),", ulps_of(c));
     s += draw_key(key, o, key_pixels);
     if (!left_out.empty()) {
         s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) + " at screen " +
@@ -161,13 +210,30 @@ std::string series_script(const comparison& c, const output_options& o, const st
     return s;
 }
 
+// The error axis of a list's bars: its pixels, and how far each side reaches.
+constexpr int bars_axis_margin_pixels = 260;  // the names on the left, a little room on the right
+double bars_axis_reach(double largest_error) { return 2 * std::pow(10.0, error_axis_top(largest_error)); }
+
+// Whether a bar's error, written after the end of a bar reaching to `ulps`,
+// stays inside the frame. The axis is asinh-scaled and symmetric: 0 at the
+// middle, the reach at either end.
+bool fits_after_bar(double ulps, const std::string& text, double reach, int width) {
+    if (ulps <= 0) return true;  // written right of 0
+    const double half = (width - bars_axis_margin_pixels) / 2.0;
+    const double end = std::asinh(ulps) / std::asinh(reach) * half;
+    return half - end >= static_cast<double>(text.size() + 2) * char_pixels;
+}
+
 // A data list: one bar per shown method, lying along the error axis (asinh,
 // as for a series) from 0 to its error, ended by the method's point, with the
 // method's name beside it and the error written out: errors under one ulp
-// stay readable as text.
+// stay readable as text. An error that would run out of the frame after its
+// bar is written left of 0 instead, where a bar to the right leaves room.
 std::string list_script(const comparison& c, const output_options& o, const plot_extent& e) {
     const row_figures f = figures_of(c.rows[0]);
+    const double reach = bars_axis_reach(e.largest_error);
     std::string data = "$bars << EOD\n";
+    std::string moved;  // the errors written left of 0
     std::string names;
     std::string bars;
     int position = 0;
@@ -177,8 +243,11 @@ std::string list_script(const comparison& c, const output_options& o, const plot
         if (!e.drawn[m]) continue;
         const double ulps = f.error[m].ulps;
         const int y = shown - position;  // the first method on top
-        data += std::to_string(y) + " " + real_text(ulps, 17) + " \"" + ulps_text(ulps, true) + "\"\n";
-        names += std::string(names.empty() ? "" : ", ") + gnuplot_quoted(method_name[m].label) + " " + std::to_string(y);
+        const std::string text = ulps_text(ulps, true);
+        const bool fits = fits_after_bar(ulps, text, reach, o.plot_width);
+        data += std::to_string(y) + " " + real_text(ulps, 17) + " \"" + (fits ? text : "") + "\"\n";
+        if (!fits) moved += std::to_string(y) + " \"" + text + "\"\n";
+        names += std::string(names.empty() ? "" : ", ") + gnuplot_quoted(method_label(m, c.format)) + " " + std::to_string(y);
         const method_look l = look_of(m);
         bars += std::string(bars.empty() ? "plot " : ", \\\n     ") + "$bars every ::" + std::to_string(position) +
                 "::" + std::to_string(position) + " using (0):1:(0):2:($1-0.35):($1+0.35) with boxxyerror notitle" +
@@ -188,29 +257,27 @@ std::string list_script(const comparison& c, const output_options& o, const plot
         ++position;
     }
     data += "EOD\n";
+    if (!moved.empty()) data += "$moved << EOD\n" + moved + "EOD\n";
     std::string s = plot_terminal(o);
     s += data;
     // The title centred on the whole plot, not on the frame beside the names.
-    s += "set label 2 " + gnuplot_quoted(std::string("Errors of the summation methods: data list of ") +
-                                         std::to_string(c.rows[0].terms) + " values") +
+    s += "set label 2 " + gnuplot_quoted(plot_title(c, "data list of " + std::to_string(c.rows[0].terms) + " values")) +
          " at screen 0.5, screen " + screen(o.plot_height - 20, o.plot_height) + " center noenhanced\n";
     s += "set tmargin at screen " + screen(o.plot_height - 40, o.plot_height) + "\n";
-    s += "set xlabel 'error in binary32 ulps of the exact sum (asinh scale)' noenhanced\n";
-    s += error_axis('x', e.largest_error, o.plot_width - 260);
+    s += "set xlabel " + gnuplot_quoted("error in " + ulps_of(c) + " of the exact sum (asinh scale)") + " noenhanced\n";
+    s += error_axis('x', e.largest_error, o.plot_width - bars_axis_margin_pixels);
     s += "set yrange [0.4:" + std::to_string(shown) + ".6]\n";
     s += "set ytics (" + names + ") noenhanced\n";
     s += "set grid xtics\n";
     s += "set lmargin 30\n";
     s += "unset key\n";
-    const std::string left_out = left_out_of(e, o);
-    if (!left_out.empty()) {
-        s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) +
-             " at graph 0.01, graph 0.03 noenhanced\n";
-    }
+    const std::string left_out = left_out_of(e, o, c.format);
+    if (!left_out.empty()) s += left_out_label(left_out, (o.plot_width - bars_axis_margin_pixels) / char_pixels);
     // Each bar's error beside it, right of its end or, for a bar to the left,
     // right of 0, clear of the names.
-    s += bars + ", \\\n     $bars using ($2 >= 0 ? $2 : 0):1:3 with labels left offset char 1.5,0 notitle\n";
-    return s;
+    s += bars + ", \\\n     $bars using ($2 >= 0 ? $2 : 0):1:3 with labels left offset char 1.5,0 notitle";
+    if (!moved.empty()) s += ", \\\n     $moved using (0):1:2 with labels right offset char -1.5,0 notitle";
+    return s + "\n";
 }
 
 }  // namespace
@@ -224,18 +291,14 @@ std::string plot_script(const comparison& c, const output_options& options, cons
 
     // A list with nothing to draw: the frame, naming what is left out.
     std::string s = plot_terminal(options);
-    s += "set title " + gnuplot_quoted(std::string("Errors of the summation methods: ") + series_title(c.mode)) +
-         " noenhanced\n";
+    s += "set title " + gnuplot_quoted(plot_title(c, series_title(c.mode))) + " noenhanced\n";
     s += "set xlabel 'number of terms' noenhanced\n";
-    s += "set ylabel 'error in binary32 ulps of the exact sum' noenhanced\n";
+    s += "set ylabel " + gnuplot_quoted("error in " + ulps_of(c) + " of the exact sum") + " noenhanced\n";
     s += terms_axis(e);
     s += error_axis('y', e.largest_error, options.plot_height);
     s += "set grid\n";
     s += "set key outside below center horizontal noenhanced\n";
-    const std::string left_out = left_out_of(e, options);
-    if (!left_out.empty()) {
-        s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) +
-             " at graph 0.01, graph 0.03 noenhanced\n";
-    }
+    const std::string left_out = left_out_of(e, options, c.format);
+    if (!left_out.empty()) s += left_out_label(left_out, (options.plot_width - 140) / char_pixels);
     return s + "plot 0 notitle lc rgb \"gray\"\n";
 }

@@ -65,7 +65,7 @@ std::string sweep_script(const comparison& c, const output_options& o, const std
         for (std::size_t m = 0; m < method_count; ++m) drawn[m] = drawn[m] || (o.methods[m] && !std::isnan(f.error[m].relative));
     }
     const int decades = static_cast<int>(std::ceil(std::log10(most)));
-    const plot_key key = lay_out_key(coinciding_groups(c, drawn), w - 20);
+    const plot_key key = lay_out_key(coinciding_groups(c, drawn), w - 20, c.format);
     const int bottom = key.pixels + 4 + axis_text_pixels + note_pixels;
 
     std::string s = plot_terminal(o);

@@ -84,14 +84,6 @@ std::string figures_legend(number_format format) {
     return text;
 }
 
-// The label of a method in the table: the wider format's method names the
-// format it sums in.
-std::string method_label(method m, number_format format) {
-    if (m == method::binary64 && format != number_format::fp32)
-        return std::string("wider (") + traits_of(format).wider + "), rounded";
-    return method_name[index_of(m)].label;
-}
-
 std::string heading(const comparison& c) {
     std::string out = "sumerr-compare: ";
     out += series_title(c.mode);
@@ -110,7 +102,7 @@ std::string heading(const comparison& c) {
 void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m) {
     const std::size_t i = index_of(m);
     out += "  ";
-    append_left(out, method_label(m, row.format), label_width);
+    append_left(out, method_label(i, row.format), label_width);
     append_right(out, format_text(row.value[i], row.format), value_width);
     append_right(out, ulps_text(f.error[i].ulps, true), ulps_width);
     append_right(out, relative_text(f.error[i].relative), relative_width);

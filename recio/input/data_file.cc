@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string_view>
 
 #include "base/decade.h"
+#include "base/failure_number.h"
 #include "recio/failure/allocate_array.h"
+#include "recio/failure/failure_report.h"
 #include "recio/input/fixed_text_reader.h"
 #include "recio/input/list_reader.h"
 #include "recio/input/parallel_list.h"
@@ -56,6 +59,23 @@ void read_list_values(record_source& data, binary32* terms, std::int32_t count, 
     begin_list_read(state, data);
     read_list_item(state, data, binary32_array_item(terms, static_cast<std::size_t>(count)));
     end_list_read(state);
+}
+
+std::vector<double> read_converted_terms(record_source& data, const data_request& request,
+                                         const value_conversion& conversion) {
+    const std::int32_t count = std::max<std::int32_t>(request.n, 0);
+    allocate_array(count);
+    std::vector<double> values;
+    try {
+        values.assign(static_cast<std::size_t>(count), 0.0);
+    } catch (const std::bad_alloc&) {
+        report_severe(msg::no_memory);
+    }
+    list_scan_state state;
+    begin_list_read(state, data);
+    read_list_item(state, data, converted_array_item(values.data(), values.size(), conversion));
+    end_list_read(state);
+    return values;
 }
 
 data_request read_data_file(record_source& data, list_reading how) {

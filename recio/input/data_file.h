@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/arithmetic.h"
+#include "recio/input/list_item.h"
 #include "recio/records/record_source.h"
 
 enum class run_mode { data_list, harmonic, alternating };
@@ -49,6 +51,15 @@ void read_list_values(record_source& data, binary32* terms, std::int32_t count, 
 //    pass that stores no term, so nothing else reads or writes it here.
 // nullptr for an array of no element.
 void read_terms(record_source& data, data_request& request, list_reading how = list_reading::automatic);
+
+// A data list's values, each converted from its characters by `conversion`
+// instead of to binary32: the statement, the records it takes and every
+// failure as read_terms's for the data list of `request` (the binary32 array
+// is reserved as there, so 179 and 41 keep their meaning, and is never
+// touched); the values in binary64, zero where a null or a slash leaves an
+// element unchanged. Read record by record.
+std::vector<double> read_converted_terms(record_source& data, const data_request& request,
+                                         const value_conversion& conversion);
 
 // read_data_parameters, then read_terms, nothing in between. (sumerr writes a
 // series table's title and header between the two, so that a refused array

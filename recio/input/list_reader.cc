@@ -22,12 +22,15 @@
 
 namespace {
 
-enum class element_kind { text, integer, logical, single };
+// single: a binary32 element; converted: a binary64 element of a converted
+// array, whose numbers its conversion makes.
+enum class element_kind { text, integer, logical, single, converted };
 
 struct element {
     element_kind kind;
     void* target;
-    std::size_t text_length;  // for text
+    std::size_t text_length;                       // for text
+    const value_conversion* conversion = nullptr;  // for converted
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -113,6 +116,7 @@ private:
     // Passing the end of the current record while looking for a value.
     void cross_record_end();
     void store(const scanned_value& v, const element& e);
+    double store_number(std::string_view chars, const element& e);
 
     [[noreturn]] void fail(int number) {
         if (s_.status == 0) s_.status = number;
@@ -411,14 +415,12 @@ const scanned_value* list_scanner::quoted_text() {
 // The first component is stored before the rest is checked, so a malformed
 // end leaves it stored like any value before a failure.
 const scanned_value* list_scanner::pair(const element& e) {
-    if (e.kind != element_kind::single) fail(msg::input_conversion);
+    if (e.kind != element_kind::single && e.kind != element_kind::converted) fail(msg::input_conversion);
     ++s_.next;
     skip_within_value();
     const char* const begin = s_.next;
     const numeric_extent n = scan_numeric(false);
-    const std::optional<binary32> first = decimal_to_binary32(std::string_view(begin, n.end));
-    if (!first) fail(msg::input_conversion);
-    *static_cast<binary32*>(e.target) = *first;
+    const double first = store_number(std::string_view(begin, n.end), e);
     s_.next = n.end;
     skip_within_value();
     expect(',');
@@ -428,7 +430,7 @@ const scanned_value* list_scanner::pair(const element& e) {
     expect(')');
     scanned_value v;
     v.form = value_form::pair;
-    v.pair_value = *first;
+    v.pair_value = first;
     return set_value(v);
 }
 
@@ -488,10 +490,8 @@ void list_scanner::store(const scanned_value& v, const element& e) {
     case value_form::integer:
     case value_form::real: {
         const std::string_view chars(v.chars, v.length);
-        if (e.kind == element_kind::single) {
-            const std::optional<binary32> x = decimal_to_binary32(chars);
-            if (!x) fail(msg::input_conversion);
-            *static_cast<binary32*>(e.target) = *x;
+        if (e.kind == element_kind::single || e.kind == element_kind::converted) {
+            store_number(chars, e);
             return;
         }
         if (e.kind != element_kind::integer) fail(msg::input_conversion);
@@ -510,10 +510,30 @@ void list_scanner::store(const scanned_value& v, const element& e) {
         return;
     }
     case value_form::pair:
+        if (e.kind == element_kind::converted) {
+            *static_cast<double*>(e.target) = v.pair_value;
+            return;
+        }
         if (e.kind != element_kind::single) fail(msg::input_conversion);
-        *static_cast<binary32*>(e.target) = v.pair_value;
+        // A binary32 number widened and narrowed again: the same bits.
+        *static_cast<binary32*>(e.target) = static_cast<binary32>(v.pair_value);
         return;
     }
+}
+
+// The characters of a number converted for a single or a converted element
+// (64 when there is no value) and stored; the value stored, held in binary64.
+double list_scanner::store_number(std::string_view chars, const element& e) {
+    if (e.kind == element_kind::single) {
+        const std::optional<binary32> x = decimal_to_binary32(chars);
+        if (!x) fail(msg::input_conversion);
+        *static_cast<binary32*>(e.target) = *x;
+        return static_cast<double>(*x);
+    }
+    double x = 0;
+    if (!e.conversion->convert(chars, x)) fail(msg::input_conversion);
+    *static_cast<double*>(e.target) = x;
+    return x;
 }
 
 void transfer(list_scanner& scanner, const element& e, bool quick = false) {
@@ -553,6 +573,13 @@ void read_list_item(list_scan_state& state, record_source& source, const list_it
         auto* const elements = static_cast<binary32*>(item.storage);
         for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i)
             transfer(scanner, {element_kind::single, elements + i, 0}, state.allow_quick_path);
+        return;
+    }
+    case item_kind::converted_array: {
+        // The general scan for every element: the quick path is binary32's.
+        auto* const elements = static_cast<double*>(item.storage);
+        for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i)
+            transfer(scanner, {element_kind::converted, elements + i, 0, item.conversion});
         return;
     }
     }

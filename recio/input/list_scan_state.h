@@ -30,7 +30,7 @@ struct scanned_value {
     const char* chars = nullptr;
     std::size_t length = 0;
     bool truth = false;
-    binary32 pair_value = 0.0f;
+    double pair_value = 0.0;  // as stored: a binary32 one widened, exactly
 };
 
 struct free_deleter {

@@ -11,15 +11,9 @@
 
 #include "support/child_process.h"
 #include "support/temp_folder.h"
-#include "tests/compare/compare_run.h"
+#include "tests/compare/compare_child.h"
 
 namespace {
-
-child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args, const std::string& stdin_text) {
-    child_setup setup = compare_setup(dir, args);
-    setup.stdin_text = stdin_text;
-    return run_compare(setup);
-}
 
 child_result run_sumerr(const temp_folder& dir, const std::string& name) {
     child_setup setup;
@@ -126,7 +120,9 @@ TEST(CompareValues, PlainListsOfNumbers) {
         EXPECT_NE(r.out.find("4 values: exact sum 1.5,"), std::string::npos) << c.name << "\n" << r.out;
     }
     // Standard input.
-    const child_result r = run_compare(dir, {"--values", "-"}, "1e30 1 -1e30 0.5\n");
+    compare_child piped;
+    piped.stdin_text = "1e30 1 -1e30 0.5\n";
+    const child_result r = run_compare(dir, {"--values", "-"}, piped);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.out.find("4 values: exact sum 1.5,"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(data file standard input)"), std::string::npos);

@@ -18,16 +18,10 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "support/unix_socket.h"
-#include "tests/compare/compare_run.h"
+#include "tests/compare/compare_child.h"
 #include "tests/compare/csv_reader.h"
 
 namespace {
-
-child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args, int stdout_fd) {
-    child_setup setup = compare_setup(dir, args);
-    setup.stdout_fd = stdout_fd;
-    return run_compare(setup);
-}
 
 // sumerr on the same file, its name typed on a pipe, without a terminal.
 child_result run_sumerr(const temp_folder& dir, const std::string& name) {
@@ -231,7 +225,9 @@ TEST(CompareProgram, UnwritableOutputs) {
     dir.write("data.txt", "list\n2 F\n1 2\n");
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    const child_result r = run_compare(dir, {"data.txt"}, full);
+    compare_child to_full;
+    to_full.stdout_fd = full;
+    const child_result r = run_compare(dir, {"data.txt"}, to_full);
     close(full);
     EXPECT_EQ(r.exit_status, 38);
     EXPECT_EQ(r.err, "sumerr-compare: cannot write standard output: No space left on device\n");

@@ -22,7 +22,7 @@
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "tests/compare/csv_reader.h"
-#include "tests/compare/compare_run.h"
+#include "tests/compare/compare_child.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "compare/rows/format_comparison.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "tests/compare/compare_child.h"
 #include "tests/compare/csv_reader.h"
-#include "tests/compare/compare_run.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ TEST(NumberFormat, Binary64AgainstAPlainLoop) {
 }
 
 // The program: the heading and CSV name the format, the values print in it,
-// a data list is refused outside binary32, --values reads into it, and
+// a data list and --values are read into it (format_data_list_test.cc), and
 // nothing is written on standard error when it is no terminal.
 TEST(NumberFormat, Program) {
     temp_folder dir;
@@ -190,7 +190,8 @@ TEST(NumberFormat, Program) {
     EXPECT_NE(table.out.find("5.062 "), std::string::npos);
 
     const child_result list = run_compare(dir, {"--format", "binary64", "list.dat"});
-    EXPECT_EQ(list.exit_status, 2);
+    EXPECT_EQ(list.exit_status, 0) << list.err;
+    EXPECT_NE(list.out.find("data list, 2 values (data file list.dat), summed in binary64"), std::string::npos);
     const child_result beyond = run_compare(dir, {"--format", "binary16", "--values", "v.txt"});
     EXPECT_EQ(beyond.exit_status, 64);
     EXPECT_NE(beyond.err.find("'1e5' is beyond the range of binary16"), std::string::npos) << beyond.err;

@@ -1,5 +1,6 @@
 // The plot: the script's texts, and gnuplot drawing it (SVG checked as XML,
 // PNG for its size), without a word on standard error.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/methods/method.h"
 #include "compare/output/plot_script.h"
@@ -17,23 +19,9 @@
 #include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "tests/compare/compare_child.h"
 
 namespace {
-
-child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}) {
-    child_setup setup;
-    setup.args = {SUMERR_COMPARE_BINARY};
-    setup.args.insert(setup.args.end(), args.begin(), args.end());
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.env.insert(setup.env.end(), env.begin(), env.end());
-    setup.new_session = true;
-    setup.timeout_seconds = 120;
-    child_result result = run_child(setup);
-    EXPECT_FALSE(result.timed_out);
-    return result;
-}
 
 TEST(PlotScript, TextsAsWritten) {
     EXPECT_EQ(gnuplot_quoted("it's a_b\\n"), "'it''s a_b\\n'");
@@ -55,6 +43,20 @@ TEST(PlotScript, TextsAsWritten) {
     EXPECT_EQ(script.find("'/tmp/a''b.csv'"), std::string::npos);
     EXPECT_NE(script.find("no finite error to draw: ordinary (SUMA_obisnuita), compensated (SUMA_EF), Kahan"),
               std::string::npos);
+    // The note's lines fit the frame (about 100 characters of the 960 pixels),
+    // raised so that the last stands in the corner; every name is in it.
+    const std::size_t note = script.find("set label 1 \"");
+    ASSERT_NE(note, std::string::npos);
+    const std::string label = script.substr(note, script.find('\n', note) - note);
+    EXPECT_NE(label.find("\" at graph 0.01, graph 0.03 offset 0,1 noenhanced"), std::string::npos) << label;
+    const std::string text = label.substr(13, label.find('"', 13) - 13);
+    std::size_t longest = 0;
+    for (std::size_t at = 0, next = 0; at <= text.size(); at = next + 2) {
+        next = std::min(text.find("\\n", at), text.size());
+        longest = std::max(longest, next - at);
+    }
+    EXPECT_LE(longest, 102u) << text;
+    for (const auto& name : method_name) EXPECT_NE(text.find(name.label), std::string::npos) << name.label;
     EXPECT_NE(script.find("plot 0 notitle"), std::string::npos);
 }
 
@@ -98,9 +100,9 @@ TEST(PlotScript, CoincidingMethodsDrawnOnce) {
     const auto& compensated = groups[1];
     ASSERT_GE(compensated.size(), 2u);
     EXPECT_EQ(compensated[0], index_of(method::compensated));
-    EXPECT_EQ(group_title({index_of(method::compensated), index_of(method::neumaier)}, 80),
+    EXPECT_EQ(group_title({index_of(method::compensated), index_of(method::neumaier)}, 80, number_format::fp32),
               std::vector<std::string>{"compensated (SUMA_EF) = Neumaier (Kahan-Babuska)"});
-    EXPECT_EQ(group_title({index_of(method::compensated), index_of(method::neumaier)}, 30),
+    EXPECT_EQ(group_title({index_of(method::compensated), index_of(method::neumaier)}, 30, number_format::fp32),
               (std::vector<std::string>{"compensated (SUMA_EF) =", "Neumaier (Kahan-Babuska)"}));
 
     // In the script: each group's line once in each of the two panels, and
@@ -116,6 +118,62 @@ TEST(PlotScript, CoincidingMethodsDrawnOnce) {
     }
     EXPECT_EQ(count_of(script, "\nset multiplot"), 1u);
     EXPECT_NE(script.find("set yrange [-4:4]"), std::string::npos);  // the close-up
+}
+
+// In another format the plot names it: in the title, on the error axes and
+// in the wider method's label. Values binary32 cannot tell apart are still
+// drawn apart: 1 + 2^-53 + 2^-53 leaves the ordinary binary64 sum at 1, one
+// binary64 ulp below the exact 1 + 2^-52.
+TEST(PlotScript, AnotherFormatIsNamed) {
+    comparison list;
+    list.format = number_format::fp64;
+    list.n = 3;
+    comparison_row row;
+    ASSERT_TRUE(compare_list_in(number_format::fp64, {1.0, 0x1p-53, 0x1p-53}, row));
+    list.rows.push_back(row);
+    std::array<bool, method_count> all{};
+    all.fill(true);
+    const auto groups = coinciding_groups(list, all);
+    ASSERT_EQ(groups[0][0], index_of(method::ordinary));
+    EXPECT_EQ(std::count(groups[0].begin(), groups[0].end(), index_of(method::rounded_exact)), 0);
+    output_options o;
+    o.plot_file = "p.svg";
+    o.plot = plot_format::svg;
+    const std::string bars = plot_script(list, o, "rows.csv");
+    EXPECT_NE(bars.find("'Summation errors in binary64: data list of 3 values'"), std::string::npos);
+    EXPECT_NE(bars.find("set xlabel 'error in binary64 ulps of the exact sum (asinh scale)'"), std::string::npos);
+    EXPECT_NE(bars.find("'wider (binary128), rounded'"), std::string::npos);
+    EXPECT_EQ(bars.find("binary32"), std::string::npos);
+
+    comparison series;
+    series.mode = run_mode::harmonic;
+    series.format = number_format::fp16;
+    series.n = 2;
+    series.rows = compare_series_in(number_format::fp16, 2, false);
+    const std::string panels = plot_script(series, o, "rows.csv");
+    EXPECT_NE(panels.find("'Summation errors in binary16: harmonic series 1/i'"), std::string::npos);
+    EXPECT_NE(panels.find("set ylabel \"binary16 ulps\\n(asinh scale)\""), std::string::npos);
+    EXPECT_NE(panels.find("set ylabel \"close-up (linear),\\nbinary16 ulps\""), std::string::npos);
+}
+
+// A bar's error that would run out of the frame after the bar is written
+// left of 0, and only there; the others stay after their bars.
+TEST(PlotScript, LongBarsErrorWrittenLeftOfZero) {
+    comparison list;
+    list.format = number_format::fp64;
+    list.n = 8;
+    comparison_row row;
+    ASSERT_TRUE(compare_list_in(number_format::fp64, {1e4, 0.1, -1e4, 3.3, 1.0004882813, 0.25, 0.25, -1.25}, row));
+    list.rows.push_back(row);
+    output_options o;
+    o.plot_file = "p.png";
+    o.plot = plot_format::png;
+    const std::string script = plot_script(list, o, "rows.csv");
+    // The ordinary sum (on top, 8) and Kahan (6) are 819.2 ulps off, near the axis's end at 2000.
+    EXPECT_NE(script.find("\n$moved << EOD\n8 \"+819.2\"\n6 \"+819.2\"\nEOD\n"), std::string::npos) << script;
+    EXPECT_EQ(count_of(script, " \"\"\n"), 2u);  // their texts left out after their bars
+    EXPECT_EQ(count_of(script, "\"+0.2\""), 5u);  // the five good methods, after their bars
+    EXPECT_NE(script.find("$moved using (0):1:2 with labels right"), std::string::npos);
 }
 
 TEST(PlotScript, EveryMethodLooksItsOwn) {
@@ -250,7 +308,9 @@ TEST(Plot, WithoutGnuplot) {
     }
     temp_folder dir;
     dir.write("list.dat", "list\n2 F\n1 2\n");
-    const child_result r = run_compare(dir, {"list.dat", "--plot", "list.svg"}, {"PATH=" + dir.file("nothing")});
+    compare_child no_gnuplot;
+    no_gnuplot.env = {"PATH=" + dir.file("nothing")};
+    const child_result r = run_compare(dir, {"list.dat", "--plot", "list.svg"}, no_gnuplot);
     EXPECT_EQ(r.exit_status, 38);
     EXPECT_EQ(r.err,
               "sumerr-compare: cannot run gnuplot: No such file or directory; the plot 'list.svg' is not drawn\n");

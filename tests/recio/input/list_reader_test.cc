@@ -12,6 +12,7 @@
 
 #include "recio/input/fixed_text_reader.h"
 #include "recio/input/list_reader.h"
+#include "support/binary32_rule.h"
 #include "support/string_record_source.h"
 
 namespace {
@@ -228,14 +229,28 @@ list_outcome read_list(const std::string& input, std::size_t count, bool allow_q
     return o;
 }
 
+// The same list read as a converted array with binary32's rule, its elements
+// narrowed back (exact: each is a binary32 number widened, or `unchanged`).
+list_outcome read_converted_list(const std::string& input, std::size_t count) {
+    std::vector<double> elements(count, static_cast<double>(unchanged));
+    string_record_source source(input);
+    const binary32_rule rule;
+    list_outcome o{read_statement(source, {converted_array_item(elements.data(), count, rule)}), {}, 0};
+    for (const double e : elements) o.terms.push_back(static_cast<binary32>(e));
+    o.records = source.records_fetched();
+    return o;
+}
+
 std::vector<std::uint32_t> bits_of(const std::vector<binary32>& terms) {
     std::vector<std::uint32_t> bits;
     for (const binary32 t : terms) bits.push_back(std::bit_cast<std::uint32_t>(t));
     return bits;
 }
 
-// Each case is read twice: as the program reads it, and with the quick path
-// for plain numbers switched off, which must make no difference at all.
+// Each case is read three times: as the program reads it; with the quick
+// path for plain numbers switched off; and as a converted array with
+// binary32's rule, which hands each value's characters to the conversion.
+// The two others must make no difference at all.
 void check_lists(const std::vector<list_case>& cases) {
     for (const list_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
@@ -249,6 +264,10 @@ void check_lists(const std::vector<list_case>& cases) {
         EXPECT_EQ(general.failure, quick.failure) << "the general scan alone";
         EXPECT_EQ(bits_of(general.terms), bits_of(quick.terms)) << "the general scan alone";
         EXPECT_EQ(general.records, quick.records) << "the general scan alone";
+        const list_outcome converted = read_converted_list(c.input, c.expected.size());
+        EXPECT_EQ(converted.failure, quick.failure) << "a converted array";
+        EXPECT_EQ(bits_of(converted.terms), bits_of(quick.terms)) << "a converted array";
+        EXPECT_EQ(converted.records, quick.records) << "a converted array";
     }
 }
 
@@ -391,6 +410,45 @@ TEST(ListReaderValues, SingleValueTable) {
         {"(,2)", {u}, 59},
         {"(1e39, 2)", {u}, 64},
     });
+}
+
+// A converted array's conversion is given each value's characters as they
+// stand, once per element: a repeat hands the same characters again, a pair
+// its first component; a null, a slash and what follows it hand nothing. A
+// value the conversion refuses is 64 there, the elements before it kept.
+TEST(ListReaderValues, ConvertedArrayHandsOverEachValuesCharacters) {
+    class recording final : public value_conversion {
+    public:
+        bool convert(std::string_view chars, double& out) const override {
+            seen.emplace_back(chars);
+            out = static_cast<double>(seen.size());
+            return chars != "66";
+        }
+        mutable std::vector<std::string> seen;
+    };
+    struct handed_case {
+        std::string input;
+        std::vector<std::string> seen;
+        std::vector<double> elements;  // the i-th value handed over is stored as i
+        int failure;
+    };
+    const double u = unchanged;
+    for (const handed_case& c : std::vector<handed_case>{
+             {"1.5+3 2*15D-1,,( 1e0 ,\n -2 ) 7/ 9", {"1.5+3", "15D-1", "15D-1", "1e0", "7"}, {1, 2, 3, u, 4, 5, u}, 0},
+             {"-inf +NaN 2*\n.5e /", {"-inf", "+NaN", ".5e"}, {1, 2, u, u, 3, u, u}, 0},
+             {"3*00012345678901234567890123456789 x", {"00012345678901234567890123456789", "00012345678901234567890123456789",
+                                                      "00012345678901234567890123456789"}, {1, 2, 3, u, u, u, u}, 59},
+             {"1 66 3", {"1", "66"}, {1, u, u, u, u, u, u}, 64},
+             {"1 2 3", {"1", "2", "3"}, {1, 2, 3, u, u, u, u}, 24},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        const recording conversion;
+        std::vector<double> elements(7, u);
+        string_record_source source(c.input);
+        EXPECT_EQ(read_statement(source, {converted_array_item(elements.data(), elements.size(), conversion)}), c.failure);
+        EXPECT_EQ(conversion.seen, c.seen);
+        EXPECT_EQ(elements, c.elements);
+    }
 }
 
 TEST(ListReaderValues, FailureLeavesEarlierElementsAndRecordsStatus) {

@@ -1,0 +1,37 @@
+// A decimal text rounded once to one of the companion's formats other than
+// binary32, the same way wherever the companion reads numbers: the fields of
+// --values and the values of a data file's own list.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A format to round the values to instead of binary32: its precision and
+// exponent range (binary16's, bfloat16's), or binary64 itself.
+struct values_format {
+    bool binary32 = true;  // sumerr's rule; the rest is unused
+    bool binary64 = false;  // the decimal rounded once to binary64
+    int precision = 0;
+    int min_exponent = 0;
+    int max_exponent = 0;
+    const char* name = "binary32";
+};
+
+// The decimal number `chars` rounded once to the format of `precision` bits
+// and the exponent range given (to nearest, ties to even, subnormals,
+// infinity beyond the range), held in binary64; no value when the text is
+// no number.
+std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent);
+
+// `chars` in `format` (not binary32): binary64 correctly rounded, or rounded
+// once to the narrower format. The number syntax is the list reader's (1.5+3,
+// 1.5d0, INF, NAN too). No value when the text is no number, or when its
+// value in the format is no finite number: the sums in these formats are
+// checked against the exact sum, which takes finite values only.
+std::optional<double> finite_in_format(std::string_view chars, const values_format& format);
+
+// Why finite_in_format gives no value for `chars`: "is not a number", "is
+// beyond the range of binary16", or "is no finite number of binary16" (a
+// word, or beyond binary64's range).
+std::string refusal_in_format(std::string_view chars, const values_format& format);

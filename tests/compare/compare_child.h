@@ -1,0 +1,35 @@
+// sumerr-compare started as a child process in a test folder, as the
+// companion's end-to-end tests run it: in a session of its own, without a
+// terminal, under the sanitizers' settings, and never for more than two minutes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+
+struct compare_child {
+    std::string stdin_text;        // what its standard input gives
+    int stdout_fd = -1;            // its standard output goes there; -1: captured
+    std::vector<std::string> env;  // settings added to its environment
+};
+
+inline child_result run_compare(const temp_folder& dir, const std::vector<std::string>& args,
+                                const compare_child& child = {}) {
+    child_setup setup;
+    setup.args = {SUMERR_COMPARE_BINARY};
+    setup.args.insert(setup.args.end(), args.begin(), args.end());
+    setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
+    setup.env.insert(setup.env.end(), child.env.begin(), child.env.end());
+    setup.new_session = true;
+    setup.stdin_text = child.stdin_text;
+    setup.stdout_fd = child.stdout_fd;
+    setup.timeout_seconds = 120;
+    child_result result = run_child(setup);
+    EXPECT_FALSE(result.timed_out);
+    return result;
+}
