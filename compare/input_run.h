@@ -14,6 +14,7 @@
 comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32);
 
 // Writes on standard error a note for each hazard of the data file (see
-// compare/input/hazard_notes.h). Nothing for a file that is not a regular
+// compare/input/hazard_notes.h), which `c` was read from (where its values
+// stood spares reading them again). Nothing for a file that is not a regular
 // file or cannot be read again.
-void print_hazard_notes(const std::string& data_file);
+void print_hazard_notes(const std::string& data_file, const comparison& c);
