@@ -1,5 +1,6 @@
 #include "engine/compensated_sum.h"
 
+#include "base/prefetch.h"
 #include "engine/compensated_step.h"
 #include "engine/trace_sink.h"
 
@@ -12,6 +13,7 @@ compensated_result run(std::int32_t n, const binary32* terms, [[maybe_unused]] c
     binary32 s = terms[0];
     binary32 c = 0.0f;
     for (std::int32_t i = 2; i <= n; ++i) {
+        prefetch_ahead(terms + i);
         const binary32 y = compensated_step(s, c, terms[i - 1]);
         if constexpr (traced) sink->step(i, s, y);
     }

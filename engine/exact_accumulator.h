@@ -7,6 +7,7 @@
 
 #include "base/arithmetic.h"
 #include "base/binary_parts.h"
+#include "base/prefetch.h"
 #include "engine/exact_fixed_sum.h"
 #include "engine/wide_integer.h"
 
@@ -54,6 +55,7 @@ private:
         };
         std::int64_t j = 0;
         for (; j + tables <= n; j += tables) {
+            prefetch_ahead(terms + j);
             for (int t = 0; t < tables; ++t) {
                 take(t, terms[j + t]);
                 beside(terms[j + t], j + t);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "base/prefetch.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
 
@@ -37,6 +38,7 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
     double magnitudes = std::fabs(wide);
     for (std::int64_t i = 1; i < n; ++i) {
         const std::int64_t index = i + 1;
+        prefetch_ahead(terms + i);
         const binary32 x = terms[i];
         // The compensated step (engine/compensated_step.h, engine/two_sum.h),
         // written out for its z.
