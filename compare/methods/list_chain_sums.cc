@@ -32,7 +32,7 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
     // Every state in a local of its own, so that none waits on a store.
     binary32 s = terms[0];
     binary32 c = 0.0f;
-    std::int64_t s_changed = 1, c_changed = 0, changed = 1, absorbed = 0;
+    std::int64_t c_changed = 0, changed = 1, absorbed = 0;
     double partials = 0.0;
     double wide = static_cast<double>(terms[0]);
     double magnitudes = std::fabs(wide);
@@ -48,7 +48,6 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
         const binary32 t2 = s - t1;
         const binary32 t3 = x - z;
         const binary32 c_next = c + (t2 + t3);
-        s_changed = std::bit_cast<std::uint32_t>(s) != std::bit_cast<std::uint32_t>(t) ? index : s_changed;
         c_changed = std::bit_cast<std::uint32_t>(c) != std::bit_cast<std::uint32_t>(c_next) ? index : c_changed;
         c = c_next;
         // The tracker, while the chain is finite (above): z is +0 or -0.
@@ -65,7 +64,6 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
     list_chain_sums r;
     r.s = s;
     r.c = c;
-    r.s_changed = s_changed;
     r.c_changed = c_changed;
     r.neumaier_c = c;
     r.changed = changed;

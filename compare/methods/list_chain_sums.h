@@ -21,10 +21,9 @@
 
 struct list_chain_sums {
     binary32 s = 0;  // the ordinary sum (and the running sum of the next two)
-    // The compensated sum's correction, the last term that changed s and c
-    // (by their bits; c_changed 0 while c stayed +0), as tracked_compensated_sum.
+    // The compensated sum's correction and the last term that changed it (by
+    // its bits; 0 while it stayed +0), as tracked_compensated_sum.
     binary32 c = 0;
-    std::int64_t s_changed = 0;
     std::int64_t c_changed = 0;
     binary32 neumaier_c = 0;  // Neumaier's correction: its sum is s + neumaier_c
     // The ordinary sum's tracker (compare/methods/accumulators.h: basic_ordinary_tracker).

@@ -79,22 +79,23 @@ void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, compa
             chain = list_chain_sums_of(terms, n);
             pairwise.add(terms, n);
         },
-                     [&] {
-                         exact_accumulator exact;
-                         kahan_accumulator k;
-                         sum_k3_accumulator k3;
-                         k.start(terms[0]);
-                         k3.start(terms[0]);
-                         exact.add(terms, 1);
-                         exact.add_beside(terms + 1, n - 1, [&](binary32 x, std::int64_t j) {
-                             k.add(x, j + 2);
-                             k3.add(x, j + 2);
-                         });
-                         kahan = k;
-                         sum_k = k3;
-                         exact_sum_into(exact, terms, n, row);
-                     },
-                     use_threads);
+        [&] {
+            // Locals of this thread, so that the chains stay in registers.
+            exact_accumulator exact;
+            kahan_accumulator k;
+            sum_k3_accumulator k3;
+            k.start(terms[0]);
+            k3.start(terms[0]);
+            exact.add(terms, 1);
+            exact.add_beside(terms + 1, n - 1, [&](binary32 x, std::int64_t j) {
+                k.add(x, j + 2);
+                k3.add(x, j + 2);
+            });
+            kahan = k;
+            sum_k = k3;
+            exact_sum_into(exact, terms, n, row);
+        },
+        use_threads);
     row.value[index_of(method::ordinary)] = chain.s;
     row.value[index_of(method::compensated)] = chain.s + chain.c;
     row.correction = chain.c;
