@@ -9,8 +9,10 @@
 
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
+#include "compare/methods/list_chain_sums.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_terms.h"
+#include "engine/exact_accumulator.h"
 
 namespace {
 
@@ -47,6 +49,38 @@ void pairwise(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * blocks * block);
 }
 
+// A data list's two threads: the methods on the ordinary sum's chain in one
+// loop (each block a list of its own); Kahan's and SumK inside the exact
+// sum's loop.
+void list_chain(benchmark::State& state) {
+    const binary32* terms = harmonic_block().data();
+    for (auto _ : state) {
+        for (std::int64_t b = 0; b < blocks; ++b) benchmark::DoNotOptimize(list_chain_sums_of(terms, block));
+    }
+    state.SetItemsProcessed(state.iterations() * blocks * block);
+}
+
+void list_exact_kahan_sum_k(benchmark::State& state) {
+    const binary32* terms = harmonic_block().data();
+    for (auto _ : state) {
+        exact_accumulator exact;
+        kahan_accumulator kahan;
+        sum_k3_accumulator sum_k;
+        kahan.start(terms[0]);
+        sum_k.start(terms[0]);
+        for (std::int64_t b = 0; b < blocks; ++b) {
+            exact.add_beside(terms, block, [&](binary32 x, std::int64_t j) {
+                kahan.add(x, j);
+                sum_k.add(x, j);
+            });
+        }
+        benchmark::DoNotOptimize(exact.value());
+        benchmark::DoNotOptimize(kahan.value());
+        benchmark::DoNotOptimize(sum_k.value());
+    }
+    state.SetItemsProcessed(state.iterations() * blocks * block);
+}
+
 void generation(benchmark::State& state) {
     std::vector<binary32> out(block);
     for (auto _ : state) {
@@ -74,8 +108,10 @@ BENCHMARK(generation)
 // The series: the first thread also runs sumerr's pass; the second, the pairwise sums.
 BENCHMARK(fused<neumaier_accumulator, binary64_accumulator>)->Name("series, first thread");
 BENCHMARK(fused<kahan_accumulator, sum_k3_accumulator>)->Name("series and list, second thread");
-// A data list: the first thread also forms sumerr's three sums.
-BENCHMARK(fused<compensated_accumulator, neumaier_accumulator, binary64_accumulator>)->Name("list, first thread");
+// A data list: the chain's methods and the pairwise sum on one thread, the
+// exact sum with Kahan's and SumK on the other.
+BENCHMARK(list_chain)->Name("list, first thread: the ordinary sum's chain");
+BENCHMARK(list_exact_kahan_sum_k)->Name("list, second thread: exact sum, Kahan and SumK");
 
 // The four in one loop on one thread: less processor time than the two
 // groups together, but not half of it, so two threads finish sooner.

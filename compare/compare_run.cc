@@ -146,6 +146,8 @@ comparison read_and_compare(const std::string& data_file, number_format format) 
                                    [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); });
     } else if (request.mode == run_mode::data_list) {
         c.rows.push_back(compare_list(request.terms, request.n));
+        c.values_plain = request.plain_values;
+        c.values_place = request.values_place;
     } else {
         c.rows = compare_series(request.n, request.mode == run_mode::alternating);
     }

@@ -26,6 +26,7 @@ comparison_row format_list_row(number_format format, const std::vector<double>& 
 void error_line(const std::string& text);
 
 // Writes on standard error a note for each hazard of the data file (see
-// compare/input/hazard_notes.h). Nothing for a file that is not a regular
+// compare/input/hazard_notes.h), which `c` was read from (where its values
+// stood spares reading them again). Nothing for a file that is not a regular
 // file or cannot be read again.
-void print_hazard_notes(const std::string& data_file);
+void print_hazard_notes(const std::string& data_file, const comparison& c);

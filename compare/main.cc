@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         write_outputs(read_values_and_compare(options.values_file, options.format), options);
     } else {
         const comparison c = read_and_compare(options.data_file, options.format);
-        print_hazard_notes(options.data_file);
+        print_hazard_notes(options.data_file, c);
         write_outputs(c, options);
     }
     finish_run();

@@ -17,3 +17,11 @@ struct compensated_result {
 // With a sink, the trace points deliver every step and the close to it; with
 // nullptr the sum runs a loop without trace points. Requires n >= 1.
 compensated_result compensated_sum(std::int32_t n, const binary32* terms, const trace_sink* trace);
+
+// The same sum untraced, and its running sum s at the end, which is the
+// ordinary sum of the terms (ordinary_sum_list, bit for bit): both start from
+// term 1 and take every later term as s + term rounded to binary32, with the
+// operands in that order (compensated_step forms s + term first, then its
+// error), and nothing else changes s. The same operations on the same
+// operands give the same bits, so the two are one chain, formed here once.
+compensated_result compensated_and_ordinary_sum(std::int32_t n, const binary32* terms, binary32& ordinary);

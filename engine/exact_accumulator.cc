@@ -1,9 +1,7 @@
 #include "engine/exact_accumulator.h"
 
 #include <algorithm>
-#include <bit>
 
-#include "base/binary_parts.h"
 #include "engine/wide_integer.h"
 
 // WHY THE ACCUMULATOR IS EXACT
@@ -27,39 +25,8 @@
 // number, and the caller applies the sequential rule, whose result then depends
 // on them alone (binary128 sums of binary32 values cannot overflow).
 
-namespace {
-constexpr std::int64_t chunk_terms = std::int64_t{1} << 32;
-}  // namespace
-
 void exact_accumulator::add(const binary32* terms, std::int64_t n) {
-    while (n > 0) {
-        const std::int64_t part = std::min(n, chunk_terms);
-        add_chunk(terms, part);
-        fold_bins();
-        terms += part;
-        n -= part;
-    }
-}
-
-void exact_accumulator::add_chunk(const binary32* terms, std::int64_t n) {
-    bool special = false;
-    std::uint32_t not_negative_zero = 0;
-    const auto take = [&](int table, binary32 v) {
-        const std::uint32_t b = bits_of(v);
-        const std::uint32_t e = (b >> 23) & 0xffu;
-        const std::int64_t m = (b & 0x7fffffu) | (static_cast<std::uint32_t>(e != 0) << 23);
-        const std::int64_t s = -static_cast<std::int64_t>(b >> 31);  // 0 or -1
-        bins_[table][e] += (m ^ s) - s;
-        special = special || e == 0xffu;
-        not_negative_zero |= b ^ 0x80000000u;
-    };
-    std::int64_t j = 0;
-    for (; j + tables <= n; j += tables) {
-        for (int t = 0; t < tables; ++t) take(t, terms[j + t]);
-    }
-    for (; j < n; ++j) take(0, terms[j]);
-    special_ = special_ || special;
-    not_negative_zero_ |= not_negative_zero;
+    add_beside(terms, n, [](binary32, std::int64_t) {});
 }
 
 void exact_accumulator::fold_bins() {

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "base/binary_parts.h"
+#include "base/side_by_side.h"
 #include "engine/exact_accumulator.h"
 
 binary32 ordinary_sum_list(std::int32_t n, const binary32* terms) {
@@ -80,4 +81,17 @@ binary128 exact_sum_list(std::int32_t n, const binary32* terms) {
     // An infinity or a NaN decides the sum alone; the sequential rule gives it.
     if (!sum.finite()) return exact_sum_list_sequential(n, terms);
     return rounded_to_binary128(sum.value(), sum.all_negative_zero());
+}
+
+data_list_sums sums_of_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, list_sums_way way) {
+    data_list_sums r;
+    if (way == list_sums_way::one_after_another || trace != nullptr) {
+        r.ordinary = ordinary_sum_list(n, terms);
+        r.exact = exact_sum_list(n, terms);
+        r.compensated = compensated_sum(n, terms, trace);
+        return r;
+    }
+    run_side_by_side([&] { r.exact = exact_sum_list(n, terms); },
+                     [&] { r.compensated = compensated_and_ordinary_sum(n, terms, r.ordinary); }, true);
+    return r;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "engine/compensated_sum.h"
 
 // Widening a binary32 term for the exact sum: to binary64, then to binary128.
 // Both steps are exact.
@@ -27,3 +28,21 @@ binary128 exact_sum_list_sequential(std::int32_t n, const binary32* terms);
 // infinities, NaNs, and terms spanning more than binary128's 113 bits (with
 // the count's bits of headroom).
 bool sequential_rule_is_exact(std::int32_t n, const binary32* terms);
+
+// The three sums of a data list, as the results row shows them.
+struct data_list_sums {
+    binary32 ordinary = 0.0f;
+    binary128 exact = 0;
+    compensated_result compensated{0.0f, 0.0f};
+};
+
+// How they are formed: one after another, each on its own (ordinary_sum_list,
+// exact_sum_list, compensated_sum); or the ordinary and compensated sums as
+// one chain (compensated_and_ordinary_sum) on a second thread while this one
+// forms the exact sum. The same bits either way.
+enum class list_sums_way { one_after_another, side_by_side };
+
+// The sums of terms[0 .. n-1]. With a trace sink the compensated sum's steps
+// go to it from this thread, one after another whatever `way` says. Requires
+// n >= 1.
+data_list_sums sums_of_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, list_sums_way way);

@@ -38,16 +38,11 @@ void read_file_name(char* name) {
 // column.
 void write_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace) {
     const std::int32_t count = std::max<std::int32_t>(n, 0);
-    binary32 ordinary = 0.0f;
-    binary128 exact = 0;
-    compensated_result comp{0.0f, 0.0f};
-    if (count >= 1) {
-        ordinary = ordinary_sum_list(count, terms);
-        exact = exact_sum_list(count, terms);
-        comp = compensated_sum(count, terms, trace);
-    }
+    data_list_sums sums;
+    if (count >= 1) sums = sums_of_data_list(count, terms, trace, list_sums_way::side_by_side);
     write_formatted(data_file_unit, header_layout, {data_list_header});
-    write_formatted(data_file_unit, data_row_layout, {comp.sum, comp.correction, ordinary, exact});
+    write_formatted(data_file_unit, data_row_layout,
+                    {sums.compensated.sum, sums.compensated.correction, sums.ordinary, sums.exact});
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "compare/input/hazard_notes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "recio/convert/decimal_to_binary.h"
@@ -11,17 +13,51 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-std::vector<std::string_view> lines_of(std::string_view file) {
-    std::vector<std::string_view> lines;
-    while (!file.empty()) {
-        const std::size_t end = file.find('\n');
-        std::string_view line = file.substr(0, end);
+// The file's lines one after another: split at each LF (a last line without
+// one is a line too), each without one CR before its end.
+class line_walk {
+public:
+    explicit line_walk(std::string_view file) : file_(file) {}
+
+    // The next line and where it starts; false after the last.
+    bool next(std::string_view& line, std::size_t& start) {
+        if (next_ >= file_.size()) return false;
+        start = next_;
+        const std::size_t end = file_.find('\n', next_);
+        line = file_.substr(next_, end == std::string_view::npos ? std::string_view::npos : end - next_);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
+        next_ = end == std::string_view::npos ? file_.size() : end + 1;
+        return true;
     }
-    return lines;
-}
+    // Where the next line starts.
+    std::size_t position() const { return next_; }
+    void move_to(std::size_t line_start) { next_ = line_start; }
+
+private:
+    std::string_view file_;
+    std::size_t next_ = 0;
+};
+
+// The number of the line starting at `start`, counting the LFs between it
+// and the line asked for last: the notes ask in about the file's order.
+class line_numbers {
+public:
+    explicit line_numbers(std::string_view file) : file_(file) {}
+    std::size_t number(std::size_t start) {
+        const auto lfs = [&](std::size_t from, std::size_t to) {
+            return static_cast<std::size_t>(std::count(file_.begin() + from, file_.begin() + to, '\n'));
+        };
+        number_ = counted_ < start ? number_ + lfs(counted_, start) : number_ - lfs(start, counted_);
+        counted_ = start;
+        return number_;
+    }
+    std::string text(std::size_t start) { return "line " + std::to_string(number(start)) + ": "; }
+
+private:
+    std::string_view file_;
+    std::size_t counted_ = 0;
+    std::size_t number_ = 1;
+};
 
 std::string lower(std::string_view text) {
     std::string s(text);
@@ -39,10 +75,9 @@ const char* series_words(run_mode mode) {
     return mode == run_mode::alternating ? "the alternating series" : "the harmonic series";
 }
 
-std::string line_text(std::size_t index) { return "line " + std::to_string(index + 1) + ": "; }
-
 // The title's note, or "".
 std::string title_note(std::string_view title) {
+    const std::string line_1 = "line 1: ";
     if (mode_of_text(title) != run_mode::data_list) return "";
     std::string_view rest = title;
     const bool mark = rest.substr(0, byte_order_mark.size()) == byte_order_mark;
@@ -53,8 +88,8 @@ std::string title_note(std::string_view title) {
     const run_mode meant = mode_of_text(rest);
     const std::string after = " sumerr reads a data list, not " + std::string(series_words(meant)) +
                               ": the title must begin with Arm (or ALT, ...) as its very first characters";
-    if (meant != run_mode::data_list && mark) return line_text(0) + "a UTF-8 byte-order mark stands before the title;" + after;
-    if (meant != run_mode::data_list && blank) return line_text(0) + "the title begins with a blank;" + after;
+    if (meant != run_mode::data_list && mark) return line_1 + "a UTF-8 byte-order mark stands before the title;" + after;
+    if (meant != run_mode::data_list && blank) return line_1 + "the title begins with a blank;" + after;
     // Words of a series in a title that is not one (a title that says it is a
     // list is taken at its word).
     const std::string words = lower(rest);
@@ -62,7 +97,7 @@ std::string title_note(std::string_view title) {
     const bool mixed_case = words.rfind("arm", 0) == 0 || words.rfind("alt", 0) == 0;
     for (const char* w : {"harmonic", "armonic", "alternating", "series", "serie"}) {
         if (mixed_case || words.find(w) != std::string::npos) {
-            return line_text(0) + "the title '" + std::string(rest) +
+            return line_1 + "the title '" + std::string(rest) +
                    "' reads like a series, but sumerr reads a data list: only a title beginning with Arm, ARM "
                    "or arm (the harmonic series) or Alt, ALT or alt (the alternating series) asks for a series";
         }
@@ -153,7 +188,7 @@ std::string count_line_note(std::string_view line) {
     const std::size_t start = rest.find_first_not_of(" \t,");
     if (start == std::string_view::npos || rest[start] == '/') return "";
     rest.remove_prefix(start);
-    return line_text(1) + "'" + std::string(rest) +
+    return "line 2: '" + std::string(rest) +
            "' after the count and the trace flag is skipped: sumerr reads the values from line 3 on";
 }
 
@@ -166,49 +201,98 @@ std::int32_t count_of(std::string_view line) {
     return n && *n > 0 && *n < 2147483648.0 ? static_cast<std::int32_t>(*n) : 0;
 }
 
+// Whether the general scan, line by line, would have stopped at a line of
+// [from, to): a CR within a line (any CR but one right before its LF) makes a
+// field no number, which ends the values as a line of words does.
+bool stray_carriage_return(std::string_view file, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const void* cr = std::memchr(file.data() + i, '\r', to - i);
+        if (cr == nullptr) return false;
+        i = static_cast<std::size_t>(static_cast<const char*>(cr) - file.data());
+        if (i + 1 == file.size() || file[i + 1] != '\n') return true;
+    }
+    return false;
+}
+
+// The values the list reading took from [from, to): fields between its blanks
+// (space, tab, CR).
+std::int64_t plain_fields(std::string_view text) {
+    std::int64_t fields = 0;
+    bool in_field = false;
+    for (const char c : text) {
+        const bool blank = is_blank(c) || c == '\r';
+        fields += !blank && !in_field ? 1 : 0;
+        in_field = !blank;
+    }
+    return fields;
+}
+
 }  // namespace
 
-std::vector<std::string> hazard_notes(std::string_view file) {
+std::vector<std::string> hazard_notes(std::string_view file, const plain_values_read* values) {
     std::vector<std::string> notes;
-    const std::vector<std::string_view> lines = lines_of(file);
-    if (lines.empty()) return notes;
-    const std::string title = title_note(lines[0]);
-    if (!title.empty()) notes.push_back(title);
-    if (mode_of_text(lines[0]) != run_mode::data_list || lines.size() < 2) return notes;
-    const std::string count_note = count_line_note(lines[1]);
+    line_walk walk(file);
+    std::string_view title, count_line, line;
+    std::size_t start = 0;
+    if (!walk.next(title, start)) return notes;
+    const std::string note = title_note(title);
+    if (!note.empty()) notes.push_back(note);
+    if (mode_of_text(title) != run_mode::data_list || !walk.next(count_line, start)) return notes;
+    const std::string count_note = count_line_note(count_line);
     if (!count_note.empty()) notes.push_back(count_note);
-    const std::int32_t n = count_of(lines[1]);
+    const std::int32_t n = count_of(count_line);
     // The values: from line 3 up to a slash, or up to a line that is no list
     // of values (the results of an earlier run begin with words).
+    const std::size_t values_start = walk.position();
     std::int64_t items = 0;
-    std::size_t last_read = 2;  // the line of the count's last value (one record is read even for none)
-    std::size_t first_extra = 0;
+    std::size_t last_read = values_start;  // the line of the count's last value (one record is read even for none)
+    std::size_t first_extra = std::string_view::npos;
     bool comma_seen = false;
-    for (std::size_t k = 2; k < lines.size(); ++k) {
-        const line_items li = items_of(lines[k]);
+    // When the list was read as plain numbers, from line 3 on (its values'
+    // first record starts where line 3 does) and n of them, the lines before
+    // the one holding the n-th value hold fewer than n values, all plain
+    // numbers: they give no note and every line's count is below n, so the
+    // scan may start at that line with the count of values before it. Only a
+    // stray CR there would have stopped the scan earlier: checked when it
+    // matters, once a note comes after.
+    std::size_t skipped_to = values_start;
+    if (values != nullptr && values->count == n && n > 0 && values->place.rest <= file.size() &&
+        file.size() - values->place.rest == values_start && values->place.length <= values->place.rest) {
+        const std::size_t last_end = values_start + values->place.length;
+        const std::size_t line_start = file.substr(values_start, last_end - values_start).rfind('\n');
+        skipped_to = line_start == std::string_view::npos ? values_start : values_start + line_start + 1;
+        items = n - plain_fields(file.substr(skipped_to, last_end - skipped_to));
+        walk.move_to(skipped_to);
+    }
+    const std::size_t notes_before_values = notes.size();
+    line_numbers numbers(file);
+    while (walk.next(line, start)) {
+        const line_items li = items_of(line);
         if (li.words) break;
         if (!li.decimal_comma.empty() && !comma_seen) {
             comma_seen = true;
-            notes.push_back(line_text(k) + "'" + li.decimal_comma +
+            notes.push_back(numbers.text(start) + "'" + li.decimal_comma +
                             "' is two values for sumerr: a comma separates values; write the decimal point");
         }
         if (!li.fraction.empty()) {
-            notes.push_back(line_text(k) + "'" + li.fraction +
+            notes.push_back(numbers.text(start) + "'" + li.fraction +
                             "': the slash ends the list for sumerr, which reads the number before it and takes every "
                             "value not given as 0; write the quotient as a decimal number");
         }
-        if (items < n && items + li.count >= n) last_read = k;
-        if (items >= n && li.count > 0 && first_extra == 0) first_extra = k;
-        if (items < n && items + li.count > n && first_extra == 0) first_extra = k;
+        if (items < n && items + li.count >= n) last_read = start;
+        if (items >= n && li.count > 0 && first_extra == std::string_view::npos) first_extra = start;
+        if (items < n && items + li.count > n && first_extra == std::string_view::npos) first_extra = start;
         items += li.count;
         if (li.slash) break;
     }
-    if (items > n && first_extra != 0) {
-        notes.push_back(line_text(first_extra) + "the file holds " + std::to_string(items) +
+    if (items > n && first_extra != std::string_view::npos) {
+        const std::string last_line = std::to_string(numbers.number(last_read));
+        notes.push_back(numbers.text(first_extra) + "the file holds " + std::to_string(items) +
                         " values, more than the count " + std::to_string(n) + ": sumerr reads the first " +
-                        std::to_string(n) + ", up to line " + std::to_string(last_read + 1) +
-                        "; the rest is never read, and its results replace every line after line " +
-                        std::to_string(last_read + 1));
+                        std::to_string(n) + ", up to line " + last_line +
+                        "; the rest is never read, and its results replace every line after line " + last_line);
     }
+    if (notes.size() > notes_before_values && stray_carriage_return(file, values_start, skipped_to))
+        notes.resize(notes_before_values);
     return notes;
 }

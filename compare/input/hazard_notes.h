@@ -3,9 +3,20 @@
 // silent wrong answer is seen before sumerr writes its results.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "recio/input/parallel_list.h"
+
+// What reading the data file learned when its list was read as plain numbers
+// on two threads: `count` values, standing at `place` in the file. Their text
+// holds no hazard, so the notes need not read it again.
+struct plain_values_read {
+    std::int64_t count = 0;
+    plain_list_place place{};
+};
 
 // Notes for the data file's bytes, each "line L: ..." naming the line and
 // what sumerr will do; none for a file sumerr reads as written. The hazards:
@@ -15,4 +26,5 @@
 //  * for a data list: text after the trace flag on the count line (skipped),
 //    a decimal comma ("1,5" is two values), a fraction ("1/3": the slash ends
 //    the list), more values than the count (the rest is replaced by results).
-std::vector<std::string> hazard_notes(std::string_view file);
+// With `values` (the same file's reading), the same notes, sooner.
+std::vector<std::string> hazard_notes(std::string_view file, const plain_values_read* values = nullptr);

@@ -3,6 +3,7 @@
 #include "base/side_by_side.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
+#include "compare/methods/list_chain_sums.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/figures/ulp_error.h"
 #include "compare/rows/row_figures.h"
@@ -10,33 +11,36 @@
 #include "engine/list_sums.h"
 #include "engine/tracked_compensated_sum.h"
 
-comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads) {
-    comparison_row row;
-    if (n <= 0) return row;
-    row.terms = n;
+namespace {
 
+// sumerr's exact sum is this sum rounded once to binary128 (exact_sum_list);
+// the comparison keeps the sum itself too.
+void exact_sum_into(const exact_accumulator& exact, const binary32* terms, std::int32_t n, comparison_row& row) {
+    row.exact_known = exact.finite();
+    if (row.exact_known) {
+        const exact_fixed_sum sum = exact.value();
+        row.exact_sum = widened(sum);
+        row.exact = rounded_to_binary128(sum, exact.all_negative_zero());
+    } else {
+        row.exact = exact_sum_list_sequential(n, terms);
+    }
+}
+
+// Each method on its own: sumerr's ordinary and compensated sums as sumerr
+// forms them, then every other method as an accumulator of its own.
+void method_by_method(const binary32* terms, std::int32_t n, bool use_threads, comparison_row& row) {
     // Two groups of about equal cost: sumerr's three sums (its compensated
     // sum noting where c last changed), Neumaier's, the binary64 sum and the
-    // ordinary sum's marks; Kahan's (its correction is a chain of four additions per term),
-    // SumK and the pairwise sum.
+    // ordinary sum's marks; Kahan's, SumK and the pairwise sum.
     fused_accumulators<neumaier_accumulator, binary64_accumulator, ordinary_tracker> first;
     fused_accumulators<kahan_accumulator, sum_k3_accumulator> second;
     pairwise_sum pairwise(n);
     tracked_compensated_result compensated{};
     run_side_by_side(
         [&] {
-            // sumerr's exact sum is this sum rounded once to binary128
-            // (exact_sum_list); the comparison keeps the sum itself too.
             exact_accumulator exact;
             exact.add(terms, n);
-            row.exact_known = exact.finite();
-            if (row.exact_known) {
-                const exact_fixed_sum sum = exact.value();
-                row.exact_sum = widened(sum);
-                row.exact = rounded_to_binary128(sum, exact.all_negative_zero());
-            } else {
-                row.exact = exact_sum_list_sequential(n, terms);
-            }
+            exact_sum_into(exact, terms, n, row);
             row.value[index_of(method::ordinary)] = ordinary_sum_list(n, terms);
             compensated = tracked_compensated_sum(n, terms);
             first.take(terms, 1, n);
@@ -46,20 +50,79 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
             pairwise.add(terms, n);
         },
         use_threads);
-
     row.value[index_of(method::compensated)] = compensated.sums.sum;
     row.correction = compensated.sums.correction;
+    row.correction_changed = compensated.last_c_change;
     const ordinary_tracker& ordinary = first.get<ordinary_tracker>();
     row.ordinary_changed = ordinary.changed;
     row.ordinary_absorbed = ordinary.absorbed;
     row.ordinary_partials = ordinary.partials;
-    row.correction_changed = compensated.last_c_change;
-    row.value[index_of(method::kahan)] = second.get<kahan_accumulator>().value();
     row.value[index_of(method::neumaier)] = first.get<neumaier_accumulator>().value();
-    row.value[index_of(method::pairwise)] = pairwise.value();
-    row.value[index_of(method::sum_k3)] = second.get<sum_k3_accumulator>().value();
     row.value[index_of(method::binary64)] = first.get<binary64_accumulator>().value();
     row.magnitudes = first.get<binary64_accumulator>().magnitudes;
+    row.value[index_of(method::kahan)] = second.get<kahan_accumulator>().value();
+    row.value[index_of(method::sum_k3)] = second.get<sum_k3_accumulator>().value();
+    row.value[index_of(method::pairwise)] = pairwise.value();
+}
+
+// The methods on the ordinary sum's chain in one loop (list_chain_sums.h)
+// on one thread; on the other, Kahan's and SumK in the exact sum's loop,
+// where Kahan's chain of four dependent additions a term sets the pace and
+// the exact sum's integer work and SumK fill its waits. The pairwise sum goes
+// where it evens the two out, after the chain.
+void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, comparison_row& row) {
+    list_chain_sums chain;
+    kahan_accumulator kahan;
+    sum_k3_accumulator sum_k;
+    pairwise_sum pairwise(n);
+    run_side_by_side(
+        [&] {
+            chain = list_chain_sums_of(terms, n);
+            pairwise.add(terms, n);
+        },
+        [&] {
+            // Locals of this thread, so that the chains stay in registers.
+            exact_accumulator exact;
+            kahan_accumulator k;
+            sum_k3_accumulator k3;
+            k.start(terms[0]);
+            k3.start(terms[0]);
+            exact.add(terms, 1);
+            exact.add_beside(terms + 1, n - 1, [&](binary32 x, std::int64_t j) {
+                k.add(x, j + 2);
+                k3.add(x, j + 2);
+            });
+            kahan = k;
+            sum_k = k3;
+            exact_sum_into(exact, terms, n, row);
+        },
+        use_threads);
+    row.value[index_of(method::ordinary)] = chain.s;
+    row.value[index_of(method::compensated)] = chain.s + chain.c;
+    row.correction = chain.c;
+    row.correction_changed = chain.c_changed;
+    row.ordinary_changed = chain.changed;
+    row.ordinary_absorbed = chain.absorbed;
+    row.ordinary_partials = chain.partials;
+    row.value[index_of(method::neumaier)] = chain.s + chain.neumaier_c;
+    row.value[index_of(method::binary64)] = binary32_arithmetic::narrow(chain.wide);
+    row.magnitudes = chain.magnitudes;
+    row.value[index_of(method::kahan)] = kahan.value();
+    row.value[index_of(method::sum_k3)] = sum_k.value();
+    row.value[index_of(method::pairwise)] = pairwise.value();
+}
+
+}  // namespace
+
+comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, list_pass pass) {
+    comparison_row row;
+    if (n <= 0) return row;
+    row.terms = n;
+    if (pass == list_pass::shared_chain) {
+        shared_chain(terms, n, use_threads, row);
+    } else {
+        method_by_method(terms, n, use_threads, row);
+    }
     row.value[index_of(method::rounded_exact)] = reference_value(row);
     return row;
 }

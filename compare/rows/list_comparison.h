@@ -6,8 +6,14 @@
 #include "base/arithmetic.h"
 #include "compare/rows/comparison_row.h"
 
+// How the methods go over the list: the methods that share the ordinary
+// sum's chain in one loop (compare/methods/list_chain_sums.h), or each
+// method on its own, sumerr's sums as sumerr forms them. The same row.
+enum class list_pass { shared_chain, method_by_method };
+
 // The row for terms[0 .. n-1]. The ordinary, compensated and exact sums are
 // sumerr's own (its data-list rules: from the first term); the other methods
 // run over the terms on two threads when `use_threads` (the same values
 // without). For n <= 0 every sum is 0, as sumerr shows it.
-comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads = true);
+comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads = true,
+                            list_pass pass = list_pass::shared_chain);

@@ -47,18 +47,20 @@ void read_terms(record_source& data, data_request& request, list_reading how) {
     }
     const std::int32_t count = std::max<std::int32_t>(request.n, 0);
     request.terms = allocate_array(count);
-    read_list_values(data, request.terms, count, how);
+    request.plain_values = read_list_values(data, request.terms, count, how, &request.values_place);
 }
 
-void read_list_values(record_source& data, binary32* terms, std::int32_t count, list_reading how) {
+bool read_list_values(record_source& data, binary32* terms, std::int32_t count, list_reading how,
+                      plain_list_place* place) {
     count = std::max<std::int32_t>(count, 0);
     const bool parallel = how == list_reading::parallel_when_plain ||
                           (how == list_reading::automatic && count >= list_parallel_minimum);
-    if (parallel && read_plain_list(data, terms, static_cast<std::size_t>(count), true)) return;
+    if (parallel && read_plain_list(data, terms, static_cast<std::size_t>(count), true, place)) return true;
     list_scan_state state;
     begin_list_read(state, data);
     read_list_item(state, data, binary32_array_item(terms, static_cast<std::size_t>(count)));
     end_list_read(state);
+    return false;
 }
 
 std::vector<double> read_converted_terms(record_source& data, const data_request& request,

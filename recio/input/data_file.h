@@ -7,6 +7,7 @@
 
 #include "base/arithmetic.h"
 #include "recio/input/list_item.h"
+#include "recio/input/parallel_list.h"
 #include "recio/records/record_source.h"
 
 enum class run_mode { data_list, harmonic, alternating };
@@ -22,6 +23,9 @@ struct data_request {
     std::int32_t n = 0;         // the count: of values, or of decades
     bool trace = false;         // the trace flag of the count line
     binary32* terms = nullptr;  // the term array, once read_terms has created it
+    // A data list read on two threads: where its values stood (plain_list_place).
+    bool plain_values = false;
+    plain_list_place values_place{};
 };
 
 // Reads the control record (its first 80 characters) and then the count
@@ -41,7 +45,9 @@ inline constexpr std::int32_t list_parallel_minimum = 1 << 16;
 
 // The values of a data list: max(count, 0) of them into terms (zeros), read
 // `how`, with the failures of one free-form statement of a binary32 array.
-void read_list_values(record_source& data, binary32* terms, std::int32_t count, list_reading how);
+// True when the two threads read them, with `place` (unless null) set.
+bool read_list_values(record_source& data, binary32* terms, std::int32_t count, list_reading how,
+                      plain_list_place* place = nullptr);
 
 // Creates the term array with allocate_array (179 and 41 as for any array):
 //  * a data list: max(n, 0) values, read with one free-form statement, which

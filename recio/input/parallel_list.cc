@@ -95,7 +95,7 @@ constexpr std::size_t first_stretch = 4096;
 
 }  // namespace
 
-bool read_plain_list(record_source& source, binary32* terms, std::size_t n, bool use_thread) {
+bool read_plain_list(record_source& source, binary32* terms, std::size_t n, bool use_thread, plain_list_place* place) {
     const std::string_view block = source.rest_as_block();
     const char* const begin = block.data();
     const char* const end = begin + block.size();
@@ -165,6 +165,7 @@ bool read_plain_list(record_source& source, binary32* terms, std::size_t n, bool
         }
         if (last_end == nullptr) return give_up(n);
     }
+    if (place != nullptr) *place = {block.size(), static_cast<std::size_t>(last_end - begin)};
     // The rest of the n-th value's record is dropped with it.
     const void* lf = std::memchr(last_end, '\n', static_cast<std::size_t>(end - last_end));
     source.take_block(lf == nullptr ? block.size() : static_cast<std::size_t>(static_cast<const char*>(lf) + 1 - begin));

@@ -196,6 +196,25 @@ TEST(CompareHazards, ANoteForEachHazard) {
     }
 }
 
+// A list long enough to be read on two threads, whose values' text the notes
+// skip: the notes after it name the same lines as for a short list.
+TEST(CompareHazards, NotesAfterALongList) {
+    temp_folder dir;
+    const int lines = 10000;  // 8 values a line: 80000 values on lines 3 to 10002
+    std::string text = "Data list\n79990 F\n";
+    for (int i = 0; i < lines; ++i) text += "1.25 -2 3e-1 4 5 6 7 8\n";
+    text += "1/3\n";
+    dir.write("d.dat", text);
+    const child_result r = run_compare(dir, {"d.dat"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "sumerr-compare: note: d.dat line 10003: '1/3': the slash ends the list for sumerr, which reads the "
+              "number before it and takes every value not given as 0; write the quotient as a decimal number\n"
+              "sumerr-compare: note: d.dat line 10001: the file holds 80001 values, more than the count 79990: sumerr "
+              "reads the first 79990, up to line 10001; the rest is never read, and its results replace every line "
+              "after line 10001\n");
+}
+
 TEST(CompareOutputs, CsvOnStandardOutputAndChosenMethods) {
     temp_folder dir;
     dir.write("d.dat", "Data list\n3 F\n1e30 1 -1e30\n");

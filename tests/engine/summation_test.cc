@@ -1,6 +1,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,40 @@ TEST(Series, SmallestTermFitsFixedPoint) {
     const double scaled = static_cast<double>(smallest) * 0x1p53;
     EXPECT_EQ(scaled, std::floor(scaled));
     EXPECT_GE(smallest, 0x1p-30f);
+}
+
+}  // namespace
+
+namespace {
+
+// The three sums of a data list formed side by side (the ordinary sum taken
+// from the compensated sum's chain, the exact sum on the other thread)
+// against each formed on its own: the same bits, on random lists with zeros
+// of both signs, subnormals, cancellation, infinities, NaNs and overflow.
+TEST(DataListSums, SideBySideAsOneAfterAnother) {
+    const binary32 inf = std::numeric_limits<binary32>::infinity();
+    const binary32 nan = std::numeric_limits<binary32>::quiet_NaN();
+    const binary32 tiny = std::numeric_limits<binary32>::denorm_min();
+    const std::vector<std::vector<binary32>> specials = {
+        {}, {0.0f, -0.0f}, {tiny, -tiny, 0x1p-126f}, {1e30f, -1e30f}, {inf}, {inf, -inf}, {nan}, {3e38f, 3e38f, -3e38f},
+    };
+    std::mt19937_64 rng(77);
+    for (const std::vector<binary32>& mixed : specials) {
+        for (const int n : {1, 2, 9, 4000}) {
+            std::vector<binary32> x(static_cast<std::size_t>(n));
+            for (binary32& v : x) {
+                v = std::ldexp(static_cast<binary32>(rng() >> 40), static_cast<int>(rng() % 50) - 40) * ((rng() & 1) ? 1.0f : -1.0f);
+                if (!mixed.empty() && rng() % 8 == 0) v = mixed[rng() % mixed.size()];
+            }
+            SCOPED_TRACE(std::to_string(mixed.size()) + " kinds mixed in, " + std::to_string(n) + " values");
+            const data_list_sums a = sums_of_data_list(n, x.data(), nullptr, list_sums_way::one_after_another);
+            const data_list_sums b = sums_of_data_list(n, x.data(), nullptr, list_sums_way::side_by_side);
+            EXPECT_EQ(bits(a.ordinary), bits(b.ordinary));
+            EXPECT_EQ(bits(a.compensated.sum), bits(b.compensated.sum));
+            EXPECT_EQ(bits(a.compensated.correction), bits(b.compensated.correction));
+            EXPECT_EQ(std::memcmp(&a.exact, &b.exact, sizeof a.exact), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,11 +48,30 @@ outcome read_as(const std::string& text, list_reading how) {
 }
 
 // Whether the two threads took the list (no fall back to the list reader).
+// When they did, the place they tell holds the input from the values' first
+// record (the third here) to its end, and the n values end `length` into it,
+// just after a value's last character.
 bool taken_whole(const std::string& text) {
     string_record_source source(text);
     const data_request r = read_data_parameters(source);
     std::vector<binary32> terms(static_cast<std::size_t>(std::max(r.n, 0)));
-    return read_plain_list(source, terms.data(), terms.size(), true);
+    plain_list_place place;
+    const bool taken = read_plain_list(source, terms.data(), terms.size(), true, &place);
+    if (taken) {
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        const std::size_t values_start = text.find('\n', text.find('\n') + 1) + 1;
+        EXPECT_EQ(place.rest, text.size() - values_start);
+        EXPECT_LE(place.length, place.rest);
+        const std::string_view values = std::string_view(text).substr(values_start, place.length);
+        const std::size_t after = values_start + place.length;
+        EXPECT_TRUE(!values.empty() && !blank(values.back()));
+        EXPECT_TRUE(after == text.size() || blank(text[after]));
+        // n values: fields between blanks.
+        std::size_t fields = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) fields += !blank(values[i]) && (i == 0 || blank(values[i - 1])) ? 1 : 0;
+        EXPECT_EQ(fields, terms.size());
+    }
+    return taken;
 }
 
 void expect_same(const std::string& text, bool plain) {

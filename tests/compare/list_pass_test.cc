@@ -1,0 +1,97 @@
+// The methods of a data list on the ordinary sum's shared chain against each
+// method on its own: every field of the row, bit for bit, on random lists
+// with the values that part the two (zeros of both signs, infinities, NaNs,
+// overflow, subnormals, cancellation).
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compare/rows/list_comparison.h"
+
+namespace {
+
+template <class T>
+bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void expect_same_rows(const comparison_row& shared, const comparison_row& own) {
+    for (std::size_t m = 0; m < method_count; ++m) EXPECT_TRUE(same_bits(shared.value[m], own.value[m])) << m;
+    EXPECT_TRUE(same_bits(shared.exact, own.exact));
+    EXPECT_EQ(shared.exact_known, own.exact_known);
+    EXPECT_EQ(shared.exact_sum.negative, own.exact_sum.negative);
+    EXPECT_EQ(shared.exact_sum.magnitude, own.exact_sum.magnitude);
+    EXPECT_TRUE(same_bits(shared.correction, own.correction)) << shared.correction << " " << own.correction;
+    EXPECT_TRUE(same_bits(shared.magnitudes, own.magnitudes));
+    EXPECT_TRUE(same_bits(shared.ordinary_partials, own.ordinary_partials));
+    EXPECT_EQ(shared.ordinary_changed, own.ordinary_changed);
+    EXPECT_EQ(shared.ordinary_absorbed, own.ordinary_absorbed);
+    EXPECT_EQ(shared.correction_changed, own.correction_changed);
+    EXPECT_EQ(shared.terms, own.terms);
+}
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float big = 3.0e38f;
+constexpr float tiny = std::numeric_limits<float>::denorm_min();
+
+// `n` random values of magnitude 2^-30 to 2^30, either sign, with one in
+// `one_in` (none for 0) taken from `specials` instead.
+std::vector<float> random_list(std::mt19937_64& rng, std::size_t n, const std::vector<float>& specials, int one_in) {
+    std::vector<float> x(n);
+    for (float& v : x) {
+        if (one_in > 0 && rng() % static_cast<unsigned>(one_in) == 0) {
+            v = specials[rng() % specials.size()];
+        } else {
+            v = std::ldexp(static_cast<float>(rng() >> 40) / 16777216.0f, static_cast<int>(rng() % 61) - 30);
+            if (rng() & 1) v = -v;
+        }
+    }
+    return x;
+}
+
+TEST(ListPasses, SharedChainAgainstEachMethodAlone) {
+    std::mt19937_64 rng(20261215);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<float> specials;  // mixed in, one value in `one_in`
+        int one_in;
+    } kinds[] = {
+        {"finite values", {}, 0},
+        {"zeros of both signs", {0.0f, -0.0f}, 3},
+        {"subnormals", {tiny, -tiny, 3 * tiny, -0x1p-127f}, 4},
+        {"cancellation", {1e30f, -1e30f, 16777216.0f, -16777216.0f}, 5},
+        {"an infinity late", {inf}, 3000},
+        {"infinities of both signs", {inf, -inf}, 200},
+        {"NaN", {nan}, 500},
+        {"overflow and back", {big, big, -big}, 50},
+    };
+    for (const auto& kind : kinds) {
+        for (const std::size_t n : {1u, 2u, 7u, 129u, 5000u}) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(n) + " values");
+            const std::vector<float> x = random_list(rng, n, kind.specials, kind.one_in);
+            const auto count = static_cast<std::int32_t>(n);
+            expect_same_rows(compare_list(x.data(), count, true, list_pass::shared_chain),
+                             compare_list(x.data(), count, true, list_pass::method_by_method));
+        }
+    }
+    // Fixed lists the draws may miss: all -0, a single infinity, NaN first.
+    const std::vector<std::vector<float>> fixed = {
+        {-0.0f, -0.0f, -0.0f}, {-0.0f, 0.0f}, {inf}, {nan, 1.0f}, {1.0f, -inf, inf}, {big, big}, {big, big, -big, -big},
+        {1.0f, 0x1p-24f, 0x1p-24f, 0x1p-24f},
+    };
+    for (const std::vector<float>& x : fixed) {
+        SCOPED_TRACE(::testing::PrintToString(x));
+        const auto count = static_cast<std::int32_t>(x.size());
+        expect_same_rows(compare_list(x.data(), count, false, list_pass::shared_chain),
+                         compare_list(x.data(), count, false, list_pass::method_by_method));
+    }
+}
+
+}  // namespace
