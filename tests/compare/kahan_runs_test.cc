@@ -12,8 +12,8 @@
 
 #include "base/binary_parts.h"
 #include "compare/methods/kahan_runs.h"
-#include "engine/series.h"
 #include "engine/series_runs.h"
+#include "tests/compare/series_prefix.h"
 
 namespace {
 
@@ -174,15 +174,13 @@ TEST(KahanRuns, RandomStatesAsTheTermLoop) {
 // first term of each run and one pair to see the state repeat, and a few
 // more.
 void expect_series_as_term_loop(bool alternating) {
-    constexpr std::int32_t first_run = 1 << 24, last = (1 << 27) + (1 << 22);
-    kahan_run_accumulator fast;
-    fast.start(series_term(1, alternating));
-    for (std::int32_t i = 2; i < first_run; ++i) fast.add(series_term(i, alternating), i);
+    constexpr std::int32_t last = (1 << 27) + (1 << 22);
+    kahan_run_accumulator fast = after_single_term_runs<kahan_run_accumulator>(alternating);
     kahan_run_accumulator plain = fast;
     plain.method = run_method::term_by_term;
     term_runs runs;
     std::int64_t terms = 0, run_count = 0;
-    for (std::int32_t i = first_run; i <= last;) {
+    for (std::int32_t i = first_shared_run; i <= last;) {
         i = fill_runs(i, last, runs);
         for (int k = 0; k < runs.size; ++k) {
             const binary32 x = runs.magnitude[k];
