@@ -26,41 +26,36 @@ void each_batch(Take&& take) {
     }
 }
 
-run_method method_of(const benchmark::State& state) {
-    return state.range(1) != 0 ? run_method::shortcuts : run_method::term_by_term;
+// One method over the whole stream, fed each batch by `feed`.
+template <class Accumulator, class Feed>
+void over_the_runs(benchmark::State& state, Feed&& feed) {
+    const bool alternating = state.range(0) != 0;
+    for (auto _ : state) {
+        Accumulator k;
+        k.method = state.range(1) != 0 ? run_method::shortcuts : run_method::term_by_term;
+        k.start(1.0f);
+        each_batch([&](const term_runs& runs) { feed(k, runs, alternating); });
+        benchmark::DoNotOptimize(k.value());
+    }
+    state.SetItemsProcessed(state.iterations() * last);
 }
 
 void kahan(benchmark::State& state) {
-    const bool alternating = state.range(0) != 0;
-    for (auto _ : state) {
-        kahan_run_accumulator k;
-        k.method = method_of(state);
-        k.start(1.0f);
-        each_batch([&](const term_runs& runs) {
-            for (int j = 0; j < runs.size; ++j) {
-                const binary32 x = runs.magnitude[j];
-                if (alternating) {
-                    k.add_alternating_run((runs.first[j] & 1) != 0 ? x : -x, runs.count[j]);
-                } else {
-                    k.add_run(x, runs.count[j]);
-                }
+    over_the_runs<kahan_run_accumulator>(state, [](kahan_run_accumulator& k, const term_runs& runs, bool alternating) {
+        for (int j = 0; j < runs.size; ++j) {
+            const binary32 x = runs.magnitude[j];
+            if (alternating) {
+                k.add_alternating_run((runs.first[j] & 1) != 0 ? x : -x, runs.count[j]);
+            } else {
+                k.add_run(x, runs.count[j]);
             }
-        });
-        benchmark::DoNotOptimize(k.value());
-    }
-    state.SetItemsProcessed(state.iterations() * last);
+        }
+    });
 }
 
 void sum_k3(benchmark::State& state) {
-    const bool alternating = state.range(0) != 0;
-    for (auto _ : state) {
-        sum_k3_run_accumulator k;
-        k.method = method_of(state);
-        k.start(1.0f);
-        each_batch([&](const term_runs& runs) { k.add_runs(runs, alternating); });
-        benchmark::DoNotOptimize(k.value());
-    }
-    state.SetItemsProcessed(state.iterations() * last);
+    over_the_runs<sum_k3_run_accumulator>(state, [](sum_k3_run_accumulator& k, const term_runs& runs,
+                                                    bool alternating) { k.add_runs(runs, alternating); });
 }
 
 void fill_only(benchmark::State& state) {
