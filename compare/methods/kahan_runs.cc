@@ -125,7 +125,9 @@ inline std::int64_t steps_inside(std::int64_t c, std::int64_t d, std::int64_t lo
     const std::int64_t first = c + d, end = c + std::min(count, std::int64_t{1} << 25) * d;
     if (first < lo || first > hi) return 0;
     if (lo <= end && end <= hi) return count;  // also every d == 0
-    return d > 0 ? (hi - c) / d : (c - lo) / -d;
+    // (Quotients of integers below 2^25: 32-bit division, the quicker.)
+    const auto room = static_cast<std::int32_t>(d > 0 ? hi - c : c - lo);
+    return room / static_cast<std::int32_t>(d > 0 ? d : -d);
 }
 
 // The first steps of `count` terms x from (s, c) that leave s as it is, as
@@ -158,8 +160,11 @@ void kahan_run_accumulator::step(binary32 x) {
 }
 
 void kahan_run_accumulator::add_run(binary32 x, std::int64_t count) {
+    // Near 0, c's binades hold a few steps each (about |c| / |x|): there the
+    // term loop's steps cost less than taking a frame for each binade.
+    const binary32 near_zero = 16 * std::fabs(x);
     while (count > 0) {
-        if (method == run_method::shortcuts) {
+        if (method == run_method::shortcuts && !(std::fabs(c) < near_zero)) {
             count -= steps_while_s_stays(s, c, x, count, frames);
             if (count == 0) return;
         }
