@@ -26,36 +26,18 @@ void each_batch(Take&& take) {
     }
 }
 
-// One method over the whole stream, fed each batch by `feed`.
-template <class Accumulator, class Feed>
-void over_the_runs(benchmark::State& state, Feed&& feed) {
+// One method over the whole stream, a batch of runs at a time.
+template <class Accumulator>
+void method(benchmark::State& state) {
     const bool alternating = state.range(0) != 0;
     for (auto _ : state) {
         Accumulator k;
         k.method = state.range(1) != 0 ? run_method::shortcuts : run_method::term_by_term;
         k.start(1.0f);
-        each_batch([&](const term_runs& runs) { feed(k, runs, alternating); });
+        each_batch([&](const term_runs& runs) { k.add_runs(runs, alternating); });
         benchmark::DoNotOptimize(k.value());
     }
     state.SetItemsProcessed(state.iterations() * last);
-}
-
-void kahan(benchmark::State& state) {
-    over_the_runs<kahan_run_accumulator>(state, [](kahan_run_accumulator& k, const term_runs& runs, bool alternating) {
-        for (int j = 0; j < runs.size; ++j) {
-            const binary32 x = runs.magnitude[j];
-            if (alternating) {
-                k.add_alternating_run((runs.first[j] & 1) != 0 ? x : -x, runs.count[j]);
-            } else {
-                k.add_run(x, runs.count[j]);
-            }
-        }
-    });
-}
-
-void sum_k3(benchmark::State& state) {
-    over_the_runs<sum_k3_run_accumulator>(state, [](sum_k3_run_accumulator& k, const term_runs& runs,
-                                                    bool alternating) { k.add_runs(runs, alternating); });
 }
 
 void fill_only(benchmark::State& state) {
@@ -69,7 +51,7 @@ void fill_only(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(kahan)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(sum_k3)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(method<kahan_run_accumulator>)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(method<sum_k3_run_accumulator>)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(fill_only)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -186,3 +186,14 @@ void kahan_run_accumulator::add_alternating_run(binary32 first, std::int64_t cou
     }
     if (count == 1) step(-first);
 }
+
+void kahan_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
+    for (int k = 0; k < runs.size; ++k) {
+        const binary32 x = runs.magnitude[k];
+        if (alternating) {
+            add_alternating_run((runs.first[k] & 1) != 0 ? x : -x, runs.count[k]);
+        } else {
+            add_run(x, runs.count[k]);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "base/arithmetic.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/run_method.h"
+#include "engine/series_runs.h"
 
 // c in its integer frame, c = value * unit (2^23 <= |value| < 2^24), with
 // the range [lo, hi] of the landings of c's steps (c' = N * unit) that the
@@ -37,6 +38,10 @@ struct kahan_run_accumulator : kahan_accumulator {
     // first, -first, first, ...: count terms whose signs alternate (count >=
     // 0): a run of the alternating series.
     void add_alternating_run(binary32 first, std::int64_t count);
+    // Every run of `runs` in order, as SumK takes them (sum_k3_runs.h): for
+    // run k, count[k] terms of the magnitude magnitude[k], for the
+    // alternating series with the sign of their index (+ odd, - even).
+    void add_runs(const term_runs& runs, bool alternating);
 
 private:
     void step(binary32 x);  // add, counted

@@ -12,6 +12,7 @@
 
 #include "base/binary_parts.h"
 #include "compare/methods/kahan_runs.h"
+#include "engine/series.h"
 #include "engine/series_runs.h"
 #include "tests/compare/series_prefix.h"
 
@@ -31,7 +32,7 @@ kahan_run_accumulator from_state(binary32 s, binary32 c, run_method m) {
     return k;
 }
 
-std::string state_text(const kahan_run_accumulator& k) {
+std::string state_text(const kahan_accumulator& k) {
     char text[64];
     std::snprintf(text, sizeof text, "s %a c %a", static_cast<double>(k.s), static_cast<double>(k.c));
     return text;
@@ -168,38 +169,31 @@ TEST(KahanRuns, RandomStatesAsTheTermLoop) {
 }
 
 // Both series: terms 1 .. 2^24 - 1 one at a time (every index a run of its
-// own), then their runs to past 2^27, each both ways from the same state and
-// compared after every run. The harmonic shortcuts step some of those
-// terms (where s moves, c changes binade, and near 0, where c's binades
-// hold a few steps each), not half; the alternating ones the
-// first term of each run and one pair to see the state repeat, and a few
-// more.
+// own), then their runs to past 2^27 in batches, and every term by the term
+// loop from the same state, compared after every batch. The harmonic
+// shortcuts step some of those terms (where s moves, where c changes
+// binade, and near 0, where c's binades hold a few steps each), not half;
+// the alternating ones the first term of each run and one pair to see the
+// state repeat, and a few more.
 void expect_series_as_term_loop(bool alternating) {
     constexpr std::int32_t last = (1 << 27) + (1 << 22);
     kahan_run_accumulator fast = after_single_term_runs<kahan_run_accumulator>(alternating);
-    kahan_run_accumulator plain = fast;
-    plain.method = run_method::term_by_term;
+    kahan_accumulator plain = fast;
     term_runs runs;
     std::int64_t terms = 0, run_count = 0;
     for (std::int32_t i = first_shared_run; i <= last;) {
         i = fill_runs(i, last, runs);
+        fast.add_runs(runs, alternating);
         for (int k = 0; k < runs.size; ++k) {
-            const binary32 x = runs.magnitude[k];
-            if (alternating) {
-                const binary32 first = (runs.first[k] & 1) != 0 ? x : -x;
-                fast.add_alternating_run(first, runs.count[k]);
-                plain.add_alternating_run(first, runs.count[k]);
-            } else {
-                fast.add_run(x, runs.count[k]);
-                plain.add_run(x, runs.count[k]);
-            }
+            for (std::int32_t j = runs.first[k]; j < runs.first[k] + runs.count[k]; ++j)
+                plain.add(series_term(j, alternating), j);
             terms += runs.count[k];
             ++run_count;
-            if (bits_of(fast.s) != bits_of(plain.s) || bits_of(fast.c) != bits_of(plain.c)) {
-                ADD_FAILURE() << "after the run from " << runs.first[k] << ": " << state_text(fast)
-                              << " against " << state_text(plain);
-                return;
-            }
+        }
+        if (bits_of(fast.s) != bits_of(plain.s) || bits_of(fast.c) != bits_of(plain.c)) {
+            ADD_FAILURE() << "after the runs from " << runs.first[0] << ": " << state_text(fast) << " against "
+                          << state_text(plain);
+            return;
         }
     }
     EXPECT_LT(fast.terms_stepped, alternating ? 3 * run_count + terms / 64 : terms / 2);
