@@ -27,17 +27,22 @@
 //
 // The domain is advance_chains': magnitudes in [2^-30, 1], non-increasing
 // through the batch (from one batch to the next it starts afresh, so the
-// settling it notes holds within a batch only). Any other batch, or one
+// settling it notes holds within a batch only), and runs as long as the
+// series' (at most 97 terms): its moves multiply a run's count by a step of
+// up to 2^22 spacings in 32-bit integers, which a run of 512 terms or more
+// would overflow. Runs of up to 128 terms are taken. Any other batch, or one
 // where s1 moves, goes through the term loop.
 namespace {
 
+constexpr std::int32_t longest_chains_run = 128;
+
 // Whether advance_chains may take the batch: every magnitude in [2^-30, 1]
-// and none above the one before it.
+// and none above the one before it, every run of 1 to 128 terms.
 bool in_chains_domain(const term_runs& runs) {
     binary32 before = 1.0f;
     for (int k = 0; k < runs.size; ++k) {
         const binary32 m = runs.magnitude[k];
-        if (!(m >= 0x1p-30f && m <= before) || runs.count[k] < 1) return false;
+        if (!(m >= 0x1p-30f && m <= before) || runs.count[k] < 1 || runs.count[k] > longest_chains_run) return false;
         before = m;
     }
     return true;

@@ -44,7 +44,7 @@ term_runs make_runs(std::int32_t first, std::initializer_list<std::pair<binary32
 
 struct sum_k3_case {
     const char* name;
-    binary32 s1;
+    binary32 s1, u, r;
     bool alternating;
     term_runs runs;
     bool shortcut;  // whether the batch goes through the compensated chains
@@ -52,31 +52,37 @@ struct sum_k3_case {
 
 const binary32 nan = std::numeric_limits<binary32>::quiet_NaN();
 
-// u and r where the chains move inside their frames, s1 at or beside the ties that decide
-// whether the first pass stays.
+// u and r where the chains move inside their frames, s1 at or beside the
+// ties that decide whether the first pass stays; and batches outside the
+// shortcut's domain.
+const binary32 u = 2.5f, r = 0x1.3p-12f;
 const sum_k3_case cases[] = {
-    {"s1 + m halfway, s1 even: stays", 1.0f, false, make_runs(3, {{0x1p-24f, 300}, {0x1p-25f, 50}}), true},
-    {"s1 + m halfway, s1 odd: moves", 1.0f + 0x1p-23f, false, make_runs(3, {{0x1p-24f, 300}}), false},
-    {"s1 - m halfway below a power of two: stays", 1.0f, true, make_runs(3, {{0x1p-25f, 301}, {0x1p-26f, 7}}),
-     true},
-    {"s1 - m beyond halfway below a power of two: moves", 1.0f, true, make_runs(3, {{0x1.000002p-25f, 301}}),
-     false},
-    {"s1 - m halfway, the harmonic series never subtracts", 1.0f, false, make_runs(3, {{0x1.000002p-25f, 301}}),
-     true},
-    {"a later, smaller magnitude stays too", 15.403683f, false,
+    {"s1 + m halfway, s1 even: stays", 1.0f, u, r, false, make_runs(3, {{0x1p-24f, 100}, {0x1p-25f, 50}}), true},
+    {"s1 + m halfway, s1 odd: moves", 1.0f + 0x1p-23f, u, r, false, make_runs(3, {{0x1p-24f, 100}}), false},
+    {"s1 - m halfway below a power of two: stays", 1.0f, u, r, true,
+     make_runs(3, {{0x1p-25f, 101}, {0x1p-26f, 7}}), true},
+    {"s1 - m beyond halfway below a power of two: moves", 1.0f, u, r, true,
+     make_runs(3, {{0x1.000002p-25f, 101}}), false},
+    {"s1 - m beyond halfway, the harmonic series never subtracts", 1.0f, u, r, false,
+     make_runs(3, {{0x1.000002p-25f, 101}}), true},
+    {"a later, smaller magnitude stays too", 15.403683f, u, r, false,
      make_runs(1 << 24, {{0x1p-24f, 3}, {0x1.fffffep-25f, 3}, {0x1.fffffcp-25f, 3}}), true},
-    {"magnitudes increasing", 15.403683f, false, make_runs(1 << 24, {{0x1p-25f, 3}, {0x1p-24f, 3}}), false},
-    {"a magnitude above 1", 1e30f, false, make_runs(3, {{2.0f, 5}}), false},
-    {"a magnitude below 2^-30", 1.0f, false, make_runs(3, {{0x1p-31f, 5}}), false},
-    {"s1 NaN", nan, false, make_runs(3, {{0x1p-24f, 5}}), false},
+    {"magnitudes increasing", 15.403683f, u, r, false, make_runs(1 << 24, {{0x1p-25f, 3}, {0x1p-24f, 3}}), false},
+    {"a magnitude above 1", 1e30f, u, r, false, make_runs(3, {{2.0f, 5}}), false},
+    {"a magnitude below 2^-30", 1.0f, u, r, false, make_runs(3, {{0x1p-31f, 5}}), false},
+    {"s1 NaN", nan, u, r, false, make_runs(3, {{0x1p-24f, 5}}), false},
+    {"a run of 128 terms", 0x1.2468acp+0f, 0x1.5560bp-15f, 0x1.3p-20f, false, make_runs(3, {{0x1.52fcp-28f, 128}}),
+     true},
+    {"a run longer than the chains take", 0x1.2468acp+0f, 0x1.5560bp-15f, -0x1.90cea6p-40f, false,
+     make_runs(3, {{0x1.52fcp-28f, 4095}}), false},
 };
 
 TEST(SumK3Runs, FirstPassEdgesAsTheTermLoop) {
     for (const sum_k3_case& t : cases) {
         sum_k3_run_accumulator fast;
         fast.s1 = t.s1;
-        fast.u = 2.5f;
-        fast.r = 0x1.3p-12f;
+        fast.u = t.u;
+        fast.r = t.r;
         sum_k3_run_accumulator plain = fast;
         plain.method = run_method::term_by_term;
         fast.add_runs(t.runs, t.alternating);
