@@ -25,29 +25,9 @@
 #include "engine/series_chains.h"
 #include "engine/series_runs.h"
 #include "engine/series_settled.h"
+#include "fuzz/input_bytes.h"
 
 namespace {
-
-struct bytes {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-
-    bool empty() const { return at >= size; }
-    std::uint32_t word() {
-        std::uint32_t w = 0;
-        for (int k = 0; k < 4; ++k) w = w << 8 | (at < size ? data[at++] : 0u);
-        return w;
-    }
-    std::uint32_t byte() { return at < size ? data[at++] : 0u; }
-};
-
-// +-(2^23 + m) 2^(e - 23), m from the low 23 bits and the sign from the top.
-binary32 value_with_exponent(std::uint32_t w, int e) {
-    const auto significand = static_cast<binary32>((w & 0x7fffffu) | 0x800000u);
-    const binary32 v = std::ldexp(significand, e - 23);
-    return (w >> 31) != 0 ? -v : v;
-}
 
 struct chains {
     binary32 s, c;
@@ -73,7 +53,7 @@ struct run_list {
     std::vector<std::int32_t> count;
 };
 
-run_list made_up_runs(bytes& in) {
+run_list made_up_runs(input_bytes& in) {
     run_list m;
     // Two batches of runs at most: enough for every path, and quick.
     while (!in.empty() && m.magnitude.size() < 2 * term_runs::capacity) {
@@ -117,7 +97,7 @@ void report(const char* what, const chains& start, const chain_state& got, const
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    bytes in{data, size};
+    input_bytes in{data, size};
     const std::uint32_t mode = in.byte();
     const bool alternating = (mode & 1) != 0;
     const bool wide = (mode & 2) != 0;

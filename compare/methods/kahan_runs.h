@@ -1,0 +1,48 @@
+// Kahan's summation fed a run of equal terms at a time: the same bits as its
+// term loop (kahan_accumulator), for a fraction of the steps.
+#pragma once
+
+#include <cstdint>
+
+#include "base/arithmetic.h"
+#include "compare/methods/accumulators.h"
+#include "compare/methods/run_method.h"
+#include "engine/series_runs.h"
+
+// c in its integer frame, c = value * unit (2^23 <= |value| < 2^24), with
+// the range [lo, hi] of the landings of c's steps (c' = N * unit) that the
+// frame holds, where s stays. Kept with the bits of the s and c it was taken
+// from, and taken over by the next run while they still hold them
+// (kahan_runs.cc).
+struct kahan_frames {
+    bool taken = false;
+    std::uint32_t s_bits = 0, c_bits = 0;
+    binary32 unit = 0.0f, inverse = 0.0f;
+    std::int32_t value = 0;
+    std::int64_t lo = 0, hi = 0;
+};
+
+// kahan_accumulator (start, add, value, one term at a time) with two ways to
+// take `count` terms at once. With run_method::term_by_term both are the term
+// loop of add, the reference; with shortcuts they give the same s and c, bit
+// for bit, from any state and for any terms (kahan_runs.cc says where the
+// shortcuts hold and takes single steps everywhere else).
+struct kahan_run_accumulator : kahan_accumulator {
+    run_method method = run_method::shortcuts;
+    // The terms taken one step of add at a time, by either method.
+    std::int64_t terms_stepped = 0;
+    kahan_frames frames;
+
+    // x, count times (count >= 0): a run of the harmonic series.
+    void add_run(binary32 x, std::int64_t count);
+    // first, -first, first, ...: count terms whose signs alternate (count >=
+    // 0): a run of the alternating series.
+    void add_alternating_run(binary32 first, std::int64_t count);
+    // Every run of `runs` in order, as SumK takes them (sum_k3_runs.h): for
+    // run k, count[k] terms of the magnitude magnitude[k], for the
+    // alternating series with the sign of their index (+ odd, - even).
+    void add_runs(const term_runs& runs, bool alternating);
+
+private:
+    void step(binary32 x);  // add, counted
+};

@@ -1,0 +1,79 @@
+#include "compare/methods/sum_k3_runs.h"
+
+#include <cmath>
+
+#include "base/binary_parts.h"
+#include "engine/series_chains.h"
+
+// SUMK'S SECOND AND THIRD PASSES ARE A COMPENSATED SUM ONCE THE FIRST STAYS
+//
+// A step of SumK (K = 3) for a term t is (s1, e1) = two_sum(s1, t),
+// (u, e2) = two_sum(u, e1), r = r + e2. When s1 + t rounds to s1 (s1
+// finite), two_sum's error is exactly t: z = s1 - s1 = 0, t1 = s1 - 0 = s1,
+// t2 = s1 - s1 = +0, t3 = t - 0 = t, e1 = +0 + t = t, each exact. Then the
+// step leaves s1 as it is and is, on (u, r), (u, e2) = two_sum(u, t);
+// r = r + e2: the compensated sum's step with running sum u and correction
+// r (engine/compensated_step.h), term for term. So over terms that all leave
+// s1 as it is, (u, r) go exactly as sumerr's series chains do over the same
+// terms, which advance_chains takes in whole runs where its integer frames
+// show them, with its proof and its own term loop beside it
+// (engine/series_chains.cc).
+//
+// Which terms leave s1. Rounding is monotonic: when s1 + x rounds to s1 for
+// x > 0, so does s1 + t for every 0 < t <= x (it lies between s1 and
+// s1 + x), and likewise s1 - x for -x. So the batch's largest magnitude m
+// decides for all its terms: s1 + m (and, for the alternating series,
+// s1 - m) rounding to s1.
+//
+// The domain is advance_chains': magnitudes in [2^-30, 1], non-increasing
+// through the batch (from one batch to the next it starts afresh, so the
+// settling it notes holds within a batch only), and runs as long as the
+// series' (at most 97 terms): its moves multiply a run's count by a step of
+// up to 2^22 spacings in 32-bit integers, which a run of 512 terms or more
+// would overflow. Runs of up to 128 terms are taken. Any other batch, or one
+// where s1 moves, goes through the term loop.
+namespace {
+
+constexpr std::int32_t longest_chains_run = 128;
+
+// Whether advance_chains may take the batch: every magnitude in [2^-30, 1]
+// and none above the one before it, every run of 1 to 128 terms.
+bool in_chains_domain(const term_runs& runs) {
+    binary32 before = 1.0f;
+    for (int k = 0; k < runs.size; ++k) {
+        const binary32 m = runs.magnitude[k];
+        if (!(m >= 0x1p-30f && m <= before) || runs.count[k] < 1 || runs.count[k] > longest_chains_run) return false;
+        before = m;
+    }
+    return true;
+}
+
+// s1 + m (and s1 - m) rounds to s1 itself.
+bool first_pass_stays(binary32 s1, binary32 m, bool alternating) {
+    if (!std::isfinite(s1)) return false;
+    const bool up = bits_of(s1 + m) == bits_of(s1);
+    return up && (!alternating || bits_of(s1 - m) == bits_of(s1));
+}
+
+}  // namespace
+
+void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
+    if (runs.size == 0) return;
+    if (method == run_method::shortcuts && in_chains_domain(runs) &&
+        first_pass_stays(s1, runs.magnitude[0], alternating)) {
+        chain_state chains;
+        chains.s = u;
+        chains.c = r;
+        advance_chains(chains, runs, alternating, chain_method::shortcuts);
+        u = chains.s;
+        r = chains.c;
+        terms_stepped += chains.terms_stepped;
+        return;
+    }
+    for (int k = 0; k < runs.size; ++k) {
+        const std::int32_t last = runs.first[k] + runs.count[k] - 1;
+        for (std::int32_t i = runs.first[k]; i <= last; ++i)
+            add(alternating && (i & 1) == 0 ? -runs.magnitude[k] : runs.magnitude[k], i);
+        terms_stepped += runs.count[k];
+    }
+}

@@ -1,0 +1,111 @@
+// Drives the companion's methods a run of equal terms at a time (Kahan's
+// sum: add_run and add_alternating_run; SumK: add_runs, a run a batch) from
+// arbitrary bytes, and holds them against the same methods' term loops, bit
+// for bit, after every run. The bytes choose the starting state (raw bits:
+// zeros, subnormals, infinities, NaNs; or s anywhere with c some binades
+// below it; SumK's s1 and u are Kahan's s and c, its r below u) and the
+// runs: a term (raw, or scaled from s's spacing, with few significand bits
+// at times, for steps halfway in c's frame), a count of up to 4095 and the
+// kind of run. Any difference is a finding, printed with the state the run
+// started from.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/binary_parts.h"
+#include "compare/methods/kahan_runs.h"
+#include "compare/methods/sum_k3_runs.h"
+#include "fuzz/input_bytes.h"
+
+namespace {
+
+struct three {
+    binary32 a, b, c;
+};
+
+void report(const char* what, three from, binary32 x, std::int64_t count, three got, three want) {
+    std::fprintf(stderr,
+                 "%s differs from its term loop: from %08x %08x %08x, term %08x, count %lld\n"
+                 "  runs:      %08x %08x %08x\n  term loop: %08x %08x %08x\n",
+                 what, bits_of(from.a), bits_of(from.b), bits_of(from.c), bits_of(x), static_cast<long long>(count),
+                 bits_of(got.a), bits_of(got.b), bits_of(got.c), bits_of(want.a), bits_of(want.b), bits_of(want.c));
+    std::abort();
+}
+
+bool same(three x, three y) {
+    return bits_of(x.a) == bits_of(y.a) && bits_of(x.b) == bits_of(y.b) && bits_of(x.c) == bits_of(y.c);
+}
+
+three kahan_state(const kahan_accumulator& k) { return {k.s, k.c, 0.0f}; }
+three sum_k3_state(const sum_k3_accumulator& k) { return {k.s1, k.u, k.r}; }
+
+// The run as a batch of its own for SumK, its indices from `first` on.
+void one_run(term_runs& runs, binary32 magnitude, std::int32_t first, std::int32_t count) {
+    runs.size = 1;
+    runs.magnitude[0] = magnitude;
+    runs.first[0] = first;
+    runs.count[0] = count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    input_bytes in{data, size};
+    const std::uint32_t mode = in.byte();
+    const std::uint32_t ws = in.word(), wc = in.word();
+    kahan_run_accumulator fast;
+    if ((mode & 1) != 0) {
+        fast.s = from_bits<binary32>(ws);
+        fast.c = from_bits<binary32>(wc);
+    } else {
+        // s in [2^-60, 2^60), c 1 to 64 binades below it.
+        const int es = static_cast<int>(ws >> 23 & 127) - 60;
+        fast.s = value_with_exponent(ws, es);
+        fast.c = value_with_exponent(wc, es - 1 - static_cast<int>(wc >> 23 & 63));
+    }
+    kahan_run_accumulator plain = fast;
+    plain.method = run_method::term_by_term;
+    sum_k3_run_accumulator fast_k3;
+    fast_k3.s1 = fast.s;
+    fast_k3.u = fast.c;
+    fast_k3.r = fast.c * 0x1p-24f;
+    sum_k3_run_accumulator plain_k3 = fast_k3;
+    plain_k3.method = run_method::term_by_term;
+    const bool alternating_k3 = (mode & 2) != 0;
+    term_runs runs;
+    std::int32_t index = 1 + static_cast<std::int32_t>(ws & 0xffff);
+    while (!in.empty() && index < (std::int32_t{1} << 30)) {
+        const std::uint32_t kind = in.byte(), wx = in.word();
+        const std::int64_t count = static_cast<std::int64_t>(in.byte() << 8 | in.byte()) & 0xfff;
+        binary32 x;
+        if ((kind & 1) != 0) {
+            x = from_bits<binary32>(wx);
+        } else {
+            // From 2^-40 of s's spacing to 2^7 of it.
+            const int e = std::isfinite(fast.s) && fast.s != 0 ? std::ilogb(fast.s) : 0;
+            x = value_with_exponent(wx, e - 63 + static_cast<int>(wx >> 23 & 63), (kind & 2) != 0 ? 20 : 0);
+        }
+        const three kahan_from = kahan_state(fast), k3_from = sum_k3_state(fast_k3);
+        const bool alternating = (kind & 4) != 0;
+        if (alternating) {
+            fast.add_alternating_run(x, count);
+            plain.add_alternating_run(x, count);
+        } else {
+            fast.add_run(x, count);
+            plain.add_run(x, count);
+        }
+        if (!same(kahan_state(fast), kahan_state(plain)))
+            report(alternating ? "Kahan's sum, alternating run" : "Kahan's sum, run", kahan_from, x, count,
+                   kahan_state(fast), kahan_state(plain));
+        if (count == 0) continue;
+        one_run(runs, std::fabs(x), index, static_cast<std::int32_t>(count));
+        index += static_cast<std::int32_t>(count);
+        fast_k3.add_runs(runs, alternating_k3);
+        plain_k3.add_runs(runs, alternating_k3);
+        if (!same(sum_k3_state(fast_k3), sum_k3_state(plain_k3)))
+            report("SumK", k3_from, x, count, sum_k3_state(fast_k3), sum_k3_state(plain_k3));
+    }
+    return 0;
+}
