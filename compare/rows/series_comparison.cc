@@ -6,9 +6,11 @@
 #include "base/side_by_side.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
+#include "compare/methods/kahan_runs.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_binary64_sums.h"
 #include "compare/methods/series_terms.h"
+#include "compare/methods/sum_k3_runs.h"
 #include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
 #include "compare/rows/row_figures.h"
@@ -57,17 +59,37 @@ void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&
     }
 }
 
-// Kahan's sum and SumK, each one chain through every term, taken here term
-// by term in one loop (so that the two chains overlap): the one place where
-// the stream of term blocks reaches them.
+// Kahan's sum and SumK: below 2^24, where every term has a magnitude of its
+// own, term by term in one loop (so that the two chains overlap); from 2^24
+// on, with shortcuts, over whole runs of equal magnitude (kahan_runs.h,
+// sum_k3_runs.h, each with its argument and its own fall-back to the term
+// loop outside it). The one place where the stream of term blocks reaches
+// them.
 class kahan_and_sum_k3 {
 public:
-    void take(const binary32* terms, std::int64_t first, std::int32_t count) { group_.take(terms, first, count); }
-    binary32 kahan() { return group_.get<kahan_accumulator>().value(); }
-    binary32 sum_k3() { return group_.get<sum_k3_accumulator>().value(); }
+    kahan_and_sum_k3(bool alternating, bool shortcuts) : alternating_(alternating), shortcuts_(shortcuts) {}
+
+    void take(const binary32* terms, std::int64_t first, std::int32_t count) {
+        const std::int64_t end = first + count;  // the index after the block
+        const std::int64_t by_terms_end = shortcuts_ ? std::min(end, runs_from) : end;
+        if (by_terms_end > first) group_.take(terms, first, by_terms_end - first);
+        term_runs runs;
+        for (std::int64_t i = std::max(first, by_terms_end); i < end;) {
+            i = fill_runs(static_cast<std::int32_t>(i), static_cast<std::int32_t>(end - 1), runs);
+            group_.get<kahan_run_accumulator>().add_runs(runs, alternating_);
+            group_.get<sum_k3_run_accumulator>().add_runs(runs, alternating_);
+        }
+    }
+    binary32 kahan() { return group_.get<kahan_run_accumulator>().value(); }
+    binary32 sum_k3() { return group_.get<sum_k3_run_accumulator>().value(); }
 
 private:
-    fused_accumulators<kahan_accumulator, sum_k3_accumulator> group_;
+    // From 2^24 on consecutive indices share one binary32 and so one term
+    // magnitude (series_runs.h).
+    static constexpr std::int64_t runs_from = std::int64_t{1} << 24;
+    bool alternating_;
+    bool shortcuts_;
+    fused_accumulators<kahan_run_accumulator, sum_k3_run_accumulator> group_;
 };
 
 void set_binary64_figures(comparison_row& row, const binary64_accumulator& wide, const ordinary_tracker& ordinary) {
@@ -132,7 +154,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             });
     };
     const auto second_group = [&] {
-        kahan_and_sum_k3 chained;
+        kahan_and_sum_k3 chained(alternating, shortcuts);
         std::vector<pairwise_sum> pairwise;
         pairwise.reserve(rows.size());
         for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));

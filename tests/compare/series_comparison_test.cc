@@ -128,8 +128,9 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
 }
 
 // Every figure of every row, the shortcuts against every term through every
-// method, for both series up to 10^8 terms: the binary64 figures cross the
-// runs' beginning at 2^24 and the binades of runs after it.
+// method, for both series up to 10^8 terms: the binary64 figures, Kahan's
+// sum and SumK cross the runs' beginning at 2^24 and the binades of runs
+// after it.
 TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
     const std::int32_t decades = address_sanitizer_build ? 6 : 8;
     const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
