@@ -33,8 +33,10 @@ enum class chain_method {
 
 // Carries the chains over the terms of `runs`, which must continue the terms
 // already taken, in increasing order of index (so of non-increasing
-// magnitude, each in [2^-30, 1]). Either method gives the same bits: for
-// each term t (= magnitude, with the sign of the alternating series: + for
+// magnitude, each in [2^-30, 1]), each run of at most 511 terms (a
+// harmonic run's move, count K with |K| <= 2^22, is formed in int32 before
+// it is checked; the series' runs have at most 97 terms). Either method
+// gives the same bits: for each term t (= magnitude, with the sign of the alternating series: + for
 // odd indices), (x, y) = two_sum(s, t); c = c + y; s = x. The shortcuts use
 // 8-lane AVX2 code where the processor has it, unless allow_wide_lanes is
 // false.
