@@ -36,9 +36,9 @@ enum class chain_method {
 // magnitude, each in [2^-30, 1]), each run of at most 511 terms (a
 // harmonic run's move, count K with |K| <= 2^22, is formed in int32 before
 // it is checked; the series' runs have at most 97 terms). Either method
-// gives the same bits: for each term t (= magnitude, with the sign of the alternating series: + for
-// odd indices), (x, y) = two_sum(s, t); c = c + y; s = x. The shortcuts use
-// 8-lane AVX2 code where the processor has it, unless allow_wide_lanes is
-// false.
+// gives the same bits: for each term t (= magnitude, with the sign of the
+// alternating series: + for odd indices), (x, y) = two_sum(s, t);
+// c = c + y; s = x. The shortcuts use 8-lane AVX2 code where the processor
+// has it, unless allow_wide_lanes is false.
 void advance_chains(chain_state& st, const term_runs& runs, bool alternating, chain_method method,
                     bool allow_wide_lanes = true);
