@@ -54,7 +54,9 @@ void expect_same_sums(const std::vector<double>& terms, const std::string& name)
 double term_near(std::mt19937_64& rng, binary128 sum, bool same_sign_only) {
     int e = 0;
     const binary128 magnitude = sum < 0 ? -sum : sum;
-    if (magnitude != 0) e = static_cast<int>(std::ilogb(static_cast<double>(magnitude)));
+    // An infinite sum (past max) keeps e at 0: ilogb would give INT_MAX.
+    if (magnitude != 0 && std::isfinite(static_cast<double>(magnitude)))
+        e = static_cast<int>(std::ilogb(static_cast<double>(magnitude)));
     e += static_cast<int>(rng() % 79) - 75;
     double m = std::ldexp(static_cast<double>(rng() >> 11), -53) + 1.0;  // [1, 2), 53 bits
     if (rng() % 4 == 0) m = 1.0 + std::ldexp(static_cast<double>(rng() % 4), -2);
