@@ -152,6 +152,46 @@ std::int64_t steps_while_s_stays(binary32 s, binary32& c, binary32 x, std::int64
     return n;
 }
 
+// WHOLE RUNS IN ONE FRAME
+//
+// steps_while_s_stays takes a run whole when every landing of it lies in
+// c's range; it then leaves s and the frame as they were (the landings stay
+// in c's binade, and s stays at every landing of it), so the next run starts
+// from the same frame with c at (C + count K) v. The landings of a run are
+// monotonic, so its first and its last decide. Here a batch of runs is taken
+// so, one run after another, for as long as every run is taken whole and
+// none of them halves a step (a tie: left to steps_while_s_stays, which
+// knows the parity it needs); the first run that is not is left to the
+// run-by-run path. The result is the run-by-run path's, without the frame
+// being checked and c converted for every run.
+std::int32_t whole_runs_in_frame(binary32 s, binary32& c, const term_runs& runs, std::int32_t from,
+                                 kahan_frames& f) {
+    if (!f.taken || bits_of(s) != f.s_bits || bits_of(c) != f.c_bits) {
+        f.taken = take_frames(s, c, f);
+        if (!f.taken) return from;
+    }
+    std::int64_t value = f.value;
+    std::int32_t k = from;
+    for (; k < runs.size; ++k) {
+        const binary32 x = runs.magnitude[k];
+        if (!std::isnormal(x)) break;
+        const binary32 tau = -x * f.inverse;
+        if (!(std::fabs(tau) <= 0x1p22f)) break;
+        const binary32 kf = nearest_integer(tau);
+        if (std::fabs(tau - kf) == 0.5f) break;
+        const auto d = static_cast<std::int64_t>(kf);
+        const std::int64_t first = value + d, last = value + runs.count[k] * d;
+        if (first < f.lo || first > f.hi || last < f.lo || last > f.hi) break;
+        value = last;
+    }
+    if (k > from) {
+        f.value = static_cast<std::int32_t>(value);
+        c = static_cast<binary32>(f.value) * f.unit;
+        f.c_bits = bits_of(c);
+    }
+    return k;
+}
+
 }  // namespace
 
 void kahan_run_accumulator::step(binary32 x) {
@@ -188,12 +228,17 @@ void kahan_run_accumulator::add_alternating_run(binary32 first, std::int64_t cou
 }
 
 void kahan_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
-    for (int k = 0; k < runs.size; ++k) {
+    for (std::int32_t k = 0; k < runs.size;) {
+        if (!alternating && method == run_method::shortcuts) {
+            k = whole_runs_in_frame(s, c, runs, k, frames);
+            if (k == runs.size) break;
+        }
         const binary32 x = runs.magnitude[k];
         if (alternating) {
             add_alternating_run((runs.first[k] & 1) != 0 ? x : -x, runs.count[k]);
         } else {
             add_run(x, runs.count[k]);
         }
+        ++k;
     }
 }
