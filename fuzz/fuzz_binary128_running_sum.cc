@@ -23,9 +23,10 @@ double term_from(std::uint8_t control, std::uint64_t word, binary128 sum) {
     if ((control & 1) == 0) return std::bit_cast<double>(word);
     const binary128 magnitude = sum < 0 ? -sum : sum;
     int e = 0;
-    if (magnitude != 0 && magnitude == magnitude && magnitude != magnitude + magnitude) {
-        e = static_cast<int>(std::ilogb(static_cast<double>(magnitude)));
-    }
+    // A finite binary128 sum may lie beyond binary64's range: as a double it
+    // is infinite, and ilogb would give INT_MAX.
+    const double near = static_cast<double>(magnitude);
+    if (near != 0 && std::isfinite(near)) e = static_cast<int>(std::ilogb(near));
     e += 4 - static_cast<int>(control >> 1);
     const double m = 1.0 + std::ldexp(static_cast<double>(word & ((std::uint64_t{1} << 52) - 1)), -52);
     const double t = std::ldexp(m, std::max(e, -1074));
