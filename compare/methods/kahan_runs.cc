@@ -152,6 +152,48 @@ std::int64_t steps_while_s_stays(binary32 s, binary32& c, binary32 x, std::int64
     return n;
 }
 
+// NEAR 0, ONE SUBTRACTION A STEP
+//
+// Where c is within a few terms of 0 its binades hold a step or a few
+// each, and taking c's frame for each of them costs more than the steps.
+// There, with x > 0, the steps are taken as c' = c - x rounded alone, for as
+// long as s stays: by the argument above, s stays at a step exactly when the
+// c' = (c - x) rounded it would land on has |c'| < h on its side (s - c'
+// then lies within half a spacing of s, not halfway), and then that c' is
+// the step's new c, bit for bit (t - s = +0, and +0 - y = -y; where
+// x - c = 0 exactly both are +0). The loop keeps every landing inside
+// (-h_below, h_above), h_above and h_below the half-spacings for c' > 0 and
+// c' < 0 (toward 0 from s for a c' with s's sign, away from it otherwise):
+//  * above: it starts from c < h_above, and c - x < c rounds to at most c
+//    (rounding is monotonic and c is a binary32 value);
+//  * below: it steps only from c > floor, floor = -min(h_below / 2, 32 x),
+//    with x <= h_below / 4, so c - x > -3 h_below / 4, which is a binary32
+//    value, and rounds to at least that, above -h_below.
+// The floor also hands c back to its frames once it is past the binades
+// near 0. A step is one subtraction, where the term loop's is four.
+constexpr binary32 near_zero_terms = 32;
+
+std::int64_t steps_near_zero(binary32 s, binary32& c, binary32 x, std::int64_t count) {
+    const auto ps = decompose(s);
+    if (ps.kind != value_class::finite || ps.significand < (std::uint32_t{1} << 23) || !std::isnormal(x) || x < 0)
+        return 0;
+    const int es = ps.exponent + binary_layout<binary32>::fraction_bits;  // 2^es <= |s| < 2^(es+1)
+    if (es < -100 || es > 100) return 0;
+    const binary32 away = power_of_two<binary32>(es - 24);
+    const binary32 toward = ps.significand == (std::uint32_t{1} << 23) ? away / 2 : away;
+    const binary32 h_above = ps.negative ? away : toward, h_below = ps.negative ? toward : away;
+    if (!(c < h_above) || !(x <= h_below / 4)) return 0;
+    const binary32 floor = -std::min(h_below / 2, near_zero_terms * x);
+    binary32 walk = c;
+    std::int64_t n = 0;
+    while (n < count && walk > floor) {
+        walk = walk - x;
+        ++n;
+    }
+    c = walk;
+    return n;
+}
+
 // WHOLE RUNS IN ONE FRAME
 //
 // steps_while_s_stays takes a run whole when every landing of it lies in
@@ -200,12 +242,19 @@ void kahan_run_accumulator::step(binary32 x) {
 }
 
 void kahan_run_accumulator::add_run(binary32 x, std::int64_t count) {
-    // Near 0, c's binades hold a few steps each (about |c| / |x|): there the
-    // term loop's steps cost less than taking a frame for each binade.
-    const binary32 near_zero = 16 * std::fabs(x);
+    // Near 0, c's binades hold a few steps each (about |c| / |x|): there
+    // single steps (one subtraction each where s provably stays) cost less
+    // than taking a frame for each binade.
+    const binary32 near_zero = near_zero_terms * std::fabs(x);
     while (count > 0) {
-        if (method == run_method::shortcuts && !(std::fabs(c) < near_zero)) {
-            count -= steps_while_s_stays(s, c, x, count, frames);
+        if (method == run_method::shortcuts) {
+            if (!(std::fabs(c) < near_zero)) {
+                count -= steps_while_s_stays(s, c, x, count, frames);
+            } else if (const std::int64_t n = steps_near_zero(s, c, x, count); n > 0) {
+                count -= n;
+                terms_stepped += n;
+                continue;
+            }
             if (count == 0) return;
         }
         step(x);

@@ -1,7 +1,6 @@
 #include "compare/methods/series_terms.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "engine/series.h"
@@ -18,39 +17,52 @@ void divide_each(std::int32_t first, std::int32_t count, bool alternating, binar
     for (std::int32_t j = 0; j < count; ++j) out[j] = series_term(first + j, alternating);
 }
 
-// The sign bit set on the terms of even index (a negation, as the rule's
-// product with binary32(-1) is): two terms at a time, as one 64-bit word
-// whose lower half holds the first of them (the byte order of every
-// processor this builds for), with one mask for the whole block.
-void negate_even_indices(std::int32_t first, std::int32_t count, binary32* out) {
-    static_assert(std::endian::native == std::endian::little);
-    const std::uint64_t mask = (first & 1) == 0 ? std::uint64_t{1} << 31 : std::uint64_t{1} << 63;
-    const std::int32_t pairs = count / 2;
-    for (std::int32_t p = 0; p < pairs; ++p) {
-        std::uint64_t two;
-        std::memcpy(&two, out + 2 * p, sizeof two);
-        two ^= mask;
-        std::memcpy(out + 2 * p, &two, sizeof two);
+// Each run's terms written with the run's magnitude, and for the
+// alternating series with the sign of each index (the rule's product with
+// binary32(-1) for an even index is a negation). Eight at a time: the signs
+// repeat every two indices, so one pattern of four, held in a register,
+// serves the whole run, and its last eight-store may run past the run into
+// the next run's terms, which are written after it; only where fewer than
+// eight values are left before the end of `out` is the run written value by
+// value.
+typedef binary32 four_terms __attribute__((vector_size(16)));
+
+void write_run_terms(const term_runs& runs, std::int32_t first, std::int32_t count, bool alternating,
+                     binary32* out) {
+    for (int k = 0; k < runs.size; ++k) {
+        const binary32 x = runs.magnitude[k];
+        const std::int32_t at = runs.first[k] - first, n = runs.count[k];
+        const binary32 odd = x, even = alternating ? -x : x;
+        const four_terms pattern =
+            (runs.first[k] & 1) != 0 ? four_terms{odd, even, odd, even} : four_terms{even, odd, even, odd};
+        std::int32_t j = 0;
+        if (at + n + 8 <= count) {
+            for (; j < n; j += 8) {
+                std::memcpy(out + at + j, &pattern, sizeof pattern);
+                std::memcpy(out + at + j + 4, &pattern, sizeof pattern);
+            }
+        }
+        for (; j < n; ++j) out[at + j] = pattern[j % 4];
     }
-    if (count % 2 != 0 && ((first + count - 1) & 1) == 0) out[count - 1] = -out[count - 1];
 }
+
+}  // namespace
 
 // From 2^24 on the indices of a run share binary32(i), hence the quotient
 // (engine/series_runs.h): the run's one division serves all its terms, and
 // the alternating signs follow the indices' parity as before.
-void copy_runs(std::int32_t first, std::int32_t count, bool alternating, binary32* out) {
+void series_terms_by_runs(std::int64_t first64, std::int32_t count, bool alternating, binary32* out,
+                          const std::function<void(const term_runs&)>& take_runs) {
+    const auto first = static_cast<std::int32_t>(first64);
     term_runs runs;
     const std::int32_t last = first + count - 1;
     for (std::int32_t i = first; i <= last;) {
         const std::int32_t next = fill_runs(i, last, runs);
-        for (int k = 0; k < runs.size; ++k)
-            std::fill_n(out + (runs.first[k] - first), runs.count[k], runs.magnitude[k]);
+        write_run_terms(runs, first, count, alternating, out);
+        if (take_runs) take_runs(runs);
         i = next;
     }
-    if (alternating) negate_even_indices(first, count, out);
 }
-
-}  // namespace
 
 void series_terms(std::int64_t first64, std::int32_t count, bool alternating, binary32* out,
                   series_terms_method method) {
@@ -61,5 +73,5 @@ void series_terms(std::int64_t first64, std::int32_t count, bool alternating, bi
     }
     const std::int32_t below = std::max(0, runs_begin - first);
     divide_each(first, below, alternating, out);
-    copy_runs(first + below, count - below, alternating, out + below);
+    series_terms_by_runs(first + below, count - below, alternating, out + below, {});
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/arithmetic.h"
+#include "engine/series_runs.h"
 
 enum class series_terms_method {
     runs,      // from 2^24 on, one division per run of equal terms, copied to each
@@ -18,3 +20,10 @@ enum class series_terms_method {
 // first + count - 1 <= 10^9. Either method gives the same terms.
 void series_terms(std::int64_t first, std::int32_t count, bool alternating, binary32* out,
                   series_terms_method method = series_terms_method::runs);
+
+// series_terms by runs for a block that lies wholly at or after 2^24
+// (first >= 2^24): the runs are filled a batch at a time, each batch's terms
+// are written and the batch is handed to `take_runs`, in order, so that a
+// caller who also wants the runs fills them once.
+void series_terms_by_runs(std::int64_t first, std::int32_t count, bool alternating, binary32* out,
+                          const std::function<void(const term_runs&)>& take_runs);

@@ -40,18 +40,24 @@ namespace {
 // work is nothing beside the per-term work.
 constexpr std::int32_t block_terms = 2048;
 
+// From 2^24 on consecutive indices share one binary32 and so one term
+// magnitude (series_runs.h).
+constexpr std::int64_t runs_from = std::int64_t{1} << 24;
+
 // Generates the stream of terms 1 .. 10^decades in blocks that never cross a
-// row's end, hands each block to `take`, and calls `row_done(k)` after the
-// block that ends row k.
-template <class Take, class RowDone>
-void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&& row_done) {
+// row's end nor 2^24, hands each block to `take`, and calls `row_done(k)`
+// after the block that ends row k. `make(first, count, out)` writes a
+// block's terms; by default series_terms does.
+template <class Take, class RowDone, class Make>
+void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&& make) {
     binary32 block[block_terms];
     std::int64_t next = 1;
     for (std::int32_t k = 1; k <= decades; ++k) {
         const std::int64_t end = decade_end(k);
         while (next <= end) {
-            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block_terms, end - next + 1));
-            series_terms(next, count, alternating, block);
+            const std::int64_t block_end = next < runs_from ? std::min(end, runs_from - 1) : end;
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block_terms, block_end - next + 1));
+            make(next, count, block);
             take(block, next, count);
             next += count;
         }
@@ -59,36 +65,35 @@ void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&
     }
 }
 
+template <class Take, class RowDone>
+void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&& row_done) {
+    stream_series(decades, take, row_done, [alternating](std::int64_t first, std::int32_t count, binary32* out) {
+        series_terms(first, count, alternating, out);
+    });
+}
+
 // Kahan's sum and SumK: below 2^24, where every term has a magnitude of its
 // own, term by term in one loop (so that the two chains overlap); from 2^24
 // on, with shortcuts, over whole runs of equal magnitude (kahan_runs.h,
 // sum_k3_runs.h, each with its argument and its own fall-back to the term
-// loop outside it). The one place where the stream of term blocks reaches
-// them.
+// loop outside it), the very batches of runs the block's terms were written
+// from. The one place where the stream of terms reaches them.
 class kahan_and_sum_k3 {
 public:
-    kahan_and_sum_k3(bool alternating, bool shortcuts) : alternating_(alternating), shortcuts_(shortcuts) {}
+    explicit kahan_and_sum_k3(bool alternating) : alternating_(alternating) {}
 
-    void take(const binary32* terms, std::int64_t first, std::int32_t count) {
-        const std::int64_t end = first + count;  // the index after the block
-        const std::int64_t by_terms_end = shortcuts_ ? std::min(end, runs_from) : end;
-        if (by_terms_end > first) group_.take(terms, first, by_terms_end - first);
-        term_runs runs;
-        for (std::int64_t i = std::max(first, by_terms_end); i < end;) {
-            i = fill_runs(static_cast<std::int32_t>(i), static_cast<std::int32_t>(end - 1), runs);
-            group_.get<kahan_run_accumulator>().add_runs(runs, alternating_);
-            group_.get<sum_k3_run_accumulator>().add_runs(runs, alternating_);
-        }
+    void take_terms(const binary32* terms, std::int64_t first, std::int32_t count) {
+        group_.take(terms, first, count);
+    }
+    void take_runs(const term_runs& runs) {
+        group_.get<kahan_run_accumulator>().add_runs(runs, alternating_);
+        group_.get<sum_k3_run_accumulator>().add_runs(runs, alternating_);
     }
     binary32 kahan() { return group_.get<kahan_run_accumulator>().value(); }
     binary32 sum_k3() { return group_.get<sum_k3_run_accumulator>().value(); }
 
 private:
-    // From 2^24 on consecutive indices share one binary32 and so one term
-    // magnitude (series_runs.h).
-    static constexpr std::int64_t runs_from = std::int64_t{1} << 24;
     bool alternating_;
-    bool shortcuts_;
     fused_accumulators<kahan_run_accumulator, sum_k3_run_accumulator> group_;
 };
 
@@ -154,13 +159,18 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             });
     };
     const auto second_group = [&] {
-        kahan_and_sum_k3 chained(alternating, shortcuts);
+        kahan_and_sum_k3 chained(alternating);
         std::vector<pairwise_sum> pairwise;
         pairwise.reserve(rows.size());
         for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
+        // A block from 2^24 on, with shortcuts, is written from runs, and
+        // those runs go to Kahan's sum and SumK; every other block goes to
+        // them term by term.
+        bool by_runs = false;
         stream_series(
-            decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
-                chained.take(terms, first, count);
+            decades,
+            [&](const binary32* terms, std::int64_t first, std::int32_t count) {
+                if (!by_runs) chained.take_terms(terms, first, count);
                 for (pairwise_sum& p : pairwise)
                     if (!p.complete()) p.add(terms, count);
             },
@@ -169,6 +179,15 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
                 row.value[index_of(method::kahan)] = chained.kahan();
                 row.value[index_of(method::sum_k3)] = chained.sum_k3();
                 row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
+            },
+            [&](std::int64_t first, std::int32_t count, binary32* out) {
+                by_runs = shortcuts && first >= runs_from;
+                if (!by_runs) {
+                    series_terms(first, count, alternating, out);
+                    return;
+                }
+                series_terms_by_runs(first, count, alternating, out,
+                                     [&](const term_runs& runs) { chained.take_runs(runs); });
             });
     };
     run_side_by_side(sumerr_rows_and_first_group, second_group, use_threads);
