@@ -9,29 +9,28 @@
 #include "compare/methods/run_method.h"
 #include "engine/series_runs.h"
 
-// c in its integer frame, c = value * unit (2^23 <= |value| < 2^24), with
-// the range [lo, hi] of the landings of c's steps (c' = N * unit) that the
-// frame holds, where s stays. Kept with the bits of the s and c it was taken
-// from, and taken over by the next run while they still hold them
-// (kahan_runs.cc).
-struct kahan_frames {
-    bool taken = false;
-    std::uint32_t s_bits = 0, c_bits = 0;
-    binary32 unit = 0.0f, inverse = 0.0f;
-    std::int32_t value = 0;
-    std::int64_t lo = 0, hi = 0;
+// s's half-spacings: `above` bounds the c' > 0 where s stays, `below` the
+// c' < 0, both exclusive (kahan_runs.cc). Kept with the bits of the s they
+// belong to.
+struct s_bounds {
+    std::uint32_t s_bits = 0;
+    bool valid = false;
+    binary32 above = 0.0f, below = 0.0f;
 };
+
+class c_walk;
 
 // kahan_accumulator (start, add, value, one term at a time) with two ways to
 // take `count` terms at once. With run_method::term_by_term both are the term
 // loop of add, the reference; with shortcuts they give the same s and c, bit
 // for bit, from any state and for any terms (kahan_runs.cc says where the
-// shortcuts hold and takes single steps everywhere else).
+// shortcuts hold and takes the term loop's steps everywhere else). The
+// shortcuts are for terms x > 0 (the harmonic series) and for the
+// alternating series' pairs.
 struct kahan_run_accumulator : kahan_accumulator {
     run_method method = run_method::shortcuts;
-    // The terms taken one step of add at a time, by either method.
+    // The terms taken by a step of add (the term loop's), by either method.
     std::int64_t terms_stepped = 0;
-    kahan_frames frames;
 
     // x, count times (count >= 0): a run of the harmonic series.
     void add_run(binary32 x, std::int64_t count);
@@ -45,4 +44,6 @@ struct kahan_run_accumulator : kahan_accumulator {
 
 private:
     void step(binary32 x);  // add, counted
+    // add_run with s's bounds and c's walk kept from run to run.
+    void add_positive_run(binary32 x, std::int64_t count, s_bounds& b, c_walk& walk);
 };

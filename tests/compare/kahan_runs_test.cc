@@ -171,10 +171,11 @@ TEST(KahanRuns, RandomStatesAsTheTermLoop) {
 // Both series: terms 1 .. 2^24 - 1 one at a time (every index a run of its
 // own), then their runs to past 2^27 in batches, and every term by the term
 // loop from the same state, compared after every batch. The harmonic
-// shortcuts step some of those terms (where s moves, where c changes
-// binade, and near 0, where c's binades hold a few steps each), not half;
-// the alternating ones the first term of each run and one pair to see the
-// state repeat, and a few more.
+// shortcuts take a step of the term loop only where s moves (or a tie might
+// move it): about one term in a hundred here (near 0 and across c's
+// binades they subtract, checked, one term at a time, which is not the term
+// loop's step); the alternating ones the first term of each run and one pair
+// to see the state repeat, and a few more.
 void expect_series_as_term_loop(bool alternating) {
     constexpr std::int32_t last = (1 << 27) + (1 << 22);
     kahan_run_accumulator fast = after_single_term_runs<kahan_run_accumulator>(alternating);
@@ -196,7 +197,7 @@ void expect_series_as_term_loop(bool alternating) {
             return;
         }
     }
-    EXPECT_LT(fast.terms_stepped, alternating ? 3 * run_count + terms / 64 : terms / 2);
+    EXPECT_LT(fast.terms_stepped, alternating ? 3 * run_count + terms / 64 : terms / 64);
 }
 
 TEST(KahanRuns, HarmonicSeriesAsTheTermLoop) { expect_series_as_term_loop(false); }
