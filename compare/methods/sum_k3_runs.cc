@@ -1,5 +1,6 @@
 #include "compare/methods/sum_k3_runs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/binary_parts.h"
@@ -32,6 +33,15 @@
 // up to 2^22 spacings in 32-bit integers, which a run of 512 terms or more
 // would overflow. Runs of up to 128 terms are taken. Any other batch, or one
 // where s1 moves, goes through the term loop.
+// ONCE ALL THREE STAY, NOTHING MOVES
+//
+// When s1, u and r each stay on adding the batch's largest magnitude m (and
+// -m for the alternating series), every term t of the batch leaves all
+// three as they are: s1 + t rounds to s1 by the monotonic argument above,
+// so two_sum(s1, t) = (s1, t); the same argument gives
+// two_sum(u, t) = (u, t); and r + t rounds to r. The whole batch is then
+// skipped. (The harmonic series settles so: once its terms fall below half
+// a spacing of r, SumK's state is what it will be at 10^9.)
 namespace {
 
 constexpr std::int32_t longest_chains_run = 128;
@@ -55,10 +65,27 @@ bool first_pass_stays(binary32 s1, binary32 m, bool alternating) {
     return up && (!alternating || bits_of(s1 - m) == bits_of(s1));
 }
 
+// The largest magnitude of the batch (NaN where one is NaN).
+binary32 largest_magnitude(const term_runs& runs) {
+    binary32 m = 0.0f;
+    for (int k = 0; k < runs.size; ++k) {
+        const binary32 x = runs.magnitude[k];
+        if (std::isnan(x)) return x;
+        m = std::max(m, std::fabs(x));
+    }
+    return m;
+}
+
 }  // namespace
 
 void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
     if (runs.size == 0) return;
+    if (method == run_method::shortcuts) {
+        const binary32 m = largest_magnitude(runs);
+        if (first_pass_stays(s1, m, alternating) && first_pass_stays(u, m, alternating) &&
+            first_pass_stays(r, m, alternating))
+            return;
+    }
     if (method == run_method::shortcuts && in_chains_domain(runs) &&
         first_pass_stays(s1, runs.magnitude[0], alternating)) {
         chain_state chains;

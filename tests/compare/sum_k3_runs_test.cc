@@ -53,8 +53,9 @@ struct sum_k3_case {
 const binary32 nan = std::numeric_limits<binary32>::quiet_NaN();
 
 // u and r where the chains move inside their frames, s1 at or beside the
-// ties that decide whether the first pass stays; and batches outside the
-// shortcut's domain.
+// ties that decide whether the first pass stays; all three staying (or one
+// not, by the sign of the terms or a larger magnitude later on); and
+// batches outside the shortcut's domain.
 const binary32 u = 2.5f, r = 0x1.3p-12f;
 const sum_k3_case cases[] = {
     {"s1 + m halfway, s1 even: stays", 1.0f, u, r, false, make_runs(3, {{0x1p-24f, 100}, {0x1p-25f, 50}}), true},
@@ -71,6 +72,19 @@ const sum_k3_case cases[] = {
     {"a magnitude above 1", 1e30f, u, r, false, make_runs(3, {{2.0f, 5}}), false},
     {"a magnitude below 2^-30", 1.0f, u, r, false, make_runs(3, {{0x1p-31f, 5}}), false},
     {"s1 NaN", nan, u, r, false, make_runs(3, {{0x1p-24f, 5}}), false},
+    {"s1, u and r all stay: nothing moves", 15.403683f, 2.0f, 0.5f, false,
+     make_runs(1 << 25, {{0x1p-26f, 3}, {0x1.fffffep-27f, 5}}), true},
+    {"r stays above but not below: the alternating series moves it", 15.403683f, 2.0f, 0.5f, true,
+     make_runs(1 << 25, {{0x1.000002p-26f, 3}, {0x1p-26f, 5}}), false},
+    {"r stays above: the harmonic series leaves it", 15.403683f, 2.0f, 0.5f, false,
+     make_runs(1 << 25, {{0x1.000002p-26f, 3}, {0x1p-26f, 5}}), true},
+    {"s1 and r stay, u moves", 15.403683f, 0x1.3p-12f, 0.5f, false, make_runs(1 << 25, {{0x1p-26f, 3}}), true},
+    {"u and r stay, s1 moves below a power of two: the alternating series", 16.0f, 24.0f, 24.0f, true,
+     make_runs(1 << 25, {{0x1.000002p-21f, 3}}), false},
+    {"the largest magnitude is not the first", 15.403683f, 2.0f, 0.5f, false,
+     make_runs(1 << 25, {{0x1p-27f, 3}, {0x1p-23f, 5}}), false},
+    {"a NaN magnitude after ones that stay", 15.403683f, 2.0f, 0.5f, false,
+     make_runs(1 << 25, {{0x1p-27f, 3}, {nan, 5}}), false},
     {"a run of 128 terms", 0x1.2468acp+0f, 0x1.5560bp-15f, 0x1.3p-20f, false, make_runs(3, {{0x1.52fcp-28f, 128}}),
      true},
     {"a run longer than the chains take", 0x1.2468acp+0f, 0x1.5560bp-15f, -0x1.90cea6p-40f, false,
