@@ -51,10 +51,9 @@ void write_run_terms(const term_runs& runs, std::int32_t first, std::int32_t cou
 // From 2^24 on the indices of a run share binary32(i), hence the quotient
 // (engine/series_runs.h): the run's one division serves all its terms, and
 // the alternating signs follow the indices' parity as before.
-void series_terms_by_runs(std::int64_t first64, std::int32_t count, bool alternating, binary32* out,
+void series_terms_by_runs(std::int64_t first64, std::int32_t count, bool alternating, binary32* out, term_runs& runs,
                           const std::function<void(const term_runs&)>& take_runs) {
     const auto first = static_cast<std::int32_t>(first64);
-    term_runs runs;
     const std::int32_t last = first + count - 1;
     for (std::int32_t i = first; i <= last;) {
         const std::int32_t next = fill_runs(i, last, runs);
@@ -73,5 +72,6 @@ void series_terms(std::int64_t first64, std::int32_t count, bool alternating, bi
     }
     const std::int32_t below = std::max(0, runs_begin - first);
     divide_each(first, below, alternating, out);
-    series_terms_by_runs(first + below, count - below, alternating, out + below, {});
+    term_runs runs;
+    series_terms_by_runs(first + below, count - below, alternating, out + below, runs, {});
 }

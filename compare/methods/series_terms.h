@@ -22,8 +22,9 @@ void series_terms(std::int64_t first, std::int32_t count, bool alternating, bina
                   series_terms_method method = series_terms_method::runs);
 
 // series_terms by runs for a block that lies wholly at or after 2^24
-// (first >= 2^24): the runs are filled a batch at a time, each batch's terms
+// (first >= 2^24): the runs are filled a batch at a time into `runs` (the
+// caller's, so that it is not cleared for every block), each batch's terms
 // are written and the batch is handed to `take_runs`, in order, so that a
 // caller who also wants the runs fills them once.
-void series_terms_by_runs(std::int64_t first, std::int32_t count, bool alternating, binary32* out,
+void series_terms_by_runs(std::int64_t first, std::int32_t count, bool alternating, binary32* out, term_runs& runs,
                           const std::function<void(const term_runs&)>& take_runs);

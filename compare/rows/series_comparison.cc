@@ -167,6 +167,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
         // those runs go to Kahan's sum and SumK; every other block goes to
         // them term by term.
         bool by_runs = false;
+        term_runs runs;
         stream_series(
             decades,
             [&](const binary32* terms, std::int64_t first, std::int32_t count) {
@@ -186,8 +187,8 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
                     series_terms(first, count, alternating, out);
                     return;
                 }
-                series_terms_by_runs(first, count, alternating, out,
-                                     [&](const term_runs& runs) { chained.take_runs(runs); });
+                series_terms_by_runs(first, count, alternating, out, runs,
+                                     [&](const term_runs& filled) { chained.take_runs(filled); });
             });
     };
     run_side_by_side(sumerr_rows_and_first_group, second_group, use_threads);
