@@ -7,6 +7,7 @@
 #include "base/arithmetic.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/run_method.h"
+#include "compare/methods/value_walk.h"
 #include "engine/series_runs.h"
 
 // s's half-spacings: `above` bounds the c' > 0 where s stays, `below` the
@@ -15,10 +16,8 @@
 struct s_bounds {
     std::uint32_t s_bits = 0;
     bool valid = false;
-    binary32 above = 0.0f, below = 0.0f;
+    walk_bounds landings;
 };
-
-class c_walk;
 
 // kahan_accumulator (start, add, value, one term at a time) with two ways to
 // take `count` terms at once. With run_method::term_by_term both are the term
@@ -45,5 +44,5 @@ struct kahan_run_accumulator : kahan_accumulator {
 private:
     void step(binary32 x);  // add, counted
     // add_run with s's bounds and c's walk kept from run to run.
-    void add_positive_run(binary32 x, std::int64_t count, s_bounds& b, c_walk& walk);
+    void add_positive_run(binary32 x, std::int64_t count, s_bounds& b, value_walk& walk);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/binary_parts.h"
+#include "compare/methods/value_walk.h"
 #include "engine/series_chains.h"
 
 // SUMK'S SECOND AND THIRD PASSES ARE A COMPENSATED SUM ONCE THE FIRST STAYS
@@ -33,6 +34,18 @@
 // up to 2^22 spacings in 32-bit integers, which a run of 512 terms or more
 // would overflow. Runs of up to 128 terms are taken. Any other batch, or one
 // where s1 moves, goes through the term loop.
+// ONCE THE FIRST TWO STAY, r ALONE MOVES
+//
+// When s1 and u both stay on adding the batch's largest magnitude m, every
+// term t gives two_sum(s1, t) = (s1, t) and two_sum(u, t) = (u, t) (the
+// monotonic argument above, for each), and the step is r' = r + t rounded:
+// r is the ordinary sum of the batch's terms from r. For the harmonic series
+// (every t >= 0) and r > 0, no sum is 0, so -r' = -r - t rounded, with no
+// sign of zero to lose: -r walked down by the terms (value_walk.h), with no
+// bounds, gives r, bit for bit. A term the walk does not take (a magnitude
+// that is not normal, a sum that would overflow) and the rest after it go
+// through the term loop.
+//
 // ONCE ALL THREE STAY, NOTHING MOVES
 //
 // When s1, u and r each stay on adding the batch's largest magnitude m (and
@@ -82,9 +95,13 @@ void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
     if (runs.size == 0) return;
     if (method == run_method::shortcuts) {
         const binary32 m = largest_magnitude(runs);
-        if (first_pass_stays(s1, m, alternating) && first_pass_stays(u, m, alternating) &&
-            first_pass_stays(r, m, alternating))
-            return;
+        if (first_pass_stays(s1, m, alternating) && first_pass_stays(u, m, alternating)) {
+            if (first_pass_stays(r, m, alternating)) return;
+            if (!alternating && r > 0) {
+                third_pass_alone(runs);
+                return;
+            }
+        }
     }
     if (method == run_method::shortcuts && in_chains_domain(runs) &&
         first_pass_stays(s1, runs.magnitude[0], alternating)) {
@@ -97,10 +114,34 @@ void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
         terms_stepped += chains.terms_stepped;
         return;
     }
-    for (int k = 0; k < runs.size; ++k) {
+    step_runs(runs, 0, 0, alternating);
+}
+
+void sum_k3_run_accumulator::third_pass_alone(const term_runs& runs) {
+    binary32 minus_r = -r;
+    int k = 0;
+    std::int64_t taken = 0;
+    {
+        value_walk walk(minus_r);
+        const walk_bounds unbounded;
+        for (; k < runs.size; ++k) {
+            const binary32 x = runs.magnitude[k];
+            if (!std::isnormal(x)) break;  // (all are >= 0: m is their largest)
+            taken = walk.take(unbounded, x, runs.count[k]);
+            if (taken < runs.count[k]) break;
+            taken = 0;
+        }
+    }
+    r = -minus_r;
+    step_runs(runs, k, taken, false);
+}
+
+void sum_k3_run_accumulator::step_runs(const term_runs& runs, int from, std::int64_t skip, bool alternating) {
+    for (int k = from; k < runs.size; ++k) {
         const std::int32_t last = runs.first[k] + runs.count[k] - 1;
-        for (std::int32_t i = runs.first[k]; i <= last; ++i)
+        for (std::int32_t i = runs.first[k] + static_cast<std::int32_t>(k == from ? skip : 0); i <= last; ++i) {
             add(alternating && (i & 1) == 0 ? -runs.magnitude[k] : runs.magnitude[k], i);
-        terms_stepped += runs.count[k];
+            ++terms_stepped;
+        }
     }
 }

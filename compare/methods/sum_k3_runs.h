@@ -24,4 +24,11 @@ struct sum_k3_run_accumulator : sum_k3_accumulator {
     // their index (+ odd, - even), else +. The indices first[k] ... need
     // only be increasing: the sum never sees them but for the signs.
     void add_runs(const term_runs& runs, bool alternating);
+
+private:
+    // The harmonic batch where s1 and u stay and r > 0: r's ordinary sum.
+    void third_pass_alone(const term_runs& runs);
+    // The term loop over the runs from run `from` on, its first `skip`
+    // terms left out.
+    void step_runs(const term_runs& runs, int from, std::int64_t skip, bool alternating);
 };

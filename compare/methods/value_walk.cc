@@ -1,0 +1,121 @@
+#include "compare/methods/value_walk.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/binary_parts.h"
+
+// THE WALK
+//
+// A step is one subtraction, v' = v - x, checked: v' < above and
+// v' > -below; where the check fails the step is not taken.
+//
+// v's frame, for whole stretches of steps at once. v = V w, w = 2^(ev - 23),
+// 2^23 <= |V| < 2^24. Between 2^ev and 2^(ev+1) (on either side of 0) the
+// binary32 numbers are the multiples of w, so a real z there rounds to the
+// multiple of w nearest z. With tau = x / w, v - x = (V - tau) w. Let K be
+// the integer nearest tau; when tau is not halfway between two integers,
+// (V - tau) w rounds to (V - K) w when 2^23 + 1 <= |V - K| <= 2^24 - 1
+// with V's sign (then V - tau lies within (2^23 + 1/2, 2^24 - 1/2) in
+// magnitude, inside the frame, nearest V - K, and not halfway). So from V
+// each step lands on the next of V - K, V - 2K, ... while those stay in
+// that range: an arithmetic progression, monotonic, so its landings all lie
+// in the range when its last does (its first lies between V and the last).
+// With x > 0, K >= 0: for V > 0 the landings fall toward 2^23 + 1, for
+// V < 0 away from 0 toward -(2^24 - 1), and the bounds the other way hold
+// from V itself (K = 0 included: v - x is then within half a spacing below
+// v, and v stays; for V > 0 this needs V >= 2^23 + 1 like any landing).
+// Every such landing v' has V's sign and 2^ev < |v'| < 2^(ev+1), so when
+// 2^(ev+1) <= the bound on v's side, every one of them lies inside the
+// bounds. Then the first n steps of a run move v to (V - nK) w, n the
+// largest count whose last landing lies in the range. (V - nK) w converts
+// back exactly: |V - nK| < 2^24 is a binary32 integer and w a power of two.
+// Halfway taus, v outside the frame's domain, and the step that leaves the
+// frame are the checked single steps.
+//
+// The arithmetic is exact. Frames are taken for v normal with ev in
+// [-100, 100] and x > 0 normal: w and 1/w are normal powers of two,
+// tau = x 2^(23 - ev) is x scaled by a power of two, exact unless it falls
+// below 2^-126, where it is far below 1/2, K = 0 and no tie; a tau above
+// 2^22 is left to single steps, so K fits the rounding nearest_integer
+// does, tau - K is exact (Sterbenz, or K = 0), and the products of integers
+// below 2^25 fit in 64 bits.
+namespace {
+
+constexpr std::int32_t frame_low = std::int32_t{1} << 23;
+constexpr std::int32_t frame_high = (std::int32_t{1} << 24) - 1;
+
+// The integer nearest v, ties to even, for |v| <= 2^22: v + 1.5 * 2^23 lies
+// in [2^23, 2^24], where the spacing is 1; the subtraction is exact.
+inline binary32 nearest_integer(binary32 v) {
+    const binary32 shift = 0x1.8p23f;
+    return (v + shift) - shift;
+}
+
+// Below this many terms from 0, v's binades hold a few steps each, and the
+// single steps cost less than a frame for each.
+constexpr binary32 near_zero_terms = 32;
+
+}  // namespace
+
+std::int64_t value_walk::take(const walk_bounds& b, binary32 x, std::int64_t count) {
+    // (Locals, not the members, in the loops: the compiler keeps them in
+    // registers, where a store through v_ would be reloaded each step.)
+    const binary32 near_zero = near_zero_terms * x, above = b.above, below = -b.below;
+    const std::int64_t all = count;
+    while (count > 0) {
+        if (!framed_ && !(std::fabs(v_) < near_zero)) enter_frame(b);
+        if (framed_) {
+            const binary32 tau = x * inverse_;
+            if (tau <= 0x1p22f) {
+                const binary32 k = nearest_integer(tau);
+                if (std::fabs(tau - k) != 0.5f) {
+                    const auto step = static_cast<std::int64_t>(k);
+                    // Room for the landings: down to 2^23 + 1 above 0,
+                    // down to -(2^24 - 1) below it.
+                    const std::int64_t room = positive_ ? big_v_ - (frame_low + 1) : big_v_ + frame_high;
+                    if (room >= 0) {
+                        if (step == 0 || (count <= room && count * step <= room)) {
+                            big_v_ -= count * step;
+                            return all;
+                        }
+                        // (Quotients of integers below 2^25: 32-bit division, the quicker.)
+                        const std::int64_t n = static_cast<std::int32_t>(room) / static_cast<std::int32_t>(step);
+                        big_v_ -= n * step;
+                        count -= n;
+                    }
+                }
+            }
+            settle();
+        }
+        // One checked step, and more while v stays near 0.
+        binary32 v = v_;
+        bool stays = true;
+        do {
+            const binary32 next = v - x;
+            stays = next < above && next > below;
+            if (!stays) break;
+            v = next;
+            --count;
+        } while (count > 0 && std::fabs(v) < near_zero);
+        v_ = v;
+        if (!stays) break;
+    }
+    return all - count;
+}
+
+// v's frame, where it holds: v's binade from its bits (ev = biased - 127),
+// its spacing w = 2^(ev - 23) and 1/w built the same way, and 2^(ev+1) at
+// most the bound on v's side, so that every landing in it is inside.
+void value_walk::enter_frame(const walk_bounds& b) {
+    const std::uint32_t vb = bits_of(v_);
+    const int biased = static_cast<int>((vb >> 23) & 0xffu);
+    positive_ = (vb >> 31) == 0;
+    const binary32 bound = positive_ ? b.above : b.below;
+    if (biased < 27 || biased > 227 || from_bits<binary32>(static_cast<std::uint32_t>(biased + 1) << 23) > bound)
+        return;
+    unit_ = from_bits<binary32>(static_cast<std::uint32_t>(biased - 23) << 23);
+    inverse_ = from_bits<binary32>(static_cast<std::uint32_t>(277 - biased) << 23);
+    big_v_ = static_cast<std::int64_t>(v_ * inverse_);
+    framed_ = true;
+}
