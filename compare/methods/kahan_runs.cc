@@ -71,17 +71,12 @@ void kahan_run_accumulator::step(binary32 x) {
     ++terms_stepped;
 }
 
-void kahan_run_accumulator::add_run(binary32 x, std::int64_t count) {
-    s_bounds b;
-    value_walk walk(c);
-    add_positive_run(x, count, b, walk);
-}
-
 // With shortcuts and x > 0 normal: the walk while s stays, a step of the
 // term loop where it stops; anything else, the term loop.
-void kahan_run_accumulator::add_positive_run(binary32 x, std::int64_t count, s_bounds& b, value_walk& walk) {
+void kahan_run_accumulator::add_run(binary32 x, std::int64_t count) {
     const bool shortcut = method == run_method::shortcuts && std::isnormal(x) && x > 0;
-    if (!shortcut) walk.settle();
+    s_bounds b;
+    value_walk walk(c);
     while (count > 0) {
         if (shortcut && bounds_of(s, b)) {
             count -= walk.take(b.landings, x, count);
@@ -108,12 +103,27 @@ void kahan_run_accumulator::add_alternating_run(binary32 first, std::int64_t cou
 }
 
 void kahan_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
-    if (alternating) {
-        for (std::int32_t k = 0; k < runs.size; ++k)
-            add_alternating_run((runs.first[k] & 1) != 0 ? runs.magnitude[k] : -runs.magnitude[k], runs.count[k]);
+    if (alternating || method != run_method::shortcuts) {
+        for (std::int32_t k = 0; k < runs.size; ++k) {
+            const binary32 x = runs.magnitude[k];
+            if (alternating)
+                add_alternating_run((runs.first[k] & 1) != 0 ? x : -x, runs.count[k]);
+            else
+                add_run(x, runs.count[k]);
+        }
         return;
     }
+    // The walk over the whole batch while s stays; a step of the term loop
+    // where it stops.
     s_bounds b;
     value_walk walk(c);
-    for (std::int32_t k = 0; k < runs.size; ++k) add_positive_run(runs.magnitude[k], runs.count[k], b, walk);
+    for (run_position at; at.run < runs.size;) {
+        if (bounds_of(s, b) && walk.take_runs(b.landings, runs, at)) return;
+        walk.settle();
+        step(runs.magnitude[at.run]);
+        if (++at.taken == runs.count[at.run]) {
+            ++at.run;
+            at.taken = 0;
+        }
+    }
 }

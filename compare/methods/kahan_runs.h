@@ -43,6 +43,4 @@ struct kahan_run_accumulator : kahan_accumulator {
 
 private:
     void step(binary32 x);  // add, counted
-    // add_run with s's bounds and c's walk kept from run to run.
-    void add_positive_run(binary32 x, std::int64_t count, s_bounds& b, value_walk& walk);
 };

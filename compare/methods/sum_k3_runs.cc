@@ -119,21 +119,13 @@ void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
 
 void sum_k3_run_accumulator::third_pass_alone(const term_runs& runs) {
     binary32 minus_r = -r;
-    int k = 0;
-    std::int64_t taken = 0;
+    run_position at;
     {
         value_walk walk(minus_r);
-        const walk_bounds unbounded;
-        for (; k < runs.size; ++k) {
-            const binary32 x = runs.magnitude[k];
-            if (!std::isnormal(x)) break;  // (all are >= 0: m is their largest)
-            taken = walk.take(unbounded, x, runs.count[k]);
-            if (taken < runs.count[k]) break;
-            taken = 0;
-        }
+        if (walk.take_runs(walk_bounds{}, runs, at)) at.run = runs.size;
     }
     r = -minus_r;
-    step_runs(runs, k, taken, false);
+    step_runs(runs, at.run, at.taken, false);
 }
 
 void sum_k3_run_accumulator::step_runs(const term_runs& runs, int from, std::int64_t skip, bool alternating) {

@@ -104,6 +104,21 @@ std::int64_t value_walk::take(const walk_bounds& b, binary32 x, std::int64_t cou
     return all - count;
 }
 
+// (The walk of each run inlined here: this is the loop the series run through.)
+[[gnu::flatten]] bool value_walk::take_runs(const walk_bounds& b, const term_runs& runs, run_position& at) {
+    for (; at.run < runs.size; ++at.run, at.taken = 0) {
+        const binary32 x = runs.magnitude[at.run];
+        if (!(std::isnormal(x) && x > 0)) return false;
+        const std::int64_t left = runs.count[at.run] - at.taken;
+        const std::int64_t got = take(b, x, left);
+        if (got < left) {
+            at.taken += got;
+            return false;
+        }
+    }
+    return true;
+}
+
 // v's frame, where it holds: v's binade from its bits (ev = biased - 127),
 // its spacing w = 2^(ev - 23) and 1/w built the same way, and 2^(ev+1) at
 // most the bound on v's side, so that every landing in it is inside.

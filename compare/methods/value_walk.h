@@ -10,6 +10,13 @@
 #include <limits>
 
 #include "base/arithmetic.h"
+#include "engine/series_runs.h"
+
+// A place in a batch of runs: run `run`, its first `taken` terms taken.
+struct run_position {
+    int run = 0;
+    std::int64_t taken = 0;
+};
 
 // The open interval (-below, above) the landings must stay inside.
 struct walk_bounds {
@@ -30,6 +37,11 @@ public:
     // the next landing would not (v is then written back, as it stands
     // before that step).
     std::int64_t take(const walk_bounds& b, binary32 x, std::int64_t count);
+
+    // take over the runs of `runs` from `at` on, each run's magnitude its
+    // term: true when every one is taken; false where a step would leave
+    // the bounds or a magnitude is not normal and > 0, with `at` there.
+    bool take_runs(const walk_bounds& b, const term_runs& runs, run_position& at);
 
     // v written back from its frame, where the walk holds it as an integer.
     void settle() {
