@@ -1,6 +1,5 @@
 #include "compare/methods/kahan_runs.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "base/binary_parts.h"

@@ -122,7 +122,7 @@ void sum_k3_run_accumulator::third_pass_alone(const term_runs& runs) {
     run_position at;
     {
         value_walk walk(minus_r);
-        if (walk.take_runs(walk_bounds{}, runs, at)) at.run = runs.size;
+        walk.take_runs(walk_bounds{}, runs, at);  // where it stops, `at` is there
     }
     r = -minus_r;
     step_runs(runs, at.run, at.taken, false);

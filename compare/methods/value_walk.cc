@@ -1,6 +1,5 @@
 #include "compare/methods/value_walk.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "base/binary_parts.h"
