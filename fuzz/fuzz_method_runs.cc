@@ -1,5 +1,6 @@
 // Drives the companion's methods a run of equal terms at a time (Kahan's
-// sum: add_run and add_alternating_run; SumK: add_runs, a run a batch) from
+// sum: add_run and add_alternating_run, or add_runs over batches of up to
+// eight harmonic runs; SumK: add_runs, a run a batch) from
 // arbitrary bytes, and holds them against the same methods' term loops, bit
 // for bit, after every run. The bytes choose the starting state (raw bits:
 // zeros, subnormals, infinities, NaNs; or s anywhere with c some binades
@@ -41,12 +42,18 @@ bool same(three x, three y) {
 three kahan_state(const kahan_accumulator& k) { return {k.s, k.c, 0.0f}; }
 three sum_k3_state(const sum_k3_accumulator& k) { return {k.s1, k.u, k.r}; }
 
+// The run added to the end of a batch (which must have room for it).
+void one_more_run(term_runs& runs, binary32 magnitude, std::int32_t first, std::int32_t count) {
+    runs.magnitude[runs.size] = magnitude;
+    runs.first[runs.size] = first;
+    runs.count[runs.size] = count;
+    ++runs.size;
+}
+
 // The run as a batch of its own for SumK, its indices from `first` on.
 void one_run(term_runs& runs, binary32 magnitude, std::int32_t first, std::int32_t count) {
-    runs.size = 1;
-    runs.magnitude[0] = magnitude;
-    runs.first[0] = first;
-    runs.count[0] = count;
+    runs.size = 0;
+    one_more_run(runs, magnitude, first, count);
 }
 
 }  // namespace
@@ -76,6 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool alternating_k3 = (mode & 2) != 0;
     term_runs runs;
     std::int32_t index = 1 + static_cast<std::int32_t>(ws & 0xffff);
+    // In mode 4, Kahan's harmonic runs go in batches of up to eight, as
+    // add_runs takes them (one walk over the batch), compared after each.
+    const bool kahan_batches = (mode & 4) != 0;
+    term_runs kahan_batch;
+    three batch_from = kahan_state(fast);
+    const auto flush_kahan_batch = [&] {
+        if (kahan_batch.size == 0) return;
+        fast.add_runs(kahan_batch, false);
+        plain.add_runs(kahan_batch, false);
+        if (!same(kahan_state(fast), kahan_state(plain)))
+            report("Kahan's sum, batch of runs", batch_from, kahan_batch.magnitude[0], kahan_batch.size,
+                   kahan_state(fast), kahan_state(plain));
+        kahan_batch = term_runs{};
+    };
     while (!in.empty() && index < (std::int32_t{1} << 30)) {
         const std::uint32_t kind = in.byte(), wx = in.word();
         const std::int64_t count = static_cast<std::int64_t>(in.byte() << 8 | in.byte()) & 0xfff;
@@ -89,14 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const three kahan_from = kahan_state(fast), k3_from = sum_k3_state(fast_k3);
         const bool alternating = (kind & 4) != 0;
-        if (alternating) {
+        if (kahan_batches && !alternating) {
+            if (kahan_batch.size == 0) batch_from = kahan_from;
+            one_more_run(kahan_batch, x, index, static_cast<std::int32_t>(count));
+            if (kahan_batch.size == 8) flush_kahan_batch();
+        } else if (alternating) {
+            flush_kahan_batch();
             fast.add_alternating_run(x, count);
             plain.add_alternating_run(x, count);
         } else {
             fast.add_run(x, count);
             plain.add_run(x, count);
         }
-        if (!same(kahan_state(fast), kahan_state(plain)))
+        if (!kahan_batches && !same(kahan_state(fast), kahan_state(plain)))
             report(alternating ? "Kahan's sum, alternating run" : "Kahan's sum, run", kahan_from, x, count,
                    kahan_state(fast), kahan_state(plain));
         if (count == 0) continue;
@@ -107,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!same(sum_k3_state(fast_k3), sum_k3_state(plain_k3)))
             report("SumK", k3_from, x, count, sum_k3_state(fast_k3), sum_k3_state(plain_k3));
     }
+    flush_kahan_batch();
     return 0;
 }

@@ -117,12 +117,14 @@ void kahan_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
     s_bounds b;
     value_walk walk(c);
     for (run_position at; at.run < runs.size;) {
+        if (at.taken >= runs.count[at.run]) {
+            ++at.run;
+            at.taken = 0;
+            continue;
+        }
         if (bounds_of(s, b) && walk.take_runs(b.landings, runs, at)) return;
         walk.settle();
         step(runs.magnitude[at.run]);
-        if (++at.taken == runs.count[at.run]) {
-            ++at.run;
-            at.taken = 0;
-        }
+        ++at.taken;
     }
 }

@@ -32,8 +32,10 @@
 // settling it notes holds within a batch only), and runs as long as the
 // series' (at most 97 terms): its moves multiply a run's count by a step of
 // up to 2^22 spacings in 32-bit integers, which a run of 512 terms or more
-// would overflow. Runs of up to 128 terms are taken. Any other batch, or one
-// where s1 moves, goes through the term loop.
+// would overflow. Runs of up to 128 terms are taken. A batch that neither
+// this nor the two shortcuts below (tried first) take, one where s1 moves
+// or outside the domain, goes through the term loop.
+//
 // ONCE THE FIRST TWO STAY, r ALONE MOVES
 //
 // When s1 and u both stay on adding the batch's largest magnitude m, every
@@ -43,8 +45,9 @@
 // (every t >= 0) and r > 0, no sum is 0, so -r' = -r - t rounded, with no
 // sign of zero to lose: -r walked down by the terms (value_walk.h), with no
 // bounds, gives r, bit for bit. A term the walk does not take (a magnitude
-// that is not normal, a sum that would overflow) and the rest after it go
-// through the term loop.
+// that is not normal and > 0, a sum that would overflow) and the rest after
+// it go through the term loop. (Where any magnitude is negative, "stays" is
+// checked both ways, as for the alternating series.)
 //
 // ONCE ALL THREE STAY, NOTHING MOVES
 //
@@ -78,13 +81,21 @@ bool first_pass_stays(binary32 s1, binary32 m, bool alternating) {
     return up && (!alternating || bits_of(s1 - m) == bits_of(s1));
 }
 
-// The largest magnitude of the batch (NaN where one is NaN).
-binary32 largest_magnitude(const term_runs& runs) {
-    binary32 m = 0.0f;
+// The largest magnitude of the batch (NaN where one is NaN), and whether
+// any is negative (a term the harmonic series never has, which the term
+// loop adds as it stands).
+struct batch_magnitudes {
+    binary32 largest = 0.0f;
+    bool negative = false;
+};
+
+batch_magnitudes magnitudes_of(const term_runs& runs) {
+    batch_magnitudes m;
     for (int k = 0; k < runs.size; ++k) {
         const binary32 x = runs.magnitude[k];
-        if (std::isnan(x)) return x;
-        m = std::max(m, std::fabs(x));
+        if (std::isnan(x)) return {x, true};
+        m.largest = std::max(m.largest, std::fabs(x));
+        m.negative = m.negative || std::signbit(x);
     }
     return m;
 }
@@ -94,9 +105,13 @@ binary32 largest_magnitude(const term_runs& runs) {
 void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
     if (runs.size == 0) return;
     if (method == run_method::shortcuts) {
-        const binary32 m = largest_magnitude(runs);
-        if (first_pass_stays(s1, m, alternating) && first_pass_stays(u, m, alternating)) {
-            if (first_pass_stays(r, m, alternating)) return;
+        // Terms of either sign (the alternating series, or a negative
+        // magnitude) must leave each sum as it is both ways.
+        const batch_magnitudes magnitudes = magnitudes_of(runs);
+        const binary32 m = magnitudes.largest;
+        const bool both_ways = alternating || magnitudes.negative;
+        if (first_pass_stays(s1, m, both_ways) && first_pass_stays(u, m, both_ways)) {
+            if (first_pass_stays(r, m, both_ways)) return;
             if (!alternating && r > 0) {
                 third_pass_alone(runs);
                 return;

@@ -29,8 +29,16 @@
 // bounds. Then the first n steps of a run move v to (V - nK) w, n the
 // largest count whose last landing lies in the range. (V - nK) w converts
 // back exactly: |V - nK| < 2^24 is a binary32 integer and w a power of two.
-// Halfway taus, v outside the frame's domain, and the step that leaves the
-// frame are the checked single steps.
+// A halfway tau (tau = K +- 1/2, K even, as nearest_integer rounds) from an
+// even V: the landing L = V - K is even, so within the range above it lies
+// in 2^23 + 2 <= |L| <= 2^24 - 2, and v - x = (L -+ 1/2) w, of magnitude
+// within [2^23 + 3/2, 2^24 - 3/2], lies inside the frame halfway between L
+// and its neighbour L -+ 1, and rounds to the even one of the two, L. L is
+// even again, so every step of the run lands on the next of V - K,
+// V - 2K, ... as before, with the same range. From an odd V a halfway tau
+// is a checked single step, which lands on an even V. v outside the
+// frame's domain, and the step that leaves the frame are checked single
+// steps too.
 //
 // The arithmetic is exact. Frames are taken for v normal with ev in
 // [-100, 100] and x > 0 normal: w and 1/w are normal powers of two,
@@ -68,7 +76,7 @@ std::int64_t value_walk::take(const walk_bounds& b, binary32 x, std::int64_t cou
             const binary32 tau = x * inverse_;
             if (tau <= 0x1p22f) {
                 const binary32 k = nearest_integer(tau);
-                if (std::fabs(tau - k) != 0.5f) {
+                if (std::fabs(tau - k) != 0.5f || (big_v_ & 1) == 0) {
                     const auto step = static_cast<std::int64_t>(k);
                     // Room for the landings: down to 2^23 + 1 above 0,
                     // down to -(2^24 - 1) below it.
@@ -107,8 +115,9 @@ std::int64_t value_walk::take(const walk_bounds& b, binary32 x, std::int64_t cou
 [[gnu::flatten]] bool value_walk::take_runs(const walk_bounds& b, const term_runs& runs, run_position& at) {
     for (; at.run < runs.size; ++at.run, at.taken = 0) {
         const binary32 x = runs.magnitude[at.run];
-        if (!(std::isnormal(x) && x > 0)) return false;
         const std::int64_t left = runs.count[at.run] - at.taken;
+        if (left <= 0) continue;  // (an empty run: nothing to take)
+        if (!(std::isnormal(x) && x > 0)) return false;
         const std::int64_t got = take(b, x, left);
         if (got < left) {
             at.taken += got;

@@ -35,12 +35,16 @@ public:
     // The first steps of `count` terms x (> 0, normal) whose landings lie
     // inside b, taken, and their number returned: fewer than count where
     // the next landing would not (v is then written back, as it stands
-    // before that step).
+    // before that step). As for take_runs, the bounds stay the same until v
+    // is settled.
     std::int64_t take(const walk_bounds& b, binary32 x, std::int64_t count);
 
     // take over the runs of `runs` from `at` on, each run's magnitude its
     // term: true when every one is taken; false where a step would leave
-    // the bounds or a magnitude is not normal and > 0, with `at` there.
+    // the bounds or a magnitude is not normal and > 0, with `at` there (at
+    // a term of the run, never past its end). The bounds are the same from
+    // call to call until v is settled: a frame carried from one call to the
+    // next was taken for them.
     bool take_runs(const walk_bounds& b, const term_runs& runs, run_position& at);
 
     // v written back from its frame, where the walk holds it as an integer.

@@ -14,6 +14,7 @@
 #include "compare/methods/kahan_runs.h"
 #include "engine/series.h"
 #include "engine/series_runs.h"
+#include "tests/compare/random_binary32.h"
 #include "tests/compare/series_prefix.h"
 
 namespace {
@@ -133,25 +134,23 @@ TEST(KahanRuns, ShortcutsTakeWholeStretches) {
     expect_run_as_term_loop(inside);
 }
 
-// A run far longer than any term loop: x below half of c's spacing leaves
-// the state as it is, however many times it is added.
+// Runs far longer than any term loop that leave the state as it is,
+// however many times their term is added: x below half of c's spacing; x
+// exactly half of it, from an even significand (each step halfway, back to
+// c).
 TEST(KahanRuns, CountsBeyondThirtyTwoBits) {
-    const kahan_case absorbed{"absorbed", 1.0f, 0x1.8p-26f, 0x1p-51f, 1000};
-    expect_run_as_term_loop(absorbed);
-    kahan_run_accumulator k = from_state(absorbed.s, absorbed.c, run_method::shortcuts);
-    k.add_run(absorbed.x, std::int64_t{3} << 40);
-    EXPECT_EQ(bits_of(k.s), bits_of(absorbed.s));
-    EXPECT_EQ(bits_of(k.c), bits_of(absorbed.c));
-    EXPECT_EQ(k.terms_stepped, 0);
-}
-
-// +-(1 + m 2^-23) 2^e with m random, or with only its top few bits random,
-// so that steps fall halfway in c's frame.
-binary32 random_value(std::mt19937& g, int e) {
-    const std::uint32_t m = g() & 0x7fffffu;
-    const std::uint32_t kept = (g() & 1) != 0 ? m : m & ~((1u << (g() % 24)) - 1);
-    const binary32 v = std::ldexp(static_cast<binary32>(kept | 0x800000u), e - 23);
-    return (g() & 1) != 0 ? -v : v;
+    const kahan_case still[] = {
+        {"absorbed", 1.0f, 0x1.8p-26f, 0x1p-51f, 1000},
+        {"halfway, from an even significand", 1.0f, 0x1.000004p-26f, 0x1p-50f, 1000},
+    };
+    for (const kahan_case& t : still) {
+        expect_run_as_term_loop(t);
+        kahan_run_accumulator k = from_state(t.s, t.c, run_method::shortcuts);
+        k.add_run(t.x, std::int64_t{3} << 40);
+        EXPECT_EQ(bits_of(k.s), bits_of(t.s)) << t.name;
+        EXPECT_EQ(bits_of(k.c), bits_of(t.c)) << t.name;
+        EXPECT_EQ(k.terms_stepped, 0) << t.name;
+    }
 }
 
 // s anywhere, c from one to thirty binades below it, x from far below c's
@@ -165,6 +164,40 @@ TEST(KahanRuns, RandomStatesAsTheTermLoop) {
         const kahan_case t{"random", random_value(g, es), random_value(g, ec), random_value(g, ex),
                            static_cast<std::int64_t>(g() % 300)};
         expect_run_as_term_loop(t);
+    }
+}
+
+// Batches of a few runs from random states, as add_runs takes them (one
+// walk over the batch, a frame carried from run to run): magnitudes random,
+// with few significand bits at times (steps halfway in c's frame), falling
+// or not, and now and then an empty run, a zero or a subnormal.
+TEST(KahanRuns, RandomBatchesAsTheTermLoop) {
+    std::mt19937 g(20261215);
+    for (int n = 0; n < 20000; ++n) {
+        const int es = static_cast<int>(g() % 41) - 20;
+        const int ec = es - 1 - static_cast<int>(g() % 30);
+        kahan_run_accumulator fast = from_state(random_value(g, es), random_value(g, ec), run_method::shortcuts);
+        kahan_run_accumulator plain = fast;
+        plain.method = run_method::term_by_term;
+        term_runs runs;
+        runs.size = 1 + static_cast<int>(g() % 6);
+        const int ex = ec - 24 + static_cast<int>(g() % 30);
+        std::int32_t first = 1 << 24;
+        for (int k = 0; k < runs.size; ++k) {
+            const std::uint32_t odd = g() % 16;
+            binary32 x = std::fabs(random_value(g, ex - static_cast<int>(g() % 3)));
+            if (odd == 0) x = 0.0f;
+            if (odd == 1) x = 0x1p-140f;
+            runs.magnitude[k] = x;
+            runs.first[k] = first;
+            runs.count[k] = odd == 2 ? 0 : static_cast<std::int32_t>(g() % 200);
+            first += runs.count[k];
+        }
+        const std::string from = state_text(fast);
+        fast.add_runs(runs, false);
+        plain.add_runs(runs, false);
+        ASSERT_EQ(bits_of(fast.s), bits_of(plain.s)) << "from " << from << ": " << state_text(fast);
+        ASSERT_EQ(bits_of(fast.c), bits_of(plain.c)) << "from " << from << ": " << state_text(fast);
     }
 }
 

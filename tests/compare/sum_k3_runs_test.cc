@@ -2,10 +2,12 @@
 // over the real runs of both series from 2^24 on, from the state their first
 // 2^24 - 1 terms leave; where the first pass's sum stays or moves by a tie;
 // and outside the domain of the shortcut.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "base/binary_parts.h"
 #include "compare/methods/sum_k3_runs.h"
 #include "engine/series_runs.h"
+#include "tests/compare/random_binary32.h"
 #include "tests/compare/series_prefix.h"
 
 namespace {
@@ -47,7 +50,7 @@ struct sum_k3_case {
     binary32 s1, u, r;
     bool alternating;
     term_runs runs;
-    bool shortcut;  // whether the batch goes through the compensated chains
+    bool shortcut;  // whether a shortcut takes some of its terms (the skip, r's walk or the chains)
 };
 
 const binary32 nan = std::numeric_limits<binary32>::quiet_NaN();
@@ -97,6 +100,8 @@ const sum_k3_case cases[] = {
      make_runs(1 << 25, {{0x1p-27f, 3}, {0x1p-23f, 5}}), true},
     {"a NaN magnitude after ones that stay", 15.403683f, 2.0f, 0.5f, false,
      make_runs(1 << 25, {{0x1p-27f, 3}, {nan, 5}}), false},
+    {"a negative magnitude, not the alternating series: stays above, moves below", 1.0f, 2.0f, 4.0f, false,
+     make_runs(3, {{-0x1.000002p-25f, 1}}), false},
     {"a run of 128 terms", 0x1.2468acp+0f, 0x1.5560bp-15f, 0x1.3p-20f, false, make_runs(3, {{0x1.52fcp-28f, 128}}),
      true},
     {"a run longer than the chains take", 0x1.2468acp+0f, 0x1.5560bp-15f, -0x1.90cea6p-40f, false,
@@ -118,6 +123,47 @@ TEST(SumK3Runs, FirstPassEdgesAsTheTermLoop) {
         for (int k = 0; k < t.runs.size; ++k) terms += t.runs.count[k];
         EXPECT_EQ(plain.terms_stepped, terms) << t.name;
         EXPECT_EQ(fast.terms_stepped < terms, t.shortcut) << t.name << ": " << fast.terms_stepped << " stepped";
+    }
+}
+
+// Batches of a few runs from random states of both series' kinds: s1
+// anywhere, u and r some binades below it (either sign), magnitudes random
+// (negative at times), with few significand bits at times, falling or not,
+// and now and then a zero or a subnormal; so that each of the skip, r's
+// walk, the chains and the term loop gets its share.
+TEST(SumK3Runs, RandomBatchesAsTheTermLoop) {
+    std::mt19937 g(20261216);
+    for (int n = 0; n < 20000; ++n) {
+        const bool alternating = (g() & 1) != 0;
+        const int e1 = static_cast<int>(g() % 11);
+        const int eu = e1 - 1 - static_cast<int>(g() % 8);
+        const int er = eu - 1 - static_cast<int>(g() % 8);
+        sum_k3_run_accumulator fast;
+        fast.s1 = std::fabs(random_value(g, e1));
+        fast.u = random_value(g, eu);
+        fast.r = random_value(g, er);
+        sum_k3_run_accumulator plain = fast;
+        plain.method = run_method::term_by_term;
+        term_runs runs;
+        runs.size = 1 + static_cast<int>(g() % 6);
+        const int ex = er - 2 - static_cast<int>(g() % 20);
+        std::int32_t first = (1 << 24) + static_cast<std::int32_t>(g() % 2);
+        for (int k = 0; k < runs.size; ++k) {
+            const std::uint32_t odd = g() % 16;
+            binary32 x = random_value(g, ex - static_cast<int>(g() % 3));
+            if (odd > 1) x = std::fabs(x);
+            if (odd == 2) x = 0.0f;
+            if (odd == 3) x = 0x1p-140f;
+            runs.magnitude[k] = x;
+            runs.first[k] = first;
+            runs.count[k] = 1 + static_cast<std::int32_t>(g() % 100);
+            first += runs.count[k];
+        }
+        const std::string from = state_text(fast);
+        fast.add_runs(runs, alternating);
+        plain.add_runs(runs, alternating);
+        ASSERT_TRUE(same_bits(fast, plain)) << "from " << from << (alternating ? ", alternating: " : ": ")
+                                            << state_text(fast) << " against " << state_text(plain);
     }
 }
 
