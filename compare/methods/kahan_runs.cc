@@ -47,6 +47,15 @@
 // state repeats.)
 namespace {
 
+// s's half-spacings: landings.above bounds the c' > 0 where s stays,
+// landings.below the c' < 0, both exclusive. Kept with the bits of the s
+// they belong to.
+struct s_bounds {
+    std::uint32_t s_bits = 0;
+    bool valid = false;
+    walk_bounds landings;
+};
+
 // The bounds of s in b, recomputed only when s has changed; false outside
 // the domain.
 bool bounds_of(binary32 s, s_bounds& b) {

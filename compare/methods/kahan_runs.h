@@ -7,17 +7,7 @@
 #include "base/arithmetic.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/run_method.h"
-#include "compare/methods/value_walk.h"
 #include "engine/series_runs.h"
-
-// s's half-spacings: `above` bounds the c' > 0 where s stays, `below` the
-// c' < 0, both exclusive (kahan_runs.cc). Kept with the bits of the s they
-// belong to.
-struct s_bounds {
-    std::uint32_t s_bits = 0;
-    bool valid = false;
-    walk_bounds landings;
-};
 
 // kahan_accumulator (start, add, value, one term at a time) with two ways to
 // take `count` terms at once. With run_method::term_by_term both are the term

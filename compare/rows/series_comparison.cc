@@ -166,12 +166,12 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
         // A block from 2^24 on, with shortcuts, is written from runs, and
         // those runs go to Kahan's sum and SumK; every other block goes to
         // them term by term.
-        bool by_runs = false;
+        const auto by_runs = [shortcuts](std::int64_t first) { return shortcuts && first >= runs_from; };
         term_runs runs;
         stream_series(
             decades,
             [&](const binary32* terms, std::int64_t first, std::int32_t count) {
-                if (!by_runs) chained.take_terms(terms, first, count);
+                if (!by_runs(first)) chained.take_terms(terms, first, count);
                 for (pairwise_sum& p : pairwise)
                     if (!p.complete()) p.add(terms, count);
             },
@@ -182,8 +182,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
                 row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
             },
             [&](std::int64_t first, std::int32_t count, binary32* out) {
-                by_runs = shortcuts && first >= runs_from;
-                if (!by_runs) {
+                if (!by_runs(first)) {
                     series_terms(first, count, alternating, out);
                     return;
                 }
