@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -16,7 +18,18 @@ namespace {
 
 int tty_fd = -2;  // -2: not opened yet, -1: no controlling terminal
 termios saved_settings;
-std::atomic<bool> settings_changed{false};
+
+// Where the terminal's settings stand. A control event ends the process on
+// its own thread while the main thread may be just entering the wait, so the
+// restore on the way out and the change into key mode can meet:
+// - untouched: the user's settings are in force; key mode may be entered;
+// - changing: the main thread is between reading the settings and setting
+//   key mode; a restore waits for it (two calls, never a blocking one);
+// - key_mode: saved_settings holds the user's settings, to be given back;
+// - given_back: the terminal has its settings for good; key mode is never
+//   entered again, or it would outlive the process.
+enum class terminal_state { untouched, changing, key_mode, given_back };
+std::atomic<terminal_state> state{terminal_state::untouched};
 
 // Exit handlers run on every way out of the process: the normal end, a
 // report, a console event and SIGTERM all end through exit.
@@ -41,22 +54,34 @@ int controlling_terminal() {
 bool terminal_in_foreground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
 bool enter_key_mode(int fd) {
-    if (::tcgetattr(fd, &saved_settings) != 0) return false;
-    termios raw = saved_settings;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
     register_restore_once();
-    settings_changed = true;
-    if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
-        settings_changed = false;
-        return false;
+    terminal_state expected = terminal_state::untouched;
+    if (!state.compare_exchange_strong(expected, terminal_state::changing)) return false;
+    termios raw{};
+    bool changed = false;
+    if (::tcgetattr(fd, &saved_settings) == 0) {
+        raw = saved_settings;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        changed = ::tcsetattr(fd, TCSANOW, &raw) == 0;
     }
-    return true;
+    state = changed ? terminal_state::key_mode : terminal_state::untouched;
+    return changed;
 }
 
 void restore_terminal() {
-    if (settings_changed.exchange(false)) ::tcsetattr(tty_fd, TCSANOW, &saved_settings);
+    for (;;) {
+        terminal_state seen = state.load();
+        if (seen == terminal_state::changing) {
+            sched_yield();
+            continue;
+        }
+        if (seen == terminal_state::given_back) return;
+        if (!state.compare_exchange_strong(seen, terminal_state::given_back)) continue;
+        if (seen == terminal_state::key_mode) ::tcsetattr(tty_fd, TCSANOW, &saved_settings);
+        return;
+    }
 }
 
 terminal_input look_at_terminal(int fd, int timeout_ms) {

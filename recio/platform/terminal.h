@@ -12,11 +12,14 @@ bool terminal_in_foreground(int fd);
 // Non-canonical mode without echo, so a single typed byte (also one typed
 // earlier and still pending) can be seen; signal keys keep their meaning.
 // Registers, once, the restore that runs on every way out of the process.
-// False when the settings could not be changed.
+// False when the settings could not be changed, or once they were given back
+// (the process is ending: key mode must not outlive it).
 bool enter_key_mode(int fd);
 
-// Gives the terminal back the settings enter_key_mode found. Safe to call
-// more than once and from a signal handler (only tcsetattr).
+// Gives the terminal back the settings enter_key_mode found, for good: key
+// mode is not entered again. Safe to call more than once, from any thread and
+// from a signal handler (only atomics, sched_yield and tcsetattr); a call
+// that meets enter_key_mode half done waits for it to finish.
 void restore_terminal();
 
 enum class terminal_input { byte, hung_up, nothing };

@@ -149,6 +149,30 @@ TEST(TerminalRun, ControlCDuringTheWaitKeepsTheResults) {
     EXPECT_EQ(line_modes(child.master()), ICANON | ECHO);
 }
 
+// Ctrl-C typed while the wait is still changing the terminal into key mode:
+// the exit's restore must wait for the change and undo it, and the change
+// must not come after the restore (the shell would be left without echo).
+// The preloaded library holds the change up and keeps the process alive
+// after the exit handlers, so the meeting happens every time.
+TEST(TerminalRun, ControlCAsTheWaitBeginsGivesTheTerminalBack) {
+    if (emulated_build) {
+        GTEST_SKIP() << "under qemu-user the preloaded library would load into the emulator, not into the program";
+    }
+    temp_folder dir;
+    dir.write("data.txt", "data\n1 F\n2.5\n");
+    child_setup setup = sumerr_in(dir);
+    // The preloaded library comes before the address sanitizer's runtime,
+    // which would otherwise refuse to start.
+    setup.env = {sanitizer_env() + ":verify_asan_link_order=0",
+                 std::string("LD_PRELOAD=") + SUMERR_SLOW_KEY_MODE_LIBRARY, "SUMERR_SLOW_KEY_MODE_MS=700",
+                 "SUMERR_SLOW_END_MS=1500"};
+    terminal_child child(setup, true);
+    type_name(child);
+    ASSERT_TRUE(child.wait_for(closing_shown)) << child.seen();
+    type_control_c(child);
+    EXPECT_EQ(line_modes(child.master()), ICANON | ECHO);
+}
+
 // SIGTERM ends the run without a report, with status 143, and the terminal
 // must not be left without line editing and echo.
 TEST(TerminalRun, TerminatedDuringTheWaitGivesTheTerminalBack) {
