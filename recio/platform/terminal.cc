@@ -3,10 +3,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <sched.h>
 
 #include <atomic>
 #include <cerrno>
@@ -57,10 +56,9 @@ bool enter_key_mode(int fd) {
     register_restore_once();
     terminal_state expected = terminal_state::untouched;
     if (!state.compare_exchange_strong(expected, terminal_state::changing)) return false;
-    termios raw{};
     bool changed = false;
     if (::tcgetattr(fd, &saved_settings) == 0) {
-        raw = saved_settings;
+        termios raw = saved_settings;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
