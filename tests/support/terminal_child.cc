@@ -6,21 +6,31 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 
 terminal_child::terminal_child(const child_setup& setup, bool line_mode) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) exec_child(setup);
-    if (pid_ < 0) return;
+    // The terminal's modes are set on the slave side before the child
+    // exists: a child that writes at once must meet the modes the test
+    // reads with (a line end converted to CR LF would hide a marker).
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
     termios mode{};
-    tcgetattr(master_, &mode);
+    tcgetattr(slave, &mode);
     mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (!line_mode) mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
     mode.c_lflag |= ISIG;
-    tcsetattr(master_, TCSANOW, &mode);
+    tcsetattr(slave, TCSANOW, &mode);
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(master_);
+        if (login_tty(slave) != 0) _exit(127);
+        exec_child(setup);
+    }
+    close(slave);
 }
 
 terminal_child::~terminal_child() {
