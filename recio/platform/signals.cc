@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "recio/platform/memory.h"
+#include "recio/platform/terminal.h"
 
 namespace {
 
@@ -23,11 +24,29 @@ sigset_t console_signals;
 // sigwait would take it: a signal ignored at start is left out of the set.
 void choose_console_signals() {
     sigemptyset(&console_signals);
-    for (const int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT}) {
         struct sigaction current{};
         if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         sigaddset(&console_signals, signal);
     }
+}
+
+// Ctrl-Z: the job stops as it would without the event thread, but the
+// terminal gets the user's settings first, so the shell that takes it over
+// has its echo and line editing. SIGTSTP keeps its default action and is
+// blocked in every thread: let through here, it stops the whole process,
+// and the call returns once the job is continued. A job whose process group
+// has no shell to come back to (an orphaned group) is not stopped at all;
+// either way key mode is taken again when the terminal is the job's.
+void stop_the_job() {
+    suspend_key_mode();
+    sigset_t only_stop;
+    sigemptyset(&only_stop);
+    sigaddset(&only_stop, SIGTSTP);
+    kill(getpid(), SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &only_stop, nullptr);
+    pthread_sigmask(SIG_BLOCK, &only_stop, nullptr);
+    resume_key_mode();
 }
 
 void* wait_for_console_events(void*) {
@@ -39,6 +58,10 @@ void* wait_for_console_events(void*) {
             case SIGQUIT: console_handler(console_event::control_break); break;
             case SIGHUP: console_handler(console_event::window_close); break;
             case SIGTERM: console_handler(console_event::terminate); break;
+            case SIGTSTP: stop_the_job(); break;
+            // Continued (`fg`, `bg`, or after any stop): the key wait, if it
+            // was on, takes its mode again once the job has the terminal.
+            case SIGCONT: resume_key_mode(); break;
             default: break;
         }
     }

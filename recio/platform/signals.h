@@ -13,7 +13,9 @@ enum class console_event { control_c, control_break, window_close, terminate };
 // thread, and so in every thread it starts later, and starts a thread that
 // waits for them and hands each to `handler` there. A signal ignored when the
 // process started (nohup's SIGHUP, SIGINT and SIGQUIT of a background job)
-// stays ignored. Call before any other thread exists. Returns false when the
+// stays ignored. Ctrl-Z (SIGTSTP) stops the job after giving the terminal
+// the user's settings back (suspend_key_mode); SIGCONT takes key mode again
+// (resume_key_mode). Call before any other thread exists. Returns false when the
 // thread could not be started: the signals then keep their actions.
 bool start_console_event_thread(void (*handler)(console_event));
 

@@ -25,9 +25,11 @@ termios saved_settings;
 // - changing: the main thread is between reading the settings and setting
 //   key mode; a restore waits for it (two calls, never a blocking one);
 // - key_mode: saved_settings holds the user's settings, to be given back;
+// - suspended: key mode was taken off while the job is stopped (Ctrl-Z);
+//   the user's settings are in force until the job goes on in the foreground;
 // - given_back: the terminal has its settings for good; key mode is never
 //   entered again, or it would outlive the process.
-enum class terminal_state { untouched, changing, key_mode, given_back };
+enum class terminal_state { untouched, changing, key_mode, suspended, given_back };
 std::atomic<terminal_state> state{terminal_state::untouched};
 
 // Exit handlers run on every way out of the process: the normal end, a
@@ -52,20 +54,55 @@ int controlling_terminal() {
 
 bool terminal_in_foreground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
+namespace {
+
+// Key mode from the settings now in force, which are kept to be given back.
+bool set_key_mode(int fd) {
+    if (::tcgetattr(fd, &saved_settings) != 0) return false;
+    termios raw = saved_settings;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return ::tcsetattr(fd, TCSANOW, &raw) == 0;
+}
+
+// Moves the state from `from` to changing, waiting out a change under way;
+// false when the state is another.
+bool begin_change(terminal_state from) {
+    for (;;) {
+        terminal_state seen = state.load();
+        if (seen == terminal_state::changing) {
+            sched_yield();
+            continue;
+        }
+        if (seen != from) return false;
+        if (state.compare_exchange_strong(seen, terminal_state::changing)) return true;
+    }
+}
+
+}  // namespace
+
 bool enter_key_mode(int fd) {
     register_restore_once();
     terminal_state expected = terminal_state::untouched;
     if (!state.compare_exchange_strong(expected, terminal_state::changing)) return false;
-    bool changed = false;
-    if (::tcgetattr(fd, &saved_settings) == 0) {
-        termios raw = saved_settings;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        changed = ::tcsetattr(fd, TCSANOW, &raw) == 0;
-    }
+    const bool changed = set_key_mode(fd);
     state = changed ? terminal_state::key_mode : terminal_state::untouched;
     return changed;
+}
+
+void suspend_key_mode() {
+    if (!begin_change(terminal_state::key_mode)) return;
+    ::tcsetattr(tty_fd, TCSANOW, &saved_settings);
+    state = terminal_state::suspended;
+}
+
+void resume_key_mode() {
+    if (!begin_change(terminal_state::suspended)) return;
+    // Continued in the background (`bg`), the job must not touch the
+    // terminal; the `fg` that brings it back continues it again.
+    const bool resumed = terminal_in_foreground(tty_fd) && set_key_mode(tty_fd);
+    state = resumed ? terminal_state::key_mode : terminal_state::suspended;
 }
 
 void restore_terminal() {

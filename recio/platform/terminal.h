@@ -22,6 +22,15 @@ bool enter_key_mode(int fd);
 // that meets enter_key_mode half done waits for it to finish.
 void restore_terminal();
 
+// While the job is stopped (Ctrl-Z) the user's settings are in force: the
+// shell that takes the terminal over needs its echo and line editing.
+// suspend_key_mode gives them back when key mode is on; resume_key_mode,
+// once the job goes on in the foreground, reads the settings then in force
+// and enters key mode from them. Each does nothing in any other state; the
+// event thread calls them.
+void suspend_key_mode();
+void resume_key_mode();
+
 enum class terminal_input { byte, hung_up, nothing };
 
 // What the terminal fd holds within timeout_ms milliseconds: a byte that can
