@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "recio/platform/memory.h"
+#include "recio/platform/program_thread.h"
 #include "recio/platform/terminal.h"
 
 namespace {
@@ -49,7 +49,7 @@ void stop_the_job() {
     resume_key_mode();
 }
 
-void* wait_for_console_events(void*) {
+void wait_for_console_events(void*) {
     for (;;) {
         int signal = 0;
         if (sigwait(&console_signals, &signal) != 0) continue;
@@ -65,7 +65,6 @@ void* wait_for_console_events(void*) {
             default: break;
         }
     }
-    return nullptr;
 }
 
 // The event thread formats a report and walks its own stack: a small stack is
@@ -77,10 +76,6 @@ constexpr std::size_t event_thread_stack_size = 256 * 1024;
 // locals reaching past the end.
 constexpr std::uintptr_t stack_reach_below = 1u << 20;
 constexpr std::uintptr_t stack_reach_above = 4096;
-
-// Room for the report and its traceback: the handler formats text and walks
-// the stack from here.
-constexpr std::size_t alternate_stack_size = 256 * 1024;
 
 exception_kind kind_of_exception(const processor_exception& e) {
     switch (e.signal) {
@@ -125,25 +120,15 @@ bool start_console_event_thread(void (*handler)(console_event)) {
     console_handler = handler;
     choose_console_signals();
     if (pthread_sigmask(SIG_BLOCK, &console_signals, nullptr) != 0) return false;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, event_thread_stack_size);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    const bool started = pthread_create(&thread, &attributes, wait_for_console_events, nullptr) == 0;
-    pthread_attr_destroy(&attributes);
+    const bool started =
+        start_program_thread(wait_for_console_events, nullptr, event_thread_stack_size, true).started;
     if (!started) pthread_sigmask(SIG_UNBLOCK, &console_signals, nullptr);
     return started;
 }
 
 void install_exception_handlers(void (*handler)(const processor_exception&)) {
     exception_handler = handler;
-    if (void* area = map_pages(alternate_stack_size)) {
-        stack_t alternate{};
-        alternate.ss_sp = area;
-        alternate.ss_size = alternate_stack_size;
-        sigaltstack(&alternate, nullptr);
-    }
+    use_alternate_signal_stack();
     struct sigaction action{};
     action.sa_sigaction = on_exception_signal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

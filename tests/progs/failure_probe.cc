@@ -14,6 +14,7 @@
 //   report N              report_failure(N)
 //   io-failure N UNIT ERRNO  report_io_failure with the unit's usual name
 //   segv | overflow | divide  raise the processor exception
+//   overflow-beside       overflows the stack of the side-by-side thread
 //   ready                 shows "ready" on fd 1 and waits for a signal
 //   finish                finish_run (also done after the last command)
 #include <sys/mman.h>
@@ -25,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/side_by_side.h"
 #include "recio/failure/allocate_array.h"
 #include "recio/failure/failure_handling.h"
 #include "recio/failure/failure_report.h"
@@ -133,6 +135,8 @@ int main(int argc, char** argv) {
             *static_cast<volatile int*>(page) = 1;
         } else if (command == "overflow") {
             descend(0);
+        } else if (command == "overflow-beside") {
+            run_side_by_side([] {}, [] { descend(0); }, true);
         } else if (command == "divide") {
             divide_by_zero();
         } else if (command == "ready") {

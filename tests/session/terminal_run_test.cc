@@ -176,18 +176,22 @@ TEST(TerminalRun, ControlCAsTheWaitBeginsGivesTheTerminalBack) {
 // Ctrl-Z during the wait: while the job is stopped the shell has the
 // terminal with its echo and line editing; after `fg` the wait is in key
 // mode again and one key ends it. A shell with job control starts the run,
-// so the run's process group has a shell to stop to.
+// so the run's process group has a shell to stop to; the shell waits for a
+// line from the test before it continues the job.
 TEST(TerminalRun, ControlZDuringTheWaitGivesTheTerminalBackUntilFg) {
     temp_folder dir;
     dir.write("data.txt", "data\n1 F\n2.5\n");
     child_setup setup = sumerr_in(dir);
     setup.args = {"/bin/bash", "--norc", "--noprofile", "-c",
-                  "set -m; \"$0\"; echo \"stopped $?.\"; fg >/dev/null; echo \"ended $?.\"", SUMERR_BINARY};
+                  "set -m; \"$0\"; echo \"stopped $?.\"; read -r line; fg >/dev/null; echo \"ended $?.\"",
+                  SUMERR_BINARY};
     terminal_child child(setup, true);
     run_until_the_wait(child);
     child.type("\x1a");
     ASSERT_TRUE(child.wait_for("stopped 148.")) << child.seen();
+    // The shell reads a line with the user's settings before its `fg`.
     EXPECT_EQ(line_modes(child.master()), ICANON | ECHO);
+    child.type("go on\n");
     ASSERT_TRUE(wait_for_key_mode(child.master())) << "the wait did not take key mode again";
     child.type("k");
     ASSERT_TRUE(child.wait_for("ended 0.")) << child.seen();

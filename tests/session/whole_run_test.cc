@@ -2,6 +2,7 @@
 // pipe or a file), no controlling terminal, and the data file compared byte
 // for byte afterwards.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "tests/recio/failure/report_shape.h"
@@ -284,3 +286,38 @@ TEST(WholeRun, BundledExamplesRunOnACopy) {
 }
 
 }  // namespace
+
+// A small stack limit must not change how a run ends: the threads the
+// programs start choose their own stacks, each with an alternate signal
+// stack, so the run either completes or ends with the stack overflow report
+// (170), never by a signal. Both programs start a second thread for a series.
+// Below about 24 KiB the dynamic loader itself may run out of stack before
+// any program starts (the system's /bin/true too): no limit that low here.
+TEST(WholeRun, SmallStackLimitsEndWithResultsOrAReport) {
+    if (address_sanitizer_build || thread_sanitizer_build) {
+        GTEST_SKIP() << "the sanitizers' runtimes need more stack than these limits leave";
+    }
+    if (emulated_build) GTEST_SKIP() << "the emulator itself needs more stack than these limits leave";
+    temp_folder dir;
+    const std::string series = "arm\n3 F\n";
+    for (const unsigned long long limit : {24576ull, 65536ull, 147456ull}) {
+        for (const bool companion : {false, true}) {
+            SCOPED_TRACE(std::to_string(limit) + (companion ? " sumerr-compare" : " sumerr"));
+            dir.write("s3.dat", series);
+            child_setup setup = sumerr_setup(dir.path().string(), "", {"s3.dat"});
+            if (companion) setup.args[0] = SUMERR_COMPARE_BINARY;
+            setup.limits = {{RLIMIT_STACK, limit}};
+            const child_result r = run_child(setup);
+            EXPECT_EQ(r.signal, 0) << r.err;
+            if (r.exit_status != 0) {
+                EXPECT_EQ(r.exit_status, 170) << r.err;
+                EXPECT_NE(r.err.find("(170): Program Exception - stack overflow"), std::string::npos) << r.err;
+            }
+            // sumerr-compare passes its widest limit: the main thread's stack
+            // holds everything it does.
+            if (companion && limit == 147456ull) {
+                EXPECT_EQ(r.exit_status, 0) << r.err;
+            }
+        }
+    }
+}

@@ -183,6 +183,14 @@ TEST(FailureReport, StackOverflowIsWrittenWithoutLineEndExpansion) {
     EXPECT_GT(frames.size(), 100u);
 }
 
+// The thread beside the main one has an alternate stack of its own, so its
+// stack overflow is reported like the main thread's.
+TEST(FailureReport, StackOverflowBesideTheMainThreadIsReported) {
+    const child_result r = run_probe({"init", "overflow-beside"});
+    EXPECT_EQ(r.exit_status, 170);
+    EXPECT_EQ(r.err.find("kavlib: severe (170): Program Exception - stack overflow\r\n"), 0u) << r.err.substr(0, 200);
+}
+
 TEST(FailureReport, ErrorLevelReportReturnsAndMessageWithoutPlaceholdersIgnoresValues) {
     const child_result r = run_probe({"init", "report", "63", "report", "41"});
     EXPECT_EQ(r.exit_status, 41);
