@@ -99,20 +99,26 @@ bool read_plain_list(record_source& source, binary32* terms, std::size_t n, bool
     const std::string_view block = source.rest_as_block();
     const char* const begin = block.data();
     const char* const end = begin + block.size();
-    const auto give_up = [&](std::size_t touched) {
-        if (touched > 0) std::memset(terms, 0, touched * sizeof(binary32));
+    // terms[0..written) holds every value stored so far; the elements past
+    // it were never touched and hold zeros still. Only those before it are
+    // cleared on the way out: a count far above the values given would
+    // otherwise have the whole array's pages written with zeros.
+    std::size_t written = 0;
+    const auto give_up = [&] {
+        if (written > 0) std::memset(terms, 0, written * sizeof(binary32));
         source.take_block(0);
         return false;
     };
-    if (n == 0 || block.empty()) return give_up(0);
+    if (n == 0 || block.empty()) return give_up();
 
     // Where the n-th value ends, once known.
     const char* last_end = nullptr;
     const part_result first = parse_plain(begin, end, terms, std::min(n, first_stretch));
+    written = first.count;
     if (first.count == n) {
         last_end = first.last_end;
     } else {
-        if (first.why != stop_reason::count) return give_up(first.count);
+        if (first.why != stop_reason::count) return give_up();
         const std::size_t done = first.count;
         const std::size_t remaining = n - done;
         const char* const from = first.last_end;
@@ -138,10 +144,12 @@ bool read_plain_list(record_source& source, binary32* terms, std::size_t n, bool
                              if (room < remaining) b = parse_plain(cut, end, terms + done + room, remaining - room);
                          },
                          use_thread && cut != end && room < remaining);
-        if (a.why == stop_reason::other) return give_up(n);
+        written = b.count > 0 ? done + room + b.count : done + a.count;
+        if (a.why == stop_reason::other) return give_up();
         const std::size_t at = done + a.count;  // where the second part belongs
         const auto rest_from = [&](const char* p, std::size_t index) {
             const part_result c = parse_plain(p, end, terms + index, n - index);
+            written = std::max(written, index + c.count);
             last_end = c.count == n - index ? c.last_end : nullptr;
         };
         if (at == n) {
@@ -163,7 +171,7 @@ bool read_plain_list(record_source& source, binary32* terms, std::size_t n, bool
                 rest_from(b.last_end, at + b.count);
             }
         }
-        if (last_end == nullptr) return give_up(n);
+        if (last_end == nullptr) return give_up();
     }
     if (place != nullptr) *place = {block.size(), static_cast<std::size_t>(last_end - begin)};
     // The rest of the n-th value's record is dropped with it.

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "recio/input/data_file.h"
+#include "tests/recio/failure/report_shape.h"
+#include "support/build_kind.h"
 #include "support/child_process.h"
+#include "support/measured_child.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -56,3 +59,22 @@ TEST(ParallelListRun, SameFileAsTheListReaderLeaves) {
 }
 
 }  // namespace
+
+// A count of 10^9 over a file of far fewer values: the two-thread reading
+// gives up and the list reader reports the end of the file at once. Only the
+// values stored are cleared on the way: the rest of the array's 4 GB is never
+// touched, so the run stays small.
+TEST(ParallelListRun, TooFewValuesForAHugeCountFailWithoutTouchingTheArray) {
+    if (address_sanitizer_build) GTEST_SKIP() << "the sanitizer's shadow memory does not fit this address space";
+    if (emulated_build) GTEST_SKIP() << "the emulator keeps the address-space limit to itself and its own memory is the peak";
+    std::string values;
+    for (int i = 0; i < 65536; ++i) values += "1.5\n";
+    const std::string data = "list\n1000000000 F\n" + values;
+    temp_folder dir;
+    const measured_child run = run_measured(dir, data, "4500000000");
+    EXPECT_EQ(run.result.exit_status, 24);
+    expect_report(run.result.err, {"kavlib: severe (24): end-of-file during read, unit 1, file " +
+                                   dir.file("data.txt") + "\r\r\n"});
+    EXPECT_LE(run.peak_memory_kib, 64 * 1024);
+    EXPECT_EQ(dir.read("data.txt"), data);
+}

@@ -15,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/binary128_library.h"
 #include "support/library_text.h"
+#include "support/measured_child.h"
 #include "support/temp_folder.h"
 #include "tests/recio/failure/report_shape.h"
 
@@ -116,25 +117,6 @@ TEST(SeriesDecades, LastRowsOfALongHarmonicTableMatchSumsFormedApart) {
     }
 }
 
-struct limited_run {
-    child_result result;
-    long peak_memory_kib;
-};
-
-// sumerr on `data` in `dir`, its address space limited to `limit` bytes.
-limited_run run_limited(const temp_folder& dir, const std::string& data, const char* limit) {
-    dir.write("data.txt", data);
-    child_setup setup;
-    setup.args = {test_program("measured_run"), dir.file("peak.txt"), limit, SUMERR_BINARY};
-    setup.directory = dir.path().string();
-    setup.stdin_text = "data.txt\n";
-    setup.new_session = true;
-    limited_run run{run_child(setup), 0};
-    EXPECT_FALSE(run.result.timed_out);
-    run.peak_memory_kib = std::atol(dir.read("peak.txt").c_str());
-    return run;
-}
-
 const std::string series_head =
     "\r\n Numar de termeni = 10^N\r\n\r\n\r\n   N   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
 
@@ -149,7 +131,7 @@ TEST(SeriesDecades, NineDecadesReserveTheArrayAndTouchNone) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
         const std::string read = std::string(alternating ? "alt" : "arm") + "\n9 F\n";
         temp_folder dir;
-        const limited_run run = run_limited(dir, read, "4500000000");
+        const measured_child run = run_measured(dir, read, "4500000000");
         ASSERT_EQ(run.result.exit_status, 0) << run.result.err;
         EXPECT_LE(run.peak_memory_kib, 16 * 1024);
         const std::string written = dir.read("data.txt");
@@ -165,7 +147,7 @@ TEST(SeriesDecades, NineDecadesReserveTheArrayAndTouchNone) {
         expect_field_shows(row.substr(51, 17), ref.sums.exact, 8);
 
         temp_folder small;
-        const limited_run refused = run_limited(small, read, "3900000000");
+        const measured_child refused = run_measured(small, read, "3900000000");
         EXPECT_EQ(refused.result.exit_status, 41);
         expect_report(refused.result.err, {"kavlib: severe (41): insufficient virtual memory\r\r\n"});
         EXPECT_EQ(small.read("data.txt"), read + series_head);
