@@ -1,5 +1,7 @@
 #include "recio/failure/processor_exception.h"
 
+#include <atomic>
+
 #include "base/failure_number.h"
 #include "recio/failure/failure_report.h"
 
@@ -17,7 +19,17 @@ std::uint16_t exception_number(const processor_exception& e) {
     return msg::other_exception;
 }
 
+namespace {
+
+std::atomic<void (*)()> mapped_file_cut_handler{nullptr};
+
+}  // namespace
+
+void set_mapped_file_cut_handler(void (*handler)()) { mapped_file_cut_handler = handler; }
+
 void report_exception(const processor_exception& e) {
+    void (*const cut)() = mapped_file_cut_handler.load();
+    if (e.mapped_file_cut && cut != nullptr) cut();
     set_exception_address(e.pc);
     // The unlisted kinds show the signal number as their code.
     report_severe(exception_number(e), {0, {}, e.signal});

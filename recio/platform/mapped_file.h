@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <sys/types.h>
 
 struct mapped_file {
@@ -18,6 +19,12 @@ struct mapped_file {
 mapped_file map_whole_file(int fd);
 
 void unmap_file(mapped_file& file);
+
+// True when `address` lies in a mapping map_whole_file made and unmap_file
+// has not undone: a bus error there means the file was cut short under the
+// mapping (another process truncated it while it was read), not a fault of
+// the program. Safe in a signal handler.
+bool in_mapped_file(std::uintptr_t address);
 
 // Sets the file position to `offset` from the start of the file.
 bool set_position(int fd, off_t offset, int& error);

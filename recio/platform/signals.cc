@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "recio/platform/mapped_file.h"
 #include "recio/platform/program_thread.h"
 #include "recio/platform/terminal.h"
 
@@ -110,6 +111,7 @@ void on_exception_signal(int signal, siginfo_t* info, void* context) {
 #endif
     e.stack_overflow = signal == SIGSEGV && e.fault_address + stack_reach_below >= sp &&
                        e.fault_address < sp + stack_reach_above;
+    e.mapped_file_cut = signal == SIGBUS && in_mapped_file(e.fault_address);
     e.kind = kind_of_exception(e);
     exception_handler(e);
 }

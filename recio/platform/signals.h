@@ -39,6 +39,9 @@ struct processor_exception {
     std::uintptr_t fault_address = 0;   // for memory faults
     std::uintptr_t pc = 0;              // the faulting instruction
     bool stack_overflow = false;        // a memory fault at the edge of the stack
+    // A bus error in a mapped file's pages: the file was cut short while it
+    // was read (another process truncated it), the reading's failure.
+    bool mapped_file_cut = false;
 };
 
 // Handles SIGSEGV, SIGBUS, SIGTRAP, SIGILL and SIGFPE on an alternate stack

@@ -11,6 +11,7 @@
 #include "recio/failure/failure_report.h"
 #include "recio/failure/message_catalogue.h"
 #include "recio/failure/process_end.h"
+#include "recio/failure/processor_exception.h"
 #include "recio/platform/files.h"
 #include "recio/platform/mapped_file.h"
 
@@ -362,11 +363,19 @@ namespace {
 // The block map_unread_input handed out, and where in the file it starts.
 mapped_file unread_block;
 std::size_t unread_start = 0;
+std::atomic<std::int32_t> unread_unit{0};
+
+// Another process cut the file short while its block was read: the pages
+// past the new end are gone. Read record by record, the file would have
+// ended there: the end-of-file report of the unit.
+[[noreturn]] void report_unread_block_cut() { fail_unit(unread_unit.load(), msg::end_of_file); }
 }  // namespace
 
 std::string_view map_unread_input(std::int32_t unit) {
     unit_record& u = unit_of(unit);
     if (!u.connected || !u.seekable() || u.reads_standard_input()) return {};
+    unread_unit = unit;
+    set_mapped_file_cut_handler(report_unread_block_cut);
     unread_block = map_whole_file(u.read_fd);
     // The file position stands after the read-ahead, which starts the block.
     const auto position = static_cast<std::size_t>(unread_block.position);

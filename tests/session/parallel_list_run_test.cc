@@ -78,3 +78,27 @@ TEST(ParallelListRun, TooFewValuesForAHugeCountFailWithoutTouchingTheArray) {
     EXPECT_LE(run.peak_memory_kib, 64 * 1024);
     EXPECT_EQ(dir.read("data.txt"), data);
 }
+
+// Another process cuts the data file short while its mapped block is read:
+// the run ends as reading the same file record by record would, with the
+// end-of-file report, never as a processor exception. The preloaded library
+// truncates the file to its first page right after it is mapped.
+TEST(ParallelListRun, FileCutShortWhileMappedIsEndOfFile) {
+    if (emulated_build) {
+        GTEST_SKIP() << "under qemu-user the preloaded library would load into the emulator, not into the program";
+    }
+    std::string values;
+    for (int i = 0; i < 2 * list_parallel_minimum; ++i) values += "2.5\n";
+    temp_folder dir;
+    dir.write("data.txt", "list\n" + std::to_string(2 * list_parallel_minimum) + " F\n" + values);
+    child_setup setup = sumerr_setup(dir.path().string(), "data.txt\n");
+    // The preloaded library comes before the address sanitizer's runtime,
+    // which would otherwise refuse to start.
+    setup.env = {sanitizer_env() + ":verify_asan_link_order=0",
+                 std::string("LD_PRELOAD=") + SUMERR_CUT_ON_MAP_LIBRARY, "SUMERR_CUT_ON_MAP=/data.txt",
+                 "SUMERR_CUT_KEEP=4096"};
+    const child_result r = run_child(setup);
+    EXPECT_EQ(r.exit_status, 24) << r.err;
+    expect_report(r.err, {"kavlib: severe (24): end-of-file during read, unit 1, file " + dir.file("data.txt") +
+                          "\r\r\n"});
+}
