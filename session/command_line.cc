@@ -51,6 +51,9 @@ std::string_view help_text() {
 std::string version_text() { return std::string("sumerr ") + SUMERR_VERSION + "\n"; }
 
 int print_answer(std::string_view text) {
+    // A reader that has gone (`sumerr --help | head -0`) is a failed write,
+    // status 1, as for any other output that cannot be written.
+    ignore_write_signals();
     int error = 0;
     if (write_all(standard_output_fd, text.data(), text.size(), error)) return exit_normal;
     char scratch[256];

@@ -102,17 +102,30 @@ TEST(CommandLine, HelpNamesTheOptionsAndTheModes) {
     }
 }
 
+// A full device, and a pipe whose reader has gone (`sumerr --help | true`
+// once true has ended): status 1 and a line, never the broken pipe's signal.
 TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    for (const char* argument : {"--help", "--version"}) {
-        SCOPED_TRACE(argument);
-        temp_folder dir;
-        const child_result result = run_with(dir, {argument}, no_input, full);
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, "sumerr: standard output: No space left on device\n");
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    close(pipe_ends[0]);
+    const struct {
+        int fd;
+        const char* text;
+    } targets[] = {{full, "No space left on device"}, {pipe_ends[1], "Broken pipe"}};
+    for (const auto& target : targets) {
+        for (const char* argument : {"--help", "--version"}) {
+            SCOPED_TRACE(std::string(argument) + " into " + target.text);
+            temp_folder dir;
+            const child_result result = run_with(dir, {argument}, no_input, target.fd);
+            EXPECT_EQ(result.signal, 0);
+            EXPECT_EQ(result.exit_status, 1);
+            EXPECT_EQ(result.err, std::string("sumerr: standard output: ") + target.text + "\n");
+        }
     }
     close(full);
+    close(pipe_ends[1]);
 }
 
 }  // namespace
