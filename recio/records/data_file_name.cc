@@ -65,8 +65,10 @@ std::string lexically_normal(std::string_view path) {
         out += '/';
         out += part;
     }
-    // A name typed with a trailing slash asks for a directory; keep it so.
-    if (out.empty() || path.ends_with('/')) out += '/';
+    // A name typed with a trailing slash, or ending in "/." (the folder
+    // itself), asks for a directory; keep it so, or "d.dat/." would read
+    // like the file d.dat in a report that it was not found.
+    if (out.empty() || path.ends_with('/') || path.ends_with("/.")) out += '/';
     return out;
 }
 

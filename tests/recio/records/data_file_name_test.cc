@@ -19,6 +19,10 @@ TEST(DataFileName, PreparedNames) {
         {"../data/./v.txt", "/home/data/v.txt", console_device::none},
         {"/tmp//a/../b", "/tmp/b", console_device::none},
         {"dir/", "/home/u/dir/", console_device::none},
+        // A name ending in "/." asks for a directory too: the slash shows
+        // why a file of the name before it is not found.
+        {"d.dat/.", "/home/u/d.dat/", console_device::none},
+        {".", "/home/u/", console_device::none},
         {"", "", console_device::none},
         {"     ", "", console_device::none},
         {"con", "con", console_device::console},
