@@ -11,9 +11,9 @@
 // Enough significant digits to give the binary32 value back: %.9g.
 std::string binary32_text(binary32 v);
 
-// A value of `format` with enough significant digits to give it back: %.5g
-// for binary16, %.4g for bfloat16, %.17g for binary64, binary32_text for
-// binary32.
+// For the table: a value of `format` with enough significant digits to give
+// it back when read into the format: %.5g for binary16, %.4g for bfloat16,
+// %.17g for binary64, binary32_text for binary32.
 std::string format_text(double v, number_format format);
 
 // The shortest text that reads back (strtod, to nearest) to the binary64
