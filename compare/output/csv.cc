@@ -24,14 +24,19 @@ constexpr const char* method_columns[] = {"_value", "_ulps", "_relative"};
 // (the bounds assume it did not); the ordinary sum's running bound and the
 // count of terms it absorbed; for a series, its own partial sum (25
 // digits) and the terms' rounding, the exact sum minus it (the `_ulps`
-// columns are then the summation's errors alone).
+// columns are then the summation's errors alone); last, the format every
+// method summed in.
 constexpr const char* later_columns[] = {
     "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps", "neumaier_bound_ulps", "pairwise_bound_ulps",
     "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth", "overflowed", "ordinary_running_bound_ulps",
-    "ordinary_absorbed", "partial_sum", "term_rounding_ulps", "term_rounding_relative",
+    "ordinary_absorbed", "partial_sum", "term_rounding_ulps", "term_rounding_relative", "format",
 };
 
-std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : ulps_text(ulps, false); }
+// Every number the comparison holds in binary64 (the values of every format,
+// the errors, the condition number, sum |x| and the bounds) is written in
+// the shortest text that reads back to it (shortest_text), so that a script
+// reading the CSV as binary64 has the very numbers the table rounds.
+std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : shortest_text(ulps); }
 
 }  // namespace
 
@@ -56,11 +61,9 @@ std::string csv_header() {
 }
 
 std::string comparison_csv(const comparison& c) {
-    // A format other than binary32 adds a last column naming it (binary32's
-    // CSV is as it always was); the binary64_ columns then hold the sum in
+    // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
-    const bool format_column = c.format != number_format::fp32;
-    std::string out = csv_header() + (format_column ? ",format" : "") + line_end;
+    std::string out = csv_header() + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row);
@@ -69,18 +72,18 @@ std::string comparison_csv(const comparison& c) {
         if (c.mode != run_mode::data_list) out += std::to_string(k + 1);
         out += ',' + std::to_string(row.terms);
         out += ',' + (row.exact_known ? exact_digits(row.exact_sum) : exact_text(row.exact));
-        out += ',' + real_text(f.condition, 9);
-        out += ',' + real_text(row.magnitudes, 17);
+        out += ',' + shortest_text(f.condition);
+        out += ',' + shortest_text(row.magnitudes);
         const auto bound = [&f](method m) { return bound_field(f.bound_ulps[index_of(m)]); };
         out += ',' + bound_field(f.ordinary_gamma_bound_ulps);
         out += ',' + bound(method::compensated);
-        out += ',' + format_text(row.correction, row.format);
+        out += ',' + shortest_text(row.correction);
         out += ',' + std::to_string(row.ordinary_changed);
         out += ',' + std::to_string(row.correction_changed);
         for (std::size_t m = 0; m < method_count; ++m) {
-            out += ',' + format_text(row.value[m], row.format);
-            out += ',' + ulps_text(f.error[m].ulps, false);
-            out += ',' + real_text(f.error[m].relative, 9);
+            out += ',' + shortest_text(row.value[m]);
+            out += ',' + shortest_text(f.error[m].ulps);
+            out += ',' + shortest_text(f.error[m].relative);
         }
         for (const method m : {method::ordinary, method::kahan, method::neumaier, method::pairwise, method::sum_k3,
                                method::binary64}) {
@@ -92,12 +95,12 @@ std::string comparison_csv(const comparison& c) {
         out += ',' + std::to_string(row.ordinary_absorbed);
         if (row.has_series_value) {
             out += ',' + exact_text(row.series_value, series_value_digits);
-            out += ',' + ulps_text(f.term_rounding_ulps, false);
-            out += ',' + real_text(f.term_rounding_relative, 9);
+            out += ',' + shortest_text(f.term_rounding_ulps);
+            out += ',' + shortest_text(f.term_rounding_relative);
         } else {
             out += ",,,";
         }
-        if (format_column) out += std::string(",") + traits_of(c.format).name;
+        out += std::string(",") + traits_of(c.format).name;
         out += line_end;
     }
     return out;

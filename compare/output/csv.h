@@ -12,8 +12,12 @@
 std::string csv_header();
 
 // The header and one record per row: for a series the decade k, for a data
-// list an empty decade field. Binary32 numbers with %.9g, the exact sum with
-// 17 significant digits, errors in ulps to one decimal, relative errors and
-// the condition number with 9 significant digits; "inf", "-inf" and "nan"
-// for infinities and NaNs, and "inf" for a bound the analysis does not give.
+// list an empty decade field; the last field names the format. The exact
+// sum with every digit of its decimal expansion (sumerr's sum, an infinity
+// or NaN, for a list that has one), a series' partial sum to 25 digits, and
+// every other number in the shortest text that reads back to its binary64
+// value: the values of every format (each a binary64 value, so read back
+// exactly), the errors in ulps, the relative errors, the condition number,
+// sum |x| and the bounds. "inf", "-inf" and "nan" for infinities and NaNs,
+// and "inf" for a bound the analysis does not give.
 std::string comparison_csv(const comparison& c);

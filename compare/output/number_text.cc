@@ -1,8 +1,11 @@
 #include "compare/output/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "base/binary128_text.h"
 #include "recio/convert/big_natural.h"
@@ -55,6 +58,28 @@ scaled scaled_digits(const binary64_fixed_sum& sum) {
     return {m.to_decimal(), fraction_digits};
 }
 
+// A number of `precision` significant digits laid out as %.*g lays it out:
+// `kept` its digits (the first not 0), `exponent` the decimal exponent of the
+// first; trailing zeros dropped.
+std::string general_layout(bool negative, std::string kept, int exponent, int precision) {
+    kept.erase(kept.find_last_not_of('0') + 1);
+    std::string out = negative ? "-" : "";
+    // 1234e-6 -> 1.234e-06, 1234e12 -> 1.234e+15
+    if (exponent < -4 || exponent >= precision) {
+        out += kept[0];
+        if (kept.size() > 1) out += '.' + kept.substr(1);
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+        return out + tail;
+    }
+    // 1234e-4 -> 0.001234
+    if (exponent < 0) return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + kept;
+    // 1234e2 -> 123.4, 12e3 -> 1200
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (kept.size() <= whole) return out + kept + std::string(whole - kept.size(), '0');
+    return out + kept.substr(0, whole) + '.' + kept.substr(whole);
+}
+
 }  // namespace
 
 std::string binary32_text(binary32 v) {
@@ -67,6 +92,46 @@ std::string format_text(double v, number_format format) {
     if (format == number_format::fp32) return binary32_text(static_cast<binary32>(v));
     if (!std::isfinite(v)) return non_finite_text(v, false);
     return printed("%.*g", traits_of(format).print_digits, v);
+}
+
+// Why the shortest text of a format's value is that value exactly, read as
+// binary64: a binary16 value is m 2^e with |m| < 2^11, e >= -24, below 2^16;
+// a bfloat16 or binary32 value m 2^e with |m| < 2^24, e >= -149, below
+// 2^128. Each is therefore m 2^e with |m| < 2^53, e >= -1074, below 2^1024:
+// a binary64 value, held as itself. std::to_chars without a precision writes
+// the decimal of fewest significant digits that reads back to the same
+// binary64 number under round to nearest (strtod's rule), the nearest of
+// them where several are that short; so the text read as binary64 is the
+// format's value, whatever its format.
+// It is the value's own decimal expansion (which ends: m 2^e with e < 0 is
+// m 5^-e / 10^-e) whenever that has at most 15 significant digits, as
+// 7.0859375 has: the expansion reads back, so the text has at most as many
+// digits, and any other decimal v' of at most 15 digits with 10^E <= |v'|
+// (10^E the leading power of ten of v) lies a whole step of 10^(E-14) from
+// it, while reading back needs |v' - v| <= 2^-53 |v| < 1.2 10^(E-15);
+// below 10^E the same holds with the step 10^(E-15), as such a v' needs
+// |v| < 10^E (1 + 1.2 10^-15), where half a binary64 ulp is below
+// 10^(E-15). A longer expansion may give way to a shorter text:
+// 2^-24 = 5.9604644775390625e-08 is written 5.960464477539063e-08, which
+// reads back to 2^-24 all the same (tests check both rules on every binary16
+// and bfloat16 value).
+// The digits come from to_chars in exponent form ("-2.858729257500902e+13"),
+// laid out here as %.17g lays out a number (-28587292575009.02, 100, not
+// 1e+02); to_chars' own general form decides by six digits, as plain %g
+// does.
+std::string shortest_text(double v) {
+    if (!std::isfinite(v)) return non_finite_text(v, false);
+    if (v == 0) return std::signbit(v) ? "-0" : "0";
+    char text[32];  // the longest is 24: a sign, 17 digits, the point and "e-308"
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific);
+    const std::string_view form(text, static_cast<std::size_t>(written.ptr - text));
+    const std::size_t e = form.find('e');
+    const bool negative = v < 0;
+    std::string digits;
+    for (const char ch : form.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (ch != '.') digits += ch;
+    const int exponent = std::atoi(std::string(form.substr(e + 1)).c_str());
+    return general_layout(negative, digits, exponent, 17);
 }
 
 std::string exact_text(binary128 v, int digits) {
@@ -135,17 +200,5 @@ std::string exact_text(const binary64_fixed_sum& sum, int digits) {
             }
         }
     }
-    kept.erase(kept.find_last_not_of('0') + 1);
-    std::string out = sum.negative ? "-" : "";
-    if (exponent < -4 || exponent >= digits) {
-        out += kept[0];
-        if (kept.size() > 1) out += '.' + kept.substr(1);
-        char tail[16];
-        std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-        return out + tail;
-    }
-    if (exponent < 0) return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + kept;
-    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-    if (kept.size() <= whole) return out + kept + std::string(whole - kept.size(), '0');
-    return out + kept.substr(0, whole) + '.' + kept.substr(whole);
+    return general_layout(sum.negative, kept, exponent, digits);
 }

@@ -11,10 +11,18 @@
 // Enough significant digits to give the binary32 value back: %.9g.
 std::string binary32_text(binary32 v);
 
-// A value of `format` with enough significant digits to give it back: %.5g
-// for binary16, %.4g for bfloat16, %.17g for binary64, binary32_text for
-// binary32.
+// For the table: a value of `format` with enough significant digits to give
+// it back when read into the format: %.5g for binary16, %.4g for bfloat16,
+// %.17g for binary64, binary32_text for binary32.
 std::string format_text(double v, number_format format);
+
+// The shortest text that reads back (strtod, to nearest) to the binary64
+// value `v` itself: its fewest significant digits that do, laid out as %.17g
+// lays out a number, without its trailing zeros ("7.0859375",
+// "0.10000000149011612", "-28587292575009.02", "100", "1e-05",
+// "9.999995274596681e+20"); "0" and "-0" for the zeros. A value of any of the companion's formats is a
+// binary64 value, so its text read as binary64 is that value exactly.
+std::string shortest_text(double v);
 
 // `digits` significant digits of a binary128 value, rounded once (%.*g):
 // sumerr's exact sum where the terms are not all finite (17 digits), a

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "compare/methods/method.h"
+#include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/output/plot_style.h"
 #include "compare/output/sweep_script.h"
@@ -77,16 +80,44 @@ std::string error_axis(char axis, double largest_error, int pixels) {
            "set " + a + "tics (" + tics + ")\n";
 }
 
+// The reach of the terms axis: a decade of room on either side of a single
+// count, half a decade around several; 1 to 10 without any.
+std::pair<double, double> terms_range(const plot_extent& e) {
+    if (e.most_terms == 0) return {1, 10};
+    const double margin = e.fewest_terms == e.most_terms ? 10 : std::sqrt(10.0);
+    return {static_cast<double>(e.fewest_terms) / margin, static_cast<double>(e.most_terms) * margin};
+}
+
 std::string terms_axis(const plot_extent& e) {
     std::string out = "set logscale x 10\nset format x \"10^{%L}\"\n";
     if (e.most_terms == 0) return out + "set xrange [1:10]\n";
-    // A decade of room on either side of a single count, half a decade
-    // around several.
-    const double margin = e.fewest_terms == e.most_terms ? 10 : std::sqrt(10.0);
+    const auto [low, high] = terms_range(e);
     char range[96];
-    std::snprintf(range, sizeof range, "set xrange [%.6g:%.6g]\n", static_cast<double>(e.fewest_terms) / margin,
-                  static_cast<double>(e.most_terms) * margin);
+    std::snprintf(range, sizeof range, "set xrange [%.6g:%.6g]\n", low, high);
     return out + range;
+}
+
+// Where a series' terms become 0 in the format (binary16: from 65520 on)
+// within the rows drawn: a dashed grey line across both panels at that count
+// (an arrow, which every panel keeps), and its words in label 3 beside it,
+// on the side of the line with more of the frame's `frame_pixels`, broken
+// into two lines where one does not fit there; "" where no term drawn is 0.
+// The words hold no quote or backslash.
+std::string zero_terms_mark(const comparison& c, const plot_extent& e, int frame_pixels) {
+    if (c.mode == run_mode::data_list) return "";
+    const std::int64_t first = first_zero_term(c.format);
+    if (e.most_terms < first) return "";
+    const auto [low, high] = terms_range(e);
+    const double place = std::log(static_cast<double>(first) / low) / std::log(high / low);
+    const bool right_half = place > 0.5;
+    const double room = (right_half ? place : 1 - place) * frame_pixels;
+    const std::string at = std::to_string(first);
+    const std::string one_line = "every term is 0 from term " + at + " on";
+    const bool fits = static_cast<double>(one_line.size() + 2) * char_pixels <= room;
+    const std::string words = fits ? one_line : "every term is 0\\nfrom term " + at + " on";
+    return "set arrow 1 from " + at + ", graph 0 to " + at + ", graph 1 nohead front dt 2 lw 1.5 lc rgb \"#555555\"\n" +
+           "set label 3 \"" + words + "\" at " + at + ", graph 0.93 " +
+           (right_half ? "right offset char -0.7,0" : "left offset char 0.7,0") + " front tc rgb \"#555555\" noenhanced\n";
 }
 
 std::string left_out_of(const plot_extent& e, const output_options& options, number_format format) {
@@ -174,6 +205,8 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += "unset key\n";
     s += "set style data linespoints\n";
     s += terms_axis(e);
+    const std::string zero_terms = zero_terms_mark(c, e, w - left_pixels - right_pixels);
+    s += zero_terms;
 
     std::string plots;
     for (const std::vector<std::size_t>& g : key.groups) {
@@ -196,6 +229,7 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += "set bmargin at screen " + screen(bottom, h) + "\n";
     s += "set format x \"10^{%L}\"\n";
     s += "set xlabel 'number of terms' noenhanced offset 0,0.5\n";
+    if (!zero_terms.empty()) s += "unset label 3\n";  // the line alone in the close-up
     s += "unset nonlinear y\n";
     s += "set yrange [-" + std::to_string(close_up_ulps) + ":" + std::to_string(close_up_ulps) + "]\n";
     s += std::string("set ytics ") + (lower < 150 ? "2" : "1") + "\n";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
 
@@ -84,6 +85,23 @@ std::string figures_legend(number_format format) {
     return text;
 }
 
+// For a series, whether its terms become 0 in the format within row k's
+// decade: the first zero term lies after the row before and at or before
+// this one's last term.
+bool zero_terms_begin_in(const comparison& c, std::size_t k) {
+    if (c.mode == run_mode::data_list) return false;
+    const std::int64_t first = first_zero_term(c.format);
+    return c.rows[k].terms >= first && (k == 0 || c.rows[k - 1].terms < first);
+}
+
+// Its two lines, the second under the first's text.
+std::string zero_terms_text(number_format format) {
+    const std::int64_t first = first_zero_term(format);
+    return "every term from " + count_text(first) + " on is 0: i rounds to " + traits_of(format).name +
+           "'s infinity there, and 1/inf = 0;\n" + std::string(2 + label_width, ' ') +
+           "the exact sum stays as term " + count_text(first - 1) + " left it\n";
+}
+
 std::string heading(const comparison& c) {
     std::string out = "sumerr-compare: ";
     out += series_title(c.mode);
@@ -132,6 +150,11 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
             append_left(out, "term rounding (ulps)", label_width);
             out += ulps_text(f.term_rounding_ulps, true) + " (exact sum - " + name + ", relative " +
                    relative_text(f.term_rounding_relative) + "); the errors below are the summation's\n";
+        }
+        if (zero_terms_begin_in(c, k)) {
+            out += "  ";
+            append_left(out, "zero terms", label_width);
+            out += zero_terms_text(c.format);
         }
         out += "  ";
         append_left(out, "method", label_width);

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/methods/format_rounding.h"
+#include "compare/methods/method.h"
+#include "compare/methods/number_format.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "support/unix_socket.h"
@@ -255,7 +260,7 @@ TEST(CompareProgram, CsvReadBack) {
         "rounded_exact_ulps", "rounded_exact_relative", "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps",
         "neumaier_bound_ulps", "pairwise_bound_ulps", "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth",
         "overflowed", "ordinary_running_bound_ulps", "ordinary_absorbed", "partial_sum", "term_rounding_ulps",
-        "term_rounding_relative"};
+        "term_rounding_relative", "format"};
     EXPECT_EQ(records[0], header);
     for (std::size_t k = 1; k < records.size(); ++k) {
         SCOPED_TRACE("row " + std::to_string(k));
@@ -264,17 +269,128 @@ TEST(CompareProgram, CsvReadBack) {
         EXPECT_EQ(row[0], "alternating");
         EXPECT_EQ(row[1], std::to_string(k));
         EXPECT_EQ(row[2], std::to_string(static_cast<long>(std::pow(10, k))));
-        for (std::size_t f = 2; f < row.size(); ++f) {
+        for (std::size_t f = 2; f + 1 < row.size(); ++f) {
             char* end = nullptr;
             std::strtod(row[f].c_str(), &end);
             EXPECT_TRUE(!row[f].empty() && *end == '\0') << header[f] << " = '" << row[f] << "'";
         }
-        // Every value the table shows stands in the CSV, digit for digit.
-        EXPECT_NE(r.out.find(" " + row[11] + " "), std::string::npos) << row[11];
+        EXPECT_EQ(row.back(), "binary32");
+        // Every value the table shows is the CSV's, rounded to the table's 9 digits.
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.9g", std::strtod(row[11].c_str(), nullptr));
+        EXPECT_NE(r.out.find(std::string(" ") + shown + " "), std::string::npos) << row[11];
     }
     EXPECT_EQ(records[1][3], "0.64563493430614471435546875");
-    EXPECT_EQ(records[1][8], "4.47034836e-08");
-    EXPECT_EQ(records[3][14], "0.692647457");
+    EXPECT_EQ(records[1][8], "4.470348358154297e-08");  // the binary32 4.47034836e-08, exactly
+    EXPECT_EQ(records[3][14], "0.6926474571228027");     // 0.692647457
+}
+
+// Which columns hold what, for the checks below.
+bool is_value_column(const std::string& name) { return name == "correction" || name.ends_with("_value"); }
+bool is_text_column(const std::string& name) {
+    return name == "series" || name == "decade" || name == "format" || name == "exact" || name == "partial_sum";
+}
+bool is_count_column(const std::string& name) {
+    return name == "terms" || name.ends_with("_last_change") || name == "pairwise_depth" || name == "overflowed" ||
+           name == "ordinary_absorbed";
+}
+
+// A small script a user might write: every method's error in ulps worked out
+// from its value and the exact sum as the CSV gives them, the value read as
+// binary64 and the rest in exact rationals, rounded once; it must be the
+// `_ulps` column read as binary64. The format comes from the `format`
+// column. Prints each mismatch, then the count of errors checked.
+const char* const ulps_checker = R"(
+import csv, sys
+from fractions import Fraction
+formats = {"binary16": (11, -14), "bfloat16": (8, -126), "binary32": (24, -126), "binary64": (53, -1022)}
+rows = list(csv.reader(open(sys.argv[1], newline="")))
+head = rows[0]
+checked = 0
+for r in rows[1:]:
+    f = dict(zip(head, r))
+    p, e_min = formats[f["format"]]
+    exact = Fraction(f["exact"])
+    e = e_min
+    if exact != 0:
+        a = abs(exact)
+        e = a.numerator.bit_length() - a.denominator.bit_length()
+        if Fraction(2) ** e > a:
+            e -= 1
+        e = max(e, e_min)
+    ulp = Fraction(2) ** (e - (p - 1))
+    for key in [h[:-6] for h in head if h.endswith("_value")]:
+        value = float(f[key + "_value"])
+        if value != value or value in (float("inf"), float("-inf")):
+            continue
+        want = float((Fraction(value) - exact) / ulp)
+        if float(f[key + "_ulps"]) != want:
+            print(f["terms"], key, f[key + "_ulps"], "against", repr(want))
+        checked += 1
+print("checked", checked)
+)";
+
+// Every number of the CSV reads back as binary64 to what it stands for, in
+// the shortest text that does, in every format: values of the format (and
+// nothing else), errors, relative errors, the condition number and the
+// bounds, whatever their size; an error checks against its value exactly.
+TEST(CompareProgram, CsvNumbersReadBackExactly) {
+    struct csv_case {
+        const char* name;
+        std::string data;
+        std::vector<std::string> args;
+    };
+    const csv_case cases[] = {
+        {"errors of 10^67 ulps", "list\n4 F\n1e30 3e22 -1e30 -2.9e22\n", {}},
+        {"a binary32 series", "Alternating\n3 F\n", {}},
+        {"a binary16 series", "Armonic\n3 F\n", {"--format", "binary16"}},
+        {"binary16 subnormals", "list\n4 F\n6e-8 1e-7 -3.1e-5 0.3\n", {"--format", "binary16"}},
+        {"bfloat16 near its least", "list\n3 F\n1e-40 3e-39 -7.1\n", {"--format", "bfloat16"}},
+        {"binary64 below 2^-1022", "list\n3 F\n1.3e-307 -1.2e-307 1e-320\n", {"--format", "binary64"}},
+        {"binary64 tenths", "list\n3 F\n0.1 0.2 0.3\n", {"--format", "binary64"}},
+    };
+    const std::string python = program_on_path("python3");
+    for (const csv_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        dir.write("data.txt", c.data);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"data.txt", "--csv", "out.csv"});
+        const child_result r = run_compare(dir, args);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const auto records = read_csv(dir.read("out.csv"));
+        ASSERT_GE(records.size(), 2u);
+        const std::vector<std::string>& header = records[0];
+        for (std::size_t k = 1; k < records.size(); ++k) {
+            const std::vector<std::string>& row = records[k];
+            ASSERT_EQ(row.size(), header.size());
+            number_format format{};
+            ASSERT_TRUE(format_named(row.back(), format)) << row.back();
+            for (std::size_t f = 0; f < row.size(); ++f) {
+                const std::string& text = row[f];
+                if (is_text_column(header[f]) || is_count_column(header[f]) || text.empty()) continue;
+                SCOPED_TRACE(header[f] + " = " + text);
+                char* end = nullptr;
+                const double v = std::strtod(text.c_str(), &end);
+                ASSERT_EQ(*end, '\0');
+                if (!std::isfinite(v)) {
+                    EXPECT_TRUE(text == "inf" || text == "-inf" || text == "nan");
+                    continue;
+                }
+                if (is_value_column(header[f])) {
+                    EXPECT_EQ(round_double_to_format(v, format), v) << "not a value of the format";
+                }
+                EXPECT_EQ(shorter_text_for(text, v), "") << "a shorter text would do";
+            }
+        }
+        if (python.empty()) continue;
+        dir.write("check.py", ulps_checker);
+        child_setup check;
+        check.args = {python, dir.file("check.py"), dir.file("out.csv")};
+        const child_result checked = run_child(check);
+        EXPECT_EQ(checked.exit_status, 0) << checked.err;
+        EXPECT_EQ(checked.out, "checked " + std::to_string((records.size() - 1) * method_count) + "\n");
+    }
 }
 
 }  // namespace

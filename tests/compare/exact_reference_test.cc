@@ -300,7 +300,7 @@ void check_csv(const std::vector<T>& terms, const std::string& csv) {
         if (!std::isfinite(value)) continue;  // an overflow, flagged in its own column
         const big_int error = sum(units_of(value), negated(exact));
         const auto ulps = static_cast<double>(error.scaled(F::unit - ulp_exponent));
-        // %.1f, or %.1e from 10^9 on.
+        // The CSV gives the binary64 error whole (the table rounds it to one decimal).
         expect_printed(row[column(header, std::string(key) + "_ulps")], ulps, 0.051, 0.051, "ulps");
         if (!exact.is_zero()) {
             expect_printed(row[column(header, std::string(key) + "_relative")],

@@ -8,13 +8,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/narrow_rounding.h"
 #include "compare/input/values_list.h"
+#include "compare/methods/format_arithmetic.h"
 #include "compare/methods/format_rounding.h"
+#include "compare/methods/format_series_terms.h"
+#include "compare/methods/zero_series_terms.h"
 #include "compare/rows/format_comparison.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -149,6 +153,81 @@ TEST(NumberFormat, HarmonicStagnationPerFormat) {
         const comparison_row row = compare_series_in(format, 4, false).back();
         EXPECT_EQ(row.of(method::ordinary), s);
         EXPECT_EQ(row.ordinary_changed, last);
+    }
+}
+
+// From the first i that rounds to the format's infinity on, every term of
+// both series is 1/inf = 0, and before it none is 0: in binary16 from 65520
+// (2^16 - 2^4, halfway between 65504 and 2^16) on, in the other formats
+// nowhere within the 10^9 terms of a series table. Checked on the terms the
+// methods sum and on i rounded apart, in binary64 arithmetic.
+TEST(NumberFormat, SeriesTermsAreZeroFromWhereIRoundsToInfinity) {
+    const std::int64_t last_term = 1000000000;
+    const auto term = [](number_format f, std::int64_t i, bool alternating) -> double {
+        switch (f) {
+            case number_format::fp16: return format_series_term<binary16_arithmetic>(i, alternating);
+            case number_format::bf16: return format_series_term<bfloat16_arithmetic>(i, alternating);
+            case number_format::fp32: return format_series_term<binary32_arithmetic>(i, alternating);
+            case number_format::fp64: return format_series_term<binary64_arithmetic>(i, alternating);
+        }
+        return NAN;
+    };
+    EXPECT_EQ(first_zero_term(number_format::fp16), 65520);
+    for (const number_format f : {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64}) {
+        const format_traits t = traits_of(f);
+        SCOPED_TRACE(t.name);
+        const std::int64_t first = first_zero_term(f);
+        const auto rounded_apart = [&t](std::int64_t i) {
+            return round_to_narrow_format(static_cast<double>(i), t.precision, t.min_exponent, t.max_exponent);
+        };
+        for (const bool alternating : {false, true}) {
+            if (first > last_term) {
+                EXPECT_NE(term(f, last_term, alternating), 0);
+                continue;
+            }
+            EXPECT_NE(term(f, first - 1, alternating), 0);
+            for (const std::int64_t i : {first, first + 1, first + 2, last_term}) EXPECT_EQ(term(f, i, alternating), 0) << i;
+        }
+        if (first > last_term) {
+            EXPECT_TRUE(std::isfinite(rounded_apart(last_term)));
+        } else {
+            EXPECT_TRUE(std::isfinite(rounded_apart(first - 1)));
+            EXPECT_TRUE(std::isinf(rounded_apart(first)));
+        }
+    }
+}
+
+// The table says so under the decade where the terms become 0, and there
+// alone: binary16's fifth, of either series; the exact sum stays from there
+// on.
+TEST(NumberFormat, TableSaysWhereTheTermsBecomeZero) {
+    const std::string note =
+        "\n  zero terms                  every term from 65520 on is 0: i rounds to binary16's infinity there, and "
+        "1/inf = 0;\n                              the exact sum stays as term 65519 left it\n";
+    temp_folder dir;
+    std::ofstream(dir.path() / "h.dat") << "Armonic\n6 F\n";
+    std::ofstream(dir.path() / "a.dat") << "Alternating\n5 F\n";
+    std::ofstream(dir.path() / "short.dat") << "Armonic\n4 F\n";
+    for (const char* file : {"h.dat", "a.dat"}) {
+        SCOPED_TRACE(file);
+        const child_result r = run_compare(dir, {"--format", "binary16", file});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const std::size_t at = r.out.find(note);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(note, at + 1), std::string::npos) << "said twice";
+        EXPECT_EQ(r.out.rfind("\n10^", at), r.out.find("\n10^5 terms: ")) << "not under the fifth decade";
+    }
+    const child_result h = run_compare(dir, {"--format", "binary16", "h.dat", "--csv", "-"});
+    const auto rows = read_csv(h.out);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[5][3], rows[6][3]) << "the exact sums of 10^5 and 10^6 terms";
+    EXPECT_NEAR(std::strtod(rows[5][3].c_str(), nullptr), 11.66680, 5e-6);  // README's figure
+    for (const auto& [format, file] : {std::pair{"binary16", "short.dat"}, std::pair{"bfloat16", "h.dat"},
+                                       std::pair{"binary32", "h.dat"}}) {
+        SCOPED_TRACE(std::string(format) + " " + file);
+        const child_result r = run_compare(dir, {"--format", format, file});
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.out.find("zero terms"), std::string::npos);
     }
 }
 

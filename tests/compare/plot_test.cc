@@ -156,6 +156,64 @@ TEST(PlotScript, AnotherFormatIsNamed) {
     EXPECT_NE(panels.find("set ylabel \"close-up (linear),\\nbinary16 ulps\""), std::string::npos);
 }
 
+// Where a series' terms become 0 (binary16, from term 65520 on), a line
+// across both panels at that count and its words beside it in the upper
+// one, on the side with room, in two lines where one would run out of the
+// frame; nothing where no row reaches it.
+TEST(PlotScript, MarksWhereTheTermsBecomeZero) {
+    const auto series = [](number_format format, int decades) {
+        comparison c;
+        c.mode = run_mode::alternating;
+        c.format = format;
+        c.n = decades;
+        c.rows = compare_series_in(format, decades, true);
+        return c;
+    };
+    const std::string line =
+        "set arrow 1 from 65520, graph 0 to 65520, graph 1 nohead front dt 2 lw 1.5 lc rgb \"#555555\"\n";
+    output_options o;
+    o.plot_file = "p.svg";
+    o.plot = plot_format::svg;
+    const comparison five = series(number_format::fp16, 5);
+    const std::string wide = plot_script(five, o, "rows.csv");
+    EXPECT_EQ(count_of(wide, line), 1u);
+    // 65520 stands near the end of an axis up to 10^5.5: the words on its left.
+    EXPECT_NE(wide.find("set label 3 \"every term is 0 from term 65520 on\" at 65520, graph 0.93 right offset char "
+                        "-0.7,0 front tc rgb \"#555555\" noenhanced\n"),
+              std::string::npos)
+        << wide;
+    // Set before the upper panel's plot, gone before the close-up's.
+    const std::size_t label = wide.find("set label 3 ");
+    const std::size_t unset = wide.find("unset label 3\n");
+    ASSERT_NE(unset, std::string::npos);
+    EXPECT_LT(label, wide.find("\nplot "));
+    EXPECT_LT(wide.find("\nplot "), unset);
+    EXPECT_LT(unset, wide.rfind("\nplot "));
+
+    // At 640 pixels over 8 decades, 65520 stands a little right of the
+    // middle: on neither side is there room for one line. (The rows beyond
+    // the fifth stand in for theirs: only their counts place the line.)
+    o.plot_width = 640;
+    o.plot_height = 480;
+    comparison eight = five;
+    for (const std::int64_t terms : {1000000, 10000000, 100000000}) {
+        eight.rows.push_back(five.rows.back());
+        eight.rows.back().terms = terms;
+    }
+    const std::string narrow = plot_script(eight, o, "rows.csv");
+    EXPECT_NE(narrow.find("set label 3 \"every term is 0\\nfrom term 65520 on\" at 65520, graph 0.93 right "),
+              std::string::npos)
+        << narrow;
+
+    for (const comparison& c : {series(number_format::fp16, 4), series(number_format::bf16, 5),
+                                series(number_format::fp32, 5)}) {
+        SCOPED_TRACE(traits_of(c.format).name);
+        const std::string script = plot_script(c, o, "rows.csv");
+        EXPECT_EQ(script.find("set arrow 1 "), std::string::npos);
+        EXPECT_EQ(script.find("label 3 "), std::string::npos);
+    }
+}
+
 // A bar's error that would run out of the frame after the bar is written
 // left of 0, and only there; the others stay after their bars.
 TEST(PlotScript, LongBarsErrorWrittenLeftOfZero) {
@@ -269,6 +327,13 @@ TEST(Plot, DrawnByGnuplot) {
     const std::string text = dir.read("errors.svg");
     EXPECT_NE(text.find("Errors of the summation methods: harmonic series 1/i"), std::string::npos);
     EXPECT_NE(text.find("compensated (SUMA_EF)"), std::string::npos);  // the underscore as written
+
+    // binary16's zero terms marked, without a word from gnuplot.
+    dir.write("harmonic16.dat", "Armonic\n6 F\n");
+    const child_result marked = run_compare(dir, {"--format", "binary16", "harmonic16.dat", "--plot", "marked.svg"});
+    EXPECT_EQ(marked.exit_status, 0);
+    EXPECT_EQ(marked.err, "");
+    EXPECT_NE(dir.read("marked.svg").find("every term is 0 from term 65520 on"), std::string::npos);
 
     // A PNG of the requested size, the CSV asked for beside it.
     const child_result png = run_compare(dir, {"--plot-size=640x480", "--plot", "errors.png", "--csv", "rows.csv",

@@ -133,9 +133,10 @@ TEST(OddFiles, APlotThatCannotBeWrittenIsAFailureAndLeavesTheOldFile) {
     dir.write("d.dat", "arm\n2 F\n");
     const std::string old_plot(100, 'o');
     dir.write("p.svg", old_plot);
-    // A file size limit below the picture's size: the write of the plot
-    // fails as on a full disk (EFBIG), and so does nothing else.
-    const child_result limited = run_compare(dir, {"d.dat", "--plot", "p.svg"}, -1, {{RLIMIT_FSIZE, 2000}});
+    // A file size limit below the picture's size (some 30 kB) and above its
+    // data's (the CSV, some 2 kB): the write of the plot fails as on a full
+    // disk (EFBIG), and so does nothing else.
+    const child_result limited = run_compare(dir, {"d.dat", "--plot", "p.svg"}, -1, {{RLIMIT_FSIZE, 8000}});
     EXPECT_EQ(limited.exit_status, 38) << limited.err;
     EXPECT_NE(limited.err.find("cannot write 'p.svg'"), std::string::npos) << limited.err;
     EXPECT_EQ(dir.read("p.svg"), old_plot) << "the old plot stays whole";
