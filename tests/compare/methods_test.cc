@@ -22,6 +22,7 @@
 #include "compare/output/table.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/figures/ulp_error.h"
+#include "engine/exact_accumulator.h"
 #include "tests/compare/reference_sums.h"
 
 namespace {
@@ -93,9 +94,21 @@ TEST(CompareMethods, EachMethodAgainstItsReference) {
             EXPECT_TRUE(same_result(sum_k3(c.terms), row.of(method::sum_k3), true));
             EXPECT_TRUE(same_result(binary64_sum(c.terms), row.of(method::binary64)));
             EXPECT_TRUE(same_result(static_cast<float>(exact), row.of(method::rounded_exact)));
-            double magnitudes = 0;
-            for (float v : c.terms) magnitudes += std::fabs(static_cast<double>(v));
-            EXPECT_TRUE(std::isnan(magnitudes) ? std::isnan(row.magnitudes) : row.magnitudes == magnitudes);
+            // S, the exact sum of the magnitudes rounded once, against the
+            // engine's binary32 accumulator over them (a binary64 running
+            // sum would round at every step); inf or NaN as the arithmetic
+            // gives them where a term is no number.
+            list magnitudes;
+            for (float v : c.terms) magnitudes.push_back(std::fabs(v));
+            exact_accumulator magnitude_sum;
+            magnitude_sum.add(magnitudes.data(), n);
+            double running = 0;
+            for (float v : magnitudes) running += static_cast<double>(v);
+            if (magnitude_sum.finite()) {
+                EXPECT_EQ(row.magnitudes, to_binary64(magnitude_sum.value()));
+            } else {
+                EXPECT_TRUE(std::isnan(running) ? std::isnan(row.magnitudes) : row.magnitudes == running);
+            }
 
             // The error of every method, recomputed from the exact sum's
             // exponent: the same number, or both the same non-number.
