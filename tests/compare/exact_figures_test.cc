@@ -80,9 +80,10 @@ public:
         return rng_() % 2 == 0 ? magnitude : -magnitude;
     }
 
-    std::vector<double> list(shape s) {
+    // Of 1 to 16 values, unless `n` says how many.
+    std::vector<double> list(shape s, std::size_t n = 0) {
         const int e_min = t_.min_exponent, e_max = t_.max_exponent;
-        const std::size_t n = 1 + rng_() % 16;
+        if (n == 0) n = 1 + rng_() % 16;
         std::vector<double> x;
         for (std::size_t i = 0; i < n; ++i) {
             const bool pick = rng_() % 2 == 0;
@@ -132,6 +133,16 @@ TEST(ExactFigures, AgainstExactRationalsAtBothEndsOfEveryFormat) {
                 lines += check_line(format, x, compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false));
                 ++count;
             }
+        }
+        // Lists long enough for 4 n u, n u and (n - 1) u to pass 1 in the
+        // 16-bit formats, where SumK's, the compensated sum's and the
+        // classic bound end.
+        for (const std::size_t n : {64, 65, 256, 257, 512, 513, 2048, 2049, 2050}) {
+            const std::vector<double> x = values.list(n % 2 == 0 ? shape::one_sign : shape::anywhere, n);
+            comparison_row row;
+            ASSERT_TRUE(compare_list_in(format, x, row));
+            lines += check_line(format, x, row);
+            ++count;
         }
     }
     temp_folder dir;
