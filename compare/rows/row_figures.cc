@@ -60,33 +60,33 @@ void exact_figures(const comparison_row& row, row_figures& f) {
     for (std::size_t m = 0; m < method_count; ++m) {
         f.error[m] = {error_in_ulps(row.value[m], row.exact_sum, p, e_min), relative_error(row.value[m], row.exact_sum)};
     }
-    const int ulp = binary32_ulp_exponent(row.exact_sum, p, e_min);
+    const int ulp_exponent = binary32_ulp_exponent(row.exact_sum, p, e_min);
     const exact_ratio sum_x = magnitude_of(row.magnitude_sum);
     const exact_ratio s = magnitude_of(row.exact_sum);
     const std::int64_t n = row.terms;
     const bound_format b = bounds_of(row.format);
     f.condition = condition_number(sum_x, s);
-    const double compensated = in_ulps(compensated_error_bound(n, sum_x, s, b), ulp);
+    const double compensated = in_ulps(compensated_error_bound(n, sum_x, s, b), ulp_exponent);
     const auto set = [&f](method m, double ulps) { f.bound_ulps[index_of(m)] = ulps; };
-    set(method::ordinary, in_ulps(ordinary_error_bound_any_n(n, sum_x, b), ulp));
+    set(method::ordinary, in_ulps(ordinary_error_bound_any_n(n, sum_x, b), ulp_exponent));
     set(method::compensated, compensated);
-    set(method::kahan, in_ulps(kahan_first_order_bound(sum_x, b), ulp));
+    set(method::kahan, in_ulps(kahan_first_order_bound(sum_x, b), ulp_exponent));
     set(method::neumaier, compensated);
-    set(method::pairwise, in_ulps(tree_error_bound(f.pairwise_depth, sum_x, b), ulp));
-    set(method::sum_k3, in_ulps(sum_k3_error_bound(n, sum_x, s, b), ulp));
-    set(method::binary64, in_ulps(wider_error_bound(n, sum_x, s, b), ulp));
+    set(method::pairwise, in_ulps(tree_error_bound(f.pairwise_depth, sum_x, b), ulp_exponent));
+    set(method::sum_k3, in_ulps(sum_k3_error_bound(n, sum_x, s, b), ulp_exponent));
+    set(method::binary64, in_ulps(wider_error_bound(n, sum_x, s, b), ulp_exponent));
     // One rounding to nearest, of a sum that is a number.
     set(method::rounded_exact, 0.5);
-    f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp);
+    f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp_exponent);
     f.ordinary_running_bound_ulps =
-        row.ordinary_partials_finite ? in_ulps(running_error_bound(magnitude_of(row.ordinary_partials), b), ulp)
+        row.ordinary_partials_finite ? in_ulps(running_error_bound(magnitude_of(row.ordinary_partials), b), ulp_exponent)
                                      : no_bound;
     if (row.has_series_value) {
         // Both are within binary128's range and the exact sum of the series
         // is exact in it; the difference, some 1e-8 of sums below 25, keeps
         // about 26 digits: plenty for the 2 shown.
         const binary128 off = row.exact - row.series_value;
-        f.term_rounding_ulps = static_cast<double>(off / power_of_two<binary128>(ulp));
+        f.term_rounding_ulps = static_cast<double>(off / power_of_two<binary128>(ulp_exponent));
         f.term_rounding_relative = static_cast<double>(off / row.series_value);
     }
     for (const double v : row.value) f.overflowed = f.overflowed || !std::isfinite(v);
