@@ -20,7 +20,8 @@
 //
 // Bins. Terms of one E are added as signed integers m in the bin of E, a
 // 128-bit integer: |m| < 2^53, so up to 2^62 terms keep every bin below 2^115
-// in magnitude, far from 2^127; the additions are exact.
+// in magnitude, far from 2^127; the additions are exact. A term added k times
+// at once adds k m (|k m| < 2^115 for k < 2^62) and counts as k terms.
 //
 // Folding. Reading the sum adds every bin b of exponent E, as b * 2^(max(E,1)
 // - 1), into the two's complement total of binary64_fixed_sum's 34 limbs:
@@ -34,14 +35,16 @@
 // the fixed point.
 class binary64_exact_accumulator {
 public:
-    void add(double x) {
+    void add(double x) { add_repeated(x, 1); }
+    // x added `count` times (0 <= count < 2^62), in one step.
+    void add_repeated(double x, std::int64_t count) {
         const std::uint64_t b = std::bit_cast<std::uint64_t>(x);
         const auto e = static_cast<std::uint32_t>((b >> 52) & 0x7ff);
         const __int128 m = static_cast<std::int64_t>((b & fraction_mask) | (std::uint64_t{e != 0} << 52));
         const __int128 s = -static_cast<__int128>(b >> 63);  // 0 or -1
-        bins_[e] += (m ^ s) - s;
-        special_ = special_ || e == 0x7ff;
-        not_negative_zero_ |= b ^ sign_bit;
+        bins_[e] += ((m ^ s) - s) * count;
+        special_ = special_ || (e == 0x7ff && count != 0);
+        not_negative_zero_ |= count != 0 ? b ^ sign_bit : 0;
     }
     // False once an infinity or a NaN was added: the exact sum then is not a
     // number of the fixed point, and value() means nothing.

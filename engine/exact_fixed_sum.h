@@ -18,6 +18,8 @@ struct fixed_point_sum {
     bool negative = false;
     std::array<std::uint64_t, Limbs> magnitude{};
 
+    friend bool operator==(const fixed_point_sum&, const fixed_point_sum&) = default;
+
     bool is_zero() const;
     // The number of significant bits of the magnitude (0 for zero).
     int bit_width() const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -72,4 +73,45 @@ inline int compare_magnitudes(const wide_integer<N>& a, const wide_integer<N>& b
         if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
     }
     return 0;
+}
+
+// a -= b, modulo 2^(64 N) (for magnitudes a >= b: the difference itself).
+template <std::size_t N>
+inline void subtract(wide_integer<N>& a, const wide_integer<N>& b) {
+    std::uint64_t borrow = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        const unsigned __int128 taken = static_cast<unsigned __int128>(b[k]) + borrow;
+        borrow = static_cast<unsigned __int128>(a[k]) < taken ? 1 : 0;
+        a[k] = static_cast<std::uint64_t>(static_cast<unsigned __int128>(a[k]) - taken);
+    }
+}
+
+// The number of significant bits of a magnitude (0 for zero).
+template <std::size_t N>
+inline int bit_width(const wide_integer<N>& x) {
+    for (std::size_t k = N; k-- > 0;) {
+        if (x[k] != 0) return 64 * static_cast<int>(k) + static_cast<int>(std::bit_width(x[k]));
+    }
+    return 0;
+}
+
+// a * b of magnitudes, modulo 2^(64 N): the product itself when
+// bit_width(a) + bit_width(b) <= 64 N. Each step adds a limb product below
+// (2^64 - 1)^2 and two limbs below 2^64 to 128 bits: at most 2^128 - 1.
+template <std::size_t N>
+inline wide_integer<N> product(const wide_integer<N>& a, const wide_integer<N>& b) {
+    wide_integer<N> out{};
+    const auto used = [](const wide_integer<N>& x) { return static_cast<std::size_t>(bit_width(x) + 63) / 64; };
+    const std::size_t la = used(a), lb = used(b);
+    for (std::size_t i = 0; i < la; ++i) {
+        std::uint64_t carry = 0;
+        for (std::size_t j = 0; j < lb && i + j < N; ++j) {
+            const unsigned __int128 t =
+                static_cast<unsigned __int128>(a[i]) * b[j] + out[i + j] + carry;
+            out[i + j] = static_cast<std::uint64_t>(t);
+            carry = static_cast<std::uint64_t>(t >> 64);
+        }
+        if (i + lb < N) out[i + lb] = carry;
+    }
+    return out;
 }

@@ -1,62 +1,94 @@
 #include "compare/figures/error_bounds.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
+// THE WIDEST FORMULA
+//
+// With p <= 53 (the formats' precisions), p' <= 113, term counts below 2^62
+// and S, |s| below 2^2160 units of 2^-1074 (exact_fixed_sum.h), SumK's is
+// the widest: (u + 3 gamma(k)^2) |s| has a numerator below 2^(2163 + 3p)
+// over 2^(2p), gamma(2k)^3 S one below 2^(2160 + 3p) over 2^(3p); over one
+// denominator, with the exponents aligned (p bits), below 2^(2164 + 6p) <=
+// 2^2482, over 2^(5p). The wider format's bound stays below 2^2300, the
+// condition number's quotient below 2^2222: all within exact_ratio's 3072
+// bits.
 namespace {
-constexpr double no_bound = std::numeric_limits<double>::infinity();
+
+using wide_count = unsigned __int128;
+
+exact_ratio unit_roundoff(int precision) { return ratio_of(1, -precision); }
+
+exact_ratio count(std::int64_t k) { return ratio_of(static_cast<wide_count>(k)); }
+
+// 2^p, for p <= 113.
+wide_count two_to(int precision) { return static_cast<wide_count>(1) << precision; }
+
+// gamma(k) of a count known to be below 2^p.
+exact_ratio gamma_below_one(std::int64_t k, int precision) { return *gamma_factor(k, precision); }
+
 }  // namespace
 
-double condition_number(double magnitudes, double exact_magnitude) {
-    const double sum = exact_magnitude;
-    if (magnitudes == 0.0) return std::numeric_limits<double>::quiet_NaN();
-    return magnitudes / sum;
+double condition_number(const exact_ratio& magnitudes, const exact_ratio& exact_magnitude) {
+    if (is_zero(magnitudes)) return std::numeric_limits<double>::quiet_NaN();
+    if (is_zero(exact_magnitude)) return std::numeric_limits<double>::infinity();
+    return to_binary64(magnitudes / exact_magnitude);
 }
 
-double gamma_factor(std::int64_t k, double unit) {
-    const double ku = static_cast<double>(k) * unit;
-    if (ku >= 1.0) return no_bound;
-    return ku / (1.0 - ku);
+error_bound gamma_factor(std::int64_t k, int precision) {
+    if (k <= 0) return ratio_of(0);
+    const wide_count whole = two_to(precision);
+    const auto ku = static_cast<wide_count>(k);
+    if (ku >= whole) return std::nullopt;
+    return ratio_of(ku) / ratio_of(whole - ku);
 }
 
-double ordinary_error_bound(std::int64_t n, double magnitudes, double u) {
-    if (n <= 1) return 0.0;
-    return gamma_factor(n - 1, u) * magnitudes;
+error_bound ordinary_error_bound(std::int64_t n, const exact_ratio& magnitudes, bound_format f) {
+    if (n <= 1) return ratio_of(0);
+    const error_bound g = gamma_factor(n - 1, f.precision);
+    if (!g) return std::nullopt;
+    return *g * magnitudes;
 }
 
-double ordinary_error_bound_any_n(std::int64_t n, double magnitudes, double u) {
-    if (n <= 1) return 0.0;
-    return static_cast<double>(n - 1) * u * magnitudes;
+error_bound ordinary_error_bound_any_n(std::int64_t n, const exact_ratio& magnitudes, bound_format f) {
+    if (n <= 1) return ratio_of(0);
+    return count(n - 1) * unit_roundoff(f.precision) * magnitudes;
 }
 
-double compensated_error_bound(std::int64_t n, double magnitudes, double exact_magnitude, double u) {
-    if (static_cast<double>(n) * u >= 1.0) return no_bound;
-    const double g = gamma_factor(n - 1, u);
-    return u * exact_magnitude + g * g * magnitudes;
+error_bound compensated_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                                    bound_format f) {
+    if (static_cast<wide_count>(n) >= two_to(f.precision)) return std::nullopt;  // n u >= 1
+    const exact_ratio g = gamma_below_one(n - 1, f.precision);
+    return unit_roundoff(f.precision) * exact_magnitude + g * g * magnitudes;
 }
 
-double kahan_first_order_bound(std::int64_t n, double magnitudes, double u) {
-    if (n <= 1) return 0.0;
-    return 2 * u * magnitudes;
+error_bound kahan_first_order_bound(const exact_ratio& magnitudes, bound_format f) {
+    return ratio_of(2) * unit_roundoff(f.precision) * magnitudes;
 }
 
-double sum_k3_error_bound(std::int64_t n, double magnitudes, double exact_magnitude, double u) {
-    if (4 * static_cast<double>(n) * u > 1.0) return no_bound;
-    const double g = gamma_factor(n - 1, u);
-    const double g2 = gamma_factor(2 * n - 2, u);
-    return (u + 3 * g * g) * exact_magnitude + g2 * g2 * g2 * magnitudes;
+error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                               bound_format f) {
+    if (4 * static_cast<wide_count>(n) > two_to(f.precision)) return std::nullopt;  // 4 n u > 1
+    const exact_ratio g = gamma_below_one(n - 1, f.precision);
+    const exact_ratio g2 = gamma_below_one(2 * (n - 1), f.precision);
+    return (unit_roundoff(f.precision) + ratio_of(3) * g * g) * exact_magnitude + g2 * g2 * g2 * magnitudes;
 }
 
-double tree_error_bound(int depth, double magnitudes, double u) { return gamma_factor(depth, u) * magnitudes; }
+error_bound tree_error_bound(int depth, const exact_ratio& magnitudes, bound_format f) {
+    const error_bound g = gamma_factor(depth, f.precision);
+    if (!g) return std::nullopt;
+    return *g * magnitudes;
+}
 
-double binary64_error_bound(std::int64_t n, double magnitudes, double exact_magnitude, double u, double wide_u,
-                            double half_subnormal) {
-    const double rounding = std::max(u * exact_magnitude, half_subnormal);
+error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                              bound_format f) {
+    const exact_ratio u = unit_roundoff(f.precision);
+    const exact_ratio rounding = larger(u * exact_magnitude, ratio_of(1, f.half_subnormal_exponent));
     if (n <= 1) return rounding;
-    return rounding + (1 + u) * gamma_factor(n - 1, wide_u) * magnitudes;
+    const error_bound wide_gamma = gamma_factor(n - 1, f.wider_precision);
+    if (!wide_gamma) return std::nullopt;
+    return rounding + (ratio_of(1) + u) * *wide_gamma * magnitudes;
 }
 
-double running_error_bound(std::int64_t n, double partials, double u) {
-    return u * partials / (1 - static_cast<double>(n) * binary64_unit_roundoff);
+error_bound running_error_bound(const exact_ratio& partials, bound_format f) {
+    return unit_roundoff(f.precision) * partials;
 }

@@ -1,75 +1,94 @@
 // What the analysis promises: the condition number of a sum and an a-priori
 // bound on the error of every method, each from its published analysis
 // (README lists the sources). Every bound assumes that no sum overflowed.
-// Each is for the format whose unit roundoff u is given (binary32's unless
-// given): the analyses hold for any binary format rounding to nearest.
+// Each is for the format whose unit roundoff u = 2^-p is given (binary32's
+// unless given): the analyses hold for any binary format rounding to nearest.
+//
+// Every figure is formed exactly, as a rational number (engine/exact_ratio.h),
+// from the exact sums it is about: S = sum |x| and |s| = |sum x|, each the
+// exact sum of the terms' magnitudes or of the terms. Its only rounding is
+// the one to binary64 where it is shown. Each formula below is a sum of
+// products of S or |s| with u = 2^-p and gamma(k) = k u / (1 - k u) =
+// k / (2^p - k), all of them rationals: so the bound is the formula's value
+// itself, not a value near it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "base/arithmetic.h"
+#include "engine/exact_ratio.h"
 
-// The unit roundoff of binary32, u = 2^-24, and of binary64, 2^-53.
-inline constexpr double binary32_unit_roundoff = 0x1p-24;
-inline constexpr double binary64_unit_roundoff = 0x1p-53;
+// What a bound takes from the format: its unit roundoff u = 2^-precision,
+// the unit roundoff u' = 2^-wider_precision of the next wider format (in
+// which the "wider" method sums), and half its subnormal spacing,
+// 2^half_subnormal_exponent.
+struct bound_format {
+    int precision;
+    int wider_precision;
+    int half_subnormal_exponent;
+};
 
-// sum |x| / |sum x|: how much the terms cancel, the factor by which a
-// relative change of the terms can grow in the sum. 1 when no term cancels
-// another, an infinity when the sum is 0 but not every term, NaN for no
-// (or only zero) terms and for non-finite sums.
-double condition_number(double magnitudes, double exact_magnitude);
+// binary32 summed in binary64.
+inline constexpr bound_format binary32_bounds{24, 53, -150};
 
-// gamma(k) = k u / (1 - k u) while k u < 1 (u of binary32 unless given);
-// beyond that the classic analysis bounds nothing and this is an infinity.
-double gamma_factor(std::int64_t k, double u = binary32_unit_roundoff);
+// A bound, or none where the analysis bounds nothing.
+using error_bound = std::optional<exact_ratio>;
 
-// The ordinary sum, left to right: |ordinary - exact| <= gamma(n - 1) sum |x|
+// S / |s|: how much the terms cancel, the factor by which a relative change
+// of the terms can grow in the sum, rounded once. 1 when no term cancels
+// another, an infinity when the sum is 0 but not every term, NaN for no (or
+// only zero) terms.
+double condition_number(const exact_ratio& magnitudes, const exact_ratio& exact_magnitude);
+
+// gamma(k) = k u / (1 - k u) = k / (2^p - k) while k u < 1 (k >= 0); none
+// beyond, where the classic analysis bounds nothing.
+error_bound gamma_factor(std::int64_t k, int precision);
+
+// The ordinary sum, left to right: |ordinary - exact| <= gamma(n - 1) S
 // (Higham, "Accuracy and Stability of Numerical Algorithms", 2nd ed., (4.4)),
-// an infinity once (n - 1) u >= 1 ...
-double ordinary_error_bound(std::int64_t n, double magnitudes, double u = binary32_unit_roundoff);
+// none once (n - 1) u >= 1 ...
+error_bound ordinary_error_bound(std::int64_t n, const exact_ratio& magnitudes, bound_format f = binary32_bounds);
 
-// ... and <= (n - 1) u sum |x| for every n (Rump, "Error estimation of
+// ... and <= (n - 1) u S for every n (Rump, "Error estimation of
 // floating-point summation and dot product", BIT 52, 2012), never larger.
-double ordinary_error_bound_any_n(std::int64_t n, double magnitudes, double u = binary32_unit_roundoff);
+error_bound ordinary_error_bound_any_n(std::int64_t n, const exact_ratio& magnitudes, bound_format f = binary32_bounds);
 
 // The compensated sum and Neumaier's, one algorithm (Sum2 of Ogita, Rump and
 // Oishi, "Accurate sum and dot product", 2005, Prop. 4.5):
-// |sum - exact| <= u |exact| + gamma(n - 1)^2 sum |x| while n u < 1; an
-// infinity beyond.
-double compensated_error_bound(std::int64_t n, double magnitudes, double exact_magnitude, double u = binary32_unit_roundoff);
+// |sum - exact| <= u |s| + gamma(n - 1)^2 S while n u < 1; none beyond.
+error_bound compensated_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                                    bound_format f = binary32_bounds);
 
-// Kahan's: |sum - exact| <= (2u + O(n u^2)) sum |x| (Higham, (4.8)). The
-// O(n u^2) term has no published constant to compute with, so this is the
-// first-order term 2u sum |x| alone: an estimate, not a bound, once n u is
-// no longer small.
-double kahan_first_order_bound(std::int64_t n, double magnitudes, double u = binary32_unit_roundoff);
+// Kahan's: |sum - exact| <= (2u + O(n u^2)) S (Higham, (4.8)). The O(n u^2)
+// term has no published constant to compute with, so this is the
+// first-order term 2u S alone, for every n (one term included, whose sum
+// has no error at all): an estimate, not a bound, once n u is no longer
+// small.
+error_bound kahan_first_order_bound(const exact_ratio& magnitudes, bound_format f = binary32_bounds);
 
 // SumK with K = 3 (Ogita, Rump and Oishi, Prop. 4.10):
-// |sum - exact| <= (u + 3 gamma(n - 1)^2) |exact| + gamma(2n - 2)^3 sum |x|
-// while 4 n u <= 1; an infinity beyond.
-double sum_k3_error_bound(std::int64_t n, double magnitudes, double exact_magnitude, double u = binary32_unit_roundoff);
+// |sum - exact| <= (u + 3 gamma(n - 1)^2) |s| + gamma(2n - 2)^3 S while
+// 4 n u <= 1; none beyond.
+error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                               bound_format f = binary32_bounds);
 
 // A summation tree in which no term passes through more than `depth` rounded
-// additions: |sum - exact| <= gamma(depth) sum |x| (Higham, 4.2: each term
-// is multiplied by at most `depth` factors 1 + delta, |delta| <= u).
-double tree_error_bound(int depth, double magnitudes, double u = binary32_unit_roundoff);
+// additions: |sum - exact| <= gamma(depth) S (Higham, 4.2: each term is
+// multiplied by at most `depth` factors 1 + delta, |delta| <= u).
+error_bound tree_error_bound(int depth, const exact_ratio& magnitudes, bound_format f = binary32_bounds);
 
-// The terms summed in binary64, the sum t rounded to binary32 once:
-// |round(t) - t| <= max(u |t|, 2^-150) (half the subnormal spacing where the
-// result is subnormal) and |t - exact| <= gamma64(n - 1) sum |x| (Higham,
-// (4.4) in binary64), so with |t| <= |exact| + |t - exact|:
-// |sum - exact| <= max(u |exact|, 2^-150) + (1 + u) gamma64(n - 1) sum |x|.
-// The same for any format summed in a wider one: u and half the subnormal
-// spacing of the format, u' of the wider format.
-double binary64_error_bound(std::int64_t n, double magnitudes, double exact_magnitude,
-                            double u = binary32_unit_roundoff, double wide_u = binary64_unit_roundoff,
-                            double half_subnormal = 0x1p-150);
+// The terms summed in the wider format, the sum t rounded to the format once:
+// |round(t) - t| <= max(u |t|, 2^h) (h: half the subnormal spacing, where
+// the result is subnormal) and |t - exact| <= gamma'(n - 1) S (Higham, (4.4)
+// with the wider format's u'), so with |t| <= |s| + |t - exact|:
+// |sum - exact| <= max(u |s|, 2^h) + (1 + u) gamma'(n - 1) S; none once
+// (n - 1) u' >= 1.
+error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                              bound_format f = binary32_bounds);
 
 // The ordinary sum's running bound, from the partial sums it formed:
 // s_i = (s_(i-1) + x_i)(1 + d_i) rounds to nearest, so its error is at most
 // u |s_i| (also for a term it absorbed, whose error is the term itself), and
 // the errors of the steps add up to the error of the sum: |error| <=
-// u sum_(i>=2) |s_i|. `partials` is that sum formed in binary64, which may
-// be low by the factor 1 - (n - 1) u' (u' = 2^-53, Higham (4.4)); dividing
-// by 1 - n u' keeps the bound above the true one.
-double running_error_bound(std::int64_t n, double partials, double u = binary32_unit_roundoff);
+// u sum_(i>=2) |s_i|, with `partials` that sum formed exactly.
+error_bound running_error_bound(const exact_ratio& partials, bound_format f = binary32_bounds);

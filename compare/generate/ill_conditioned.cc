@@ -5,6 +5,7 @@
 
 #include "engine/exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
+#include "engine/exact_ratio.h"
 
 list_random::list_random(std::uint64_t seed) : engine_(seed) {}
 
@@ -26,10 +27,11 @@ double condition_number(const std::vector<binary32>& values) {
     exact_accumulator magnitude;
     sum.add(values.data(), static_cast<std::int64_t>(values.size()));
     magnitude.add(magnitudes.data(), static_cast<std::int64_t>(magnitudes.size()));
-    const double total = std::fabs(to_binary64(sum.value()));
-    const double absolute = to_binary64(magnitude.value());
-    if (absolute == 0) return 1;  // every value zero: nothing cancels
-    return total == 0 ? HUGE_VAL : absolute / total;
+    const exact_ratio total = magnitude_of(sum.value());
+    const exact_ratio absolute = magnitude_of(magnitude.value());
+    if (is_zero(absolute)) return 1;  // every value zero: nothing cancels
+    // The quotient of the exact sums, rounded once.
+    return is_zero(total) ? HUGE_VAL : to_binary64(absolute / total);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "base/arithmetic.h"
 #include "compare/methods/format_arithmetic.h"
+#include "engine/binary64_exact_accumulator.h"
 #include "engine/compensated_step.h"
 #include "engine/two_sum.h"
 
@@ -93,13 +94,14 @@ using compensated_accumulator = basic_compensated_accumulator<binary32_arithmeti
 // the format from the first term), with what it shows about itself: the last
 // term that changed its value, the count of terms that left its value as it
 // was (absorbed), and the sum of the magnitudes of its partial sums s_2 ..
-// s_n for the running error bound. A value, not its bits: -0 and +0 are the
+// s_n for the running error bound, formed exactly (every value of every
+// format is a binary64 number). A value, not its bits: -0 and +0 are the
 // same sum, and a NaN stays a NaN.
 template <class F>
 struct basic_ordinary_tracker {
     using V = typename F::value;
     V s = 0;
-    double partials = 0.0;     // sum of |s_i| for i >= 2, in binary64
+    binary64_exact_accumulator partials;  // sum of |s_i| for i >= 2, exactly
     std::int64_t absorbed = 0;  // terms 2 .. n that left the value as it was
     std::int64_t changed = 0;   // the last term that changed the value (term 1 sets it)
 
@@ -107,7 +109,7 @@ struct basic_ordinary_tracker {
 
     void start(V x) {
         s = x;
-        partials = 0.0;
+        partials = binary64_exact_accumulator{};
         absorbed = 0;
         changed = 1;
     }
@@ -116,7 +118,7 @@ struct basic_ordinary_tracker {
         const bool same = same_value(s, t);
         absorbed += same;
         changed = same ? changed : i;
-        partials = partials + std::fabs(static_cast<double>(t));
+        partials.add(std::fabs(static_cast<double>(t)));
         s = t;
     }
     V value() const { return s; }
@@ -175,19 +177,29 @@ using neumaier_accumulator = basic_neumaier_accumulator<binary32_arithmetic>;
 // of what is left. Streamed: the first pass's running sum s1 hands each
 // error to the second pass's running sum u, whose errors are summed in r;
 // the first pass's sum itself is the last element of the second pass's input,
-// so reading the value adds it then. All three start from +0, which gives
-// the published algorithm's values (only the sign of a zero result may
-// differ). The result is as accurate as a sum formed in three times the
-// working precision and then rounded to the format.
+// so reading the value adds it then. u and r start from +0 and s1 from -0,
+// which gives the published algorithm's values (only the sign of a zero
+// result may differ) and the sign of a zero as the exact sum has it (below).
+// The result is as accurate as a sum formed in three times the working
+// precision and then rounded to the format.
+//
+// THE SIGN OF A ZERO
+// A sum rounded to nearest is -0 only when both addends are -0, so s1, from
+// -0, stays -0 exactly while every term is -0, and then every error of both
+// passes is +0 (TwoSum of -0 and -0 gives -0 and the error +0): u and r stay
+// +0, and the exact sum, -0 as every term is, would come out +0 from u + s1.
+// So value() gives s1 itself then. In every other case s1 is not -0 and the
+// value is the algorithm's.
 template <class F>
 struct basic_sum_k3_accumulator {
     using V = typename F::value;
-    V s1 = 0;
+    V s1 = -0.0f;
     V u = 0;
     V r = 0;
 
     void start(V x) {
-        s1 = u = r = 0;
+        s1 = -0.0f;
+        u = r = 0;
         add(x, 1);
     }
     void add(V x, std::int64_t) {
@@ -197,6 +209,7 @@ struct basic_sum_k3_accumulator {
         r = ::add<F>(r, second_y);
     }
     V value() const {
+        if (s1 == 0 && std::signbit(s1)) return s1;
         V x, y;
         format_two_sum<F>(u, s1, x, y);
         return ::add<F>(::add<F>(r, y), x);
@@ -206,23 +219,30 @@ using sum_k3_accumulator = basic_sum_k3_accumulator<binary32_arithmetic>;
 
 // The terms accumulated in the next wider format (each widened exactly:
 // binary32 for the 16-bit formats, binary64 for binary32, binary128 for
-// binary64) and the sum rounded to the format once at the end; alongside,
-// the sum of the terms' magnitudes in binary64, for the condition number and
-// the error bounds.
+// binary64) and the sum rounded to the format once at the end.
 template <class F>
 struct basic_wider_accumulator {
     using V = typename F::value;
     typename F::wide_sum d;
-    double magnitudes = 0.0;
 
-    void start(V x) {
-        d.start(x);
-        magnitudes = std::fabs(static_cast<double>(x));
-    }
-    void add(V x, std::int64_t) {
-        d.add(x);
-        magnitudes = magnitudes + std::fabs(static_cast<double>(x));
-    }
+    void start(V x) { d.start(x); }
+    void add(V x, std::int64_t) { d.add(x); }
     V value() const { return F::narrow(d.value()); }
 };
 using binary64_accumulator = basic_wider_accumulator<binary32_arithmetic>;
+
+// Not a method: the sum of the terms' magnitudes, S = sum |x|, exactly (every
+// value of every format is a binary64 number), for the condition number and
+// the error bounds.
+template <class F>
+struct basic_magnitude_accumulator {
+    using V = typename F::value;
+    binary64_exact_accumulator sum;
+
+    void start(V x) {
+        sum = binary64_exact_accumulator{};
+        add(x, 1);
+    }
+    void add(V x, std::int64_t) { sum.add(std::fabs(static_cast<double>(x))); }
+};
+using magnitude_accumulator = basic_magnitude_accumulator<binary32_arithmetic>;

@@ -29,13 +29,14 @@
 // are formed again by their own accumulators.
 
 list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
-    // Every state in a local of its own, so that none waits on a store.
+    // Every floating-point state in a local of its own, so that none waits
+    // on a store; the exact sums' bins are stores in any case.
     binary32 s = terms[0];
     binary32 c = 0.0f;
     std::int64_t c_changed = 0, changed = 1, absorbed = 0;
-    double partials = 0.0;
+    list_chain_sums r;
     double wide = static_cast<double>(terms[0]);
-    double magnitudes = std::fabs(wide);
+    r.magnitudes.add(std::fabs(wide));
     for (std::int64_t i = 1; i < n; ++i) {
         const std::int64_t index = i + 1;
         prefetch_ahead(terms + i);
@@ -54,23 +55,20 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
         const std::uint32_t same = static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(z) << 1) == 0);
         absorbed += same;
         changed = same != 0 ? changed : index;
-        partials = partials + std::fabs(static_cast<double>(t));
+        r.partials.add(std::fabs(static_cast<double>(t)));
         // The binary64 sum.
         const double wide_x = static_cast<double>(x);
         wide = wide + wide_x;
-        magnitudes = magnitudes + std::fabs(wide_x);
+        r.magnitudes.add(std::fabs(wide_x));
         s = t;
     }
-    list_chain_sums r;
     r.s = s;
     r.c = c;
     r.c_changed = c_changed;
     r.neumaier_c = c;
     r.changed = changed;
     r.absorbed = absorbed;
-    r.partials = partials;
     r.wide = wide;
-    r.magnitudes = magnitudes;
     if (!std::isfinite(s)) {
         fused_accumulators<ordinary_tracker, neumaier_accumulator> own;
         own.take(terms, 1, n);

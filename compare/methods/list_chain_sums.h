@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "engine/binary64_exact_accumulator.h"
 
 struct list_chain_sums {
     binary32 s = 0;  // the ordinary sum (and the running sum of the next two)
@@ -29,10 +30,11 @@ struct list_chain_sums {
     // The ordinary sum's tracker (compare/methods/accumulators.h: basic_ordinary_tracker).
     std::int64_t changed = 0;
     std::int64_t absorbed = 0;
-    double partials = 0.0;
-    // The binary64 sum (basic_wider_accumulator) and the sum of |term|.
+    binary64_exact_accumulator partials;
+    // The binary64 sum (basic_wider_accumulator) and the sum of |term|
+    // (basic_magnitude_accumulator).
     double wide = 0.0;
-    double magnitudes = 0.0;
+    binary64_exact_accumulator magnitudes;
 };
 
 // All of the above over terms[0 .. n-1]. Requires n >= 1.

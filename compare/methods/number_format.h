@@ -14,20 +14,19 @@ struct format_traits {
     int max_exponent;       // e_max: the largest finite numbers are below 2^(e_max + 1)
     int print_digits;       // significant digits that give every value back (%.*g)
     const char* wider;      // the next wider format, in which the "wider" method sums
-    // u = 2^-p, the unit roundoff of rounding to nearest.
-    constexpr double unit_roundoff() const { return 1.0 / static_cast<double>(1ULL << precision); }
+    int wider_precision;    // its precision
     // The spacing of the subnormal numbers: 2^(e_min - p + 1).
     constexpr int subnormal_exponent() const { return min_exponent - precision + 1; }
 };
 
 inline constexpr format_traits traits_of(number_format f) {
     switch (f) {
-        case number_format::fp16: return {"binary16", 11, -14, 15, 5, "binary32"};
-        case number_format::bf16: return {"bfloat16", 8, -126, 127, 4, "binary32"};
+        case number_format::fp16: return {"binary16", 11, -14, 15, 5, "binary32", 24};
+        case number_format::bf16: return {"bfloat16", 8, -126, 127, 4, "binary32", 24};
         case number_format::fp32: break;
-        case number_format::fp64: return {"binary64", 53, -1022, 1023, 17, "binary128"};
+        case number_format::fp64: return {"binary64", 53, -1022, 1023, 17, "binary128", 113};
     }
-    return {"binary32", 24, -126, 127, 9, "binary64"};
+    return {"binary32", 24, -126, 127, 9, "binary64", 53};
 }
 
 // The format --format names, or false.

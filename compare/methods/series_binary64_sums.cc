@@ -12,11 +12,6 @@
 // in runs of equal terms (engine/series_runs.h), which binary64_runs.cc adds
 // whole.
 //
-// The magnitudes of the harmonic series are its terms: both accumulators
-// start from term 1 and add the same positive binary64 values in the same
-// order, so from 2^24 on the magnitudes are copied from the sum instead of
-// being formed a second time.
-//
 // THE ORDINARY SUM, SETTLED
 //
 // Let s > 0 be a normal binary32, s = A u with 2^23 <= A < 2^24 and u its
@@ -27,9 +22,9 @@
 // partial sum |s| is the same as before. The magnitudes 1 / binary32(i) never
 // increase with i (binary32 and the division round monotonically), so once
 // the next term is below that bound, every later one is too: from there on
-// each term adds 1 to the absorbed count and |s| once more to the sum of the
-// partial sums (a binary64 sum adding one constant: add_repeatedly), and
-// the last change stays where it was.
+// each term adds 1 to the absorbed count and |s| once more to the exact sum
+// of the partial sums (m such terms add |s| m times: add_repeated), and the
+// last change stays where it was.
 namespace {
 
 constexpr std::int32_t runs_begin = std::int32_t{1} << 24;
@@ -93,7 +88,6 @@ void series_binary64_sums::runs_from(std::int32_t from, std::int32_t to) {
         const binary64_runs_method wide_method =
             method_ == series_sums_method::runs ? binary64_runs_method::frames : binary64_runs_method::term_by_term;
         wide_.d.d = add_runs(wide_.d.value(), runs, alternating_, wide_method);
-        wide_.magnitudes = alternating_ ? add_runs(wide_.magnitudes, runs, false, wide_method) : wide_.d.value();
         if (!ordinary_settled_) {
             for (int k = 0; k < runs.size; ++k) {
                 const std::int32_t end = runs.first[k] + runs.count[k];
@@ -125,8 +119,7 @@ series_binary64_row series_binary64_sums::advance_to(std::int64_t last64) {
         if (ordinary_settled_) {
             const std::int64_t absorbed = last - ordinary_taken_;
             ordinary_.absorbed += absorbed;
-            const double partial = std::fabs(static_cast<double>(ordinary_.s));
-            ordinary_.partials = add_repeatedly(ordinary_.partials, partial, absorbed);
+            ordinary_.partials.add_repeated(std::fabs(static_cast<double>(ordinary_.s)), absorbed);
             ordinary_taken_ = last;
         }
     }

@@ -1,7 +1,7 @@
-// What the comparison of a binary32 series follows in binary64 beside
-// sumerr's own sums: the terms accumulated in binary64, the sum of their
-// magnitudes, and the ordinary sum's record of itself (where it last
-// changed, how many terms it absorbed, the sum of its partial sums).
+// What the comparison of a binary32 series follows beside sumerr's own sums:
+// the terms accumulated in binary64, and the ordinary sum's record of itself
+// (where it last changed, how many terms it absorbed, the exact sum of its
+// partial sums).
 #pragma once
 
 #include <cstdint>

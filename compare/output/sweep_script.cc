@@ -20,21 +20,23 @@ constexpr double largest = 10;
 constexpr int bound_samples_per_decade = 8;
 
 // Method m's bound on |relative error| for `n` terms of condition number
-// `condition` (sum |x| = condition, |sum x| = 1); NaN where the analysis
-// bounds nothing.
+// `condition` (sum |x| = condition, |sum x| = 1), rounded once; NaN where
+// the analysis bounds nothing.
 double relative_bound(std::size_t m, std::int64_t n, double condition) {
-    double b = 0;
+    const exact_ratio sum_x = magnitude_of(condition);
+    const exact_ratio s = ratio_of(1);
+    error_bound b;
     switch (static_cast<method>(m)) {
-        case method::ordinary: b = ordinary_error_bound_any_n(n, condition); break;
+        case method::ordinary: b = ordinary_error_bound_any_n(n, sum_x); break;
         case method::compensated:
-        case method::neumaier: b = compensated_error_bound(n, condition, 1); break;
-        case method::kahan: b = kahan_first_order_bound(n, condition); break;
-        case method::pairwise: b = tree_error_bound(pairwise_sum::rounding_depth(n), condition); break;
-        case method::sum_k3: b = sum_k3_error_bound(n, condition, 1); break;
-        case method::binary64: b = binary64_error_bound(n, condition, 1); break;
-        case method::rounded_exact: b = binary32_unit_roundoff; break;  // one rounding to nearest
+        case method::neumaier: b = compensated_error_bound(n, sum_x, s); break;
+        case method::kahan: b = kahan_first_order_bound(sum_x); break;
+        case method::pairwise: b = tree_error_bound(pairwise_sum::rounding_depth(n), sum_x); break;
+        case method::sum_k3: b = sum_k3_error_bound(n, sum_x, s); break;
+        case method::binary64: b = wider_error_bound(n, sum_x, s); break;
+        case method::rounded_exact: b = ratio_of(1, -binary32_bounds.precision); break;  // one rounding to nearest
     }
-    return std::isfinite(b) ? b : std::nan("");
+    return b ? to_binary64(*b) : std::nan("");
 }
 
 std::string number(double v) {

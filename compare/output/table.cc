@@ -70,7 +70,8 @@ std::string figures_legend(number_format format) {
         "                  compensated and Neumaier, one algorithm (Sum2): u |s| + gamma(n-1)^2 S, while n u < 1;\n"
         "                  Kahan ~2 u S, its first-order term only; pairwise gamma(d) S, d the depth of its tree;\n"
         "                  SumK (u + 3 gamma(n-1)^2) |s| + gamma(2n-2)^3 S, while 4 n u <= 1;\n"
-        "                  binary64 u |s| + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53; none beyond\n";
+        "                  binary64 max(u |s|, 2^-150) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53,\n"
+        "                  2^-150 half the subnormal spacing; none beyond\n";
     if (format == number_format::fp32) return text;
     const format_traits t = traits_of(format);
     const auto replace = [&text](std::string_view from, const std::string& to) {
@@ -79,9 +80,11 @@ std::string figures_legend(number_format format) {
     };
     replace("binary32 numbers", std::string(t.name) + " numbers");
     replace("u = 2^-24", "u = 2^-" + std::to_string(t.precision));
-    const int wide_precision = format == number_format::fp64 ? 113 : 24;
-    replace("binary64 u |s|", std::string(t.wider) + " (wider) u |s|");
-    replace("u' = 2^-53", "u' = 2^-" + std::to_string(wide_precision));
+    replace("binary64 max", std::string(t.wider) + " (wider) max");
+    replace("u' = 2^-53", "u' = 2^-" + std::to_string(t.wider_precision));
+    const std::string half_subnormal = "2^" + std::to_string(t.subnormal_exponent() - 1);
+    replace("2^-150", half_subnormal);
+    replace("2^-150", half_subnormal);
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "base/arithmetic.h"
 #include "compare/methods/method.h"
 #include "compare/methods/number_format.h"
+#include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
 
 struct comparison_row {
@@ -28,7 +29,11 @@ struct comparison_row {
     bool has_series_value = false;
     std::array<double, method_count> value{};  // indexed by index_of(method)
     double correction = 0.0;  // the compensated sum's correction (Corectie)
-    double magnitudes = 0.0;     // the sum of |term| in binary64
+    // S = sum |term|: exactly (the figures' operand, where exact_known), and
+    // rounded once to binary64 for display (an infinity beyond its range;
+    // where the exact sum is not known, inf, or NaN when a term is one).
+    binary64_fixed_sum magnitude_sum{};
+    double magnitudes = 0.0;
     // The last term that changed the ordinary sum's value (the first term
     // sets it; 0 only for no terms; -0 to +0 is no change) and the
     // compensated sum's correction (0 while it stayed +0). Below `terms`,
@@ -36,10 +41,24 @@ struct comparison_row {
     std::int64_t ordinary_changed = 0;
     std::int64_t correction_changed = 0;
     // The ordinary sum's terms 2 .. n that left its value unchanged, and
-    // the sum of |s_i| over its partial sums s_2 .. s_n in binary64 (u times
-    // it bounds its error: row_figures).
+    // the sum of |s_i| over its partial sums s_2 .. s_n, exactly (u times it
+    // bounds its error: row_figures); not finite where a partial sum is an
+    // infinity or a NaN.
     std::int64_t ordinary_absorbed = 0;
-    double ordinary_partials = 0.0;
+    binary64_fixed_sum ordinary_partials{};
+    bool ordinary_partials_finite = true;
 
     double of(method m) const { return value[index_of(m)]; }
 };
+
+// S from the exact sum of the terms' magnitudes.
+inline void set_magnitudes(comparison_row& row, const binary64_fixed_sum& magnitudes) {
+    row.magnitude_sum = magnitudes;
+    row.magnitudes = to_binary64(magnitudes);
+}
+
+// The ordinary sum's partial sums from their exact accumulator.
+inline void set_ordinary_partials(comparison_row& row, const binary64_exact_accumulator& partials) {
+    row.ordinary_partials = partials.value();
+    row.ordinary_partials_finite = partials.finite();
+}

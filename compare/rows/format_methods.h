@@ -11,7 +11,8 @@
 template <class F>
 using format_methods = fused_accumulators<basic_compensated_accumulator<F>, basic_ordinary_tracker<F>,
                                           basic_kahan_accumulator<F>, basic_neumaier_accumulator<F>,
-                                          basic_sum_k3_accumulator<F>, basic_wider_accumulator<F>>;
+                                          basic_sum_k3_accumulator<F>, basic_wider_accumulator<F>,
+                                          basic_magnitude_accumulator<F>>;
 
 // Every method's result of `group` into `row` (the pairwise sum, kept apart
 // for its tree, is the caller's).
@@ -26,10 +27,10 @@ void take_results(format_methods<F>& group, comparison_row& row) {
     row.correction_changed = compensated.c_changed;
     row.ordinary_changed = ordinary.changed;
     row.ordinary_absorbed = ordinary.absorbed;
-    row.ordinary_partials = ordinary.partials;
+    set_ordinary_partials(row, ordinary.partials);
     row.value[index_of(method::kahan)] = group.template get<basic_kahan_accumulator<F>>().value();
     row.value[index_of(method::neumaier)] = group.template get<basic_neumaier_accumulator<F>>().value();
     row.value[index_of(method::sum_k3)] = group.template get<basic_sum_k3_accumulator<F>>().value();
     row.value[index_of(method::binary64)] = wider.value();
-    row.magnitudes = wider.magnitudes;
+    set_magnitudes(row, group.template get<basic_magnitude_accumulator<F>>().sum.value());
 }

@@ -1,5 +1,9 @@
 #include "compare/rows/list_comparison.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "base/side_by_side.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
@@ -32,7 +36,7 @@ void method_by_method(const binary32* terms, std::int32_t n, bool use_threads, c
     // Two groups of about equal cost: sumerr's three sums (its compensated
     // sum noting where c last changed), Neumaier's, the binary64 sum and the
     // ordinary sum's marks; Kahan's, SumK and the pairwise sum.
-    fused_accumulators<neumaier_accumulator, binary64_accumulator, ordinary_tracker> first;
+    fused_accumulators<neumaier_accumulator, binary64_accumulator, magnitude_accumulator, ordinary_tracker> first;
     fused_accumulators<kahan_accumulator, sum_k3_accumulator> second;
     pairwise_sum pairwise(n);
     tracked_compensated_result compensated{};
@@ -56,10 +60,10 @@ void method_by_method(const binary32* terms, std::int32_t n, bool use_threads, c
     const ordinary_tracker& ordinary = first.get<ordinary_tracker>();
     row.ordinary_changed = ordinary.changed;
     row.ordinary_absorbed = ordinary.absorbed;
-    row.ordinary_partials = ordinary.partials;
+    set_ordinary_partials(row, ordinary.partials);
     row.value[index_of(method::neumaier)] = first.get<neumaier_accumulator>().value();
     row.value[index_of(method::binary64)] = first.get<binary64_accumulator>().value();
-    row.magnitudes = first.get<binary64_accumulator>().magnitudes;
+    set_magnitudes(row, first.get<magnitude_accumulator>().sum.value());
     row.value[index_of(method::kahan)] = second.get<kahan_accumulator>().value();
     row.value[index_of(method::sum_k3)] = second.get<sum_k3_accumulator>().value();
     row.value[index_of(method::pairwise)] = pairwise.value();
@@ -103,10 +107,10 @@ void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, compa
     row.correction_changed = chain.c_changed;
     row.ordinary_changed = chain.changed;
     row.ordinary_absorbed = chain.absorbed;
-    row.ordinary_partials = chain.partials;
+    set_ordinary_partials(row, chain.partials);
     row.value[index_of(method::neumaier)] = chain.s + chain.neumaier_c;
     row.value[index_of(method::binary64)] = binary32_arithmetic::narrow(chain.wide);
-    row.magnitudes = chain.magnitudes;
+    set_magnitudes(row, chain.magnitudes.value());
     row.value[index_of(method::kahan)] = kahan.value();
     row.value[index_of(method::sum_k3)] = sum_k.value();
     row.value[index_of(method::pairwise)] = pairwise.value();
@@ -122,6 +126,12 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
         shared_chain(terms, n, use_threads, row);
     } else {
         method_by_method(terms, n, use_threads, row);
+    }
+    // No number is the sum of the magnitudes of an infinity or a NaN: shown
+    // as the arithmetic gives it, NaN with a NaN among the terms, else inf.
+    if (!row.exact_known) {
+        const bool any_nan = std::any_of(terms, terms + n, [](binary32 x) { return std::isnan(x); });
+        row.magnitudes = any_nan ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
     }
     row.value[index_of(method::rounded_exact)] = reference_value(row);
     return row;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/binary_parts.h"
 #include "compare/figures/error_bounds.h"
 #include "compare/figures/ulp_error.h"
 #include "compare/methods/pairwise_sum.h"
+#include "engine/exact_ratio.h"
 
 double rounded_to_format(const binary64_fixed_sum& sum, number_format format) {
     // Rounded once to p bits with no bit below the subnormal spacing; the
@@ -33,66 +35,88 @@ double reference_value(const comparison_row& row) {
     return rounded_to_format(row.exact_sum, row.format);
 }
 
-double exact_magnitude(const comparison_row& row) {
-    return std::fabs(row.exact_known ? to_binary64(row.exact_sum) : static_cast<double>(row.exact));
+namespace {
+
+constexpr double no_bound = std::numeric_limits<double>::infinity();
+
+// What the bounds take from the row's format (error_bounds.h).
+bound_format bounds_of(number_format format) {
+    const format_traits t = traits_of(format);
+    return {t.precision, t.wider_precision, t.subnormal_exponent() - 1};
 }
 
-row_figures figures_of(const comparison_row& row) {
-    row_figures f{};
-    // The spacing of binary32 at the exact sum, in binary64 (a power of two
-    // from 2^-149 up: exact).
-    // (Of the row's format: binary32's unless it says otherwise.)
+// A bound divided by the ulp 2^ulp_exponent (exact: a change of exponent)
+// and rounded once; an infinity where there is none.
+double in_ulps(const error_bound& bound, int ulp_exponent) {
+    return bound ? to_binary64(scaled(*bound, -ulp_exponent)) : no_bound;
+}
+
+// The figures of a row whose exact sum is known: the errors from the exact
+// differences, the condition number and every bound from the exact sums S,
+// |s| and sum |s_i|, each rounded once.
+void exact_figures(const comparison_row& row, row_figures& f) {
     const format_traits t = traits_of(row.format);
     const int p = t.precision, e_min = t.min_exponent;
-    double ulp = 0;
-    if (row.exact_known) {
-        for (std::size_t m = 0; m < method_count; ++m) {
-            f.error[m] = {error_in_ulps(row.value[m], row.exact_sum, p, e_min),
-                          relative_error(row.value[m], row.exact_sum)};
-        }
-        ulp = std::ldexp(1.0, binary32_ulp_exponent(row.exact_sum, p, e_min));
-    } else {
-        for (std::size_t m = 0; m < method_count; ++m) {
-            f.error[m] = {error_in_ulps(row.value[m], row.exact, p, e_min), relative_error(row.value[m], row.exact)};
-        }
-        ulp = static_cast<double>(binary32_ulp(row.exact, p, e_min));
+    for (std::size_t m = 0; m < method_count; ++m) {
+        f.error[m] = {error_in_ulps(row.value[m], row.exact_sum, p, e_min), relative_error(row.value[m], row.exact_sum)};
     }
-    const double u = t.unit_roundoff();
-    const double magnitude = exact_magnitude(row);
-    f.condition = condition_number(row.magnitudes, magnitude);
+    const int ulp_exponent = binary32_ulp_exponent(row.exact_sum, p, e_min);
+    const exact_ratio sum_x = magnitude_of(row.magnitude_sum);
+    const exact_ratio s = magnitude_of(row.exact_sum);
     const std::int64_t n = row.terms;
-    const double sum_x = row.magnitudes;
-    f.pairwise_depth = pairwise_sum::rounding_depth(n);
-    const double compensated = compensated_error_bound(n, sum_x, magnitude, u);
-    const auto set = [&](method m, double bound) { f.bound_ulps[index_of(m)] = bound / ulp; };
-    set(method::ordinary, ordinary_error_bound_any_n(n, sum_x, u));
+    const bound_format b = bounds_of(row.format);
+    f.condition = condition_number(sum_x, s);
+    const double compensated = in_ulps(compensated_error_bound(n, sum_x, s, b), ulp_exponent);
+    const auto set = [&f](method m, double ulps) { f.bound_ulps[index_of(m)] = ulps; };
+    set(method::ordinary, in_ulps(ordinary_error_bound_any_n(n, sum_x, b), ulp_exponent));
     set(method::compensated, compensated);
-    set(method::kahan, kahan_first_order_bound(n, sum_x, u));
+    set(method::kahan, in_ulps(kahan_first_order_bound(sum_x, b), ulp_exponent));
     set(method::neumaier, compensated);
-    set(method::pairwise, tree_error_bound(f.pairwise_depth, sum_x, u));
-    set(method::sum_k3, sum_k3_error_bound(n, sum_x, magnitude, u));
-    // The next wider format's unit roundoff: binary32's for the 16-bit
-    // formats, binary64's for binary32, binary128's (2^-113) for binary64.
-    const double wide_u = row.format == number_format::fp32   ? binary64_unit_roundoff
-                          : row.format == number_format::fp64 ? 0x1p-113
-                                                                  : binary32_unit_roundoff;
-    set(method::binary64, binary64_error_bound(n, sum_x, magnitude, u, wide_u, std::ldexp(1.0, t.subnormal_exponent() - 1)));
+    set(method::pairwise, in_ulps(tree_error_bound(f.pairwise_depth, sum_x, b), ulp_exponent));
+    set(method::sum_k3, in_ulps(sum_k3_error_bound(n, sum_x, s, b), ulp_exponent));
+    set(method::binary64, in_ulps(wider_error_bound(n, sum_x, s, b), ulp_exponent));
     // One rounding to nearest, of a sum that is a number.
-    f.bound_ulps[index_of(method::rounded_exact)] = row.exact_known ? 0.5 : std::numeric_limits<double>::infinity();
-    f.ordinary_gamma_bound_ulps = ordinary_error_bound(n, sum_x, u) / ulp;
-    f.ordinary_running_bound_ulps = running_error_bound(n, row.ordinary_partials, u) / ulp;
-    f.term_rounding_ulps = f.term_rounding_relative = std::nan("");
+    set(method::rounded_exact, 0.5);
+    f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp_exponent);
+    f.ordinary_running_bound_ulps =
+        row.ordinary_partials_finite ? in_ulps(running_error_bound(magnitude_of(row.ordinary_partials), b), ulp_exponent)
+                                     : no_bound;
     if (row.has_series_value) {
         // Both are within binary128's range and the exact sum of the series
         // is exact in it; the difference, some 1e-8 of sums below 25, keeps
         // about 26 digits: plenty for the 2 shown.
         const binary128 off = row.exact - row.series_value;
-        f.term_rounding_ulps = static_cast<double>(off / static_cast<binary128>(ulp));
+        f.term_rounding_ulps = static_cast<double>(off / power_of_two<binary128>(ulp_exponent));
         f.term_rounding_relative = static_cast<double>(off / row.series_value);
     }
+    for (const double v : row.value) f.overflowed = f.overflowed || !std::isfinite(v);
+}
+
+// A binary32 list with an infinity or a NaN: its exact sum is no number, the
+// errors are measured against sumerr's binary128 sum, and there is no
+// condition number and no bound.
+void figures_without_exact_sum(const comparison_row& row, row_figures& f) {
+    const format_traits t = traits_of(row.format);
+    for (std::size_t m = 0; m < method_count; ++m) {
+        f.error[m] = {error_in_ulps(row.value[m], row.exact, t.precision, t.min_exponent),
+                      relative_error(row.value[m], row.exact)};
+    }
+    f.condition = std::numeric_limits<double>::quiet_NaN();
+    f.bound_ulps.fill(no_bound);
+    f.ordinary_gamma_bound_ulps = f.ordinary_running_bound_ulps = no_bound;
+}
+
+}  // namespace
+
+row_figures figures_of(const comparison_row& row) {
+    row_figures f{};
+    f.pairwise_depth = pairwise_sum::rounding_depth(row.terms);
+    f.term_rounding_ulps = f.term_rounding_relative = std::nan("");
     f.overflowed = false;
     if (row.exact_known) {
-        for (const double v : row.value) f.overflowed = f.overflowed || !std::isfinite(v);
+        exact_figures(row, f);
+    } else {
+        figures_without_exact_sum(row, f);
     }
     return f;
 }

@@ -12,6 +12,8 @@ struct method_error {
     double relative;  // relative_error(value, exact sum)
 };
 
+// Each figure is formed exactly from the row's exact sums and rounded once to
+// binary64 (compare/figures): the value shown is the figure's own, rounded.
 struct row_figures {
     std::array<method_error, method_count> error;  // indexed by index_of(method)
     double condition;  // condition_number
@@ -45,6 +47,3 @@ double reference_value(const comparison_row& row);
 // The exact sum rounded once to the format, to nearest, ties to even, an
 // infinity beyond its range; a zero sum is +0.
 double rounded_to_format(const binary64_fixed_sum& sum, number_format format);
-
-// |exact sum| in binary64, rounded once from the exact sum where it is known.
-double exact_magnitude(const comparison_row& row);

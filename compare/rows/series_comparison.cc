@@ -15,6 +15,8 @@
 #include "compare/figures/ulp_error.h"
 #include "compare/rows/row_figures.h"
 #include "engine/series.h"
+#include "engine/series_exact.h"
+#include "engine/series_fixed_point.h"
 
 // NEUMAIER'S SUM IS THE COMPENSATED SUM HERE
 //
@@ -99,11 +101,38 @@ private:
 
 void set_binary64_figures(comparison_row& row, const binary64_accumulator& wide, const ordinary_tracker& ordinary) {
     row.value[index_of(method::binary64)] = wide.value();
-    row.magnitudes = wide.magnitudes;
     row.ordinary_changed = ordinary.changed;
     row.ordinary_absorbed = ordinary.absorbed;
-    row.ordinary_partials = ordinary.partials;
+    set_ordinary_partials(row, ordinary.partials);
 }
+
+// S of the first 10^k terms, from the exact sums the series already has:
+// the harmonic terms are positive, so S is the row's exact sum; the
+// alternating terms are the harmonic ones with signs, so S is the exact sum
+// of the harmonic terms of the same count (exact_series_sum, in its fixed
+// point of 2^-53; as binary128 exactly, and so in the binary64 fixed point:
+// series_fixed_point.h).
+class series_magnitudes {
+public:
+    explicit series_magnitudes(bool alternating) : alternating_(alternating) {}
+
+    void set_for(comparison_row& row) {
+        if (!alternating_) {
+            set_magnitudes(row, row.exact_sum);
+            return;
+        }
+        harmonic_ += exact_series_sum(static_cast<std::int32_t>(taken_ + 1), static_cast<std::int32_t>(row.terms), false);
+        taken_ = row.terms;
+        binary64_fixed_sum sum;
+        fixed_sum_of(binary128_from_fixed(harmonic_), sum);
+        set_magnitudes(row, sum);
+    }
+
+private:
+    bool alternating_;
+    std::int64_t taken_ = 0;
+    std::int64_t harmonic_ = 0;  // the harmonic terms 1 .. taken_, in units of 2^-53
+};
 
 }  // namespace
 
@@ -119,6 +148,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
     // per row, each fed the first 10^k terms.
     const auto sumerr_rows_and_first_group = [&] {
         series_pass pass(alternating);
+        series_magnitudes magnitudes(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
             const series_row r = pass.next_row();
             comparison_row& row = row_of(k);
@@ -135,7 +165,10 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             row.value[index_of(method::rounded_exact)] = reference_value(row);
             row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
             row.has_series_value = true;
-            if (shortcuts) row.value[index_of(method::neumaier)] = r.compensated.sum;
+            if (shortcuts) {
+                row.value[index_of(method::neumaier)] = r.compensated.sum;
+                magnitudes.set_for(row);
+            }
         }
         if (shortcuts) {
             series_binary64_sums sums(alternating);
@@ -146,8 +179,9 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             return;
         }
         // The ordinary sum once more beside them, for what sumerr's pass
-        // does not note: its absorbed terms and its partial sums.
-        fused_accumulators<neumaier_accumulator, binary64_accumulator, ordinary_tracker> group;
+        // does not note: its absorbed terms and its partial sums; and the
+        // magnitudes, term by term.
+        fused_accumulators<neumaier_accumulator, binary64_accumulator, magnitude_accumulator, ordinary_tracker> group;
         stream_series(
             decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
@@ -156,6 +190,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
                 comparison_row& row = row_of(k);
                 row.value[index_of(method::neumaier)] = group.get<neumaier_accumulator>().value();
                 set_binary64_figures(row, group.get<binary64_accumulator>(), group.get<ordinary_tracker>());
+                set_magnitudes(row, group.get<magnitude_accumulator>().sum.value());
             });
     };
     const auto second_group = [&] {

@@ -8,9 +8,11 @@
 
 // How the methods beside sumerr's take the terms. With `shortcuts`,
 // Neumaier's sum is the compensated sum of sumerr's pass (the same chain),
-// and the binary64 sum, the magnitudes and the ordinary sum's record take
-// runs of equal terms whole (series_binary64_sums.h); `term_by_term` streams
-// every term through every method: the plain path, with the same rows.
+// the binary64 sum and the ordinary sum's record take runs of equal terms
+// whole (series_binary64_sums.h), and the sum of the magnitudes comes from
+// the series' exact sums; `term_by_term` streams every term through every
+// method and sums the magnitudes term by term: the plain path, with the
+// same rows.
 enum class compare_method { shortcuts, term_by_term };
 
 // Rows k = 1 .. decades: the first 10^k terms of the harmonic or alternating

@@ -191,6 +191,69 @@ TEST(FormatDataList, Binary64ListsOverTheWholeRange) {
     EXPECT_EQ(wide.exact, static_cast<binary128>(1.5) + static_cast<binary128>(4.9e-324)) << wide.exact_text;
 }
 
+// The last field of the table's line that begins with `label` (after its
+// two blanks), or "" when there is none.
+std::string last_field(const std::string& table, const std::string& label) {
+    const std::size_t at = table.find("\n  " + label);
+    if (at == std::string::npos) return "";
+    const std::size_t end = table.find('\n', at + 1);
+    const std::string line = table.substr(at + 1, end - at - 1);
+    return line.substr(line.find_last_of(' ') + 1);
+}
+
+// The figures are formed exactly and rounded once: at the top of binary64's
+// range, where S itself is beyond it, nothing overflowed and the condition
+// number and the bounds are numbers; near 2^-1022 the bounds keep their
+// fractions. The heading gives the wider format's bound with its floor.
+TEST(FormatDataList, FiguresAtBothEndsOfBinary64) {
+    struct figures_case {
+        const char* list;
+        int count;
+        const char* title;  // the row's first line
+        std::vector<std::pair<const char*, const char*>> bounds;  // method label, bound shown
+        const char* running;                                       // the running bound shown
+    };
+    const figures_case cases[] = {
+        {"1.5e308 -1.5e308 1.5e308 -1.4e308\n", 4,
+         "4 values: exact sum 9.999999999999996118110017e+306, condition number 59\n",
+         {{"ordinary", "1.6e+02"}, {"compensated", "0.89"}, {"Kahan", "~1.1e+02"}, {"SumK", "0.89"},
+          {"wider", "0.89"}},
+         "14"},
+        {"1.3e-307 -1.2e-307 1e-320\n", 3,
+         "3 values: exact sum 1.000000000000998910062516e-308, condition number 25\n",
+         {{"ordinary", "11"}, {"compensated", "0.22"}, {"Kahan", "~11"}, {"SumK", "0.22"}, {"wider", "0.5"}},
+         "0.45"},
+    };
+    temp_folder dir;
+    for (const figures_case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::ofstream(dir.path() / "list.dat", std::ios::binary) << "list\n" << c.count << " F\n" << c.list;
+        const child_result r = run_compare(dir, {"--format", "binary64", "list.dat"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("\n\n") + c.title), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("overflowed"), std::string::npos) << r.out;
+        for (const auto& [label, bound] : c.bounds) EXPECT_EQ(last_field(r.out, label), bound) << label << "\n" << r.out;
+        EXPECT_NE(r.out.find(std::string("\n  running bound (ulps)        ") + c.running + ", u sum|s_i|"), std::string::npos);
+    }
+    const std::pair<const char*, const char*> floors[] = {
+        {"binary16", "binary32 (wider) max(u |s|, 2^-25) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-24,\n"
+                     "                  2^-25 half the subnormal spacing; none beyond\n"},
+        {"bfloat16", "binary32 (wider) max(u |s|, 2^-134) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-24,\n"
+                     "                  2^-134 half the subnormal spacing; none beyond\n"},
+        {"binary32", "binary64 max(u |s|, 2^-150) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53,\n"
+                     "                  2^-150 half the subnormal spacing; none beyond\n"},
+        {"binary64", "binary128 (wider) max(u |s|, 2^-1075) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-113,\n"
+                     "                  2^-1075 half the subnormal spacing; none beyond\n"},
+    };
+    for (const auto& [format, legend] : floors) {
+        SCOPED_TRACE(format);
+        std::ofstream(dir.path() / "list.dat", std::ios::binary) << "list\n1 F\n1\n";
+        const child_result r = run_compare(dir, {"--format", format, "list.dat"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("\n                  ") + legend), std::string::npos) << r.out;
+    }
+}
+
 // A value without a finite one in the format ends the run with 64 and a line
 // naming it, before sumerr's report. The reader's own failures are sumerr's in every format: the
 // same status and report line as in binary32.

@@ -29,7 +29,9 @@ void expect_same_rows(const comparison_row& shared, const comparison_row& own) {
     EXPECT_EQ(shared.exact_sum.magnitude, own.exact_sum.magnitude);
     EXPECT_TRUE(same_bits(shared.correction, own.correction)) << shared.correction << " " << own.correction;
     EXPECT_TRUE(same_bits(shared.magnitudes, own.magnitudes));
-    EXPECT_TRUE(same_bits(shared.ordinary_partials, own.ordinary_partials));
+    EXPECT_TRUE(shared.magnitude_sum == own.magnitude_sum);
+    EXPECT_TRUE(shared.ordinary_partials == own.ordinary_partials);
+    EXPECT_EQ(shared.ordinary_partials_finite, own.ordinary_partials_finite);
     EXPECT_EQ(shared.ordinary_changed, own.ordinary_changed);
     EXPECT_EQ(shared.ordinary_absorbed, own.ordinary_absorbed);
     EXPECT_EQ(shared.correction_changed, own.correction_changed);

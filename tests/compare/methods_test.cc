@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/row_figures.h"
 #include "compare/methods/method.h"
@@ -22,6 +23,7 @@
 #include "compare/output/table.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/figures/ulp_error.h"
+#include "engine/exact_accumulator.h"
 #include "tests/compare/reference_sums.h"
 
 namespace {
@@ -93,9 +95,21 @@ TEST(CompareMethods, EachMethodAgainstItsReference) {
             EXPECT_TRUE(same_result(sum_k3(c.terms), row.of(method::sum_k3), true));
             EXPECT_TRUE(same_result(binary64_sum(c.terms), row.of(method::binary64)));
             EXPECT_TRUE(same_result(static_cast<float>(exact), row.of(method::rounded_exact)));
-            double magnitudes = 0;
-            for (float v : c.terms) magnitudes += std::fabs(static_cast<double>(v));
-            EXPECT_TRUE(std::isnan(magnitudes) ? std::isnan(row.magnitudes) : row.magnitudes == magnitudes);
+            // S, the exact sum of the magnitudes rounded once, against the
+            // engine's binary32 accumulator over them (a binary64 running
+            // sum would round at every step); inf or NaN as the arithmetic
+            // gives them where a term is no number.
+            list magnitudes;
+            for (float v : c.terms) magnitudes.push_back(std::fabs(v));
+            exact_accumulator magnitude_sum;
+            magnitude_sum.add(magnitudes.data(), n);
+            double running = 0;
+            for (float v : magnitudes) running += static_cast<double>(v);
+            if (magnitude_sum.finite()) {
+                EXPECT_EQ(row.magnitudes, to_binary64(magnitude_sum.value()));
+            } else {
+                EXPECT_TRUE(std::isnan(running) ? std::isnan(row.magnitudes) : row.magnitudes == running);
+            }
 
             // The error of every method, recomputed from the exact sum's
             // exponent: the same number, or both the same non-number.
@@ -151,6 +165,30 @@ TEST(CompareMethods, TheCasesSeparateTheMethods) {
     EXPECT_EQ(binary32_text(overflow.of(method::ordinary)), "inf");
     EXPECT_EQ(ulps_text(error_in_ulps(overflow.of(method::ordinary), overflow.exact), true), "+inf");
     EXPECT_EQ(binary32_text(overflow.of(method::binary64)), "3.00000001e+38");
+}
+
+// A zero sum of SumK takes its sign as the exact sum rounded has it: -0 only
+// when every term is -0 (the published algorithm, from +0, gives +0 there).
+TEST(CompareMethods, SumKZeroTakesTheExactSumsSign) {
+    const std::vector<double> lists[] = {{-0.0}, {-0.0, -0.0, -0.0}, {-0.0, 0.0}, {0.0}, {1.0, -1.0}, {-1.0, 1.0, -0.0}};
+    for (const std::vector<double>& x : lists) {
+        SCOPED_TRACE(std::to_string(x.size()) + " terms, the first " + (std::signbit(x[0]) ? "-" : "+") +
+                     std::to_string(x[0]));
+        const bool negative_zero = std::all_of(x.begin(), x.end(), [](double v) { return v == 0 && std::signbit(v); });
+        const list terms(x.begin(), x.end());
+        const comparison_row own = compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false);
+        EXPECT_EQ(std::signbit(own.of(method::sum_k3)), negative_zero);
+        EXPECT_EQ(std::signbit(own.of(method::rounded_exact)), negative_zero);
+        for (const number_format format :
+             {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64}) {
+            SCOPED_TRACE(traits_of(format).name);
+            comparison_row row;
+            ASSERT_TRUE(compare_list_in(format, x, row));
+            EXPECT_EQ(row.of(method::sum_k3), 0.0);
+            EXPECT_EQ(std::signbit(row.of(method::sum_k3)), negative_zero);
+            EXPECT_EQ(std::signbit(row.of(method::rounded_exact)), negative_zero);
+        }
+    }
 }
 
 TEST(CompareMethods, NoValuesSumToZero) {

@@ -144,8 +144,9 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
             SCOPED_TRACE("row " + std::to_string(k + 1));
             for (std::size_t m = 0; m < method_count; ++m)
                 EXPECT_EQ(wide_bits(fast[k].value[m]), wide_bits(plain[k].value[m])) << method_name[m].key;
+            EXPECT_TRUE(fast[k].magnitude_sum == plain[k].magnitude_sum);
             EXPECT_EQ(wide_bits(fast[k].magnitudes), wide_bits(plain[k].magnitudes));
-            EXPECT_EQ(wide_bits(fast[k].ordinary_partials), wide_bits(plain[k].ordinary_partials));
+            EXPECT_TRUE(fast[k].ordinary_partials == plain[k].ordinary_partials);
             EXPECT_EQ(fast[k].ordinary_absorbed, plain[k].ordinary_absorbed);
             EXPECT_EQ(fast[k].ordinary_changed, plain[k].ordinary_changed);
             EXPECT_EQ(fast[k].correction_changed, plain[k].correction_changed);
