@@ -10,6 +10,7 @@
 //    which fetch the following record themselves (an end of input there is 59).
 #include "recio/input/list_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -432,10 +433,10 @@ const scanned_value* list_scanner::quoted_text() {
 // end leaves it stored like any value before a failure.
 const scanned_value* list_scanner::pair(const element& e) {
     if (e.kind != element_kind::single && e.kind != element_kind::converted) {
-        const char* close = s_.next;
-        while (close != s_.record_end && *close++ != ')') {
-        }
-        fail_conversion({s_.next, static_cast<std::size_t>(close - s_.next)});
+        // Named up to its closing parenthesis, or to the record's end.
+        const char* end = std::find(s_.next, s_.record_end, ')');
+        if (end != s_.record_end) ++end;
+        fail_conversion({s_.next, static_cast<std::size_t>(end - s_.next)});
     }
     ++s_.next;
     skip_within_value();
