@@ -98,7 +98,7 @@ std::string title_note(std::string_view title) {
     const bool mixed_case = words.rfind("arm", 0) == 0 || words.rfind("alt", 0) == 0;
     for (const char* w : {"harmonic", "armonic", "alternating", "series", "serie"}) {
         if (mixed_case || words.find(w) != std::string::npos) {
-            return line_1 + "the title '" + std::string(rest) +
+            return line_1 + "the title '" + shown_text(rest) +
                    "' reads like a series, but sumerr reads a data list: only a title beginning with Arm, ARM "
                    "or arm (the harmonic series) or Alt, ALT or alt (the alternating series) asks for a series";
         }
@@ -217,7 +217,7 @@ std::string count_line_note(std::string_view line) {
     const std::size_t start = rest.find_first_not_of(" \t,");
     if (start == std::string_view::npos || rest[start] == '/') return "";
     rest.remove_prefix(start);
-    return "line 2: '" + std::string(rest) +
+    return "line 2: '" + shown_text(rest) +
            "' after the count and the trace flag is skipped: sumerr reads the values from line 3 on";
 }
 
@@ -356,11 +356,11 @@ std::vector<std::string> hazard_notes(std::string_view file, const plain_values_
         if (li.words) break;
         if (!li.decimal_comma.empty() && !comma_seen) {
             comma_seen = true;
-            notes.push_back(numbers.text(start) + "'" + li.decimal_comma +
+            notes.push_back(numbers.text(start) + "'" + shown_text(li.decimal_comma) +
                             "' is two values for sumerr: a comma separates values; write the decimal point");
         }
         if (!li.fraction.empty()) {
-            notes.push_back(numbers.text(start) + "'" + li.fraction +
+            notes.push_back(numbers.text(start) + "'" + shown_text(li.fraction) +
                             "': the slash ends the list for sumerr, which reads the number before it and takes every "
                             "value not given as 0; write the quotient as a decimal number");
         }

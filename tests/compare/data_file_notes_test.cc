@@ -62,6 +62,33 @@ TEST(DataFileNotes, SeriesTitlesThatMeanSomethingElse) {
     }
 }
 
+// The file's text in a note is shown as text: bytes that are not printable
+// escaped, at most 40 characters of it.
+TEST(DataFileNotes, TheFileTextInANoteIsEscapedAndCut) {
+    const std::string long_title = "Harmonic series, " + std::string(200, 'x');
+    struct shown_case {
+        std::string text;
+        std::string err;
+    };
+    const shown_case cases[] = {
+        {long_title + "\n1 F\n1\n",
+         "sumerr-compare: note: d.dat line 1: the title 'Harmonic series, xxxxxxxxxxxxxxxxxxxxxxx...' reads like a "
+         "series, but sumerr reads a data list: only a title beginning with Arm, ARM or arm (the harmonic series) or "
+         "Alt, ALT or alt (the alternating series) asks for a series\n"},
+        {std::string("Data\n1 F \x1B[2J\0\n1\n", 16),
+         "sumerr-compare: note: d.dat line 2: '\\x1B[2J\\x00' after the count and the trace flag is skipped: sumerr "
+         "reads the values from line 3 on\n"},
+    };
+    temp_folder dir;
+    for (const shown_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        dir.write("d.dat", c.text);
+        const child_result r = run_compare(dir, {"d.dat"});
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 // What comes before the report: every note, then the companion's line on the
 // failure; the report is sumerr's.
 TEST(DataFileNotes, NotesComeBeforeAFailureReport) {
