@@ -8,6 +8,7 @@
 
 #include "base/decade.h"
 #include "base/failure_number.h"
+#include "compare/data_file_notes.h"
 #include "compare/input_run.h"
 #include "compare/output/csv.h"
 #include "compare/output/plot.h"
@@ -15,13 +16,11 @@
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/series_comparison.h"
-#include "recio/convert/decimal_to_binary.h"
 #include "recio/failure/failure_report.h"
 #include "recio/input/data_file.h"
 #include "recio/platform/files.h"
 #include "recio/platform/output_file.h"
 #include "recio/records/data_file_name.h"
-#include "recio/records/unit_record_source.h"
 #include "recio/records/units.h"
 
 namespace {
@@ -96,27 +95,21 @@ private:
 };
 
 // The values of a data file's own list in a format other than binary32: each
-// the decimal rounded once to it. A number without a finite value there is
-// named on standard error; the list reader then ends the run with 64 at it,
-// as at a binary32 value beyond binary32's range.
+// the decimal rounded once to it. The list reader ends the run with 64 at a
+// number without a finite value there, as at a binary32 value beyond
+// binary32's range (the line before the report says why).
 class format_conversion final : public value_conversion {
 public:
-    format_conversion(const values_format& format, const std::string& data_file)
-        : format_(format), data_file_(data_file) {}
+    explicit format_conversion(const values_format& format) : format_(format) {}
 
     bool convert(std::string_view chars, double& out) const override {
         const std::optional<double> v = finite_in_format(chars, format_);
-        if (v) {
-            out = *v;
-            return true;
-        }
-        if (decimal_to_binary64(chars)) error_line(data_file_ + ": '" + std::string(chars) + "' " + refusal_in_format(chars, format_));
-        return false;
+        if (v) out = *v;
+        return v.has_value();
     }
 
 private:
     values_format format_;
-    const std::string& data_file_;
 };
 
 }  // namespace
@@ -126,20 +119,25 @@ comparison read_and_compare(const std::string& data_file, number_format format) 
     c.format = format;
     c.data_file = data_file;
     open_data_file_read_only(data_file);
-    unit_record_source data(data_file_unit);
     // The same reading as sumerr's, with the same failures: for a series the
     // term array is created (179 beyond 9 decades, 41) and never touched. The
     // trace flag is read and left aside: sumerr's trace goes into the data
-    // file, which is never written here.
+    // file, which is never written here. A failure's report comes after the
+    // file's notes and a line on the failure.
+    noted_data_file data(data_file, format);
     data_request request = read_data_parameters(data);
+    data.count_line_read(request);
     c.mode = request.mode;
     c.n = request.n;
     if (format != number_format::fp32 && request.mode == run_mode::data_list) {
-        const format_conversion conversion(values_format_of(format), data_file);
-        c.rows.push_back(format_list_row(format, read_converted_terms(data, request, conversion), data_file));
+        const format_conversion conversion(values_format_of(format));
+        const std::vector<double> values = read_converted_terms(data, request, conversion);
+        data.reading_done();
+        c.rows.push_back(format_list_row(format, values, data_file));
         return c;
     }
     read_terms(data, request);
+    data.reading_done();
     if (format != number_format::fp32) {
         progress_line progress(decade_end(request.n), request.n);
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,

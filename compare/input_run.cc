@@ -5,8 +5,6 @@
 
 #include "base/failure_number.h"
 #include "compare/input/file_text.h"
-#include "compare/input/hazard_notes.h"
-#include "compare/input/mapped_text.h"
 #include "compare/input/values_list.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
@@ -70,24 +68,4 @@ comparison read_values_and_compare(const std::string& file, number_format format
     c.n = static_cast<std::int32_t>(list.values.size());
     c.rows.push_back(compare_list(list.values.data(), c.n));
     return c;
-}
-
-void print_hazard_notes(const std::string& data_file, const comparison& c) {
-    // The data file's name is a name, never standard input.
-    const std::string path = data_file == "-" ? "./-" : data_file;
-    plain_values_read values;
-    values.count = c.n;
-    values.place = c.values_place;
-    const plain_values_read* const read = c.values_plain ? &values : nullptr;
-    const mapped_text mapped(path);
-    if (!mapped.regular()) return;
-    std::vector<std::string> notes;
-    if (mapped.mapped()) {
-        notes = hazard_notes(mapped.bytes(), read);
-    } else {
-        const file_text text = read_file_text(path);
-        if (!text.read || !text.regular) return;
-        notes = hazard_notes(text.bytes);
-    }
-    for (const std::string& note : notes) error_line("note: " + data_file + " " + note);
 }

@@ -1,5 +1,4 @@
-// The companion's other readings: a plain list of numbers (--values) and the
-// hazard notes on a sumerr data file.
+// The companion's other reading: a plain list of numbers (--values).
 #pragma once
 
 #include <string>
@@ -24,9 +23,3 @@ comparison_row format_list_row(number_format format, const std::vector<double>& 
 
 // Writes "sumerr-compare: `text`" as a line on standard error.
 void error_line(const std::string& text);
-
-// Writes on standard error a note for each hazard of the data file (see
-// compare/input/hazard_notes.h), which `c` was read from (where its values
-// stood spares reading them again). Nothing for a file that is not a regular
-// file or cannot be read again.
-void print_hazard_notes(const std::string& data_file, const comparison& c);

@@ -5,6 +5,7 @@
 
 #include "compare/arguments.h"
 #include "compare/compare_run.h"
+#include "compare/data_file_notes.h"
 #include "compare/generate_run.h"
 #include "compare/input_run.h"
 #include "compare/sweep_run.h"

@@ -11,6 +11,7 @@ void run_session();
 // The same run on the data file `name`, given on the command line: the name
 // is taken as written (no list reading, no quotes, no blanks trimmed), no
 // prompt is shown and no key is waited for. The closing message, which asks
-// for that key, is left out with it; results, reports and statuses are those
-// of the same name typed at the prompt.
+// for that key, is left out with it; the name is always a file's (a console
+// name such as CON or ERR means the console only at the prompt); results,
+// reports and statuses are those of the same file named at the prompt.
 void run_session_on(std::string_view name);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "recio/convert/decimal_to_binary.h"
@@ -97,12 +98,26 @@ std::string title_note(std::string_view title) {
     const bool mixed_case = words.rfind("arm", 0) == 0 || words.rfind("alt", 0) == 0;
     for (const char* w : {"harmonic", "armonic", "alternating", "series", "serie"}) {
         if (mixed_case || words.find(w) != std::string::npos) {
-            return line_1 + "the title '" + std::string(rest) +
+            return line_1 + "the title '" + shown_text(rest) +
                    "' reads like a series, but sumerr reads a data list: only a title beginning with Arm, ARM "
                    "or arm (the harmonic series) or Alt, ALT or alt (the alternating series) asks for a series";
         }
     }
     return "";
+}
+
+// Whether the first word of a series title (its letters, in lower case)
+// names that series: Arm, Armonic..., Alt, Alternating... Any other word
+// ("ARMA residuals", "Alternative measurements", "Army") names something else.
+bool names_the_series(std::string_view title, run_mode mode) {
+    std::string word;
+    for (const char c : title) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) break;
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (mode == run_mode::harmonic) return word == "arm" || word.starts_with("armonic");
+    return word == "alt" || word.starts_with("alternan") ||
+           (word.starts_with("alternat") && !word.starts_with("alternativ"));
 }
 
 // The items of a free-form list on one line, as sumerr's reader counts them:
@@ -163,6 +178,8 @@ line_items items_of(std::string_view line) {
                     }
                     repeat = repeat * 10 + (d - '0');
                 }
+                // sumerr refuses a count beyond 32 bits (64): no list of values.
+                if (repeat > std::numeric_limits<std::int32_t>::max()) repeat = -1;
                 field.remove_prefix(star + 1);
             }
             if (repeat < 0 || (!field.empty() && !decimal_to_binary64(field).has_value())) {
@@ -174,6 +191,18 @@ line_items items_of(std::string_view line) {
         }
     }
     return r;
+}
+
+// A title sumerr reads as a series that plainly means something else: its
+// first word names no series, or values follow the count line (from line
+// `values_line` on; 0 when none do).
+std::string series_title_note(std::string_view title, run_mode mode, std::size_t values_line) {
+    if (names_the_series(title, mode) && values_line == 0) return "";
+    std::string note = "line 1: the title '" + shown_text(title) + "' begins with " + std::string(title.substr(0, 3)) +
+                       ": sumerr computes " + series_words(mode) +
+                       ", not a data list, and writes its table over everything after the count line";
+    if (values_line != 0) note += ", the values from line " + std::to_string(values_line) + " on too";
+    return note + "; for a data list, begin the title with another word";
 }
 
 // The count line: the count and the trace flag, then anything else.
@@ -188,7 +217,7 @@ std::string count_line_note(std::string_view line) {
     const std::size_t start = rest.find_first_not_of(" \t,");
     if (start == std::string_view::npos || rest[start] == '/') return "";
     rest.remove_prefix(start);
-    return "line 2: '" + std::string(rest) +
+    return "line 2: '" + shown_text(rest) +
            "' after the count and the trace flag is skipped: sumerr reads the values from line 3 on";
 }
 
@@ -227,7 +256,54 @@ std::int64_t plain_fields(std::string_view text) {
     return fields;
 }
 
+// The number of the first line after the count line that is not blank, when
+// it holds values (a number, a null, a repeat), else 0; `walk` stands after
+// the count line.
+std::size_t values_after_count_line(line_walk& walk) {
+    std::string_view line;
+    std::size_t start = 0;
+    for (std::size_t number = 3; walk.next(line, start); ++number) {
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        const line_items li = items_of(line);
+        return !li.words && li.count > 0 ? number : 0;
+    }
+    return 0;
+}
+
 }  // namespace
+
+std::string shown_text(std::string_view text) {
+    constexpr std::size_t longest = 40;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == longest) return shown + "...";
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += text[i];
+        } else {
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 15];
+        }
+    }
+    return shown;
+}
+
+std::int64_t list_items_after_count_line(std::string_view file) {
+    line_walk walk(file);
+    std::string_view line;
+    std::size_t start = 0;
+    std::int64_t items = 0;
+    if (!walk.next(line, start) || !walk.next(line, start)) return 0;
+    while (walk.next(line, start)) {
+        const line_items li = items_of(line);
+        if (li.words) break;
+        items += li.count;
+        if (li.slash) break;
+    }
+    return items;
+}
 
 std::vector<std::string> hazard_notes(std::string_view file, const plain_values_read* values) {
     std::vector<std::string> notes;
@@ -235,9 +311,18 @@ std::vector<std::string> hazard_notes(std::string_view file, const plain_values_
     std::string_view title, count_line, line;
     std::size_t start = 0;
     if (!walk.next(title, start)) return notes;
+    const run_mode mode = mode_of_text(title);
+    if (mode != run_mode::data_list) {
+        // sumerr reads nothing after the count line: the table replaces it.
+        const bool count_line_read = walk.next(count_line, start);
+        const std::string series_note =
+            series_title_note(title, mode, count_line_read ? values_after_count_line(walk) : 0);
+        if (!series_note.empty()) notes.push_back(series_note);
+        return notes;
+    }
     const std::string note = title_note(title);
     if (!note.empty()) notes.push_back(note);
-    if (mode_of_text(title) != run_mode::data_list || !walk.next(count_line, start)) return notes;
+    if (!walk.next(count_line, start)) return notes;
     const std::string count_note = count_line_note(count_line);
     if (!count_note.empty()) notes.push_back(count_note);
     const std::int32_t n = count_of(count_line);
@@ -271,11 +356,11 @@ std::vector<std::string> hazard_notes(std::string_view file, const plain_values_
         if (li.words) break;
         if (!li.decimal_comma.empty() && !comma_seen) {
             comma_seen = true;
-            notes.push_back(numbers.text(start) + "'" + li.decimal_comma +
+            notes.push_back(numbers.text(start) + "'" + shown_text(li.decimal_comma) +
                             "' is two values for sumerr: a comma separates values; write the decimal point");
         }
         if (!li.fraction.empty()) {
-            notes.push_back(numbers.text(start) + "'" + li.fraction +
+            notes.push_back(numbers.text(start) + "'" + shown_text(li.fraction) +
                             "': the slash ends the list for sumerr, which reads the number before it and takes every "
                             "value not given as 0; write the quotient as a decimal number");
         }

@@ -23,8 +23,21 @@ struct plain_values_read {
 //  * the title reads like a series but is a data list for sumerr: a UTF-8
 //    byte-order mark or blanks before Arm/Alt, or words of a series
 //    ("Harmonic series") without Arm or Alt as its first three characters;
+//  * the title begins with Arm or Alt, so sumerr computes a series table over
+//    everything after the count line, but it plainly means something else:
+//    its first word names no series ("ARMA residuals", "Alternative ...",
+//    "Army"), or values follow the count line;
 //  * for a data list: text after the trace flag on the count line (skipped),
 //    a decimal comma ("1,5" is two values), a fraction ("1/3": the slash ends
 //    the list), more values than the count (the rest is replaced by results).
 // With `values` (the same file's reading), the same notes, sooner.
 std::vector<std::string> hazard_notes(std::string_view file, const plain_values_read* values = nullptr);
+
+// The list items from line 3 on, counted as the notes count them (fields
+// between blanks and commas, a null between two commas, r*value as r
+// items), up to a slash or a line that is no list of values.
+std::int64_t list_items_after_count_line(std::string_view file);
+
+// Text of a file as a message shows it: each byte that is not printable
+// ASCII as \xHH, and no more than 40 characters of the text, "..." after.
+std::string shown_text(std::string_view text);

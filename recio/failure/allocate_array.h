@@ -13,5 +13,10 @@
 // refuses ends it with report 41.
 binary32* allocate_array(std::int64_t count);
 
+// The most elements an array may have: more would need more than 32 bits of
+// bytes (report 179).
+inline constexpr std::int64_t array_count_limit = std::int64_t{0xFFFFFFFF} / sizeof(binary32);
+static_assert(array_count_limit == (std::int64_t{1} << 30) - 1);
+
 // From this byte size on, the array gets pages of its own instead of heap storage.
 inline constexpr std::uint64_t array_pages_threshold = 16u << 20;

@@ -29,6 +29,14 @@ std::atomic<std::uintptr_t> exception_address = 0;
 // unit connects (it sits above this layer, so it is reached through here).
 std::atomic<void (*)()> unit_closer = nullptr;
 
+// The program's account before a failed statement's report, taken by the
+// first report that runs it (a failure inside it gets none).
+std::atomic<void (*)(std::uint16_t)> failure_preface = nullptr;
+
+void run_failure_preface(std::uint16_t number) {
+    if (void (*preface)(std::uint16_t) = failure_preface.exchange(nullptr)) preface(number);
+}
+
 void write_report(std::uint16_t number, std::string_view report) {
     // The stack-overflow report goes out unexpanded, straight to descriptor 2.
     if (number == msg::stack_overflow) {
@@ -93,8 +101,15 @@ void report_severe(std::uint16_t number, const failure_values& values) {
     end_process(number);  // not reached for a severe number
 }
 
+void report_statement_failure(std::uint16_t number, const failure_values& values) {
+    claim_process_end();
+    run_failure_preface(number);
+    report_severe(number, values);
+}
+
 void report_io_failure(std::uint16_t number, std::int32_t unit, const char* name, int system_error) {
     claim_process_end();
+    run_failure_preface(number);
     if (system_error != 0) {
         // The system's texts are short (the longest has some 50 characters);
         // a longer one would be cut where the line's area ends.
@@ -139,3 +154,5 @@ void create_report_context() {
 void set_exception_address(std::uintptr_t pc) { exception_address = pc; }
 
 void set_unit_closer(void (*close_units)()) { unit_closer = close_units; }
+
+void set_failure_preface(void (*preface)(std::uint16_t number)) { failure_preface = preface; }

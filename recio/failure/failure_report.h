@@ -20,6 +20,18 @@ void report_failure(std::uint16_t number, const failure_values& values = {});
 [[noreturn]] void report_io_failure(std::uint16_t number, std::int32_t unit, const char* name,
                                     int system_error);
 
+// The report of a statement that failed on its input or its memory: a
+// failed array (179, 41) and every report_io_failure. The same report as
+// report_severe, preceded by the program's preface (set_failure_preface).
+[[noreturn]] void report_statement_failure(std::uint16_t number, const failure_values& values = {});
+
+// Registers what the program writes on standard error before the report of
+// a failed statement (its own account of the input it was reading); nullptr
+// takes it back. It runs at most once, on the thread that owns the end of the
+// process, before the report's first byte (and before its system-text line);
+// never for a processor exception, a console event or a report_severe.
+void set_failure_preface(void (*preface)(std::uint16_t number));
+
 // Claims the end of the process (claim_process_end), closes all units and
 // exits with `status`. A thread that another thread's claim came before waits
 // for that end instead.

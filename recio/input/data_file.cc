@@ -71,7 +71,7 @@ std::vector<double> read_converted_terms(record_source& data, const data_request
     try {
         values.assign(static_cast<std::size_t>(count), 0.0);
     } catch (const std::bad_alloc&) {
-        report_severe(msg::no_memory);
+        report_statement_failure(msg::no_memory);
     }
     list_scan_state state;
     begin_list_read(state, data);

@@ -6,11 +6,21 @@
 #include <vector>
 
 #include "base/arithmetic.h"
+#include "base/decade.h"
+#include "recio/failure/allocate_array.h"
 #include "recio/input/list_item.h"
 #include "recio/input/parallel_list.h"
 #include "recio/records/record_source.h"
 
 enum class run_mode { data_list, harmonic, alternating };
+
+// The largest data file sumerr reads: a data list of array_count_limit values
+// and a series table of 9 decades, whose array of 10^9 terms is the last one
+// allocate_array takes (a count above either is report 179).
+inline constexpr std::int64_t data_list_limit = array_count_limit;
+inline constexpr int series_decades_limit = 9;
+static_assert(decade_end(series_decades_limit) <= array_count_limit &&
+              decade_end(series_decades_limit + 1) > array_count_limit);
 
 // The mode the control record selects: its first three characters compared
 // exactly, with case significant, with arm/Arm/ARM (harmonic series) and

@@ -10,6 +10,7 @@
 //    which fetch the following record themselves (an end of input there is 59).
 #include "recio/input/list_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,7 @@ bool last_nonblank_is_comma(const char* begin, const char* p) {
 void set_record(list_scan_state& s, std::string_view r) {
     s.record_begin = r.data();
     s.next = r.data();
+    s.value_begin = r.data();
     s.record_end = r.data() + r.size();
     s.new_record = true;
 }
@@ -122,6 +124,17 @@ private:
         if (s_.status == 0) s_.status = number;
         source_.fail(number);
         std::abort();  // a source that returns from fail breaks its contract
+    }
+    // 64 for the value `chars`, which did not convert.
+    [[noreturn]] void fail_conversion(std::string_view chars) {
+        if (s_.status == 0) s_.status = msg::input_conversion;
+        source_.fail_at_value(msg::input_conversion, chars);
+        std::abort();
+    }
+    // The current value's characters, up to the cursor after it.
+    std::string_view value_chars() const {
+        if (s_.value_begin == nullptr || s_.value_begin > s_.next) return {};
+        return {s_.value_begin, static_cast<std::size_t>(s_.next - s_.value_begin)};
     }
     void set_record(std::string_view r) { ::set_record(s_, r); }
     const scanned_value* set_value(const scanned_value& v) {
@@ -190,7 +203,10 @@ void list_scanner::cross_record_end() {
 const scanned_value* list_scanner::search(const element& e) {
     for (;;) {
         skip_to_nonblank();
-        if (*s_.next != ',') return scan_value(e, false);
+        if (*s_.next != ',') {
+            s_.value_begin = s_.next;
+            return scan_value(e, false);
+        }
         if (s_.new_record) {
             // First comma of a record: when the record end already ended the
             // previous value, the comma belongs to that separator.
@@ -242,7 +258,8 @@ bool list_scanner::plain_number(const element& e) {
     const char* const stop = scan_decimal(begin, s_.record_end, d);
     if (stop == nullptr || (stop != s_.record_end && !ends_numeric(*stop))) return false;
     s_.next = stop;
-    if (!decimal_to_binary32(d, *static_cast<binary32*>(e.target))) fail(msg::input_conversion);
+    if (!decimal_to_binary32(d, *static_cast<binary32*>(e.target)))
+        fail_conversion({begin, static_cast<std::size_t>(stop - begin)});
     note_transfer();
     return true;
 }
@@ -302,7 +319,7 @@ const scanned_value* list_scanner::scan_value(const element& e, bool after_count
 // r*value or r* alone: `next` is on the count, `count_end` on the asterisk.
 const scanned_value* list_scanner::repeat(const element& e, const char* count_end) {
     const std::optional<std::int32_t> r = decimal_to_int32({s_.next, count_end});
-    if (!r) fail(msg::input_conversion);
+    if (!r) fail_conversion({s_.next, static_cast<std::size_t>(count_end + 1 - s_.next)});  // "2147483648*"
     s_.next = count_end + 1;
     if (s_.next == s_.record_end) {
         set_value({});
@@ -415,7 +432,12 @@ const scanned_value* list_scanner::quoted_text() {
 // The first component is stored before the rest is checked, so a malformed
 // end leaves it stored like any value before a failure.
 const scanned_value* list_scanner::pair(const element& e) {
-    if (e.kind != element_kind::single && e.kind != element_kind::converted) fail(msg::input_conversion);
+    if (e.kind != element_kind::single && e.kind != element_kind::converted) {
+        // Named up to its closing parenthesis, or to the record's end.
+        const char* end = std::find(s_.next, s_.record_end, ')');
+        if (end != s_.record_end) ++end;
+        fail_conversion({s_.next, static_cast<std::size_t>(end - s_.next)});
+    }
     ++s_.next;
     skip_within_value();
     const char* const begin = s_.next;
@@ -484,7 +506,7 @@ void list_scanner::store(const scanned_value& v, const element& e) {
     case value_form::null:
         return;
     case value_form::logical:
-        if (e.kind != element_kind::logical) fail(msg::input_conversion);
+        if (e.kind != element_kind::logical) fail_conversion(value_chars());
         *static_cast<std::int32_t*>(e.target) = v.truth ? -1 : 0;
         return;
     case value_form::integer:
@@ -494,15 +516,15 @@ void list_scanner::store(const scanned_value& v, const element& e) {
             store_number(chars, e);
             return;
         }
-        if (e.kind != element_kind::integer) fail(msg::input_conversion);
+        if (e.kind != element_kind::integer) fail_conversion(chars);
         const std::optional<std::int32_t> n =
             v.form == value_form::integer ? decimal_to_int32(chars) : real_to_int32(chars);
-        if (!n) fail(msg::input_conversion);
+        if (!n) fail_conversion(chars);
         *static_cast<std::int32_t*>(e.target) = *n;
         return;
     }
     case value_form::text: {
-        if (e.kind != element_kind::text) fail(msg::input_conversion);
+        if (e.kind != element_kind::text) fail_conversion(value_chars());
         char* const out = static_cast<char*>(e.target);
         const std::size_t n = v.length < e.text_length ? v.length : e.text_length;
         std::memcpy(out, v.chars, n);
@@ -514,7 +536,7 @@ void list_scanner::store(const scanned_value& v, const element& e) {
             *static_cast<double*>(e.target) = v.pair_value;
             return;
         }
-        if (e.kind != element_kind::single) fail(msg::input_conversion);
+        if (e.kind != element_kind::single) fail_conversion(value_chars());
         // A binary32 number widened and narrowed again: the same bits.
         *static_cast<binary32*>(e.target) = static_cast<binary32>(v.pair_value);
         return;
@@ -526,12 +548,12 @@ void list_scanner::store(const scanned_value& v, const element& e) {
 double list_scanner::store_number(std::string_view chars, const element& e) {
     if (e.kind == element_kind::single) {
         const std::optional<binary32> x = decimal_to_binary32(chars);
-        if (!x) fail(msg::input_conversion);
+        if (!x) fail_conversion(chars);
         *static_cast<binary32*>(e.target) = *x;
         return static_cast<double>(*x);
     }
     double x = 0;
-    if (!e.conversion->convert(chars, x)) fail(msg::input_conversion);
+    if (!e.conversion->convert(chars, x)) fail_conversion(chars);
     *static_cast<double*>(e.target) = x;
     return x;
 }

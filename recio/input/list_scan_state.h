@@ -43,6 +43,11 @@ struct list_scan_state {
     const char* next = nullptr;
     const char* record_end = nullptr;
 
+    // Where the current value began: in the current record, or at its start
+    // when the value went on past a record end. Only to name a value that
+    // does not convert (record_source::fail_at_value).
+    const char* value_begin = nullptr;
+
     scanned_value value;           // the current value (the general way's; a plain
                                    // number taken in one step is not kept here)
     std::int32_t repeat_pending = 0;

@@ -73,12 +73,14 @@ std::string lexically_normal(std::string_view path) {
 }
 
 prepared_name prepare_data_file_name(std::string_view typed, std::string_view current_dir) {
-    return prepare_data_file_name_as_written(trim(typed.substr(0, typed_name_limit)), current_dir);
+    const std::string_view name = trim(typed.substr(0, typed_name_limit));
+    prepared_name prepared = device_of(name);
+    if (prepared.device != console_device::none) return prepared;
+    return prepare_data_file_name_as_written(name, current_dir);
 }
 
 prepared_name prepare_data_file_name_as_written(std::string_view name, std::string_view current_dir) {
-    prepared_name prepared = device_of(name);
-    if (prepared.device != console_device::none) return prepared;
+    prepared_name prepared{std::string(name)};
     prepared.open_as = name;
     if (name.empty()) return prepared;
 

@@ -38,7 +38,9 @@ inline constexpr std::size_t full_path_limit = 257;
 prepared_name prepare_data_file_name(std::string_view typed, std::string_view current_dir);
 
 // The same for a name given as written (on the command line): nothing
-// trimmed, nothing cut off.
+// trimmed, nothing cut off, and always a file: the console names (CON,
+// USER, CONIN$, CONOUT$, ERR) are the console only when typed, so a file
+// named con.dat or err is opened, never standard input in its place.
 prepared_name prepare_data_file_name_as_written(std::string_view name, std::string_view current_dir);
 
 // `path` with "." and ".." components and repeated slashes removed, without

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 
 class record_source {
@@ -24,6 +25,15 @@ public:
     // reported for this source's unit. Does not return normally: the program
     // ends the process, a test source throws.
     [[noreturn]] virtual void fail(int number) = 0;
+
+    // The same for a value that did not convert (64): `chars` are its
+    // characters as they stand in the current record (a number, a repeat
+    // form, a logical, a quoted text), for a source that names them.
+    [[noreturn]] virtual void fail_at_value(int number, std::string_view chars) {
+        (void)chars;
+        fail(number);
+        std::abort();  // not reached: fail does not return
+    }
 
     // For a reader that takes many records at once: the rest of the input
     // from the next record on, as one block of bytes with its LFs (and CRs),

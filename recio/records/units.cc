@@ -97,7 +97,7 @@ void connect_known(unit_record& u, int read_fd, int write_fd, bool read_only) {
     std::free(u.out);
     u.buffer = static_cast<char*>(std::malloc(record_buffer_size));
     u.out = static_cast<char*>(std::malloc(output_area_size));
-    if (u.buffer == nullptr || u.out == nullptr) report_severe(msg::no_memory);
+    if (u.buffer == nullptr || u.out == nullptr) report_statement_failure(msg::no_memory);
     u.capacity = record_buffer_size;
     u.out_capacity = output_area_size;
     u.next = u.filled = u.out_length = 0;

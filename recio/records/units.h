@@ -17,8 +17,9 @@ inline constexpr std::int32_t console_output_unit = -1;
 void open_data_file(std::string_view typed_name);
 
 // Connects the data file under a name given as written (on the command
-// line): no blanks trimmed and no length limit; a console device name still
-// selects that device. Otherwise as open_data_file.
+// line): no blanks trimmed, no length limit, and always a file (con.dat,
+// err and user open files of those names; the console names select the
+// console only when typed). Otherwise as open_data_file.
 void open_data_file_as_written(std::string_view name);
 
 // Connects the data file for reading only, for a program that never writes

@@ -93,22 +93,46 @@ TEST(CompareProgram, BundledExamples) {
 }
 
 // Bad data files fail with sumerr's report and status, and are left as they were.
+// The companion ends with sumerr's report and status; before the report, a
+// line of its own says what the failure means in the file (none for 59).
 TEST(CompareProgram, FailsAsSumerrDoes) {
     struct bad_case {
         const char* name;
         std::string bytes;
         int status;
+        std::string line;  // the companion's line before the report, after "data.txt "
     };
+    const std::string count_or_flag =
+        " is no count or trace flag: the count line holds the count, a whole number from -2147483648 to 2147483647, "
+        "then the trace flag, T or F";
     const bad_case cases[] = {
-        {"empty file", "", 24},
-        {"no parameter record", "list\n", 24},
-        {"a value missing", "list\n3 F\n1 2\n", 24},
-        {"a value with a letter", "list\n3 F\n1 x 2\n", 59},
-        {"a value that overflows", "list\n3 F\n1 1e39 2\n", 64},
-        {"a count that is a logical", "list\nT F\n", 64},
-        {"a trace flag that is a number", "list\n3 1\n1 2 3\n", 64},
-        {"too many decades", "Armonic\n10 F\n", 179},
-        {"too many values", "list\n1073741824 F\n", 179},
+        {"empty file", "", 24,
+         "line 1: the file is empty; sumerr reads the title from line 1, the count and the trace flag from line 2"},
+        {"no parameter record", "list\n", 24,
+         "line 2: the file ends before the count line, which holds the count and the trace flag (T or F)"},
+        {"no trace flag", "list\n3\n", 24,
+         "line 2: the file ends before the count line gives both the count and the trace flag (T or F)"},
+        {"a value missing", "list\n3 F\n1 2\n", 24,
+         "line 2: the count line asks for 3 values, but the file holds only 2 after it"},
+        {"no value at all", "list\n1 F\n", 24, "line 2: the count line asks for 1 value, but the file holds none after it"},
+        {"no value line for none", "list\n0 F\n", 24,
+         "line 2: the count line asks for no value, but sumerr reads one line of values all the same, and the file "
+         "ends after the count line"},
+        {"a value with a letter", "list\n3 F\n1 x 2\n", 59, ""},
+        {"a value that overflows", "list\n3 F\n1 1e39 2\n", 64, "line 3: '1e39' is beyond the range of binary32"},
+        {"a repeated value that overflows", "list\n3 F\n2*1e39 1\n", 64, "line 3: '1e39' is beyond the range of binary32"},
+        {"a repeat count that is no whole number", "list\n3 F\n1\n\n 2, 3e38*2\n", 64,
+         "line 5: '3e38*' is no repeat count: a repeat count is a whole number of at most 2147483647"},
+        {"a logical among the values", "list\n3 F\n1 T 2\n", 64, "line 3: 'T' is not a number"},
+        {"a quoted value", "list\n3 F\n1 '2' 2\n", 64, "line 3: '2' is a quoted text, no number"},
+        {"a count that is a logical", "list\nT F\n", 64, "line 2: 'T'" + count_or_flag},
+        {"a count beyond 32 bits", "list\n3e9 F\n", 64, "line 2: '3e9'" + count_or_flag},
+        {"a trace flag that is a number", "list\n3 1\n1 2 3\n", 64, "line 2: '1'" + count_or_flag},
+        {"a trace flag on the next line", "list\n3\n1 2 3\n", 64, "line 3: '1'" + count_or_flag},
+        {"too many decades", "Armonic\n10 F\n", 179,
+         "line 2: the count line asks for 10 decades, but a series table has at most 9 decades"},
+        {"too many values", "list\n1073741824 F\n", 179,
+         "line 2: the count line asks for 1073741824 values, but a data list holds at most 1073741823"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +144,9 @@ TEST(CompareProgram, FailsAsSumerrDoes) {
         const child_result sumerr = run_sumerr(dir, "data.txt");
         EXPECT_EQ(compared.exit_status, c.status) << compared.err;
         EXPECT_EQ(sumerr.exit_status, c.status) << sumerr.err;
-        EXPECT_EQ(first_line(compared.err), first_line(sumerr.err));
+        const std::string own = c.line.empty() ? "" : "sumerr-compare: data.txt " + c.line + "\n";
+        EXPECT_EQ(compared.err.substr(0, own.size()), own);
+        EXPECT_EQ(first_line(compared.err.substr(own.size())), first_line(sumerr.err));
         EXPECT_EQ(compared.out, "");
     }
 }

@@ -255,8 +255,9 @@ TEST(FormatDataList, FiguresAtBothEndsOfBinary64) {
 }
 
 // A value without a finite one in the format ends the run with 64 and a line
-// naming it, before sumerr's report. The reader's own failures are sumerr's in every format: the
-// same status and report line as in binary32.
+// naming its line and itself, before sumerr's report. The reader's own
+// failures are sumerr's in every format: the same status, the same line
+// before the report and the same report as in binary32.
 TEST(FormatDataList, Failures) {
     struct failure_case {
         const char* format;
@@ -266,11 +267,11 @@ TEST(FormatDataList, Failures) {
     };
     temp_folder dir;
     for (const failure_case& c : std::vector<failure_case>{
-             {"binary16", "1 65520", 64, ": '65520' is beyond the range of binary16"},
-             {"binary16", "1 1e39", 64, ": '1e39' is beyond the range of binary16"},
-             {"bfloat16", "3.4e38 1", 64, ": '3.4e38' is beyond the range of bfloat16"},
-             {"binary16", "2*-inf", 64, ": '-inf' is no finite number of binary16"},
-             {"binary64", "nan 1", 64, ": 'nan' is no finite number of binary64"},
+             {"binary16", "1 65520", 64, " line 3: '65520' is beyond the range of binary16"},
+             {"binary16", "1 1e39", 64, " line 3: '1e39' is beyond the range of binary16"},
+             {"bfloat16", "3.4e38 1", 64, " line 3: '3.4e38' is beyond the range of bfloat16"},
+             {"binary16", "2*-inf", 64, " line 3: '-inf' is no finite number of binary16"},
+             {"binary64", "nan 1", 64, " line 3: 'nan' is no finite number of binary64"},
          }) {
         SCOPED_TRACE(std::string(c.format) + " " + c.list);
         std::ofstream(dir.path() / "bad.dat") << "list\n2 F\n" << c.list << "\n";
@@ -278,7 +279,7 @@ TEST(FormatDataList, Failures) {
         EXPECT_EQ(r.exit_status, c.status);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string("sumerr-compare: bad.dat") + c.line);
         // A value refused is refused by the reader, with sumerr's report.
-        if (c.line[2] == '\'') {
+        if (std::string_view(c.line).starts_with(" line 3: '")) {
             EXPECT_NE(r.err.find("\nkavlib: severe (64): input conversion error, unit 1, file "), std::string::npos) << r.err;
         }
         EXPECT_EQ(r.out, "");
@@ -288,11 +289,13 @@ TEST(FormatDataList, Failures) {
         std::ofstream(dir.path() / "bad.dat") << "list\n2 F\n" << list << "\n";
         const child_result sumerr_way = run_compare(dir, {"bad.dat"});
         ASSERT_NE(sumerr_way.exit_status, 0);
-        ASSERT_EQ(sumerr_way.err.rfind("kavlib: severe (", 0), 0u) << sumerr_way.err;
+        ASSERT_NE(sumerr_way.err.find("kavlib: severe ("), std::string::npos) << sumerr_way.err;
         for (const char* format : {"binary16", "bfloat16", "binary64"}) {
             const child_result r = run_compare(dir, {"--format", format, "bad.dat"});
             EXPECT_EQ(r.exit_status, sumerr_way.exit_status) << format;
-            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), sumerr_way.err.substr(0, sumerr_way.err.find('\n'))) << format;
+            const std::size_t report = sumerr_way.err.find("kavlib: ");
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n', report)), sumerr_way.err.substr(0, sumerr_way.err.find('\n', report)))
+                << format;
         }
     }
 }

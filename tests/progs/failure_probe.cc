@@ -13,6 +13,9 @@
 //   limit-memory MIB      caps the address space
 //   report N              report_failure(N)
 //   io-failure N UNIT ERRNO  report_io_failure with the unit's usual name
+//   preface               registers a failure preface that writes "preface N"
+//                         on fd 2; preface-failing: one that then fails itself
+//                         (179); preface-none takes it back
 //   segv | overflow | divide  raise the processor exception
 //   overflow-beside       overflows the stack of the side-by-side thread
 //   ready                 shows "ready" on fd 1 and waits for a signal
@@ -79,6 +82,16 @@ void divide_by_zero() {
     show(std::to_string(quotient));
 }
 
+void preface(std::uint16_t number) {
+    const std::string line = "preface " + std::to_string(number) + "\n";
+    if (write(2, line.data(), line.size()) < 0) return;
+}
+
+void failing_preface(std::uint16_t number) {
+    preface(number);
+    allocate_array(std::int64_t{1} << 30);
+}
+
 [[noreturn]] void wait_for_signal() {
     show("ready\n");
     for (;;) pause();
@@ -128,6 +141,12 @@ int main(int argc, char** argv) {
             const auto failure = static_cast<std::uint16_t>(number(arg()));
             const int unit = number(arg());
             fail_unit(unit, failure, number(arg()));
+        } else if (command == "preface") {
+            set_failure_preface(preface);
+        } else if (command == "preface-none") {
+            set_failure_preface(nullptr);
+        } else if (command == "preface-failing") {
+            set_failure_preface(failing_preface);
         } else if (command == "segv") {
             // A page that may not be touched: a real access violation, which
             // no sanitizer check stands in front of.

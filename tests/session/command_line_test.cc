@@ -93,7 +93,7 @@ TEST(CommandLine, HelpAndVersionAnswerAloneAndTouchNoFile) {
 TEST(CommandLine, HelpNamesTheOptionsAndTheModes) {
     temp_folder dir;
     const std::string help = run_with(dir, {"--help"}, no_input).out;
-    for (const char* needed : {"--help", "--version", "Arm", "Alt", "Exit status", "man sumerr"}) {
+    for (const char* needed : {"--help", "--version", "Arm", "Alt", "FILE is always a file", "Exit status", "man sumerr"}) {
         EXPECT_NE(help.find(needed), std::string::npos) << needed;
     }
     // Fits a terminal 80 columns wide.

@@ -96,6 +96,37 @@ TEST(OddFiles, TheFileFormRunsAsTheTypedNameWithoutPromptOrWait) {
     EXPECT_EQ(first_line(missing_named.err), first_line(missing_typed.err));
 }
 
+// Given as the argument, a console name is a file's name: the file is read
+// and written, standard input (which holds another data list) never read.
+// Typed at the prompt, the same name is still the console.
+TEST(OddFiles, TheFileFormNameIsAlwaysAFile) {
+    const std::string console_data = "console\n1 F\n2.5\n";
+    for (const char* name : {"con.dat", "con", "CON", "user", "USER.txt", "err", "Err.", "conin$", "CONOUT$"}) {
+        SCOPED_TRACE(name);
+        temp_folder dir;
+        dir.write(name, data_list + "old results\n");
+        const child_result result = run_sumerr(dir, {name}, console_data);
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(dir.read(name), data_list_after);
+    }
+    temp_folder dir;
+    const child_result missing = run_sumerr(dir, {"con"}, console_data);
+    EXPECT_EQ(missing.exit_status, 29);
+    EXPECT_NE(missing.err.find("file not found, unit 1, file " + (dir.path() / "con").string() + "\r"),
+              std::string::npos)
+        << missing.err;
+
+    dir.write("con.dat", data_list);
+    const child_result typed = run_sumerr(dir, {}, "con.dat\n" + console_data);
+    EXPECT_EQ(typed.exit_status, 0) << typed.err;
+    EXPECT_NE(typed.out.find("   2.500000       0.000000         2.500000        2.5000000    \r\n"), std::string::npos)
+        << typed.out;
+    EXPECT_EQ(dir.read("con.dat"), data_list);
+}
+
 TEST(OddFiles, TheCompanionNeverWritesTheFileItReadsByAnyName) {
     temp_folder dir;
     dir.write("d.dat", data_list);

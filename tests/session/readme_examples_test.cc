@@ -1,8 +1,10 @@
 // The examples of README.md, run by the program: every block marked
 // "<!-- checked example -->" in the README is a data file followed by the
 // records the file must hold after the run, so the README and the program
-// cannot drift apart. The values the README quotes for the number forms must
-// each stand in one of those checked rows.
+// cannot drift apart; sumerr-compare, run on the file first, writes exactly
+// the notes shown after the example (none where none are shown). The values
+// the README quotes for the number forms must each stand in one of those
+// checked rows.
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,6 +22,11 @@ struct readme_example {
     int line = 0;                       // of the marker, for messages
     std::string data_file;              // the data file, each line ended by LF
     std::vector<std::string> expected;  // records between bars, or "..."
+    // What sumerr-compare writes on standard error for the data file, before
+    // sumerr runs: the lines of the "<!-- checked notes -->" block after the
+    // example (none without one), and the file's name there.
+    std::string file_name = "example.dat";
+    std::string notes;
 };
 
 struct readme_text {
@@ -78,6 +85,29 @@ std::vector<std::string> fields_of(const std::string& record) {
     return fields;
 }
 
+// The "<!-- checked notes -->" block between the example's blocks, which end
+// before `at`, and the next example: an indented block whose first line is
+// "$ build/sumerr-compare NAME > /dev/null", the rest what it writes on
+// standard error.
+void read_notes_block(const std::vector<std::string>& lines, std::size_t at, readme_example& example,
+                      std::vector<std::string>& problems) {
+    for (; at < lines.size() && lines[at] != "<!-- checked example -->"; ++at) {
+        if (lines[at] != "<!-- checked notes -->") continue;
+        const std::string where = "line " + std::to_string(at + 1) + ": ";
+        ++at;
+        while (at < lines.size() && lines[at].empty()) ++at;
+        const std::string command = "    $ build/sumerr-compare ";
+        const std::string quiet = " > /dev/null";
+        if (at == lines.size() || !lines[at].starts_with(command) || !lines[at].ends_with(quiet)) {
+            problems.push_back(where + "the notes block must begin with \"" + command + "NAME" + quiet + "\"");
+            return;
+        }
+        example.file_name = lines[at].substr(command.size(), lines[at].size() - command.size() - quiet.size());
+        for (++at; at < lines.size() && lines[at].starts_with("    "); ++at) example.notes += lines[at].substr(4) + "\n";
+        return;
+    }
+}
+
 readme_text parse_readme() {
     const std::vector<std::string> lines = readme_lines();
     readme_text text;
@@ -103,6 +133,7 @@ readme_text parse_readme() {
             continue;
         }
         for (const std::string& d : data) example.data_file += d + "\n";
+        read_notes_block(lines, at, example, text.problems);
         for (const std::string& e : expected) {
             if (e == "...") {
                 example.expected.push_back(e);
@@ -173,15 +204,26 @@ TEST(ReadmeExamples, EveryCheckedExampleIsWhatTheProgramWrites) {
         SCOPED_TRACE("README.md line " + std::to_string(example.line) + ": " +
                      example.data_file.substr(0, example.data_file.find('\n')));
         temp_folder dir;
-        dir.write("example.dat", example.data_file);
-        child_setup setup = sumerr_setup(dir.path().string(), "example.dat\n");
+        dir.write(example.file_name, example.data_file);
+        // The companion first, as README advises: its notes are the ones shown.
+        child_setup compare;
+        compare.args = {SUMERR_COMPARE_BINARY, example.file_name};
+        compare.directory = dir.path().string();
+        compare.env = {sanitizer_env()};
+        compare.timeout_seconds = 300;
+        const child_result compared = run_child(compare);
+        EXPECT_EQ(compared.exit_status, 0) << compared.err;
+        EXPECT_EQ(compared.err, example.notes) << "sumerr-compare's notes";
+        EXPECT_EQ(dir.read(example.file_name), example.data_file);
+
+        child_setup setup = sumerr_setup(dir.path().string(), example.file_name + "\n");
         setup.timeout_seconds = 300;
         const child_result result = run_child(setup);
         ASSERT_FALSE(result.timed_out);
         ASSERT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(result.err, "");
 
-        const file_records records = split_records(dir.read("example.dat"));
+        const file_records records = split_records(dir.read(example.file_name));
         EXPECT_TRUE(records.ends_in_line_end);
         EXPECT_TRUE(records_match(example.expected, 0, records.text, 0))
             << "the file after the run, between bars:\n"

@@ -31,6 +31,10 @@ std::string_view string_record_source::next_record_or_fail(bool free_form, int f
 
 void string_record_source::fail(int number) { throw read_failure{number}; }
 
+void string_record_source::fail_at_value(int number, std::string_view chars) {
+    throw read_failure{number, std::string(chars)};
+}
+
 std::string_view string_record_source::rest_as_block() {
     if (next_ == records_.size()) return {};
     return std::string_view(text_).substr(starts_[next_]);

@@ -1,6 +1,7 @@
 // A record source over a string: records are the lines split on LF (a last
 // line without LF is still a record), with trailing CRs removed as a unit
-// does. fail(n) throws read_failure carrying n.
+// does. fail(n) throws read_failure carrying n (and fail_at_value the value's
+// characters too).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 struct read_failure {
     int number;
+    std::string value = {};  // the characters of a value that did not convert (fail_at_value)
 };
 
 class string_record_source : public record_source {
@@ -22,6 +24,7 @@ public:
     std::string_view next_record(bool free_form) override;
     std::string_view next_record_or_fail(bool free_form, int failure_at_end) override;
     [[noreturn]] void fail(int number) override;
+    [[noreturn]] void fail_at_value(int number, std::string_view chars) override;
     // The text from the next record on, its records counted as fetched
     // (free-form) when taken.
     std::string_view rest_as_block() override;

@@ -98,6 +98,45 @@ TEST(FailureReport, EachFailureEndsWithItsNumberedReport) {
     EXPECT_EQ(dir.read("empty.txt"), "") << "the empty data file stays empty";
 }
 
+// The program's preface comes before the whole report of a failed statement
+// (its system-text line too), once, and never before other reports.
+TEST(FailureReport, PrefaceComesFirstOnlyForFailedStatements) {
+    temp_folder dir;
+    const std::string empty = dir.write("empty.txt", "");
+    struct preface_case {
+        const char* what;
+        std::vector<std::string> commands;
+        int status;
+        std::string preface;  // "" for none
+        std::string first_report_line;
+    };
+    const preface_case cases[] = {
+        {"end of file", {"init", "preface", "open", empty, "read", "1", "fixed"}, 24, "preface 24\n",
+         "kavlib: severe (24): end-of-file during read, unit 1, file " + empty + "\r\r\n"},
+        {"array too large", {"init", "preface", "allocate", "1073741824"}, 179, "preface 179\n",
+         "kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"},
+        {"system error", {"init", "preface", "io-failure", "39", "-4", std::to_string(EIO)}, 39, "preface 39\n",
+         system_line(EIO)},
+        {"a failing preface", {"init", "preface-failing", "open", empty, "read", "1", "fixed"}, 179, "preface 24\n",
+         "kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"},
+        {"taken back", {"init", "preface", "preface-none", "allocate", "1073741824"}, 179, "",
+         "kavlib: severe (179): Cannot allocate array - overflow on array size calculation.\r\r\n"},
+        {"a processor exception", {"init", "preface", "segv"}, 157, "",
+         "kavlib: severe (157): Program Exception - access violation\r\r\n"},
+        {"a report of its own", {"init", "preface", "report", "41"}, 41, "",
+         "kavlib: severe (41): insufficient virtual memory\r\r\n"},
+    };
+    for (const preface_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const child_result r = run_probe(c.commands);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.err.substr(0, c.preface.size()), c.preface);
+        const std::string report = r.err.substr(c.preface.size());
+        EXPECT_EQ(report.substr(0, c.first_report_line.size()), c.first_report_line) << r.err;
+        EXPECT_EQ(report.find("preface"), std::string::npos) << "once";
+    }
+}
+
 TEST(FailureReport, RefusedOpensByReason) {
     temp_folder dir;
     dir.write("plain.txt", "x\n");

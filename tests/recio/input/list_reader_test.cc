@@ -19,14 +19,17 @@ namespace {
 
 constexpr std::int32_t true_word = -1;  // all bits set
 
-// One whole statement over `source`; the failure number, 0 when none.
-int read_statement(list_scan_state& state, record_source& source, const std::vector<list_item>& items) {
+// One whole statement over `source`; the failure number, 0 when none, and
+// the value named by a conversion failure into `failed_value`.
+int read_statement(list_scan_state& state, record_source& source, const std::vector<list_item>& items,
+                   std::string* failed_value = nullptr) {
     try {
         begin_list_read(state, source);
         for (const list_item& item : items) read_list_item(state, source, item);
         end_list_read(state);
         return 0;
     } catch (const read_failure& f) {
+        if (failed_value != nullptr) *failed_value = f.value;
         return f.number;
     }
 }
@@ -217,6 +220,7 @@ struct list_outcome {
     int failure;
     std::vector<binary32> terms;
     std::size_t records;  // records fetched
+    std::string failed_value = {};  // named by a failure 64
 };
 
 list_outcome read_list(const std::string& input, std::size_t count, bool allow_quick_path) {
@@ -224,7 +228,7 @@ list_outcome read_list(const std::string& input, std::size_t count, bool allow_q
     string_record_source source(input);
     list_scan_state state;
     state.allow_quick_path = allow_quick_path;
-    o.failure = read_statement(state, source, {binary32_array_item(o.terms.data(), o.terms.size())});
+    o.failure = read_statement(state, source, {binary32_array_item(o.terms.data(), o.terms.size())}, &o.failed_value);
     o.records = source.records_fetched();
     return o;
 }
@@ -235,7 +239,10 @@ list_outcome read_converted_list(const std::string& input, std::size_t count) {
     std::vector<double> elements(count, static_cast<double>(unchanged));
     string_record_source source(input);
     const binary32_rule rule;
-    list_outcome o{read_statement(source, {converted_array_item(elements.data(), count, rule)}), {}, 0};
+    list_scan_state state;
+    std::string failed_value;
+    list_outcome o{read_statement(state, source, {converted_array_item(elements.data(), count, rule)}, &failed_value),
+                   {}, 0, failed_value};
     for (const double e : elements) o.terms.push_back(static_cast<binary32>(e));
     o.records = source.records_fetched();
     return o;
@@ -264,10 +271,12 @@ void check_lists(const std::vector<list_case>& cases) {
         EXPECT_EQ(general.failure, quick.failure) << "the general scan alone";
         EXPECT_EQ(bits_of(general.terms), bits_of(quick.terms)) << "the general scan alone";
         EXPECT_EQ(general.records, quick.records) << "the general scan alone";
+        EXPECT_EQ(general.failed_value, quick.failed_value) << "the general scan alone";
         const list_outcome converted = read_converted_list(c.input, c.expected.size());
         EXPECT_EQ(converted.failure, quick.failure) << "a converted array";
         EXPECT_EQ(bits_of(converted.terms), bits_of(quick.terms)) << "a converted array";
         EXPECT_EQ(converted.records, quick.records) << "a converted array";
+        EXPECT_EQ(converted.failed_value, quick.failed_value) << "a converted array";
     }
 }
 
@@ -334,6 +343,43 @@ TEST(ListReaderValues, DataListTable) {
         {"1\n\nT 3", {1.0f, u, u}, 64},
         {"1,\n\n,\n3", {1.0f, u, 3.0f}, 0},
     });
+}
+
+// A value that does not convert (64) is named to the source as it stands in
+// its record: the number, the repeat count with its asterisk, the logical or
+// quoted text where a number belongs, the pair where the count belongs.
+TEST(ListReaderValues, AValueThatDoesNotConvertIsNamed) {
+    struct named_case {
+        std::string input;
+        bool parameters;  // the count and the flag; otherwise three binary32 values
+        std::string value;
+    };
+    const named_case cases[] = {
+        {"3e9 F", true, "3e9"},         {"INF F", true, "INF"},       {"T F", true, "T"},
+        {"5 1.0", true, "1.0"},         {"5\n\n 1.5 T", true, "1.5"}, {"5 'T'", true, "'T'"},
+        {"(1,2) T", true, "(1,2)"},     {"(1, 2", true, "(1, 2"},     {"2*5", true, "5"},
+        {"2*T", true, "2*T"},           {"1 2 3e39", false, "3e39"},   {"1,-4e38,3", false, "-4e38"},
+        {"2*1e39", false, "1e39"},      {"2147483648*1", false, "2147483648*"},
+        {"1.5*2", false, "1.5*"},       {"1 2 'x y'", false, "'x y'"}, {"1\n\n.TRUE. 3", false, ".TRUE."},
+        {"1 nancy", false, "nancy"},
+    };
+    for (const named_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        if (c.parameters) {
+            std::int32_t n = 0, flag = 0;
+            string_record_source source(c.input);
+            list_scan_state state;
+            std::string value;
+            EXPECT_EQ(read_statement(state, source, {integer_item(n), logical_item(flag)}, &value), 64);
+            EXPECT_EQ(value, c.value);
+        } else {
+            const list_outcome o = read_list(c.input, 3, true);
+            EXPECT_EQ(o.failure, 64);
+            EXPECT_EQ(o.failed_value, c.value);
+            EXPECT_EQ(read_list(c.input, 3, false).failed_value, c.value) << "the general scan alone";
+            EXPECT_EQ(read_converted_list(c.input, 3).failed_value, c.value) << "a converted array";
+        }
+    }
 }
 
 TEST(ListReaderValues, EmptyArrayStillTakesOneRecord) {

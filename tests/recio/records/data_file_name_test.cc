@@ -47,6 +47,28 @@ TEST(DataFileName, PreparedNames) {
     }
 }
 
+// A name given as written is always a file's: the console names mean the
+// console only when typed; nothing is trimmed.
+TEST(DataFileName, NamesAsWrittenAreAlwaysFiles) {
+    struct name_case {
+        std::string written;
+        std::string name;
+    };
+    const name_case cases[] = {
+        {"con", "/home/u/con"},         {"CON.dat", "/home/u/CON.dat"}, {"user", "/home/u/user"},
+        {"conin$", "/home/u/conin$"},   {"CONOUT$", "/home/u/CONOUT$"}, {"err", "/home/u/err"},
+        {"Err.", "/home/u/Err."},       {" con ", "/home/u/ con "},     {"../d/con", "/home/d/con"},
+        {"/dev/../tmp/ERR", "/tmp/ERR"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE("written: [" + c.written + "]");
+        const prepared_name prepared = prepare_data_file_name_as_written(c.written, "/home/u");
+        EXPECT_EQ(prepared.device, console_device::none);
+        EXPECT_EQ(prepared.name, c.name);
+        EXPECT_EQ(prepared.open_as, c.written);
+    }
+}
+
 TEST(DataFileName, OnlyTheFirst256CharactersCount) {
     std::string kept(256, 'a');
     kept[0] = '/';
