@@ -96,6 +96,16 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         o.values_file = value;
         return "";
     }
+    if (name == "--column") {
+        if (o.column.given()) return "--column is given twice";
+        const std::string_view digits = std::string_view(value).substr(value.starts_with('-') ? 1 : 0);
+        const bool number = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+        if (number && !parse_whole<std::int64_t>(value, 1, INT64_MAX, o.column.number))
+            return "--column K counts the columns from 1";
+        if (value.empty()) return "--column needs a column: its number K (from 1) or its NAME in the header line";
+        if (!number) o.column.name = value;
+        return "";
+    }
     // --methods
     if (!parse_methods(value, o.methods)) return "--methods takes method keys separated by commas: " + method_keys();
     return "";
@@ -105,6 +115,7 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
     const bool generating = o.generate_count != 0;
+    if (o.column.given() && o.values_file.empty()) return "--column picks a column of the file of --values: no --values given";
     if (o.condition_sweep) {
         if (generating || o.condition != 0) return "--condition-sweep makes its own lists: no --generate or --condition";
         if (!o.values_file.empty()) return "--condition-sweep makes its own lists: no --values";
@@ -128,7 +139,7 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
 // Applies option `name` with `value`; returns a usage error or "".
 std::string apply_option(std::string_view name, const std::string& value, compare_options& o) {
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
-        name == "--condition-sweep")
+        name == "--condition-sweep" || name == "--column")
         return apply_input_option(name, value, o);
     if (name == "--format") {
         if (o.format_given) return "--format is given twice";
@@ -165,8 +176,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 
 bool takes_value(std::string_view name) {
     for (std::string_view option :
-         {"--csv", "--plot", "--plot-size", "--format", "--generate", "--condition", "--seed", "--values", "--methods",
-          "--condition-sweep"}) {
+         {"--csv", "--plot", "--plot-size", "--format", "--generate", "--condition", "--seed", "--values", "--column",
+          "--methods", "--condition-sweep"}) {
         if (name == option) return true;
     }
     return false;
