@@ -167,10 +167,7 @@ std::string read_entry(literal_scanner& s, const std::string& key, header_entrie
         e.shape = shape;
         return "";
     }
-    std::string unknown = "the key '";
-    unknown += shown_text(key);
-    unknown += "', which is none of 'descr', 'fortran_order' and 'shape'";
-    return unknown;
+    return "the key " + quoted_text(key) + ", which is none of 'descr', 'fortran_order' and 'shape'";
 }
 
 // The dictionary: "" when it holds the three entries, else what is wrong.
@@ -209,7 +206,7 @@ npy_header_reading check_entries(const header_entries& e, npy_header h) {
     if (d.size() == 3 && (d[0] == '<' || d[0] == '>') && d[1] == 'f') {
         for (const type_row& t : type_table) row = t.code == d[2] ? &t : row;
     }
-    if (row == nullptr) return refusal("holds values of dtype '" + shown_text(d) + "'" + types_read);
+    if (row == nullptr) return refusal("holds values of dtype " + quoted_text(d) + types_read);
     if (*e.fortran_order)
         return refusal("holds an array in Fortran order: only C order is read (numpy.ascontiguousarray gives one)");
     h.shape = *e.shape;
@@ -278,12 +275,15 @@ npy_header_reading read_npy_header(std::string_view start) {
     }
     // Version 1.0 and 2.0 headers are Latin-1, 3.0 UTF-8: the literals read
     // are ASCII in either.
-    const std::string_view text = start.substr(text_start, length);
+    std::string_view text = start.substr(text_start, length);
+    // numpy pads the dictionary with blanks up to its line end: what went
+    // wrong is shown without them.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
     literal_scanner s(text);
     header_entries e;
     const std::string problem = read_entries(s, e);
     if (!problem.empty())
         return refusal("has a malformed NumPy header: " + problem +
-                       (s.rest().empty() ? std::string(" at its end") : " at '" + shown_text(s.rest()) + "'"));
+                       (s.rest().empty() ? std::string(" at its end") : " at " + quoted_text(s.rest())));
     return check_entries(e, h);
 }

@@ -173,8 +173,8 @@ values_list npy_values_reader::finish() {
              msg::end_of_file);
     }
     if (error_.empty() && surplus_ > 0) {
-        fail("holds " + plural(surplus_, "byte", "bytes") + " after the " + std::to_string(header_.count) +
-                 " values of its shape " + shape_text(header_.shape) + ": it is no single array",
+        fail("has bytes after the " + std::to_string(header_.count) + " values of its shape " +
+                 shape_text(header_.shape) + ": it is no single array",
              msg::list_syntax);
     }
     const char* const stored = format_of(header_.type);

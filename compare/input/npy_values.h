@@ -42,7 +42,7 @@ private:
     std::uint64_t columns_ = 1;
     std::uint64_t picked_ = 0;  // the column read, from 0
     std::uint64_t items_ = 0;   // the array's values passed so far
-    std::uint64_t surplus_ = 0; // bytes after the last value
+    std::uint64_t surplus_ = 0;  // bytes after the last value
     unsigned char partial_[8] = {};
     std::size_t partial_size_ = 0;
     bool stopped_ = false;

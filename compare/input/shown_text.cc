@@ -56,6 +56,13 @@ std::string shown_text(std::string_view bytes, std::size_t characters) {
     return r;
 }
 
+std::string quoted_text(std::string_view bytes, std::size_t characters) {
+    std::string r(1, '\'');
+    r += shown_text(bytes, characters);
+    r += '\'';
+    return r;
+}
+
 bool is_printable_text(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);

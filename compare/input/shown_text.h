@@ -13,6 +13,9 @@
 // UTF-8 character) as \xHH. Only the bytes shown are looked at.
 std::string shown_text(std::string_view bytes, std::size_t characters = 40);
 
+// The same between single quotes, as messages quote a file's text: '1O'.
+std::string quoted_text(std::string_view bytes, std::size_t characters = 40);
+
 // True when every byte of `text` is printable as it is: printable ASCII, a
 // blank (space, tab, CR) or part of a whole printable UTF-8 character.
 bool is_printable_text(std::string_view text);

@@ -10,24 +10,25 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr int usage_status = 2;  // a table read without saying which column, a column it does not have
 
-std::string quoted(std::string_view text) { return "'" + shown_text(text) + "'"; }
-
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// A line with a NUL byte ends the reading wherever its end is (an endless
+// stream of zeros is never held whole), as soon as what its message shows is
+// settled: the field with the first NUL, which begins before it, shown to 40
+// characters of at most 4 bytes each.
+bool ends_without_its_end(std::string_view start) {
+    const std::size_t nul = start.find('\0');
+    return nul != std::string_view::npos && start.size() - nul >= 4 * 40;
+}
 
 }  // namespace
 
 bool text_values_reader::take(std::string_view bytes, bool last) {
     if (stopped_) return false;
-    if (!started_) {
-        started_ = true;
-        if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
-    }
     if (!carry_.empty()) {
         const std::size_t lf = bytes.find('\n');
         carry_.append(bytes.substr(0, lf));
-        // A line with a NUL byte ends the reading wherever its end is: an
-        // endless stream of zeros is never held whole.
-        if (lf == std::string_view::npos && !last && !holds_nul(carry_)) return true;
+        if (lf == std::string_view::npos && !last && !ends_without_its_end(carry_)) return true;
         const bool more = line(carry_);
         carry_.clear();
         if (!more || lf == std::string_view::npos) return more;
@@ -38,18 +39,18 @@ bool text_values_reader::take(std::string_view bytes, bool last) {
         bytes.remove_prefix(lf + 1);
     }
     if (bytes.empty()) return true;
-    if (last || holds_nul(bytes)) return line(bytes);
+    if (last || ends_without_its_end(bytes)) return line(bytes);
     carry_.assign(bytes);
     return true;
 }
 
 bool text_values_reader::line(std::string_view text) {
-    ++line_number_;
+    if (++line_number_ == 1 && text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     if (holds_nul(text)) {
         fields_.clear();
         list_fields(text, fields_);
         const auto field = std::find_if(fields_.fields.begin(), fields_.fields.end(), holds_nul);
-        return fail(line_text() + quoted(field == fields_.fields.end() ? text : *field) + " is not a number",
+        return fail(line_text() + quoted_text(field == fields_.fields.end() ? text : *field) + " is not a number",
                     msg::list_syntax);
     }
     const std::string_view content = without_comment(text);
@@ -67,9 +68,7 @@ bool text_values_reader::list_line(std::string_view content) {
     fields_.clear();
     list_fields(content, fields_);
     if (content_lines_ == 1 && is_header(content, fields_)) {
-        header_.assign(content);
-        header_line_ = line_number_;
-        notes_.push_back(line_text() + quoted(content) + " is a header: skipped");
+        skip_header(content);
         return true;
     }
     if (!error_.empty()) return go_on_for_a_table();  // only the shape matters now
@@ -77,12 +76,12 @@ bool text_values_reader::list_line(std::string_view content) {
     const std::string_view comma = comma_note_ != no_note ? std::string_view() : decimal_comma(content);
     if (!comma.empty()) {
         comma_note_ = notes_.size();
-        notes_.push_back(line_text() + quoted(comma) + " is two values: a comma separates values; write the decimal point");
+        notes_.push_back(line_text() + quoted_text(comma) + " is two values: a comma separates values; write the decimal point");
     }
     for (const std::string_view f : fields_.fields) {
         int status = 0;
         const std::string why = sink_.add_decimal(f, status);
-        if (!why.empty()) return defer(line_text() + quoted(f) + " " + why, status);
+        if (!why.empty()) return defer(line_text() + quoted_text(f) + " " + why, status);
     }
     return true;
 }
@@ -95,15 +94,11 @@ bool text_values_reader::first_column_line(std::string_view content) {
     fields_.clear();
     delimited_fields(content, delimiter_, fields_);
     const bool header = is_header(content, fields_);
-    if (header) {
-        header_.assign(content);
-        header_line_ = line_number_;
-        notes_.push_back(line_text() + quoted(content) + " is a header: skipped");
-    }
-    const std::string column = column_.name.empty() ? std::to_string(column_.number) : quoted(column_.name);
+    if (header) skip_header(content);
+    const std::string column = column_.name.empty() ? std::to_string(column_.number) : quoted_text(column_.name);
     if (!column_.name.empty()) {
         if (!header)
-            return fail("has no header line naming its columns (" + line_text() + quoted(content) +
+            return fail("has no header line naming its columns (" + line_text() + quoted_text(content) +
                             "): --column NAME needs one, --column K picks a column by its number",
                         usage_status);
         const auto named = std::find(fields_.fields.begin(), fields_.fields.end(), column_.name);
@@ -114,7 +109,7 @@ bool text_values_reader::first_column_line(std::string_view content) {
     } else if (static_cast<std::uint64_t>(column_.number) > fields_.fields.size()) {
         const std::size_t n = fields_.fields.size();
         return fail("has " + std::to_string(n) + (n == 1 ? " column" : " columns") + " (" + line_text() +
-                        quoted(content) + "): --column " + column + " is beyond them",
+                        quoted_text(content) + "): --column " + column + " is beyond them",
                     usage_status);
     } else {
         column_index_ = static_cast<std::size_t>(column_.number - 1);
@@ -136,8 +131,14 @@ bool text_values_reader::column_field() {
     const std::string why = sink_.add_decimal(f, status);
     if (why.empty()) return true;
     const bool comma = !decimal_comma(f).empty();
-    return fail(line_text() + quoted(f) + " " + why + (comma ? " (a decimal comma: write the decimal point)" : ""),
+    return fail(line_text() + quoted_text(f) + " " + why + (comma ? " (a decimal comma: write the decimal point)" : ""),
                 status);
+}
+
+void text_values_reader::skip_header(std::string_view content) {
+    header_.assign(content);
+    header_line_ = line_number_;
+    notes_.push_back(line_text() + quoted_text(content) + " is a header: skipped");
 }
 
 bool text_values_reader::fail(std::string error, int status) {
@@ -178,7 +179,7 @@ std::string text_values_reader::header_names(char delimiter) const {
     delimited_fields(header_, delimiter, names);
     std::string r;
     constexpr std::size_t shown = 10;
-    for (std::size_t i = 0; i < names.fields.size() && i < shown; ++i) r += (i > 0 ? ", " : "") + quoted(names.fields[i]);
+    for (std::size_t i = 0; i < names.fields.size() && i < shown; ++i) r += (i > 0 ? ", " : "") + quoted_text(names.fields[i]);
     if (names.fields.size() > shown) r += ", ...";
     return r;
 }

@@ -46,6 +46,7 @@ private:
     bool list_line(std::string_view content);
     bool first_column_line(std::string_view content);
     bool column_field();
+    void skip_header(std::string_view content);
     // An error that ends the reading at once.
     bool fail(std::string error, int status);
     // An error in a list, which a table (found later) outweighs: the reading
@@ -61,7 +62,6 @@ private:
     values_sink sink_;
     values_column column_;
     std::string carry_;  // the start of a line whose end has not come yet
-    bool started_ = false;
     bool stopped_ = false;
     std::int64_t line_number_ = 0;
     std::int64_t content_lines_ = 0;  // lines with anything besides blanks and a comment

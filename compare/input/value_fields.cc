@@ -147,9 +147,10 @@ std::string_view decimal_comma(std::string_view line) {
     walk_outside_quotes(line, [&](std::size_t i, bool quoted) {
         if (quoted || line[i] != ',' || i == 0 || i + 1 == line.size() || !is_digit(line[i - 1]) || !is_digit(line[i + 1]))
             return true;
-        // Digits on both sides up to a blank, a comma or the line's end,
-        // a sign before them: "1,25" and "-3,5", not "1,2.5" or "x1,2".
-        const auto ends = [](char c) { return is_blank(c) || c == ','; };
+        // Digits on both sides up to a blank or the line's end, a sign
+        // before them: "1,25" and "-3,5", not "1,2.5", "x1,2" or "1,2,3"
+        // (a list written with commas).
+        const auto ends = [](char c) { return is_blank(c); };
         std::size_t a = i, b = i + 1;
         while (a > 0 && is_digit(line[a - 1])) --a;
         if (a > 0 && (line[a - 1] == '-' || line[a - 1] == '+')) --a;

@@ -62,6 +62,6 @@ bool is_header(std::string_view line, const field_list& fields);
 
 // The first decimal comma of the line outside quotes, or "": a number
 // written with one ("1,5" in "1,5 2", "-2,25"): digits on both sides of a
-// comma, a sign before them, and a blank, another comma or the line's end
-// around them. "1,2.5" and "a1,2" are no such number.
+// comma, a sign before them, and a blank or the line's end around them.
+// "1,2.5", "a1,2" and "1,2,3" are no such number.
 std::string_view decimal_comma(std::string_view line);

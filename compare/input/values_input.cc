@@ -38,7 +38,7 @@ public:
                 reader_ = std::make_unique<npy_values_reader>(format_, column_);
             } else if (npy_name_) {
                 refusal_ = std::string("is no NumPy array file: ") +
-                           (first.empty() ? "it is empty" : "it begins with '" + shown_text(first, 6) + "'") +
+                           (first.empty() ? "it is empty" : "it begins with " + quoted_text(first, 6)) +
                            ", not with the magic string '\\x93NUMPY' of one";
                 return false;
             } else {
