@@ -166,7 +166,6 @@ bool npy_values_reader::fail(std::string error, int status) {
 }
 
 values_list npy_values_reader::finish() {
-    values_list r;
     if (error_.empty() && header_read_ && items_ < header_.count) {
         fail("ends after " + std::to_string(items_) + " of the " + std::to_string(header_.count) +
                  " values of its shape " + shape_text(header_.shape) + ": the file is cut short",
@@ -177,20 +176,12 @@ values_list npy_values_reader::finish() {
                  shape_text(header_.shape) + ": it is no single array",
              msg::list_syntax);
     }
+    std::vector<std::string> notes;
     const char* const stored = format_of(header_.type);
     if (header_read_ && sink_.count() > 0 && std::strcmp(stored, sink_.format().name) != 0) {
-        r.notes.push_back("holds " + std::string(header_.type_name) + " values, each rounded once to " +
-                          sink_.format().name + " (to nearest, ties to even): " + std::to_string(sink_.changed()) +
-                          " of " + std::to_string(sink_.count()) + " changed");
+        notes.push_back("holds " + std::string(header_.type_name) + " values, each rounded once to " +
+                        sink_.format().name + " (to nearest, ties to even): " + std::to_string(sink_.changed()) +
+                        " of " + std::to_string(sink_.count()) + " changed");
     }
-    if (!error_.empty()) {
-        r.error = error_;
-        r.status = status_;
-    } else if (sink_.count() == 0) {
-        r.error = "holds no numbers: nothing to compare";
-        r.status = msg::end_of_file;
-    } else {
-        sink_.move_into(r);
-    }
-    return r;
+    return sink_.finish(std::move(notes), error_, status_);
 }

@@ -195,26 +195,14 @@ std::string text_values_reader::table_refusal() const {
 }
 
 values_list text_values_reader::finish() {
-    values_list r;
-    r.notes = std::move(notes_);
-    if (!error_final_ && !column_.given() && content_lines_ >= 2 && table_delimiter() >= 0) {
-        r.error = table_refusal();
-        r.status = usage_status;
-        // A header over columns separated by commas says what its commas
-        // are: no decimal commas.
-        if (!header_.empty() && table_delimiters[static_cast<std::size_t>(table_delimiter())] == ',' &&
-            comma_note_ != no_note)
-            r.notes.erase(r.notes.begin() + static_cast<std::ptrdiff_t>(comma_note_));
-    } else if (!error_.empty()) {
-        r.error = error_;
-        r.status = status_;
-    } else if (sink_.count() == 0) {
-        r.error = "holds no numbers: nothing to compare";
-        r.status = msg::end_of_file;
-    } else {
-        sink_.move_into(r);
-    }
-    return r;
+    if (error_final_ || column_.given() || content_lines_ < 2 || table_delimiter() < 0)
+        return sink_.finish(std::move(notes_), error_, status_);
+    // A header over columns separated by commas says what its commas are:
+    // no decimal commas.
+    if (!header_.empty() && table_delimiters[static_cast<std::size_t>(table_delimiter())] == ',' &&
+        comma_note_ != no_note)
+        notes_.erase(notes_.begin() + static_cast<std::ptrdiff_t>(comma_note_));
+    return sink_.finish(std::move(notes_), table_refusal(), usage_status);
 }
 
 values_list parse_values(std::string_view text, const values_format& format, const values_column& column) {

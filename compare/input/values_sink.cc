@@ -83,7 +83,19 @@ std::string values_sink::add_exact(double v, int& status) {
     return "";
 }
 
-void values_sink::move_into(values_list& list) {
-    list.values = std::move(values_);
-    list.format_values = std::move(format_values_);
+values_list values_sink::finish(std::vector<std::string> notes, std::string error, int status) {
+    values_list r;
+    r.notes = std::move(notes);
+    if (error.empty() && count() == 0) {
+        error = "holds no numbers: nothing to compare";
+        status = msg::end_of_file;
+    }
+    if (!error.empty()) {
+        r.error = std::move(error);
+        r.status = status;
+        return r;
+    }
+    r.values = std::move(values_);
+    r.format_values = std::move(format_values_);
+    return r;
 }

@@ -34,8 +34,10 @@ public:
     std::int64_t changed() const { return changed_; }
     const values_format& format() const { return format_; }
 
-    // Moves the values into `list`.
-    void move_into(values_list& list);
+    // The end of a reading, with its notes: the error when there is one
+    // (with its status), "holds no numbers" (status 24) when no value came,
+    // else the values, moved out of the sink.
+    values_list finish(std::vector<std::string> notes, std::string error, int status);
 
 private:
     bool full(int& status) const;
