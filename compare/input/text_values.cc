@@ -15,9 +15,9 @@ bool holds_nul(std::string_view text) { return text.find('\0') != std::string_vi
 // A line with a NUL byte ends the reading wherever its end is (an endless
 // stream of zeros is never held whole), as soon as what its message shows is
 // settled: the field with the first NUL, which begins before it, shown to 40
-// characters of at most 4 bytes each.
-bool ends_without_its_end(std::string_view start) {
-    const std::size_t nul = start.find('\0');
+// characters of at most 4 bytes each. `nul` is where the first NUL of the
+// line's start stands, or npos.
+bool ends_without_its_end(std::string_view start, std::size_t nul) {
     return nul != std::string_view::npos && start.size() - nul >= 4 * 40;
 }
 
@@ -27,10 +27,16 @@ bool text_values_reader::take(std::string_view bytes, bool last) {
     if (stopped_) return false;
     if (!carry_.empty()) {
         const std::size_t lf = bytes.find('\n');
-        carry_.append(bytes.substr(0, lf));
-        if (lf == std::string_view::npos && !last && !ends_without_its_end(carry_)) return true;
+        const std::string_view added = bytes.substr(0, lf);
+        // Only the bytes added are looked at: a long line in many pieces is
+        // scanned once.
+        if (carry_nul_ == std::string::npos && added.find('\0') != std::string_view::npos)
+            carry_nul_ = carry_.size() + added.find('\0');
+        carry_.append(added);
+        if (lf == std::string_view::npos && !last && !ends_without_its_end(carry_, carry_nul_)) return true;
         const bool more = line(carry_);
         carry_.clear();
+        carry_nul_ = std::string::npos;
         if (!more || lf == std::string_view::npos) return more;
         bytes.remove_prefix(lf + 1);
     }
@@ -39,8 +45,10 @@ bool text_values_reader::take(std::string_view bytes, bool last) {
         bytes.remove_prefix(lf + 1);
     }
     if (bytes.empty()) return true;
-    if (last || ends_without_its_end(bytes)) return line(bytes);
+    const std::size_t nul = bytes.find('\0');
+    if (last || ends_without_its_end(bytes, nul)) return line(bytes);
     carry_.assign(bytes);
+    carry_nul_ = nul;
     return true;
 }
 

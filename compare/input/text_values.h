@@ -62,6 +62,7 @@ private:
     values_sink sink_;
     values_column column_;
     std::string carry_;  // the start of a line whose end has not come yet
+    std::size_t carry_nul_ = std::string::npos;  // where its first NUL byte stands
     bool stopped_ = false;
     std::int64_t line_number_ = 0;
     std::int64_t content_lines_ = 0;  // lines with anything besides blanks and a comment
