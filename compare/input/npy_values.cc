@@ -96,6 +96,7 @@ bool npy_values_reader::start(const npy_header& header) {
 }
 
 bool npy_values_reader::values(std::string_view bytes) {
+    if (bytes.empty()) return true;  // (an empty view may hold no pointer to copy from)
     const std::size_t size = header_.item_size;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = p + bytes.size();
