@@ -96,6 +96,16 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         o.values_file = value;
         return "";
     }
+    if (name == "--column") {
+        if (o.column.given()) return "--column is given twice";
+        const std::string_view digits = std::string_view(value).substr(value.starts_with('-') ? 1 : 0);
+        const bool number = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+        if (number && !parse_whole<std::int64_t>(value, 1, INT64_MAX, o.column.number))
+            return "--column K counts the columns from 1";
+        if (value.empty()) return "--column needs a column: its number K (from 1) or its NAME in the header line";
+        if (!number) o.column.name = value;
+        return "";
+    }
     // --methods
     if (!parse_methods(value, o.methods)) return "--methods takes method keys separated by commas: " + method_keys();
     return "";
@@ -105,6 +115,7 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
     const bool generating = o.generate_count != 0;
+    if (o.column.given() && o.values_file.empty()) return "--column picks a column of the file of --values: no --values given";
     if (o.condition_sweep) {
         if (generating || o.condition != 0) return "--condition-sweep makes its own lists: no --generate or --condition";
         if (!o.values_file.empty()) return "--condition-sweep makes its own lists: no --values";
@@ -128,7 +139,7 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
 // Applies option `name` with `value`; returns a usage error or "".
 std::string apply_option(std::string_view name, const std::string& value, compare_options& o) {
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
-        name == "--condition-sweep")
+        name == "--condition-sweep" || name == "--column")
         return apply_input_option(name, value, o);
     if (name == "--format") {
         if (o.format_given) return "--format is given twice";
@@ -165,8 +176,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 
 bool takes_value(std::string_view name) {
     for (std::string_view option :
-         {"--csv", "--plot", "--plot-size", "--format", "--generate", "--condition", "--seed", "--values", "--methods",
-          "--condition-sweep"}) {
+         {"--csv", "--plot", "--plot-size", "--format", "--generate", "--condition", "--seed", "--values", "--column",
+          "--methods", "--condition-sweep"}) {
         if (name == option) return true;
     }
     return false;
@@ -233,10 +244,20 @@ std::string compare_usage_text() {
            "like ARMA that sumerr takes for a series) is noted on standard error, before\n"
            "any failure report: run sumerr-compare first to see what sumerr will read.\n"
            "\n"
-           "  --values FILE          compare on a plain list of numbers instead (- for\n"
-           "                         standard input): numbers separated by blanks, tabs,\n"
-           "                         commas or line ends; # starts a comment; a first line\n"
-           "                         of words (a header) is skipped\n"
+           "  --values FILE          compare on the numbers of FILE instead: a file, - for\n"
+           "                         standard input, a pipe, a FIFO or <(cmd). Text: numbers\n"
+           "                         separated by blanks, tabs, commas or line ends; # starts\n"
+           "                         a comment; a first line none of whose fields begins as\n"
+           "                         a number does (a sign, a digit, a point) is a header,\n"
+           "                         skipped with a note; \"1.5\" is 1.5. A table (every\n"
+           "                         line the same number of fields, more than one,\n"
+           "                         separated by tabs, semicolons or commas) needs --column.\n"
+           "                         A NumPy .npy file of float16, float32 or float64 (1-D,\n"
+           "                         or a 2-D column) is read as the numbers it stores\n"
+           "  --column K|NAME        the column of --values to read: its number K (from 1) or\n"
+           "                         its NAME in the header line; the columns of text are\n"
+           "                         separated by the first of tab, semicolon and comma in\n"
+           "                         its first line, else by blanks\n"
            "  --methods LIST         show only these methods in the table and the plot,\n"
            "                         keys separated by commas: ordinary, compensated, kahan,\n"
            "                         neumaier, pairwise, sumk3, binary64, rounded_exact\n"
@@ -273,8 +294,12 @@ std::string compare_usage_text() {
            "cannot be written; otherwise the number of sumerr's failure report for the data\n"
            "file (for example 29: not found, 59 and 64: a value that cannot be read; outside\n"
            "binary32, 64 also for a value beyond the format's range or not finite). For\n"
-           "--values: 29 the file is not found, 30 it cannot be read, 59 a field that is not\n"
-           "a number, 64 a number beyond the format's range (outside binary32, or not finite).\n";
+           "--values: 29 the file is not found; 30 it cannot be read, or is a device that\n"
+           "never ends (/dev/zero); 59 a field that is not a number, or a .npy file that is\n"
+           "not read (its header, dtype, order or shape); 64 a number beyond the format's\n"
+           "range (outside binary32, or not finite); 24 no numbers at all (an empty file, a\n"
+           "header alone), or a .npy file cut short; 2 a table or a 2-D array without\n"
+           "--column, or a column it does not have.\n";
 }
 
 std::string compare_version_text() { return std::string("sumerr-compare ") + SUMERR_VERSION + "\n"; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/input/values_list.h"
 #include "compare/output/output_options.h"
 
 struct compare_options : output_options {
@@ -20,6 +21,9 @@ struct compare_options : output_options {
     // --values FILE: a plain list of numbers instead of a data file; "-" is
     // standard input.
     std::string values_file;
+    // --column K or NAME: the column of a table, or of a 2-D array, that
+    // --values reads.
+    values_column column;
     // --condition-sweep K [--seed S]: every method over generated lists of
     // condition numbers 10^0 to 10^K instead of a data file.
     int sweep_decades = -1;  // -1: no sweep

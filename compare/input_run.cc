@@ -1,10 +1,8 @@
 #include "compare/input_run.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "base/failure_number.h"
 #include "compare/input/file_text.h"
+#include "compare/input/values_input.h"
 #include "compare/input/values_list.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
@@ -40,21 +38,13 @@ comparison_row format_list_row(number_format format, const std::vector<double>& 
     return row;
 }
 
-comparison read_values_and_compare(const std::string& file, number_format format) {
+comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column) {
     const std::string name = file == "-" ? "standard input" : file;
-    const file_text text = read_file_text(file);
-    if (!text.read) {
-        char scratch[256];
-        error_line("cannot read " + name + ": " + system_text(text.error, scratch, sizeof scratch));
-        end_process(text.not_found ? msg::file_not_found : msg::open_failure);
-    }
-    values_list list = parse_values(text.bytes, values_format_of(format));
-    if (list.error.empty() && std::max(list.values.size(), list.format_values.size()) > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        list.error = "more values than a list can hold";
-        list.status = msg::input_conversion;
-    }
+    values_list list = read_values_file(file, name, values_format_of(format), column);
+    // The notes first: they often say why an error follows.
+    for (const std::string& note : list.notes) error_line("note: " + note);
     if (!list.error.empty()) {
-        error_line(name + " " + list.error);
+        error_line(list.error);
         end_process(list.status);
     }
     comparison c;

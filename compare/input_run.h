@@ -4,14 +4,17 @@
 #include <string>
 
 #include "compare/input/decimal_in_format.h"
+#include "compare/input/values_list.h"
 #include "compare/rows/comparison.h"
 
-// Reads the list of numbers in `file` ("-": standard input) and compares the
-// methods on it, as on a data list of those values. A field that is not a
-// number ends the process with a line naming it and status 59 (64 for a
-// number beyond binary32's range); a file that cannot be read, with 29 (not
-// found) or 30.
-comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32);
+// Reads the numbers of `file` ("-": standard input), a list, one column of
+// a table or a NumPy array (compare/input/values_input.h), and compares the
+// methods on them, as on a data list of those values. The notes of the
+// reading go to standard error first; a file that is not read ends the
+// process with a line saying why and its status (29, 30, 59, 64, 24 for no
+// numbers at all, 2 for a table or an array whose column is not picked).
+comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32,
+                                   const values_column& column = {});
 
 // How a decimal becomes a value of `format` (decimal_in_format.h).
 values_format values_format_of(number_format format);

@@ -1,32 +1,48 @@
-// sumerr-compare --values: a plain list of decimal numbers, as scripts and
-// spreadsheets write them.
+// sumerr-compare --values: what reading a file of numbers gives, whatever its
+// kind (a list of decimal numbers, a table, a NumPy array), and the reader
+// the file's bytes are handed to.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/arithmetic.h"
-#include "compare/input/decimal_in_format.h"
+
+// --column: which column of a table or of a 2-D array is read.
+struct values_column {
+    std::int64_t number = 0;  // 1 for the first; 0 when picked by name, or not picked
+    std::string name;         // a name of the table's header line, or ""
+    bool given() const { return number > 0 || !name.empty(); }
+};
 
 struct values_list {
     std::vector<binary32> values;
-    // The values in another format than binary32 (values_format), each the
-    // decimal text rounded once to it, held in binary64; `values` is empty.
+    // The values in another format than binary32 (values_format), held in
+    // binary64; `values` is empty.
     std::vector<double> format_values;
-    // Empty when every field is read; otherwise the reason, naming the line
-    // and the text, and the exit status for it (59: not a number; 64: a
-    // number beyond binary32's range, as sumerr numbers those failures).
+    // What was read differently from how it was most likely meant, or not at
+    // all (a header skipped, a decimal comma, an array's values rounded):
+    // each "line 1: ..." or a sentence about the file; written before
+    // anything else, also when an error follows.
+    std::vector<std::string> notes;
+    // Empty when the file is read; otherwise why not, in words that follow
+    // the file's name ("line 3: 'x' is not a number", "is a table of 2
+    // columns ...", "holds no numbers"), and the exit status for it.
     std::string error;
     int status = 0;
 };
 
-// Numbers separated by blanks, tabs, commas or line ends (a run of them is one
-// separator); "#" starts a comment that runs to the line's end; the first
-// line with a field is a header and skipped when none of its fields is a
-// number. Each number is rounded to binary32 by sumerr's rule for data
-// values (decimal_to_binary32: to binary64, then to binary32).
-// For another format, each number is the decimal rounded once to it; a
-// number beyond its range is an error as beyond binary32's is.
-values_list parse_values(std::string_view text, const values_format& format = {});
+// Takes the bytes of one file in order and makes the list of them.
+class values_reader {
+public:
+    virtual ~values_reader() = default;
+    // The next bytes of the file; `last` when none follow (the bytes may be
+    // empty then). False once the reader needs nothing more: it has met what
+    // ends the reading (an error), and nothing more is read.
+    virtual bool take(std::string_view bytes, bool last) = 0;
+    // After the last bytes, or after take returned false: the list, or why
+    // there is none.
+    virtual values_list finish() = 0;
+};

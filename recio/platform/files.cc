@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -218,6 +219,59 @@ opened_file open_read_only(const char* path) {
     if (!check_opened(result.fd, refusal)) return refusal;
     int error = 0;
     if (!clear_non_blocking(result.fd, error)) return failed_after_open(result.fd, error);
+    return result;
+}
+
+namespace {
+
+// Linux numbers its memory devices with major 1; minor 3 is /dev/null, whose
+// reads end at once. Every other character device that is no terminal keeps
+// giving bytes (zero, full, random, urandom), waits for ever (kmsg) or is no
+// text at all (mem, port).
+bool is_null_device(const struct stat& st) { return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3); }
+
+input_kind input_kind_of(int fd, const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return input_kind::regular;
+    if (S_ISCHR(st.st_mode) && !is_null_device(st) && isatty(fd) == 0) return input_kind::endless_device;
+    return input_kind::stream;
+}
+
+}  // namespace
+
+input_kind input_kind_of(int fd) {
+    struct stat st{};
+    if (retry_interrupted([&] { return fstat(fd, &st); }) != 0) return input_kind::stream;
+    return input_kind_of(fd, st);
+}
+
+opened_input open_input(const char* path) {
+    opened_input result;
+    // Without O_NONBLOCK only for a FIFO: a FIFO opened without waiting and
+    // read before its writer came reads as empty.
+    struct stat named{};
+    const bool fifo = retry_interrupted([&] { return stat(path, &named); }) == 0 && S_ISFIFO(named.st_mode);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? 0 : O_NONBLOCK);
+    result.fd = above_standard_streams(retry_interrupted([&] { return open(path, flags); }));
+    if (result.fd < 0) {
+        result.error = errno;
+        result.refusal = refusal_kind(result.error);
+        return result;
+    }
+    struct stat st{};
+    int error = 0;
+    if (retry_interrupted([&] { return fstat(result.fd, &st); }) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    }
+    if (error == 0 && clear_non_blocking(result.fd, error)) {
+        result.kind = input_kind_of(result.fd, st);
+        return result;
+    }
+    const opened_file refusal = failed_after_open(result.fd, error);
+    result.fd = -1;
+    result.error = refusal.error;
+    result.refusal = refusal.refusal;
     return result;
 }
 

@@ -75,6 +75,32 @@ opened_file open_existing(const char* path);
 // (EISDIR), a FIFO or a socket (ESPIPE), a device; the open never waits.
 opened_file open_read_only(const char* path);
 
+// What a file that is only read turned out to be, for a reader that takes
+// any input a shell can name: a regular file can be mapped; a stream (a pipe,
+// a FIFO, a terminal, a socket, a block device, the null device) is read
+// until its end; a character device that is neither a terminal nor the null
+// device (/dev/zero, /dev/urandom, /dev/kmsg) gives bytes for ever, or waits
+// for ever, and is never read.
+enum class input_kind { regular, stream, endless_device };
+
+struct opened_input {
+    int fd = -1;
+    input_kind kind = input_kind::stream;
+    int error = 0;                               // errno of the failure when fd < 0
+    open_refusal refusal = open_refusal::other;  // what the failure is, when fd < 0
+};
+
+// The kind of the file behind an open descriptor (standard input).
+input_kind input_kind_of(int fd);
+
+// Opens `path` for reading only (never created, truncated, locked or written)
+// and tells its kind. A FIFO is opened the way every reader opens one, waiting
+// for its writer (a pipe named /dev/fd/N or /dev/stdin already has one);
+// anything else opens without waiting. A directory is refused with EISDIR; an
+// endless device is opened, and its kind says so: the caller refuses it
+// before reading. Interrupted calls are repeated.
+opened_input open_input(const char* path);
+
 // One read or write moves at most this many bytes; longer transfers go in
 // chunks of this size.
 inline constexpr std::size_t max_transfer_bytes = 131072;

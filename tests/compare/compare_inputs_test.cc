@@ -1,10 +1,16 @@
 // sumerr-compare's other inputs as a program: --generate writes a new list
 // sumerr reads, never over a file; --values reads plain lists of numbers;
-// hazard notes fire on a table of data files and stay quiet on clean ones;
-// --csv - and --methods.
+// its first lines, tables and columns, streams and devices, and NumPy array
+// files numpy writes; hazard notes fire on a table of data files and stay
+// quiet on clean ones; --csv - and --methods.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,6 +162,186 @@ TEST(CompareValues, ErrorsNameTheLineAndTheText) {
     EXPECT_EQ(run_compare(dir, {"--values", "v.txt", "data.dat"}).exit_status, 2);
     EXPECT_EQ(run_compare(dir, {"--values", "v.txt", "--csv", "v.txt"}).exit_status, 2);
     EXPECT_EQ(dir.read("v.txt"), "1 2\n");
+}
+
+// Whole standard error, byte for byte: the notes, then the line that ends
+// the run, or nothing.
+TEST(CompareValues, FirstLinesTablesAndNoNumbers) {
+    temp_folder dir;
+    struct values_case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+        const char* block;  // the first line of the table's block, for a run that sums
+    } cases[] = {
+        {"digit first", "1O\n2\n3\n", {}, 59, "sumerr-compare: v.txt line 1: '1O' is not a number\n", ""},
+        {"two points", "1.2.3\n", {}, 59, "sumerr-compare: v.txt line 1: '1.2.3' is not a number\n", ""},
+        {"hexadecimal", "0x1p-3\n", {}, 59, "sumerr-compare: v.txt line 1: '0x1p-3' is not a number\n", ""},
+        {"NUL bytes", std::string("\0\0\n1\n", 5), {}, 59, "sumerr-compare: v.txt line 1: '\\x00\\x00' is not a number\n", ""},
+        {"a header", "value\n1\n2\n", {}, 0, "sumerr-compare: note: v.txt line 1: 'value' is a header: skipped\n",
+         "2 values: exact sum 3,"},
+        {"byte-order mark", "\xEF\xBB\xBF" "1\n2\n", {}, 0, "", "2 values: exact sum 3,"},
+        {"quoted", "\"1.5\";\"2.5\"\n", {"--column", "1"}, 0, "", "1 value: exact sum 1.5,"},
+        {"table", "t,value\n1,2.5\n2,3.5\n", {}, 2,
+         "sumerr-compare: note: v.txt line 1: 't,value' is a header: skipped\n"
+         "sumerr-compare: v.txt is a table: every line has 2 columns separated by commas, named by its header (line "
+         "1): 't', 'value'; pick one with --column K (K from 1 to 2) or --column NAME\n",
+         ""},
+        {"column by name", "t,value\n1,2.5\n2,3.5\n", {"--column", "value"}, 0,
+         "sumerr-compare: note: v.txt line 1: 't,value' is a header: skipped\n", "2 values: exact sum 6,"},
+        {"column by number", "1\t1e30\n2\t1\n3\t-1e30\n", {"--column=2"}, 0, "", "3 values: exact sum 1,"},
+        {"no such column", "t,value\n1,2.5\n", {"--column", "v"}, 2,
+         "sumerr-compare: note: v.txt line 1: 't,value' is a header: skipped\n"
+         "sumerr-compare: v.txt has no column named 'v' (its header names 't', 'value')\n",
+         ""},
+        {"decimal comma", "2,25 3,5\n", {}, 0,
+         "sumerr-compare: note: v.txt line 1: '2,25' is two values: a comma separates values; write the decimal "
+         "point\n",
+         "4 values: exact sum 35,"},
+        {"empty", "", {}, 24, "sumerr-compare: v.txt holds no numbers: nothing to compare\n", ""},
+        {"header alone", "x y\n# nothing else\n", {}, 24,
+         "sumerr-compare: note: v.txt line 1: 'x y' is a header: skipped\n"
+         "sumerr-compare: v.txt holds no numbers: nothing to compare\n",
+         ""},
+        {"a field that does not print", "1\n\x1b[31mred\n", {}, 59,
+         "sumerr-compare: v.txt line 2: '\\x1B[31mred' is not a number\n", ""},
+        {"a field of two megabytes", "1\n" + std::string(2 << 20, 'x') + "\n", {}, 59,
+         "sumerr-compare: v.txt line 2: '" + std::string(40, 'x') + "...' is not a number\n", ""},
+    };
+    for (const values_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("v.txt", c.text);
+        std::vector<std::string> args = {"--values", "v.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const child_result r = run_compare(dir, args);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (*c.block == '\0') {
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_NE(r.out.find("\n" + std::string(c.block)), std::string::npos) << r.out;
+        }
+    }
+    EXPECT_EQ(run_compare(dir, {"--values", "/dev/null"}).err,
+              "sumerr-compare: /dev/null holds no numbers: nothing to compare\n");
+    // --column belongs to --values and counts from 1.
+    dir.write("d.dat", "list\n1 F\n1\n");
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--column", "1", "d.dat"},
+                                                   {"--values", "v.txt", "--column", "0"},
+                                                   {"--values", "v.txt", "--column", "-2"},
+                                                   {"--values", "v.txt", "--column", "1", "--column", "x"},
+                                                   {"--condition-sweep", "1", "--column", "1"}}) {
+        const child_result r = run_compare(dir, wrong);
+        EXPECT_EQ(r.exit_status, 2) << wrong[1];
+        EXPECT_NE(r.err.find("--column"), std::string::npos) << r.err;
+    }
+}
+
+// Names that are no regular file are read as streams to their end; a device
+// that never ends is refused before anything is read. A file and a pipe of
+// the same bytes give the same results.
+TEST(CompareValues, StreamsAndDevices) {
+    temp_folder dir;
+    const std::string text = "# a list\nvalue\n1e30 1\n-1e30 0.5\n";
+    dir.write("v.txt", text);
+    const child_result from_file = run_compare(dir, {"--values", "v.txt", "--csv", "-"});
+    ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
+    compare_child piped;
+    piped.stdin_text = text;
+    for (const char* name : {"-", "/dev/stdin"}) {
+        SCOPED_TRACE(name);
+        const child_result r = run_compare(dir, {"--values", name, "--csv", "-"}, piped);
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.out, from_file.out);
+        const std::string shown = std::string(name) == "-" ? "standard input" : name;
+        EXPECT_EQ(r.err, "sumerr-compare: note: " + shown + " line 2: 'value' is a header: skipped\n");
+    }
+
+    // A FIFO: the open waits for its writer, as every reader of one does.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::thread writer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int fd = -1;
+        while (fd < 0 && std::chrono::steady_clock::now() < until) {
+            fd = open(dir.file("fifo").c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO until the reader comes
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (fd < 0) return;
+        const std::string bytes = "1e30 1\n-1e30 0.5\n";
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    });
+    const child_result fifo = run_compare(dir, {"--values", "fifo"});
+    writer.join();
+    EXPECT_EQ(fifo.exit_status, 0) << fifo.err;
+    EXPECT_NE(fifo.out.find("\n4 values: exact sum 1.5,"), std::string::npos) << fifo.out;
+
+    // <(cmd), a pipe named /dev/fd/N.
+    child_setup shell;
+    shell.args = {"/bin/bash", "-c", "exec \"$0\" --values <(printf '1 2\\n3\\n')", SUMERR_COMPARE_BINARY};
+    shell.directory = dir.path().string();
+    shell.env = {sanitizer_env()};
+    shell.new_session = true;
+    shell.timeout_seconds = 120;
+    const child_result substituted = run_child(shell);
+    EXPECT_EQ(substituted.exit_status, 0) << substituted.err;
+    EXPECT_NE(substituted.out.find("\n3 values: exact sum 6,"), std::string::npos) << substituted.out;
+
+    const std::string endless =
+        ": a character device, whose bytes never end (as /dev/zero's and /dev/urandom's do): give a file, a pipe or "
+        "standard input\n";
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        const child_result r = run_compare(dir, {"--values", device});
+        EXPECT_EQ(r.exit_status, 30);
+        EXPECT_EQ(r.err, "sumerr-compare: cannot read " + std::string(device) + endless);
+    }
+    child_setup zeros;
+    zeros.args = {SUMERR_COMPARE_BINARY, "--values", "-"};
+    zeros.directory = dir.path().string();
+    zeros.env = {sanitizer_env()};
+    zeros.new_session = true;
+    zeros.stdin_fd = open("/dev/zero", O_RDONLY);
+    ASSERT_GE(zeros.stdin_fd, 0);
+    const child_result from_zeros = run_child(zeros);
+    close(zeros.stdin_fd);
+    EXPECT_EQ(from_zeros.exit_status, 30);
+    EXPECT_EQ(from_zeros.err, "sumerr-compare: cannot read standard input" + endless);
+    // Zeros through a pipe cannot be told by their kind: the first line of
+    // them ends the run at once, its bytes shown escaped.
+    shell.args = {"/bin/bash", "-c", "head -c 100000000 /dev/zero | exec \"$0\" --values -", SUMERR_COMPARE_BINARY};
+    const child_result piped_zeros = run_child(shell);
+    EXPECT_EQ(piped_zeros.exit_status, 59);
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "\\x00";
+    EXPECT_EQ(piped_zeros.err, "sumerr-compare: standard input line 1: '" + forty + "...' is not a number\n");
+    EXPECT_EQ(run_compare(dir, {"--values", "."}).err, "sumerr-compare: cannot read .: Is a directory\n");
+}
+
+// Arrays numpy writes, checked against exact fractions by a script
+// (tests/compare/npy_peer.py); a file named .npy that is none.
+TEST(CompareValues, NumpyArrayFiles) {
+    temp_folder dir;
+    dir.write("text.npy", "1\n2\n");
+    const child_result wrong = run_compare(dir, {"--values", "text.npy"});
+    EXPECT_EQ(wrong.exit_status, 59);
+    EXPECT_EQ(wrong.err,
+              "sumerr-compare: text.npy is no NumPy array file: it begins with '1\\n2\\n', not with the magic string "
+              "'\\x93NUMPY' of one\n");
+    const std::string python = "/usr/bin/python3";
+    if (access(python.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << python << " to write arrays with numpy";
+    child_setup probe;
+    probe.args = {python, "-c", "import numpy"};
+    if (run_child(probe).exit_status != 0) GTEST_SKIP() << "python3-numpy is not installed";
+    child_setup peer;
+    peer.args = {python, std::string(SUMERR_SOURCE_DIR) + "/tests/compare/npy_peer.py", SUMERR_COMPARE_BINARY,
+                 dir.path().string()};
+    peer.env = {sanitizer_env()};
+    peer.timeout_seconds = 300;
+    const child_result r = run_child(peer);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
 }
 
 TEST(CompareHazards, ANoteForEachHazard) {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/narrow_rounding.h"
-#include "compare/input/values_list.h"
+#include "compare/input/decimal_in_format.h"
 #include "compare/methods/format_arithmetic.h"
 #include "compare/methods/format_rounding.h"
 #include "compare/methods/format_series_terms.h"
