@@ -2,6 +2,7 @@
 
 #include "base/failure_number.h"
 #include "compare/input/hazard_notes.h"
+#include "compare/input/shown_text.h"
 #include "recio/convert/decimal_to_binary.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "compare/input/shown_text.h"
 #include "recio/convert/decimal_to_binary.h"
 #include "recio/input/data_file.h"
 
@@ -271,24 +272,6 @@ std::size_t values_after_count_line(line_walk& walk) {
 }
 
 }  // namespace
-
-std::string shown_text(std::string_view text) {
-    constexpr std::size_t longest = 40;
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == longest) return shown + "...";
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += text[i];
-        } else {
-            shown += "\\x";
-            shown += hex[byte >> 4];
-            shown += hex[byte & 15];
-        }
-    }
-    return shown;
-}
 
 std::int64_t list_items_after_count_line(std::string_view file) {
     line_walk walk(file);

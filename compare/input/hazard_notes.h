@@ -37,7 +37,3 @@ std::vector<std::string> hazard_notes(std::string_view file, const plain_values_
 // between blanks and commas, a null between two commas, r*value as r
 // items), up to a slash or a line that is no list of values.
 std::int64_t list_items_after_count_line(std::string_view file);
-
-// Text of a file as a message shows it: each byte that is not printable
-// ASCII as \xHH, and no more than 40 characters of the text, "..." after.
-std::string shown_text(std::string_view text);
