@@ -141,7 +141,7 @@ bool npy_values_reader::value(const unsigned char* item) {
             break;
         case npy_type::float32: {
             const auto v = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-            shown = v;
+            shown = static_cast<double>(v);
             why = sink_.add_binary32(v, status);
             break;
         }
