@@ -225,7 +225,9 @@ TEST(ExactFigures, SeriesFiguresAgainstTheirExactSums) {
         const binary128 all = partials + static_cast<binary128>(harmonic[k].terms - moving) * static_cast<binary128>(s);
         EXPECT_EQ(figures_of(harmonic[k]).ordinary_running_bound_ulps, static_cast<double>(all * 0x1p-5Q));
     }
-    if (decades >= 8) EXPECT_EQ(harmonic[7].magnitudes, 18.997896479461851);
+    if (decades >= 8) {
+        EXPECT_EQ(harmonic[7].magnitudes, 18.997896479461851);
+    }
     // The other formats' series likewise, their terms summed one by one.
     for (const number_format format : {number_format::fp16, number_format::bf16, number_format::fp64}) {
         SCOPED_TRACE(traits_of(format).name);
