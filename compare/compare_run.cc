@@ -243,7 +243,8 @@ void write_outputs(const comparison& c, const compare_options& options, const st
 std::string output_conflict(const compare_options& options) {
     // gnuplot takes the plot's name inside its own strings, which cannot hold
     // a line break (the CSV's name is never handed to it).
-    if (options.plot_file.find('\n') != std::string::npos) return "a file name with a line break cannot be handed to gnuplot";
+    if (options.plot_file.find('\n') != std::string::npos)
+        return "a file name with a line break cannot be handed to gnuplot";
     inputs_at_start = run_inputs(options);
     for (const std::string* out : {&options.csv_file, &options.plot_file}) {
         if (out->empty() || *out == "-") continue;

@@ -30,7 +30,8 @@ std::string run_gnuplot(const std::string& script, const output_options& options
                         std::span<const file_identity> inputs, output_result& written) {
     std::string picture;
     const auto limit_ms = static_cast<long long>(std::ceil(options.plot_time_limit * 1000));
-    const child_end end = run_with_input({"gnuplot"}, to_standard_output(script, options.plot_file), &picture, limit_ms);
+    const std::string input = to_standard_output(script, options.plot_file);
+    const child_end end = run_with_input({"gnuplot"}, input, &picture, limit_ms);
     if (!end.started) return "cannot run gnuplot: " + system_reason(end.error);
     if (end.timed_out)
         return "gnuplot did not finish within " + real_text(options.plot_time_limit, 6) +

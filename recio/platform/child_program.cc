@@ -174,8 +174,10 @@ child_end run_with_input(const std::vector<std::string>& args, std::string_view 
         spawned = posix_spawn_file_actions_adddup2(&actions, output_pipe[1], standard_output_fd);
     pid_t pid = -1;
     if (spawned == 0 && !signals.ready) spawned = EINVAL;
-    if (spawned == 0)
-        spawned = start_child(pid, [&] { return posix_spawnp(&pid, argv[0], &actions, &signals.attr, argv.data(), environ); });
+    if (spawned == 0) {
+        spawned = start_child(
+            pid, [&] { return posix_spawnp(&pid, argv[0], &actions, &signals.attr, argv.data(), environ); });
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(input_pipe[0]);
     if (output != nullptr) close(output_pipe[1]);
@@ -190,6 +192,7 @@ child_end run_with_input(const std::vector<std::string>& args, std::string_view 
     end.error = transfer(input_pipe[1], input, output_pipe[0], output, limit, end.timed_out);
     if (!wait_for_end(pid, limit, end.timed_out)) {
         end.error = errno;
+        reap_child(pid);  // forgotten all the same: its id must not be signalled later
         return end;
     }
     const int status = reap_child(pid);

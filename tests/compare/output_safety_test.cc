@@ -142,7 +142,8 @@ TEST(OutputTarget, LinkMadeDuringTheRunNeverReplacesAnInput) {
          "sumerr-compare: cannot write 'out.png': " + to_data},
         {"values file", {"--values", "v.txt", "--csv", "out.csv"}, "out.csv", "v.txt", "data.read@1=stop",
          "sumerr-compare: cannot write 'out.csv': it now leads to the file of --values, which is never written\n"},
-        {"link to a file removed meanwhile", {"d.dat", "--csv", "out.csv"}, "out.csv", "gone.csv", "output.write@1=stop",
+        {"link to a file removed meanwhile", {"d.dat", "--csv", "out.csv"}, "out.csv", "gone.csv",
+         "output.write@1=stop",
          "sumerr-compare: cannot write 'out.csv': it is a symbolic link to a file that does not exist\n"},
     };
     for (const link_case& c : cases) {
@@ -272,7 +273,11 @@ TEST(Leftovers, EverySignalAtEveryTemporary) {
         const char* report;  // the event named in report 200, or nullptr
     };
     const ending endings[] = {
-        {SIGINT, 130, "control-C"}, {SIGQUIT, 1, "control-BREAK"}, {SIGHUP, 2, "window-CLOSE"}, {SIGTERM, 143, nullptr}};
+        {SIGINT, 130, "control-C"},
+        {SIGQUIT, 1, "control-BREAK"},
+        {SIGHUP, 2, "window-CLOSE"},
+        {SIGTERM, 143, nullptr},
+    };
     for (const moment& m : moments) {
         for (const ending& e : endings) {
             SCOPED_TRACE(std::string(m.name) + ", signal " + std::to_string(e.signal));
