@@ -165,6 +165,13 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         o.plot_file = value;
         return "";
     }
+    if (name == "--plot-time-limit") {
+        const std::optional<double> seconds = decimal_to_binary64(value);
+        if (!seconds || !(*seconds > 0 && *seconds <= plot_time_limit_max))
+            return "--plot-time-limit needs a number of seconds above 0, up to " + std::to_string(plot_time_limit_max);
+        o.plot_time_limit = *seconds;
+        return "";
+    }
     // --plot-size
     if (!parse_size(value, o)) {
         return "--plot-size needs WIDTHxHEIGHT, from " + std::to_string(plot_width_min) + "x" +
@@ -176,8 +183,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 
 bool takes_value(std::string_view name) {
     for (std::string_view option :
-         {"--csv", "--plot", "--plot-size", "--format", "--generate", "--condition", "--seed", "--values", "--column",
-          "--methods", "--condition-sweep"}) {
+         {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
+          "--values", "--column", "--methods", "--condition-sweep"}) {
         if (name == option) return true;
     }
     return false;
@@ -272,6 +279,8 @@ std::string compare_usage_text() {
            "                         FILE ends in .svg or .png\n"
            "  --plot-size WxH        the plot's size in pixels (default 960x600, at least\n"
            "                         640x480)\n"
+           "  --plot-time-limit S    end gnuplot when it has not drawn the plot within S\n"
+           "                         seconds (default 60, up to 86400): status 38\n"
            "  --generate N           write NEW_FILE, a data list of N binary32 values (N up to\n"
            "                         10000000) with the condition number of --condition C\n"
            "                         (from 1 to 1e38), within a factor of 10 where binary32\n"

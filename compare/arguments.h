@@ -49,6 +49,9 @@ inline constexpr int plot_width_min = 640;
 inline constexpr int plot_height_min = 480;
 inline constexpr int plot_side_max = 10000;
 
+// The longest --plot-time-limit, in seconds: a day.
+inline constexpr int plot_time_limit_max = 86400;
+
 // The largest K of --condition-sweep: condition numbers up to 10^38, as far
 // as the list generator goes.
 inline constexpr int sweep_decades_max = 38;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/decade.h"
 #include "base/failure_number.h"
@@ -16,7 +17,10 @@
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/series_comparison.h"
+#include "recio/convert/decimal_to_binary.h"
+#include "recio/failure/error_stream.h"
 #include "recio/failure/failure_report.h"
+#include "recio/failure/process_end.h"
 #include "recio/input/data_file.h"
 #include "recio/platform/files.h"
 #include "recio/platform/output_file.h"
@@ -37,24 +41,69 @@ namespace {
     output_failure("cannot write " + what + ": " + system_text(error, scratch, sizeof scratch));
 }
 
-// True when the output name `out` leads to the file the data is read from,
-// by identity (device and inode), never by name: the data file by any name or
-// link, and also the file behind standard input when the data comes from
-// the console (CON, CONIN$; `--csv d.dat < d.dat`, `--csv /dev/stdin`).
-bool is_data_file(const char* out, const std::string& data_file) {
-    switch (prepare_data_file_name(data_file, "").device) {
-        case console_device::console:
-        case console_device::console_input: return names_open_file(out, standard_input_fd);
-        case console_device::console_output: return names_open_file(out, standard_output_fd);
-        case console_device::error_output: return names_open_file(out, standard_error_fd);
-        case console_device::none: break;
+// A file the run reads, by identity, and the words a message names it by.
+struct run_input {
+    file_identity id;
+    std::string what;
+};
+
+// The files the run reads, by identity, never by name: the data file by any
+// name or link, and the file behind standard input when the data comes from
+// the console (CON, CONIN$; `--csv d.dat < d.dat`, `--csv /dev/stdin`) or
+// --values reads it ("-"); the file of --values.
+std::vector<run_input> run_inputs(const compare_options& options) {
+    std::vector<run_input> inputs;
+    const auto add_descriptor = [&inputs](int fd, const char* what) {
+        file_identity id;
+        if (identity_of_descriptor(fd, id)) inputs.push_back({id, what});
+    };
+    const auto add_name = [&inputs](const std::string& name, const char* what) {
+        file_identity id;
+        if (identity_of_name(name.c_str(), id)) inputs.push_back({id, what});
+    };
+    if (!options.data_file.empty()) {
+        constexpr const char* data = "the data file";
+        switch (prepare_data_file_name(options.data_file, "").device) {
+            case console_device::console:
+            case console_device::console_input: add_descriptor(standard_input_fd, data); break;
+            case console_device::console_output: add_descriptor(standard_output_fd, data); break;
+            case console_device::error_output: add_descriptor(standard_error_fd, data); break;
+            case console_device::none: add_name(options.data_file, data); break;
+        }
     }
-    return same_existing_file(out, data_file.c_str());
+    if (!options.values_file.empty()) {
+        constexpr const char* values = "the file of --values";
+        if (options.values_file == "-") {
+            add_descriptor(standard_input_fd, values);
+        } else {
+            add_name(options.values_file, values);
+        }
+    }
+    return inputs;
 }
 
-bool is_values_file(const char* out, const std::string& values_file) {
-    if (values_file == "-") return names_open_file(out, standard_input_fd);
-    return same_existing_file(out, values_file.c_str());
+// The inputs as output_conflict found them, before the work.
+std::vector<run_input> inputs_at_start;
+
+bool names_input(const char* out, const run_input& input) {
+    file_identity id;
+    return identity_of_name(out, id) && id == input.id;
+}
+
+// What went wrong writing the output `name`, for its line.
+std::string written_problem(const std::string& name, const output_result& r, const std::vector<run_input>& inputs) {
+    const std::string quoted = "'" + name + "'";
+    switch (r.outcome) {
+        case output_write::written: break;
+        case output_write::is_input:
+            return "cannot write " + quoted + ": it now leads to " + inputs[r.input].what + ", which is never written";
+        case output_write::dangling_link:
+            return "cannot write " + quoted + ": it is a symbolic link to a file that does not exist";
+        case output_write::no_reader: return "cannot write " + quoted + ": no process reads this FIFO";
+        case output_write::failed: break;
+    }
+    char scratch[256];
+    return "cannot write " + quoted + ": " + system_text(r.error, scratch, sizeof scratch);
 }
 
 // The progress of a long run, one line on standard error rewritten in place,
@@ -68,7 +117,7 @@ public:
         shown_ = kind_of(standard_error_fd) == file_kind::terminal;
     }
     ~progress_line() {
-        if (written_) put("\r\033[K");
+        if (written_) put("\r\033[K", false);
     }
     void operator()(std::int32_t rows_done, std::int64_t terms_done) {
         if (!shown_) return;
@@ -78,14 +127,19 @@ public:
         std::snprintf(line, sizeof line, "\rsumerr-compare: %d of %d rows, %lld of %lld terms, %.3g terms per second ",
                       static_cast<int>(rows_done), static_cast<int>(rows_), static_cast<long long>(terms_done),
                       static_cast<long long>(total_), seconds > 0 ? static_cast<double>(terms_done) / seconds : 0.0);
-        put(line);
+        put(line, true);
         written_ = true;
     }
 
 private:
-    static void put(const std::string& text) {
+    // A report that ends the process meanwhile (Ctrl-C) comes before or
+    // after the write, never inside it, and begins on a line of its own.
+    static void put(const std::string& text, bool open) {
+        begin_record_write();
         int ignored = 0;
         write_all(standard_error_fd, text.data(), text.size(), ignored);
+        set_error_line_open(open);
+        end_record_write();
     }
     std::int32_t rows_;
     std::int64_t total_;
@@ -162,38 +216,43 @@ void write_outputs(const comparison& c, const compare_options& options) {
 }
 
 void write_outputs(const comparison& c, const compare_options& options, const std::string& table) {
+    // Written over the run's inputs as they are now, and as they were when
+    // the run began (one may have been renamed meanwhile).
+    std::vector<run_input> inputs = run_inputs(options);
+    inputs.insert(inputs.end(), inputs_at_start.begin(), inputs_at_start.end());
+    std::vector<file_identity> identities;
+    for (const run_input& i : inputs) identities.push_back(i.id);
     // "--csv -": standard output carries the CSV alone, for a script to read.
     const bool csv_to_standard_output = options.csv_file == "-";
     if (!csv_to_standard_output) write_standard_output(table);
-    int error = 0;
     if (csv_to_standard_output) {
         write_standard_output(comparison_csv(c));
     } else if (!options.csv_file.empty()) {
-        const std::string csv = comparison_csv(c);
-        if (!write_whole_file(options.csv_file.c_str(), csv, error)) write_failure("'" + options.csv_file + "'", error);
+        const output_result r = write_whole_file(options.csv_file.c_str(), comparison_csv(c), identities);
+        if (r.outcome != output_write::written) output_failure(written_problem(options.csv_file, r, inputs));
     }
     if (!options.plot_file.empty()) {
-        output_options plot_options = options;
-        if (csv_to_standard_output) plot_options.csv_file.clear();  // the plot is fed a temporary CSV
-        bool write_failed = false;
-        const std::string problem = draw_plot(c, plot_options, write_failed);
-        if (write_failed) output_failure(problem);
+        output_result r;
+        const std::string problem = draw_plot(c, options, identities, r);
         if (!problem.empty()) output_failure(problem + "; the plot '" + options.plot_file + "' is not drawn");
+        if (r.outcome != output_write::written) output_failure(written_problem(options.plot_file, r, inputs));
     }
 }
 
 std::string output_conflict(const compare_options& options) {
-    // gnuplot takes the names inside its own strings, which cannot hold a line break.
-    if (!options.plot_file.empty() &&
-        (options.plot_file.find('\n') != std::string::npos || options.csv_file.find('\n') != std::string::npos))
+    // gnuplot takes the plot's name inside its own strings, which cannot hold
+    // a line break (the CSV's name is never handed to it).
+    if (options.plot_file.find('\n') != std::string::npos)
         return "a file name with a line break cannot be handed to gnuplot";
+    inputs_at_start = run_inputs(options);
     for (const std::string* out : {&options.csv_file, &options.plot_file}) {
         if (out->empty() || *out == "-") continue;
-        if (!options.data_file.empty() && is_data_file(out->c_str(), options.data_file))
-            return "'" + *out + "' is the data file, which is never written";
-        // The file of --values, also when it is standard input: by identity.
-        if (!options.values_file.empty() && is_values_file(out->c_str(), options.values_file))
-            return "'" + *out + "' is the file of --values, which is never written";
+        for (const run_input& input : inputs_at_start) {
+            if (names_input(out->c_str(), input))
+                return "'" + *out + "' is " + input.what + ", which is never written";
+        }
+        if (is_dangling_link(out->c_str()))
+            return "'" + *out + "' is a symbolic link to a file that does not exist; give the file's own name";
     }
     if (!options.csv_file.empty() && options.csv_file == options.plot_file)
         return "--csv and --plot name the same file";

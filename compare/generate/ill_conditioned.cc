@@ -59,7 +59,10 @@ namespace {
 // most about 2^25 (3.4e7); from three values on (x, -x and a small one) any
 // condition up to binary32's range is possible, and 1e38 is reached.
 
-constexpr double top_exponent_max = 100;  // values stay below 2^101: sums of 10^7 of them fit binary32's range
+constexpr double top_exponent_max = 100;
+
+// How far the running sum surely falls with each cancelling value.
+constexpr double bits_per_step = 23;  // values stay below 2^101: sums of 10^7 of them fit binary32's range
 
 // A random binary32 value of magnitude in [2^(e-1), 2^e), either sign:
 // a 24-bit significand times a power of two, exact (e - 24 >= -149 keeps
@@ -101,7 +104,14 @@ std::vector<binary32> generate_once(std::int64_t n, double condition, list_rando
     }
     const std::int64_t steps = n - first_half;  // the cancelling values, the last one included
     for (std::int64_t i = 1; i < steps; ++i) {
-        const double e = top - b * static_cast<double>(i) / static_cast<double>(steps);
+        // The running sum follows r down by at most some 23 bits a step (each
+        // value is rounded to 24 bits), and before the last value it must be
+        // within 2^23 of the final sum (about 2^bottom), which that value then
+        // sets: r never stands higher than the remaining steps can bring down.
+        // A long list falls less than 23 bits a step anyway; a short one
+        // (5 values for 1e38) falls faster near its end.
+        const double linear = top - b * static_cast<double>(i) / static_cast<double>(steps);
+        const double e = std::min(linear, bottom + bits_per_step * static_cast<double>(steps - i));
         const binary32 r = random_value(random, static_cast<int>(std::lround(e)), false);
         take(rounded_to_binary32(difference(fixed_sum_of(r), sum)));
     }

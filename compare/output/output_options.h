@@ -15,6 +15,8 @@ struct output_options {
     plot_format plot = plot_format::none;
     int plot_width = 960;   // --plot-size WIDTHxHEIGHT, in pixels
     int plot_height = 600;
+    // --plot-time-limit SECONDS: how long gnuplot may take before it is ended.
+    double plot_time_limit = 60;
     // --condition-sweep: the comparison's rows are generated lists of rising
     // condition number, drawn as relative error against condition number.
     bool condition_sweep = false;

@@ -1,10 +1,13 @@
 #include "compare/output/plot.h"
 
+#include <cmath>
+
 #include "compare/output/csv.h"
+#include "compare/output/number_text.h"
 #include "compare/output/plot_script.h"
 #include "recio/platform/child_program.h"
 #include "recio/platform/files.h"
-#include "recio/platform/output_file.h"
+#include "recio/platform/leftovers.h"
 
 namespace {
 
@@ -23,33 +26,33 @@ std::string to_standard_output(std::string script, const std::string& plot_file)
     return script;
 }
 
-std::string run_gnuplot(const std::string& script, const std::string& plot_file, bool& write_failed) {
+std::string run_gnuplot(const std::string& script, const output_options& options,
+                        std::span<const file_identity> inputs, output_result& written) {
     std::string picture;
-    const child_end end = run_with_input({"gnuplot"}, to_standard_output(script, plot_file), &picture);
+    const auto limit_ms = static_cast<long long>(std::ceil(options.plot_time_limit * 1000));
+    const std::string input = to_standard_output(script, options.plot_file);
+    const child_end end = run_with_input({"gnuplot"}, input, &picture, limit_ms);
     if (!end.started) return "cannot run gnuplot: " + system_reason(end.error);
+    if (end.timed_out)
+        return "gnuplot did not finish within " + real_text(options.plot_time_limit, 6) +
+               " seconds (--plot-time-limit) and was ended";
     if (end.signal != 0) return "gnuplot was ended by signal " + std::to_string(end.signal);
     if (end.exit_status != 0) return "gnuplot failed (exit status " + std::to_string(end.exit_status) + ")";
     if (end.error != 0) return "cannot hand the script to gnuplot: " + system_reason(end.error);
-    int error = 0;
-    if (!write_whole_file(plot_file.c_str(), picture, error)) {
-        write_failed = true;
-        return "cannot write '" + plot_file + "': " + system_reason(error);
-    }
+    written = write_whole_file(options.plot_file.c_str(), picture, inputs);
     return "";
 }
 
 }  // namespace
 
-std::string draw_plot(const comparison& c, const output_options& options, bool& write_failed) {
-    write_failed = false;
-    if (!options.csv_file.empty())
-        return run_gnuplot(plot_script(c, options, options.csv_file), options.plot_file, write_failed);
+std::string draw_plot(const comparison& c, const output_options& options, std::span<const file_identity> inputs,
+                      output_result& written) {
     std::string csv_path;
     int error = 0;
     if (!write_temporary_file(comparison_csv(c), csv_path, error)) {
-        return "cannot write the plot's data to a temporary file: " + system_reason(error);
+        return "cannot write the plot's data to a temporary file (in $TMPDIR or /tmp): " + system_reason(error);
     }
-    const std::string problem = run_gnuplot(plot_script(c, options, csv_path), options.plot_file, write_failed);
-    remove_file(csv_path.c_str());
+    const std::string problem = run_gnuplot(plot_script(c, options, csv_path), options, inputs, written);
+    remove_temporary(csv_path);
     return problem;
 }

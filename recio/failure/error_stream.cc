@@ -1,5 +1,6 @@
 #include "recio/failure/error_stream.h"
 
+#include <atomic>
 #include <cstddef>
 
 #include "recio/failure/process_end.h"
@@ -28,4 +29,16 @@ void write_error_stream(std::string_view text) {
         expanded[used++] = c;
     }
     write_error_raw({expanded, used});
+}
+
+namespace {
+
+std::atomic<bool> line_open{false};
+
+}  // namespace
+
+void set_error_line_open(bool open) { line_open.store(open); }
+
+void end_open_error_line() {
+    if (line_open.exchange(false)) write_error_stream("\n");
 }

@@ -10,6 +10,7 @@
 #include "recio/failure/process_end.h"
 #include "recio/failure/traceback.h"
 #include "recio/platform/files.h"
+#include "recio/platform/leftovers.h"
 #include "recio/platform/memory.h"
 #include "recio/platform/unwind.h"
 
@@ -92,6 +93,7 @@ void report_failure(std::uint16_t number, const failure_values& values) {
     }
     // A report that ends the process owns that end before it writes a word.
     if (entry->level == severity::severe) claim_process_end();
+    end_open_error_line();
     build_and_write(number, *entry, values);
     if (entry->level == severity::severe) end_process(number);
 }
@@ -103,12 +105,14 @@ void report_severe(std::uint16_t number, const failure_values& values) {
 
 void report_statement_failure(std::uint16_t number, const failure_values& values) {
     claim_process_end();
+    end_open_error_line();
     run_failure_preface(number);
     report_severe(number, values);
 }
 
 void report_io_failure(std::uint16_t number, std::int32_t unit, const char* name, int system_error) {
     claim_process_end();
+    end_open_error_line();
     run_failure_preface(number);
     if (system_error != 0) {
         // The system's texts are short (the longest has some 50 characters);
@@ -138,6 +142,9 @@ void end_process(int status) {
         units_closing = true;
         // Reports made while the units close (28) carry no traceback.
         report_context = false;
+        // The companion's temporary files and its child go first: a unit
+        // failing to close ends the process at once.
+        end_leftovers();
         if (void (*close_units)() = unit_closer.load()) close_units();
     }
     // A nested end (a unit failing to close) exits at once with its own status.

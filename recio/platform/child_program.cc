@@ -9,12 +9,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 
 #include "recio/platform/files.h"
+#include "recio/platform/leftovers.h"
+#include "recio/platform/signals.h"
 
 extern char** environ;
 
 namespace {
+
+// How often a child that has closed its output but not ended is looked at.
+constexpr int linger_look_milliseconds = 10;
 
 // Spawn attributes that give the child a clean signal state.
 struct clean_signals {
@@ -36,11 +43,32 @@ struct clean_signals {
 
 namespace {
 
+// The moment a child has to end by, if it has one.
+class time_limit {
+public:
+    explicit time_limit(long long milliseconds)
+        : set_(milliseconds > 0), end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)) {}
+    // For poll: the milliseconds left (rounded up), 0 once past, -1 without a limit.
+    int poll_timeout() const {
+        if (!set_) return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+    }
+    bool is_set() const { return set_; }
+    bool passed() const { return poll_timeout() == 0; }
+
+private:
+    bool set_;
+    std::chrono::steady_clock::time_point end_;
+};
+
 // Hands `input` to the child's standard input and, when `output` is given,
 // collects its standard output, both at once (poll), so that neither side
-// waits for the other with a full pipe. Returns the first errno value of a
-// failed transfer, 0 when none failed. Closes both descriptors (-1: none).
-int transfer(int to_child, std::string_view input, int from_child, std::string* output) {
+// waits for the other with a full pipe; stops at the time limit
+// (`timed_out`). Returns the first errno value of a failed transfer, 0 when
+// none failed. Closes both descriptors (-1: none).
+int transfer(int to_child, std::string_view input, int from_child, std::string* output, const time_limit& limit,
+             bool& timed_out) {
     int first_error = 0;
     std::size_t sent = 0;
     if (input.empty()) {
@@ -50,9 +78,14 @@ int transfer(int to_child, std::string_view input, int from_child, std::string* 
     char chunk[65536];
     while (to_child >= 0 || from_child >= 0) {
         pollfd fds[2] = {{to_child, POLLOUT, 0}, {from_child, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        const int ready = poll(fds, 2, limit.poll_timeout());
+        if (ready < 0) {
             if (errno == EINTR) continue;
             first_error = errno;
+            break;
+        }
+        if (ready == 0) {
+            timed_out = true;
             break;
         }
         if (to_child >= 0 && fds[0].revents != 0) {
@@ -88,9 +121,35 @@ int transfer(int to_child, std::string_view input, int from_child, std::string* 
     return first_error;
 }
 
+// Waits until the child has ended, leaving it unreaped (reap_child follows).
+// At the time limit (also when the transfer ran into it: `timed_out` set
+// already) the child is killed and the wait goes on for its end. A child
+// that has closed its output is usually gone already; one that lingers is
+// looked at every few milliseconds until the limit. False with errno set when
+// the wait fails.
+bool wait_for_end(pid_t pid, const time_limit& limit, bool& timed_out) {
+    if (timed_out) kill_child(pid);
+    for (;;) {
+        const int options = WEXITED | WNOWAIT | (limit.is_set() && !timed_out ? WNOHANG : 0);
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, options) != 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (info.si_pid == pid) return true;
+        if (limit.passed()) {
+            kill_child(pid);
+            timed_out = true;
+        } else {
+            sleep_milliseconds(linger_look_milliseconds);
+        }
+    }
+}
+
 }  // namespace
 
-child_end run_with_input(const std::vector<std::string>& args, std::string_view input, std::string* output) {
+child_end run_with_input(const std::vector<std::string>& args, std::string_view input, std::string* output,
+                         long long time_limit_ms) {
     child_end end;
     int input_pipe[2];
     int output_pipe[2] = {-1, -1};
@@ -114,7 +173,11 @@ child_end run_with_input(const std::vector<std::string>& args, std::string_view 
     if (spawned == 0 && output != nullptr)
         spawned = posix_spawn_file_actions_adddup2(&actions, output_pipe[1], standard_output_fd);
     pid_t pid = -1;
-    if (spawned == 0) spawned = signals.ready ? posix_spawnp(&pid, argv[0], &actions, &signals.attr, argv.data(), environ) : EINVAL;
+    if (spawned == 0 && !signals.ready) spawned = EINVAL;
+    if (spawned == 0) {
+        spawned = start_child(
+            pid, [&] { return posix_spawnp(&pid, argv[0], &actions, &signals.attr, argv.data(), environ); });
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(input_pipe[0]);
     if (output != nullptr) close(output_pipe[1]);
@@ -125,13 +188,17 @@ child_end run_with_input(const std::vector<std::string>& args, std::string_view 
         return end;
     }
     end.started = true;
-    end.error = transfer(input_pipe[1], input, output_pipe[0], output);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            end.error = errno;
-            return end;
-        }
+    const time_limit limit(time_limit_ms);
+    end.error = transfer(input_pipe[1], input, output_pipe[0], output, limit, end.timed_out);
+    if (!wait_for_end(pid, limit, end.timed_out)) {
+        end.error = errno;
+        reap_child(pid);  // forgotten all the same: its id must not be signalled later
+        return end;
+    }
+    const int status = reap_child(pid);
+    if (status == -1) {
+        end.error = ECANCELED;  // the process is ending: the child was ended with it
+        return end;
     }
     if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "recio/platform/files.h"
+#include "recio/platform/leftovers.h"
 #include "recio/platform/output_file.h"
 
 namespace {
@@ -46,8 +47,8 @@ int name_without_replacing(const char* temporary, const char* path) {
 
 new_file_result create_new_file(const char* path, std::string_view bytes, int& error) {
     const std::string folder = folder_of(path);
-    std::string temporary = folder + "/.sumerr-compare-XXXXXX";
-    const int fd = above_standard_streams(mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    const int fd = create_temporary(folder + "/.sumerr-compare-XXXXXX", temporary);
     if (fd < 0) {
         error = errno;
         return new_file_result::failed;
@@ -55,19 +56,18 @@ new_file_result create_new_file(const char* path, std::string_view bytes, int& e
     const mode_t mask = umask(0);
     umask(mask);
     const mode_t mode = 0666 & ~mask;
-    const bool ok = write_and_close(fd, bytes, error, &mode);
-    if (ok) {
-        const int naming = name_without_replacing(temporary.c_str(), path);
-        if (naming == 0) {
-            sync_folder(folder);
-            return new_file_result::created;
-        }
-        unlink(temporary.c_str());
-        if (naming == EEXIST) return new_file_result::exists;
-        error = naming;
+    if (!write_and_close(fd, bytes, error, &mode)) {
+        remove_temporary(temporary);
         return new_file_result::failed;
     }
-    unlink(temporary.c_str());
+    const int naming = name_temporary(temporary, [&] { return name_without_replacing(temporary.c_str(), path); });
+    if (naming == 0) {
+        sync_folder(folder);
+        return new_file_result::created;
+    }
+    remove_temporary(temporary);
+    if (naming == EEXIST) return new_file_result::exists;
+    error = naming;
     return new_file_result::failed;
 }
 

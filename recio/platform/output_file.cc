@@ -9,18 +9,47 @@
 #include <string>
 
 #include "recio/platform/files.h"
+#include "recio/platform/leftovers.h"
 
 namespace {
 
-// The file an output name leads to: links followed, as an open would follow
-// them, so that the new file replaces the file the link points to and not
-// the link. A name that does not exist yet stays as it is.
-std::string followed(const char* path) {
+// The codes of a naming step (name_temporary) that are no errno values.
+constexpr int naming_is_input = -1;
+constexpr int naming_dangling = -2;
+
+// The name an output replaces: `path` itself, or where its symbolic links
+// lead. rename() never follows the last component of its target, so a link
+// there is resolved here, to the file an open would reach. Returns 0,
+// naming_dangling for a link that leads to nothing, or an errno value.
+int resolve_target(const char* path, std::string& target) {
+    struct stat st{};
+    if (lstat(path, &st) != 0) {
+        if (errno != ENOENT) return errno;
+        target = path;  // a new name
+        return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        target = path;
+        return 0;
+    }
     char* real = realpath(path, nullptr);
-    if (real == nullptr) return path;
-    std::string result = real;
+    if (real == nullptr) return errno == ENOENT ? naming_dangling : errno;
+    target = real;
     std::free(real);
-    return result;
+    return 0;
+}
+
+// The input `target` is, if it is one: its index into `inputs`.
+bool leads_to_input(const char* target, std::span<const file_identity> inputs, std::size_t& which) {
+    file_identity id;
+    if (!identity_of_name(target, id)) return false;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (inputs[i] == id) {
+            which = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The permissions a new file gets: those of the file it replaces, or 0666
@@ -33,17 +62,53 @@ mode_t permissions_for(const std::string& target) {
     return 0666 & ~mask;
 }
 
-// Creates a new file named after `pattern` (ending in XXXXXX), its name into
-// `path`. An interrupted attempt starts again from the pattern: a failed
-// mkostemp may have filled in the X's.
-int create_unique(const std::string& pattern, std::string& path) {
-    return retry_interrupted([&] {
-        path = pattern;
-        return mkostemp(path.data(), O_CLOEXEC);
-    });
+output_result failure(int error) { return {output_write::failed, error, 0}; }
+
+// Something that is not a regular file (a pipe, a terminal, /dev/null)
+// takes the bytes as a stream: there is nothing to replace. A FIFO without
+// a reader would hold the open for ever: it is opened without waiting and
+// refused instead (ENXIO), then the descriptor blocks again as a pipe does.
+output_result write_stream(const char* path, bool fifo, std::string_view bytes, std::span<const file_identity> inputs) {
+    const int fd = above_standard_streams(retry_interrupted(
+        [&] { return open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
+    if (fd < 0) {
+        if (fifo && errno == ENXIO) return {output_write::no_reader, 0, 0};
+        return failure(errno);
+    }
+    int error = 0;
+    const int flags = retry_interrupted([&] { return fcntl(fd, F_GETFL); });
+    if (flags < 0 || retry_interrupted([&] { return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) != 0) {
+        error = errno;
+        close_file(fd, error);
+        return failure(error);
+    }
+    file_identity id;
+    if (identity_of_descriptor(fd, id)) {
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (id != inputs[i]) continue;
+            close_file(fd, error);
+            return {output_write::is_input, 0, i};
+        }
+    }
+    if (!write_and_close(fd, bytes, error)) return failure(error);
+    return {};
 }
 
 }  // namespace
+
+bool identity_of_name(const char* path, file_identity& id) {
+    struct stat st{};
+    if (stat(path, &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+bool identity_of_descriptor(int fd, file_identity& id) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
 
 // Writes everything and closes `fd`, whatever happens; the first error
 // wins. A file that is to replace another (`mode` given) first gets that
@@ -66,68 +131,77 @@ bool write_and_close(int fd, std::string_view bytes, int& error, const mode_t* m
     return ok;
 }
 
-bool write_whole_file(const char* path, std::string_view bytes, int& error) {
-    // Something that is not a regular file (a pipe, a terminal, /dev/null)
-    // takes the bytes as a stream: there is nothing to replace.
+output_result write_whole_file(const char* path, std::string_view bytes, std::span<const file_identity> inputs) {
     struct stat st{};
-    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        const int fd = above_standard_streams(
-            retry_interrupted([&] { return open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY); }));
-        if (fd < 0) {
-            error = errno;
-            return false;
-        }
-        return write_and_close(fd, bytes, error);
-    }
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return write_stream(path, S_ISFIFO(st.st_mode), bytes, inputs);
     // The new contents go into a temporary file in the target's folder
     // (rename works within one file system only), synced, then renamed over
     // the target in one step: the target is the old file or the new one,
     // never a torn one, whenever the process or the system stops. On any
     // failure the temporary file is removed and the old file is left as it was.
-    const std::string target = followed(path);
+    std::string target;
+    int resolved = resolve_target(path, target);
+    if (resolved == naming_dangling) return {output_write::dangling_link, 0, 0};
+    if (resolved != 0) return failure(resolved);
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string pattern = folder + "." + base + ".XXXXXX";
     std::string temporary;
-    const int fd = above_standard_streams(create_unique(pattern, temporary));
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
+    const int fd = create_temporary(folder + "." + base + ".XXXXXX", temporary);
+    if (fd < 0) return failure(errno);
     const mode_t mode = permissions_for(target);
-    bool ok = write_and_close(fd, bytes, error, &mode);
-    if (ok && retry_interrupted([&] { return rename(temporary.c_str(), target.c_str()); }) != 0) {
-        error = errno;
-        ok = false;
+    int error = 0;
+    if (!write_and_close(fd, bytes, error, &mode)) {
+        remove_temporary(temporary);
+        return failure(error);
     }
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    // The check holds at the moment of the rename: the name is resolved
+    // again (another process may have made it a link meanwhile) and what it
+    // leads to compared with the inputs right before the rename, in one
+    // step with it as far as this process goes. A link made after the check
+    // is replaced itself, never followed (rename does not follow it).
+    std::size_t which = 0;
+    const int naming = name_temporary(temporary, [&] {
+        const int again = resolve_target(path, target);
+        if (again != 0) return again;
+        if (leads_to_input(target.c_str(), inputs, which)) return naming_is_input;
+        return retry_interrupted([&] { return rename(temporary.c_str(), target.c_str()); }) == 0 ? 0 : errno;
+    });
+    if (naming == 0) return {};
+    remove_temporary(temporary);
+    if (naming == naming_is_input) return {output_write::is_input, 0, which};
+    if (naming == naming_dangling) return {output_write::dangling_link, 0, 0};
+    return failure(naming);
 }
 
 bool same_existing_file(const char* a, const char* b) {
-    struct stat sa{}, sb{};
-    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    file_identity ia, ib;
+    return identity_of_name(a, ia) && identity_of_name(b, ib) && ia == ib;
 }
 
 bool names_open_file(const char* path, int fd) {
-    struct stat sp{}, sf{};
-    if (stat(path, &sp) != 0 || fstat(fd, &sf) != 0) return false;
-    return sp.st_dev == sf.st_dev && sp.st_ino == sf.st_ino;
+    file_identity ip, ifd;
+    return identity_of_name(path, ip) && identity_of_descriptor(fd, ifd) && ip == ifd;
+}
+
+bool is_dangling_link(const char* path) {
+    struct stat st{};
+    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && stat(path, &st) != 0 && errno == ENOENT;
 }
 
 bool write_temporary_file(std::string_view bytes, std::string& path, int& error) {
-    const char* folder = std::getenv("TMPDIR");
-    const std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/sumerr-compare-XXXXXX";
-    const int fd = above_standard_streams(create_unique(pattern, path));
-    if (fd < 0) {
-        error = errno;
-        return false;
+    const char* set = std::getenv("TMPDIR");
+    const std::string folders[] = {set != nullptr && *set != '\0' ? set : "/tmp", "/tmp"};
+    for (const std::string& folder : folders) {
+        if (&folder != folders && folder == folders[0]) break;  // $TMPDIR was /tmp
+        const int fd = create_temporary(folder + "/sumerr-compare-XXXXXX", path);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        if (write_and_close(fd, bytes, error)) return true;
+        remove_temporary(path);
     }
-    if (write_and_close(fd, bytes, error)) return true;
-    unlink(path.c_str());
     return false;
 }
-
-void remove_file(const char* path) { unlink(path); }

@@ -222,7 +222,18 @@ TEST(CompareProgram, CommandLine) {
         {{"data.txt", "--csv", "./data.txt"}, "'./data.txt' is the data file, which is never written"},
         {{"data.txt", "--csv", "x.svg", "--plot", "x.svg"}, "--csv and --plot name the same file"},
         {{"data.txt", "--plot", "a\nb.svg"}, "a file name with a line break cannot be handed to gnuplot"},
+        {{"data.txt", "--plot-time-limit", "0"}, "--plot-time-limit needs a number of seconds above 0, up to 86400"},
+        {{"data.txt", "--plot-time-limit=86400.5"},
+         "--plot-time-limit needs a number of seconds above 0, up to 86400"},
+        {{"data.txt", "--plot-time-limit", "1m"}, "--plot-time-limit needs a number of seconds above 0, up to 86400"},
+        // A link to nothing would make a file appear wherever it points.
+        {{"data.txt", "--csv", "dangling.csv"},
+         "'dangling.csv' is a symbolic link to a file that does not exist; give the file's own name"},
+        {{"data.txt", "--plot", "dangling.svg"},
+         "'dangling.svg' is a symbolic link to a file that does not exist; give the file's own name"},
     };
+    ASSERT_EQ(symlink("nowhere/new.csv", dir.file("dangling.csv").c_str()), 0);
+    ASSERT_EQ(symlink("new.svg", dir.file("dangling.svg").c_str()), 0);
     const file_state before = state_of(dir, "data.txt");
     for (const usage_case& u : usage) {
         SCOPED_TRACE(u.message);
@@ -232,6 +243,7 @@ TEST(CompareProgram, CommandLine) {
         EXPECT_EQ(r.err, "sumerr-compare: " + u.message + " (sumerr-compare --help shows the usage)\n");
     }
     expect_unchanged(before, state_of(dir, "data.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.svg"));
 
     const child_result help = run_compare(dir, {"--help"});
     EXPECT_EQ(help.exit_status, 0);

@@ -53,12 +53,17 @@ TEST(IllConditioned, TheLimitsOfBinary32) {
     const ill_conditioned_list two = generate_ill_conditioned(2, 1e30, 7);
     EXPECT_LE(two.condition, 0x1p25);
     EXPECT_GT(two.condition, 1e6);
-    // Three values reach any condition number asked for (x, -x, a small one).
-    for (const std::int64_t n : {3, 4, 1000}) {
-        for (const double c : {1e30, 1e38}) {
-            const double reached = generate_ill_conditioned(n, c, 7).condition;
-            EXPECT_GE(reached, c / 10) << n << " " << c;
-            EXPECT_LE(reached, c * 10) << n << " " << c;
+    // Three values reach any condition number asked for (x, -x, a small one),
+    // and so does every longer list: also the short ones whose cancelling
+    // values must fall more than 23 bits a step (5 values for 1e38 ended
+    // near 6e32 while their running sum was left far above the final sum).
+    for (const std::int64_t n : {3, 4, 5, 6, 7, 8, 9, 12, 1000}) {
+        for (const double c : {1e25, 1e30, 1e35, 1e38}) {
+            for (const std::uint64_t seed : {1u, 5u, 7u}) {
+                const double reached = generate_ill_conditioned(n, c, seed).condition;
+                EXPECT_GE(reached, c / 10) << n << " " << c << " seed " << seed;
+                EXPECT_LE(reached, c * 10) << n << " " << c << " seed " << seed;
+            }
         }
     }
 }

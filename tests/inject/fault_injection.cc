@@ -11,8 +11,13 @@
 //   SUMERR_FAULTS        up to four faults, separated by commas, each
 //                        FILE.FUNCTION@N=KIND: the N-th call (from 1) of
 //                        FUNCTION on FILE (data or output) fails with KIND,
-//                        one of EIO ENOSPC EDQUOT EINTR EAGAIN EBADF or
+//                        one of EIO ENOSPC EDQUOT EINTR EAGAIN EBADF,
 //                        short (a read or write of half the length asked)
+//                        stop (the process stops itself with SIGSTOP
+//                        before the call, which goes ahead once a test
+//                        has acted and continued it) or hang (the same
+//                        stop, after which the call never returns, as a
+//                        call on a server that does not answer)
 //   SUMERR_FAULT_COUNTS  a path: after every call on a watched file it holds
 //                        one line "FILE.FUNCTION COUNT" per function called
 //
@@ -31,6 +36,7 @@
 // sanitizer, whose own interceptors come next in line (dlsym RTLD_NEXT).
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -51,7 +57,9 @@ const char* const function_names[function_count] = {"open",  "read",  "write", "
 enum file_id { not_watched = 0, data_file = 1, output_file = 2, file_count = 3 };
 const char* const file_names[file_count] = {"", "data", "output"};
 
-constexpr int short_transfer = -1;  // a fault kind that is no errno
+constexpr int short_transfer = -1;  // fault kinds that are no errno
+constexpr int stop_process = -2;
+constexpr int hang_process = -3;
 
 struct fault {
     file_id file = not_watched;
@@ -78,7 +86,8 @@ long counts[file_count][function_count];
 int kind_named(const char* s, std::size_t len) {
     struct named { const char* name; int kind; };
     static const named kinds[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EINTR", EINTR},
-                                  {"EAGAIN", EAGAIN}, {"EBADF", EBADF},   {"short", short_transfer}};
+                                  {"EAGAIN", EAGAIN}, {"EBADF", EBADF},   {"short", short_transfer},
+                                  {"stop", stop_process},     {"hang", hang_process}};
     for (const named& k : kinds) {
         if (std::strlen(k.name) == len && std::strncmp(k.name, s, len) == 0) return k.kind;
     }
@@ -200,7 +209,10 @@ int count_call(file_id file, function_id function) {
     const long n = __atomic_add_fetch(&counts[file][function], 1, __ATOMIC_RELAXED);
     write_counts();
     for (int i = 0; i < fault_total; ++i) {
-        if (faults[i].file == file && faults[i].function == function && faults[i].n == n) return faults[i].kind;
+        if (faults[i].file != file || faults[i].function != function || faults[i].n != n) continue;
+        if (faults[i].kind != stop_process && faults[i].kind != hang_process) return faults[i].kind;
+        syscall(SYS_kill, syscall(SYS_getpid), SIGSTOP);
+        while (faults[i].kind == hang_process) syscall(SYS_pause);
     }
     return 0;
 }
