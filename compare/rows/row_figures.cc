@@ -66,17 +66,13 @@ void exact_figures(const comparison_row& row, row_figures& f) {
     const std::int64_t n = row.terms;
     const bound_format b = bounds_of(row.format);
     f.condition = condition_number(sum_x, s);
-    const double compensated = in_ulps(compensated_error_bound(n, sum_x, s, b), ulp_exponent);
-    const auto set = [&f](method m, double ulps) { f.bound_ulps[index_of(m)] = ulps; };
-    set(method::ordinary, in_ulps(ordinary_error_bound_any_n(n, sum_x, b), ulp_exponent));
-    set(method::compensated, compensated);
-    set(method::kahan, in_ulps(kahan_first_order_bound(sum_x, b), ulp_exponent));
-    set(method::neumaier, compensated);
-    set(method::pairwise, in_ulps(tree_error_bound(f.pairwise_depth, sum_x, b), ulp_exponent));
-    set(method::sum_k3, in_ulps(sum_k3_error_bound(n, sum_x, s, b), ulp_exponent));
-    set(method::binary64, in_ulps(wider_error_bound(n, sum_x, s, b), ulp_exponent));
-    // One rounding to nearest, of a sum that is a number.
-    set(method::rounded_exact, 0.5);
+    const bound_operands operands{n, sum_x, s, f.pairwise_depth};
+    for (std::size_t m = 0; m < method_count; ++m) {
+        // One rounding to nearest, of a sum that is a number: half an ulp
+        // (u |s| is the formula's, the form the condition sweep draws).
+        const bound_formula formula = method_table[m].bound;
+        f.bound_ulps[m] = formula == bound_formula::one_rounding ? 0.5 : in_ulps(bound_by(formula, operands, b), ulp_exponent);
+    }
     f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp_exponent);
     f.ordinary_running_bound_ulps =
         row.ordinary_partials_finite ? in_ulps(running_error_bound(magnitude_of(row.ordinary_partials), b), ulp_exponent)
