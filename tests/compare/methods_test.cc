@@ -340,10 +340,10 @@ TEST(UlpError, SpacingAtTheBoundaries) {
     };
     for (const spacing_case& c : spacing) {
         SCOPED_TRACE(exact_text(c.at));
-        EXPECT_TRUE(binary32_ulp(c.at) == c.ulp) << exact_text(binary32_ulp(c.at));
+        EXPECT_TRUE(ulp_of(c.at) == c.ulp) << exact_text(ulp_of(c.at));
     }
-    EXPECT_TRUE(std::isinf(static_cast<double>(binary32_ulp(static_cast<binary128>(inf)))));
-    EXPECT_TRUE(std::isnan(static_cast<double>(binary32_ulp(static_cast<binary128>(nan)))));
+    EXPECT_TRUE(std::isinf(static_cast<double>(ulp_of(static_cast<binary128>(inf)))));
+    EXPECT_TRUE(std::isnan(static_cast<double>(ulp_of(static_cast<binary128>(nan)))));
     EXPECT_EQ(error_in_ulps(1.0f, 1.0Q + 0x1p-25Q), -0.25);
     EXPECT_EQ(relative_error(1.0f, 0), std::numeric_limits<double>::infinity());
     EXPECT_EQ(relative_error(0.0f, 0), 0.0);
