@@ -50,27 +50,19 @@ static_assert(all_have(by_runs_too, &method_descriptor::takes_runs));
 static_assert(names_every_method_once(
     joined(joined(sumerr_sums, beside_sumerr), joined(by_runs_too, std::array{method::pairwise}))));
 
-// Small enough for the first-level cache, large enough that the per-block
-// work is nothing beside the per-term work.
-constexpr std::int32_t block_terms = 2048;
-
-// From 2^24 on consecutive indices share one binary32 and so one term
-// magnitude (series_runs.h).
-constexpr std::int64_t runs_from = std::int64_t{1} << 24;
-
 // Generates the stream of terms 1 .. 10^decades in blocks that never cross a
 // row's end nor 2^24, hands each block to `take`, and calls `row_done(k)`
 // after the block that ends row k. `make(first, count, out)` writes a
 // block's terms; by default series_terms does.
 template <class Take, class RowDone, class Make>
 void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&& make) {
-    binary32 block[block_terms];
+    binary32 block[series_block_terms];
     std::int64_t next = 1;
     for (std::int32_t k = 1; k <= decades; ++k) {
         const std::int64_t end = decade_end(k);
         while (next <= end) {
-            const std::int64_t block_end = next < runs_from ? std::min(end, runs_from - 1) : end;
-            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block_terms, block_end - next + 1));
+            const std::int64_t block_end = next < runs_begin ? std::min<std::int64_t>(end, runs_begin - 1) : end;
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, block_end - next + 1));
             make(next, count, block);
             take(block, next, count);
             next += count;
@@ -213,7 +205,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
         // A block from 2^24 on, with shortcuts, is written from runs, and
         // those runs go to Kahan's sum and SumK; every other block goes to
         // them term by term.
-        const auto by_runs = [shortcuts](std::int64_t first) { return shortcuts && first >= runs_from; };
+        const auto by_runs = [shortcuts](std::int64_t first) { return shortcuts && first >= runs_begin; };
         term_runs runs;
         stream_series(
             decades,
