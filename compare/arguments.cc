@@ -47,7 +47,7 @@ bool parse_methods(std::string_view text, std::array<bool, method_count>& shown)
         const std::size_t comma = text.find(',');
         const std::string_view key = text.substr(0, comma);
         std::size_t m = 0;
-        while (m < method_count && key != method_name[m].key) ++m;
+        while (m < method_count && key != method_table[m].key) ++m;
         if (m == method_count) return false;
         shown[m] = true;
         if (comma == std::string_view::npos) return true;
@@ -57,7 +57,7 @@ bool parse_methods(std::string_view text, std::array<bool, method_count>& shown)
 
 std::string method_keys() {
     std::string keys;
-    for (const method_names& n : method_name) keys += std::string(keys.empty() ? "" : ",") + n.key;
+    for (const method_descriptor& d : method_table) keys += std::string(keys.empty() ? "" : ",") + d.key;
     return keys;
 }
 

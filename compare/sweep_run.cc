@@ -37,7 +37,7 @@ std::string sweep_table(const comparison& c, const compare_options& o, std::uint
     std::string header;
     append_right(header, "condition", 11);
     for (std::size_t m = 0; m < method_count; ++m) {
-        if (o.methods[m]) append_right(header, method_name[m].key, 13);
+        if (o.methods[m]) append_right(header, method_table[m].key, 13);
     }
     t += header + "\n";
     for (const comparison_row& row : c.rows) {

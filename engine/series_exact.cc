@@ -30,7 +30,6 @@
 namespace {
 
 constexpr std::int32_t piece_terms = 1 << 24;
-constexpr std::int32_t runs_begin = 1 << 24;
 
 typedef double lanes_d __attribute__((vector_size(16)));
 typedef binary32 pair_f __attribute__((vector_size(8)));

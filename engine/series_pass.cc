@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::int32_t runs_begin = 1 << 24;
-
 // The exact sum of terms a..b, cut into chunks that two threads take in turn.
 // Each chunk's sum is an exact integer (series_exact.cc), and integers add
 // the same in any order, so the total does not depend on who took what.

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::int32_t two_24 = 1 << 24;
 
 // For 2^24 <= v <= 2^30: the spacing q of the binary32 values around v (v's
 // ulp, a power of two >= 2) and v's significand v / q in [2^23, 2^24).
@@ -40,7 +39,7 @@ inline std::int32_t last_of(std::int32_t j, std::int32_t q) { return j * q + q /
 // and to v + q when j is odd: hi(v) = v + q/2 - (j odd ? 1 : 0).
 std::int32_t last_index_of(binary32 v) {
     const auto iv = static_cast<std::int32_t>(v);
-    if (iv < two_24) return iv;
+    if (iv < runs_begin) return iv;
     const value_grid g = grid_of(iv);
     return last_of(g.significand, g.q);
 }
@@ -49,9 +48,9 @@ std::int32_t fill_runs(std::int32_t from, std::int32_t last, term_runs& out) {
     int n = 0;
     std::int32_t i = from;
     while (n < term_runs::capacity && i <= last) {
-        if (i < two_24) {
+        if (i < runs_begin) {
             // One index a run.
-            const int m = static_cast<int>(std::min<std::int64_t>({term_runs::capacity - n, last - i + 1, two_24 - i}));
+            const int m = static_cast<int>(std::min<std::int64_t>({term_runs::capacity - n, last - i + 1, runs_begin - i}));
             for (int k = 0; k < m; ++k) {
                 out.first[n + k] = i + k;
                 out.count[n + k] = 1;
@@ -68,7 +67,7 @@ std::int32_t fill_runs(std::int32_t from, std::int32_t last, term_runs& out) {
         const value_grid g = grid_of(v);
         const std::int32_t q = g.q, j = g.significand;
         const auto v_last = static_cast<std::int32_t>(static_cast<binary32>(last));
-        const std::int32_t j_last = v_last / q < two_24 ? v_last / q : two_24 - 1;
+        const std::int32_t j_last = v_last / q < runs_begin ? v_last / q : runs_begin - 1;
         out.first[n] = i;
         out.count[n] = std::min(last_of(j, q), last) - i + 1;
         out.magnitude[n] = 1.0f / static_cast<binary32>(v);

@@ -89,6 +89,19 @@ error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, con
     return rounding + (ratio_of(1) + u) * *wide_gamma * magnitudes;
 }
 
+error_bound bound_by(bound_formula formula, const bound_operands& x, bound_format f) {
+    switch (formula) {
+        case bound_formula::ordinary_any_n: return ordinary_error_bound_any_n(x.n, x.magnitudes, f);
+        case bound_formula::sum2: return compensated_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
+        case bound_formula::kahan_first_order: return kahan_first_order_bound(x.magnitudes, f);
+        case bound_formula::tree: return tree_error_bound(x.tree_depth, x.magnitudes, f);
+        case bound_formula::sum_k3: return sum_k3_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
+        case bound_formula::wider: return wider_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
+        case bound_formula::one_rounding: break;
+    }
+    return unit_roundoff(f.precision) * x.exact_magnitude;
+}
+
 error_bound running_error_bound(const exact_ratio& partials, bound_format f) {
     return unit_roundoff(f.precision) * partials;
 }

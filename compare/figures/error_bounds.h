@@ -86,6 +86,32 @@ error_bound tree_error_bound(int depth, const exact_ratio& magnitudes, bound_for
 error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
                               bound_format f = binary32_bounds);
 
+// The analyses above, one a method (compare/rows/method_table.h names each
+// method's), and what they take: the term count n, S, |s| and the depth of
+// a summation tree.
+enum class bound_formula {
+    ordinary_any_n,     // ordinary_error_bound_any_n
+    sum2,               // compensated_error_bound
+    kahan_first_order,  // kahan_first_order_bound: its first-order term only
+    tree,               // tree_error_bound
+    sum_k3,             // sum_k3_error_bound
+    wider,              // wider_error_bound
+    one_rounding,       // u |s|: a sum rounded once to nearest (within half an ulp of s)
+};
+
+struct bound_operands {
+    std::int64_t n;
+    exact_ratio magnitudes;       // S
+    exact_ratio exact_magnitude;  // |s|
+    int tree_depth;               // for the tree
+};
+
+error_bound bound_by(bound_formula formula, const bound_operands& x, bound_format f = binary32_bounds);
+
+// Whether the formula is an estimate of the first order rather than a bound
+// (shown marked, and not held to in the tests).
+constexpr bool first_order_only(bound_formula formula) { return formula == bound_formula::kahan_first_order; }
+
 // The ordinary sum's running bound, from the partial sums it formed:
 // s_i = (s_(i-1) + x_i)(1 + d_i) rounds to nearest, so its error is at most
 // u |s_i| (also for a term it absorbed, whose error is the term itself), and

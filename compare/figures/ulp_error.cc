@@ -8,8 +8,8 @@
 #include "base/binary_parts.h"
 #include "engine/list_sums.h"
 
-binary128 binary32_ulp(binary128 v, int precision, int min_exponent) {
-    const int fraction_bits = precision - 1;
+binary128 ulp_of(binary128 v, ulp_format f) {
+    const int fraction_bits = f.precision - 1;
     const auto parts = decompose(v);
     switch (parts.kind) {
         case value_class::nan: return v;
@@ -18,17 +18,17 @@ binary128 binary32_ulp(binary128 v, int precision, int min_exponent) {
         case value_class::finite: {
             // |v| = significand * 2^exponent, so its leading bit stands at
             // 2^(exponent + width - 1). binary128's subnormals, far below
-            // binary32's numbers, fall under the subnormal spacing with them.
+            // the formats' numbers, fall under the subnormal spacing with them.
             const int top = parts.exponent + static_cast<int>(std::bit_width(parts.significand)) - 1;
-            if (top >= min_exponent) return power_of_two<binary128>(top - fraction_bits);
+            if (top >= f.min_exponent) return power_of_two<binary128>(top - fraction_bits);
             break;
         }
     }
-    return power_of_two<binary128>(min_exponent - fraction_bits);
+    return power_of_two<binary128>(f.min_exponent - fraction_bits);
 }
 
-double error_in_ulps(double value, binary128 exact, int precision, int min_exponent) {
-    return static_cast<double>((static_cast<binary128>(value) - exact) / binary32_ulp(exact, precision, min_exponent));
+double error_in_ulps(double value, binary128 exact, ulp_format f) {
+    return static_cast<double>((static_cast<binary128>(value) - exact) / ulp_of(exact, f));
 }
 
 double relative_error(double value, binary128 exact) {
@@ -40,12 +40,12 @@ double relative_error(double value, binary128 exact) {
 
 binary32 rounded_to_binary32(binary128 exact) { return static_cast<binary32>(exact); }
 
-int binary32_ulp_exponent(const binary64_fixed_sum& exact, int precision, int min_exponent) {
+int ulp_exponent_of(const binary64_fixed_sum& exact, ulp_format f) {
     // The sum is a count of 2^-1074 below 2^bit_width: its leading bit stands
     // at 2^(bit_width - 1 - 1074), the spacing p - 1 bits lower, never below
     // the subnormal spacing 2^(e_min - p + 1) (2^-149 for binary32).
     const int top = exact.bit_width() - 1 + binary64_fixed_sum::unit_exponent;
-    return std::max(top - (precision - 1), min_exponent - (precision - 1));
+    return std::max(top - (f.precision - 1), f.min_exponent - (f.precision - 1));
 }
 
 namespace {
@@ -60,9 +60,9 @@ binary64_fixed_sum difference_from(double value, const binary64_fixed_sum& exact
 
 }  // namespace
 
-double error_in_ulps(double value, const binary64_fixed_sum& exact, int precision, int min_exponent) {
+double error_in_ulps(double value, const binary64_fixed_sum& exact, ulp_format f) {
     if (!std::isfinite(value)) return value;
-    return to_binary64(difference_from(value, exact), -binary32_ulp_exponent(exact, precision, min_exponent));
+    return to_binary64(difference_from(value, exact), -ulp_exponent_of(exact, f));
 }
 
 double relative_error(double value, const binary64_fixed_sum& exact) {

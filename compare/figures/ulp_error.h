@@ -1,23 +1,30 @@
 // How far a result lies from the exact sum: in units in the last place of
-// its format at the exact sum, and relative to it. The format is given by
-// its precision p and the exponent e_min of its smallest normal number
-// (binary32's, 24 and -126, unless given); results are passed in binary64,
-// which holds every value of every format exactly.
+// its format at the exact sum, and relative to it. Results are passed in
+// binary64, which holds every value of every format exactly.
 #pragma once
 
 #include "base/arithmetic.h"
 #include "engine/exact_fixed_sum.h"
 
-// The spacing of the binary32 numbers at |v|: 2^(e - 23) where
-// 2^e <= |v| < 2^(e + 1) and e >= -126; the subnormal spacing 2^-149 below
-// 2^-126 (and at 0). Exact, also beyond the binary32 range. Infinite for an
-// infinity, NaN for a NaN.
-binary128 binary32_ulp(binary128 v, int precision = 24, int min_exponent = -126);
+// What the ulps take from a format: its precision p and the exponent e_min
+// of its smallest normal number.
+struct ulp_format {
+    int precision;
+    int min_exponent;
+};
 
-// (value - exact) / binary32_ulp(exact), signed. An infinite or NaN value
-// gives an infinity or a NaN, following the arithmetic (so an infinite exact
-// sum gives a NaN: its units are not a measure).
-double error_in_ulps(double value, binary128 exact, int precision = 24, int min_exponent = -126);
+inline constexpr ulp_format binary32_ulps{24, -126};
+
+// The spacing of the format's numbers at |v|: 2^(e - p + 1) where
+// 2^e <= |v| < 2^(e + 1) and e >= e_min (binary32: 2^(e - 23), e >= -126);
+// the subnormal spacing 2^(e_min - p + 1) below 2^e_min (and at 0). Exact,
+// also beyond the format's range. Infinite for an infinity, NaN for a NaN.
+binary128 ulp_of(binary128 v, ulp_format f = binary32_ulps);
+
+// (value - exact) / ulp_of(exact), signed. An infinite or NaN value gives an
+// infinity or a NaN, following the arithmetic (so an infinite exact sum
+// gives a NaN: its units are not a measure).
+double error_in_ulps(double value, binary128 exact, ulp_format f = binary32_ulps);
 
 // (value - exact) / |exact|, signed; 0 when the value equals the exact sum
 // (also when both are 0), an infinity when only the exact sum is 0.
@@ -31,13 +38,13 @@ binary32 rounded_to_binary32(binary128 exact);
 // wherever the terms are finite), each from the exact difference value -
 // exact, rounded once: the binary128 forms above round the sum first.
 
-// The exponent e of binary32_ulp at the exact sum: the spacing is 2^e.
-int binary32_ulp_exponent(const binary64_fixed_sum& exact, int precision = 24, int min_exponent = -126);
+// The exponent e of ulp_of at the exact sum: the spacing is 2^e.
+int ulp_exponent_of(const binary64_fixed_sum& exact, ulp_format f = binary32_ulps);
 
 // (value - exact) / 2^e, the exact difference scaled by a power of two and
 // rounded once to binary64 (an infinity beyond its range). An infinite value
 // gives its infinity, a NaN a NaN.
-double error_in_ulps(double value, const binary64_fixed_sum& exact, int precision = 24, int min_exponent = -126);
+double error_in_ulps(double value, const binary64_fixed_sum& exact, ulp_format f = binary32_ulps);
 
 // (value - exact) / |exact|: 0 when the value is the exact sum, an infinity
 // when only the exact sum is 0; otherwise the exact difference and the exact

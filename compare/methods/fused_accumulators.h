@@ -26,6 +26,17 @@ struct fused_accumulators {
         }, methods);
     }
 
+    // One term at a time, where another loop walks the terms: the first,
+    // then each later one with its 1-based index.
+    template <class V>
+    void start(V x) {
+        std::apply([&](Accumulators&... m) { (m.start(x), ...); }, methods);
+    }
+    template <class V>
+    void add(V x, std::int64_t i) {
+        std::apply([&](Accumulators&... m) { (m.add(x, i), ...); }, methods);
+    }
+
     template <class A>
     A& get() {
         return std::get<A>(methods);

@@ -27,8 +27,6 @@
 // last change stays where it was.
 namespace {
 
-constexpr std::int32_t runs_begin = std::int32_t{1} << 24;
-constexpr std::int32_t block_terms = 2048;
 
 bool absorbs_every_later_term(binary32 s, binary32 next_magnitude) {
     const binary_parts<std::uint32_t> p = decompose(s);
@@ -56,9 +54,9 @@ void series_binary64_sums::track_ordinary(binary32 term, std::int32_t i) {
 }
 
 void series_binary64_sums::terms_below_runs(std::int32_t from, std::int32_t to) {
-    binary32 block[block_terms];
+    binary32 block[series_block_terms];
     for (std::int32_t i = from; i <= to;) {
-        const std::int32_t count = std::min(block_terms, to - i + 1);
+        const std::int32_t count = std::min(series_block_terms, to - i + 1);
         series_terms(i, count, alternating_, block);
         std::int32_t j = 0;
         if (i == 1) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::int32_t runs_begin = std::int32_t{1} << 24;
 
 // Indices up to 10^9 fit in 32 bits; each element is computed on its own,
 // so the compiler may run the divisions several at a time, each one the

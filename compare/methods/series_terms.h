@@ -7,6 +7,11 @@
 #include "base/arithmetic.h"
 #include "engine/series_runs.h"
 
+// The terms are written and summed a block of this many at a time: small
+// enough for the first-level cache, large enough that the per-block work is
+// nothing beside the per-term work.
+inline constexpr std::int32_t series_block_terms = 2048;
+
 enum class series_terms_method {
     runs,      // from 2^24 on, one division per run of equal terms, copied to each
     division,  // one division per term: the plain path

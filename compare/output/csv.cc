@@ -1,8 +1,8 @@
 #include "compare/output/csv.h"
 
+#include <array>
 #include <cmath>
 
-#include "compare/methods/method.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
 
@@ -10,27 +10,106 @@ namespace {
 
 constexpr const char* line_end = "\r\n";
 
-// The columns before the methods' own.
-constexpr const char* row_columns[] = {
-    "series",       "decade",       "terms",         "exact",                  "condition_number",
-    "sum_of_magnitudes", "ordinary_bound_ulps", "compensated_bound_ulps", "correction",
-    "ordinary_last_change", "correction_last_change",
+// What a column holds: a figure of the row, or one of a method's.
+enum class field {
+    series, decade, terms, exact, condition_number, sum_of_magnitudes, ordinary_gamma_bound, correction,
+    ordinary_last_change, correction_last_change, pairwise_depth, overflowed, ordinary_running_bound,
+    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format,
+    // a method's
+    value, ulps, relative, bound,
 };
-// Each method's columns: <key>_value, <key>_ulps, <key>_relative.
-constexpr const char* method_columns[] = {"_value", "_ulps", "_relative"};
-// The columns after the methods' own, added since: the bounds of the other
-// methods (the compensated sum's stands above; the reference's is always
-// 0.5), the depth of the pairwise tree, 1 where a binary32 sum overflowed
-// (the bounds assume it did not); the ordinary sum's running bound and the
-// count of terms it absorbed; for a series, its own partial sum (25
-// digits) and the terms' rounding, the exact sum minus it (the `_ulps`
-// columns are then the summation's errors alone); last, the format every
-// method summed in.
-constexpr const char* later_columns[] = {
-    "ordinary_bound_any_n_ulps", "kahan_bound_first_order_ulps", "neumaier_bound_ulps", "pairwise_bound_ulps",
-    "sumk3_bound_ulps", "binary64_bound_ulps", "pairwise_depth", "overflowed", "ordinary_running_bound_ulps",
-    "ordinary_absorbed", "partial_sum", "term_rounding_ulps", "term_rounding_relative", "format",
+
+struct column {
+    field what;
+    method of = method::ordinary;  // for a method's field
+    const char* name = nullptr;    // for a row's field
 };
+
+constexpr column row_field(field what, const char* name) { return {what, method::ordinary, name}; }
+constexpr column bound_of(method m) { return {field::bound, m, nullptr}; }
+
+// The methods' own columns, <key>_value, <key>_ulps and <key>_relative, in
+// this order: the order of the methods when the CSV was first written, kept
+// whatever order the table shows them in, so that files read alike.
+constexpr std::array csv_method_order{method::ordinary, method::compensated, method::kahan,  method::neumaier,
+                                      method::pairwise, method::sum_k3,      method::wider, method::rounded_exact};
+static_assert(names_every_method_once(csv_method_order));
+
+// The columns before the methods' own ...
+constexpr std::array head_columns{
+    row_field(field::series, "series"),
+    row_field(field::decade, "decade"),
+    row_field(field::terms, "terms"),
+    row_field(field::exact, "exact"),
+    row_field(field::condition_number, "condition_number"),
+    row_field(field::sum_of_magnitudes, "sum_of_magnitudes"),
+    row_field(field::ordinary_gamma_bound, "ordinary_bound_ulps"),
+    bound_of(method::compensated),
+    row_field(field::correction, "correction"),
+    row_field(field::ordinary_last_change, "ordinary_last_change"),
+    row_field(field::correction_last_change, "correction_last_change"),
+};
+// ... and after them, added since: the bounds of the other methods (the
+// compensated sum's stands above; the reference's is always 0.5), the depth
+// of the pairwise tree, 1 where a sum overflowed (the bounds assume it did
+// not); the ordinary sum's running bound and the count of terms it
+// absorbed; for a series, its own partial sum (25 digits) and the terms'
+// rounding, the exact sum minus it (the `_ulps` columns are then the
+// summation's errors alone); last, the format every method summed in.
+constexpr std::array tail_columns{
+    bound_of(method::ordinary),
+    bound_of(method::kahan),
+    bound_of(method::neumaier),
+    bound_of(method::pairwise),
+    bound_of(method::sum_k3),
+    bound_of(method::wider),
+    row_field(field::pairwise_depth, "pairwise_depth"),
+    row_field(field::overflowed, "overflowed"),
+    row_field(field::ordinary_running_bound, "ordinary_running_bound_ulps"),
+    row_field(field::ordinary_absorbed, "ordinary_absorbed"),
+    row_field(field::partial_sum, "partial_sum"),
+    row_field(field::term_rounding_ulps, "term_rounding_ulps"),
+    row_field(field::term_rounding_relative, "term_rounding_relative"),
+    row_field(field::format, "format"),
+};
+
+// Every column in order: the head, each method's three, the tail.
+constexpr auto csv_columns = [] {
+    std::array<column, head_columns.size() + 3 * method_count + tail_columns.size()> all{};
+    std::size_t i = 0;
+    for (const column& c : head_columns) all[i++] = c;
+    for (const method m : csv_method_order) {
+        for (const field f : {field::value, field::ulps, field::relative}) all[i++] = {f, m, nullptr};
+    }
+    for (const column& c : tail_columns) all[i++] = c;
+    return all;
+}();
+
+// Every method's bound has its column once, and only a method with a bound
+// column (method_table.h) has one.
+constexpr bool bounds_once() {
+    std::array<int, method_count> seen{};
+    for (const column& c : csv_columns) {
+        if (c.what != field::bound) continue;
+        if (method_table[index_of(c.of)].bound_column == nullptr || seen[index_of(c.of)]++ != 0) return false;
+    }
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (method_table[m].bound_column != nullptr && seen[m] == 0) return false;
+    }
+    return true;
+}
+static_assert(bounds_once());
+
+std::string column_name(const column& c) {
+    const char* key = method_table[index_of(c.of)].key;
+    switch (c.what) {
+        case field::value: return std::string(key) + "_value";
+        case field::ulps: return std::string(key) + "_ulps";
+        case field::relative: return std::string(key) + "_relative";
+        case field::bound: return method_table[index_of(c.of)].bound_column;
+        default: return c.name;
+    }
+}
 
 // Every number the comparison holds in binary64 (the values of every format,
 // the errors, the condition number, sum |x| and the bounds) is written in
@@ -38,24 +117,64 @@ constexpr const char* later_columns[] = {
 // reading the CSV as binary64 has the very numbers the table rounds.
 std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : shortest_text(ulps); }
 
+// What one record says about row k.
+struct record {
+    const comparison& c;
+    std::size_t k;
+    const comparison_row& row;
+    const row_figures& f;
+};
+
+// A method's field of the record.
+std::string method_field(const record& r, const column& col) {
+    const std::size_t m = index_of(col.of);
+    switch (col.what) {
+        case field::value: return shortest_text(r.row.value[m]);
+        case field::ulps: return shortest_text(r.f.error[m].ulps);
+        case field::relative: return shortest_text(r.f.error[m].relative);
+        default: return bound_field(r.f.bound_ulps[m]);
+    }
+}
+
+// A series' own partial sum and the terms' rounding; empty for a list.
+std::string series_field(const record& r, field what) {
+    if (!r.row.has_series_value) return "";
+    if (what == field::partial_sum) return exact_text(r.row.series_value, series_value_digits);
+    return shortest_text(what == field::term_rounding_ulps ? r.f.term_rounding_ulps : r.f.term_rounding_relative);
+}
+
+std::string field_text(const record& r, const column& col) {
+    const comparison_row& row = r.row;
+    switch (col.what) {
+        case field::series: return series_key(r.c.mode);
+        case field::decade: return r.c.mode != run_mode::data_list ? std::to_string(r.k + 1) : "";
+        case field::terms: return std::to_string(row.terms);
+        case field::exact: return row.exact_known ? exact_digits(row.exact_sum) : exact_text(row.exact);
+        case field::condition_number: return shortest_text(r.f.condition);
+        case field::sum_of_magnitudes: return shortest_text(row.magnitudes);
+        case field::ordinary_gamma_bound: return bound_field(r.f.ordinary_gamma_bound_ulps);
+        case field::correction: return shortest_text(row.correction);
+        case field::ordinary_last_change: return std::to_string(row.ordinary_changed);
+        case field::correction_last_change: return std::to_string(row.correction_changed);
+        case field::pairwise_depth: return std::to_string(r.f.pairwise_depth);
+        case field::overflowed: return r.f.overflowed ? "1" : "0";
+        case field::ordinary_running_bound: return bound_field(r.f.ordinary_running_bound_ulps);
+        case field::ordinary_absorbed: return std::to_string(row.ordinary_absorbed);
+        case field::partial_sum:
+        case field::term_rounding_ulps:
+        case field::term_rounding_relative: return series_field(r, col.what);
+        case field::format: return traits_of(r.c.format).name;
+        default: return method_field(r, col);
+    }
+}
+
 }  // namespace
 
 std::string csv_header() {
     std::string out;
-    for (const char* name : row_columns) {
+    for (const column& c : csv_columns) {
         if (!out.empty()) out += ',';
-        out += name;
-    }
-    for (const method_names& m : method_name) {
-        for (const char* suffix : method_columns) {
-            out += ',';
-            out += m.key;
-            out += suffix;
-        }
-    }
-    for (const char* name : later_columns) {
-        out += ',';
-        out += name;
+        out += column_name(c);
     }
     return out;
 }
@@ -65,42 +184,12 @@ std::string comparison_csv(const comparison& c) {
     // the next wider format (README).
     std::string out = csv_header() + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
-        const comparison_row& row = c.rows[k];
-        const row_figures f = figures_of(row);
-        out += series_key(c.mode);
-        out += ',';
-        if (c.mode != run_mode::data_list) out += std::to_string(k + 1);
-        out += ',' + std::to_string(row.terms);
-        out += ',' + (row.exact_known ? exact_digits(row.exact_sum) : exact_text(row.exact));
-        out += ',' + shortest_text(f.condition);
-        out += ',' + shortest_text(row.magnitudes);
-        const auto bound = [&f](method m) { return bound_field(f.bound_ulps[index_of(m)]); };
-        out += ',' + bound_field(f.ordinary_gamma_bound_ulps);
-        out += ',' + bound(method::compensated);
-        out += ',' + shortest_text(row.correction);
-        out += ',' + std::to_string(row.ordinary_changed);
-        out += ',' + std::to_string(row.correction_changed);
-        for (std::size_t m = 0; m < method_count; ++m) {
-            out += ',' + shortest_text(row.value[m]);
-            out += ',' + shortest_text(f.error[m].ulps);
-            out += ',' + shortest_text(f.error[m].relative);
+        const row_figures f = figures_of(c.rows[k]);
+        const record r{c, k, c.rows[k], f};
+        for (std::size_t i = 0; i < csv_columns.size(); ++i) {
+            if (i != 0) out += ',';
+            out += field_text(r, csv_columns[i]);
         }
-        for (const method m : {method::ordinary, method::kahan, method::neumaier, method::pairwise, method::sum_k3,
-                               method::binary64}) {
-            out += ',' + bound(m);
-        }
-        out += ',' + std::to_string(f.pairwise_depth);
-        out += f.overflowed ? ",1" : ",0";
-        out += ',' + bound_field(f.ordinary_running_bound_ulps);
-        out += ',' + std::to_string(row.ordinary_absorbed);
-        if (row.has_series_value) {
-            out += ',' + exact_text(row.series_value, series_value_digits);
-            out += ',' + shortest_text(f.term_rounding_ulps);
-            out += ',' + shortest_text(f.term_rounding_relative);
-        } else {
-            out += ",,,";
-        }
-        out += std::string(",") + traits_of(c.format).name;
         out += line_end;
     }
     return out;

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "compare/methods/method.h"
 #include "compare/methods/number_format.h"
+#include "compare/rows/method_table.h"
 
 enum class plot_format { none, svg, png };
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "compare/methods/method.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/output/plot_style.h"
@@ -211,7 +210,7 @@ std::string series_script(const comparison& c, const output_options& o, const st
     std::string plots;
     for (const std::vector<std::size_t>& g : key.groups) {
         plots += std::string(plots.empty() ? "plot " : ", \\\n     ") + gnuplot_quoted(csv_path) + " using \"terms\":\"" +
-                 method_name[g[0]].key + "_ulps\" notitle" + line_properties(g[0]);
+                 method_table[g[0]].key + "_ulps\" notitle" + line_properties(g[0]);
     }
     // With nothing to draw, the frame alone: the line of no error, without a key entry.
     if (plots.empty()) plots = "plot 0 notitle lc rgb \"gray\"";

@@ -7,20 +7,6 @@
 
 namespace {
 
-// Solid for the plain sum, then dashes that differ in rhythm (long, short,
-// dotted, with one or two dots) rather than only in length; point types of
-// different shapes, filled and open.
-constexpr std::array<method_look, method_count> looks = {{
-    {"#D55E00", "1", 5},                    // ordinary: solid, filled square
-    {"#0072B2", "(16,6)", 7},               // compensated: long dashes, filled circle
-    {"#009E73", "(2,4)", 9},                // Kahan: dotted, filled triangle
-    {"#E69F00", "(12,4,2,4)", 4},           // Neumaier: dash-dot, open square
-    {"#CC79A7", "(6,4)", 13},               // pairwise: short dashes, filled diamond
-    {"#56B4E9", "(12,4,2,4,2,4)", 6},       // SumK: dash-dot-dot, open circle
-    {"#7F7F7F", "(24,4,6,4)", 11},          // binary64: long-short, filled down triangle
-    {"#000000", "(4,8)", 12},               // the reference: sparse dashes, open diamond
-}};
-
 constexpr int sample_pixels = 44;  // the sample of the line
 constexpr int text_gap_pixels = 8;
 constexpr int key_line_pixels = 18;
@@ -51,8 +37,6 @@ std::string plot_terminal(const output_options& o) {
     return s;
 }
 
-method_look look_of(std::size_t m) { return looks[m]; }
-
 std::string point_size(int point) {
     // Open shapes a little larger than filled ones, so that a filled point on
     // the same spot shows inside an open one.
@@ -60,7 +44,7 @@ std::string point_size(int point) {
 }
 
 std::string line_properties(std::size_t m) {
-    const method_look& l = looks[m];
+    const method_look& l = look_of(m);
     return std::string(" lc rgb \"") + l.colour + "\" dt " + l.dash + " pt " + std::to_string(l.point) + " ps " +
            point_size(l.point) + " lw 2";
 }

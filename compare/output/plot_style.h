@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "compare/methods/method.h"
 #include "compare/output/output_options.h"
 #include "compare/rows/comparison.h"
+#include "compare/rows/method_table.h"
 
 // `text` as a gnuplot string in single quotes, in which nothing is special
 // but the quote itself, written twice.
@@ -54,16 +54,8 @@ std::string screen(double pixels, int side);
 // The terminal of the plot file's kind and size, and the file itself.
 std::string plot_terminal(const output_options& o);
 
-// A method's look: a colour, a dash pattern and a point type, each its own
-// (no two methods share any of the three), so that a line stays
-// recognisable where it runs under another for a while and in print
-// without colour.
-struct method_look {
-    const char* colour;  // told apart also by most colour-blind readers (Okabe and Ito)
-    const char* dash;    // a gnuplot dash type
-    int point;           // a gnuplot point type
-};
-method_look look_of(std::size_t m);
+// A method's look (method_table.h).
+inline method_look look_of(std::size_t m) { return method_table[m].look; }
 
 // The size of a point type: open shapes larger than filled ones.
 std::string point_size(int point);

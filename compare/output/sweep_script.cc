@@ -23,19 +23,8 @@ constexpr int bound_samples_per_decade = 8;
 // `condition` (sum |x| = condition, |sum x| = 1), rounded once; NaN where
 // the analysis bounds nothing.
 double relative_bound(std::size_t m, std::int64_t n, double condition) {
-    const exact_ratio sum_x = magnitude_of(condition);
-    const exact_ratio s = ratio_of(1);
-    error_bound b;
-    switch (static_cast<method>(m)) {
-        case method::ordinary: b = ordinary_error_bound_any_n(n, sum_x); break;
-        case method::compensated:
-        case method::neumaier: b = compensated_error_bound(n, sum_x, s); break;
-        case method::kahan: b = kahan_first_order_bound(sum_x); break;
-        case method::pairwise: b = tree_error_bound(pairwise_sum::rounding_depth(n), sum_x); break;
-        case method::sum_k3: b = sum_k3_error_bound(n, sum_x, s); break;
-        case method::binary64: b = wider_error_bound(n, sum_x, s); break;
-        case method::rounded_exact: b = ratio_of(1, -binary32_bounds.precision); break;  // one rounding to nearest
-    }
+    const bound_operands x{n, magnitude_of(condition), ratio_of(1), pairwise_sum::rounding_depth(n)};
+    const error_bound b = bound_by(method_table[m].bound, x);
     return b ? to_binary64(*b) : std::nan("");
 }
 
@@ -127,7 +116,7 @@ std::string sweep_script(const comparison& c, const output_options& o, const std
         const std::size_t m = g[0];
         const method_look l = look_of(m);
         plots += std::string(plots.empty() ? "plot " : ", \\\n     ") + gnuplot_quoted(csv_path) +
-                 " using \"condition_number\":(clamp(abs(column(\"" + method_name[m].key +
+                 " using \"condition_number\":(clamp(abs(column(\"" + method_table[m].key +
                  "_relative\")))) with points notitle lc rgb \"" + l.colour + "\" pt " + std::to_string(l.point) +
                  " ps " + point_size(l.point);
     }

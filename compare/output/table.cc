@@ -58,6 +58,22 @@ std::string exact_sum_text(const comparison_row& row) {
     return row.exact_known ? exact_text(row.exact_sum, 25) : exact_text(row.exact);
 }
 
+// Every method's bound in the legend (method_table.h), for binary32: one
+// after another, each on a line of its own or after the one before.
+std::string bounds_legend() {
+    const std::string indent(2 + 16, ' ');  // under the legend's texts
+    std::string text;
+    for (const method_descriptor& d : method_table) {
+        if (d.legend == nullptr) continue;
+        text += text.empty() ? indent : d.legend_on_previous_line ? "; " : ";\n" + indent;
+        for (const char* p = d.legend; *p != '\0'; ++p) {
+            text += *p;
+            if (*p == '\n') text += indent;
+        }
+    }
+    return text + "; none beyond\n";
+}
+
 // The lines that say what the figures are, for binary32; the other formats
 // say their own name, unit roundoff and wider format in the same words.
 std::string figures_legend(number_format format) {
@@ -65,13 +81,8 @@ std::string figures_legend(number_format format) {
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
-        "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n"
-        "                  ordinary (n-1) u S, for every n (gamma(n-1) S in the CSV);\n"
-        "                  compensated and Neumaier, one algorithm (Sum2): u |s| + gamma(n-1)^2 S, while n u < 1;\n"
-        "                  Kahan ~2 u S, its first-order term only; pairwise gamma(d) S, d the depth of its tree;\n"
-        "                  SumK (u + 3 gamma(n-1)^2) |s| + gamma(2n-2)^3 S, while 4 n u <= 1;\n"
-        "                  binary64 max(u |s|, 2^-150) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53,\n"
-        "                  2^-150 half the subnormal spacing; none beyond\n";
+        "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
+        bounds_legend();
     if (format == number_format::fp32) return text;
     const format_traits t = traits_of(format);
     const auto replace = [&text](std::string_view from, const std::string& to) {

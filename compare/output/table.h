@@ -4,8 +4,9 @@
 #include <array>
 #include <string>
 
-#include "compare/methods/method.h"
+#include "compare/output/output_options.h"
 #include "compare/rows/comparison.h"
+#include "compare/rows/method_table.h"
 
 // A title, a short key to the columns, then a block per row: the count of
 // terms with the exact sum and the condition number, a line per method
@@ -14,5 +15,5 @@
 // the ordinary sum's absorbed terms and running bound, and the depth of the
 // pairwise tree. Lines end with LF. `shown` picks the method lines
 // (--methods); every one by default.
-std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown = {
-                                                      true, true, true, true, true, true, true, true});
+std::string comparison_table(const comparison& c,
+                             const std::array<bool, method_count>& shown = output_options::all_methods());

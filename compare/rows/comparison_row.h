@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
-#include "compare/methods/method.h"
 #include "compare/methods/number_format.h"
+#include "compare/rows/method_table.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
 

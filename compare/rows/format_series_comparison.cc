@@ -6,6 +6,7 @@
 #include "compare/methods/format_series_terms.h"
 #include "compare/methods/fused_accumulators.h"
 #include "compare/methods/pairwise_sum.h"
+#include "compare/methods/series_terms.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t block_terms = 2048;
 // Progress is told after about this many terms.
 constexpr std::int64_t progress_every = std::int64_t{1} << 20;
 
@@ -32,13 +32,13 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     pairwise.reserve(rows.size());
     for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
     binary64_exact_accumulator exact;
-    V block[block_terms];
+    V block[series_block_terms];
     std::int64_t next = 1;
     std::int64_t told = 0;
     for (std::int32_t k = 1; k <= decades; ++k) {
         const std::int64_t end = decade_end(k);
         while (next <= end) {
-            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block_terms, end - next + 1));
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, end - next + 1));
             for (std::int32_t j = 0; j < count; ++j) block[j] = format_series_term<F>(next + j, alternating);
             group.take(block, next, count);
             for (basic_pairwise_sum<F>& p : pairwise)

@@ -6,10 +6,10 @@
 
 #include "base/side_by_side.h"
 #include "compare/methods/accumulators.h"
-#include "compare/methods/fused_accumulators.h"
 #include "compare/methods/list_chain_sums.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/figures/ulp_error.h"
+#include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
 #include "engine/exact_accumulator.h"
 #include "engine/list_sums.h"
@@ -30,14 +30,34 @@ void exact_sum_into(const exact_accumulator& exact, const binary32* terms, std::
     }
 }
 
+// Where each method's value comes from on either pass, every method once:
+// sumerr's own sums (its engine's, as sumerr forms them) and the pairwise
+// sum by name, the others by these lists, each a group of the methods'
+// algorithms in one loop.
+constexpr std::array sumerr_sums{method::ordinary, method::compensated, method::rounded_exact};
+static_assert(names_exactly_those(sumerr_sums, &method_descriptor::sumerr_forms));
+
+// Method by method: beside sumerr's sums, and beside the pairwise sum.
+constexpr std::array beside_sumerr{method::neumaier, method::wider};
+constexpr std::array beside_pairwise{method::kahan, method::sum_k3};
+static_assert(names_every_method_once(
+    joined(joined(sumerr_sums, beside_sumerr), joined(beside_pairwise, std::array{method::pairwise}))));
+
+// The shared chain: on the ordinary sum's chain (list_chain_sums.h), and
+// beside the exact sum.
+constexpr std::array on_chain{method::ordinary, method::compensated, method::neumaier, method::wider};
+constexpr std::array beside_exact{method::kahan, method::sum_k3};
+static_assert(names_every_method_once(
+    joined(joined(on_chain, beside_exact), std::array{method::pairwise, method::rounded_exact})));
+
 // Each method on its own: sumerr's ordinary and compensated sums as sumerr
 // forms them, then every other method as an accumulator of its own.
 void method_by_method(const binary32* terms, std::int32_t n, bool use_threads, comparison_row& row) {
     // Two groups of about equal cost: sumerr's three sums (its compensated
     // sum noting where c last changed), Neumaier's, the binary64 sum and the
     // ordinary sum's marks; Kahan's, SumK and the pairwise sum.
-    fused_accumulators<neumaier_accumulator, binary64_accumulator, magnitude_accumulator, ordinary_tracker> first;
-    fused_accumulators<kahan_accumulator, sum_k3_accumulator> second;
+    streamed_methods<binary32_arithmetic, beside_sumerr, magnitude_accumulator, ordinary_tracker> first;
+    streamed_methods<binary32_arithmetic, beside_pairwise> second;
     pairwise_sum pairwise(n);
     tracked_compensated_result compensated{};
     run_side_by_side(
@@ -61,11 +81,9 @@ void method_by_method(const binary32* terms, std::int32_t n, bool use_threads, c
     row.ordinary_changed = ordinary.changed;
     row.ordinary_absorbed = ordinary.absorbed;
     set_ordinary_partials(row, ordinary.partials);
-    row.value[index_of(method::neumaier)] = first.get<neumaier_accumulator>().value();
-    row.value[index_of(method::binary64)] = first.get<binary64_accumulator>().value();
+    first.values_into(row);
     set_magnitudes(row, first.get<magnitude_accumulator>().sum.value());
-    row.value[index_of(method::kahan)] = second.get<kahan_accumulator>().value();
-    row.value[index_of(method::sum_k3)] = second.get<sum_k3_accumulator>().value();
+    second.values_into(row);
     row.value[index_of(method::pairwise)] = pairwise.value();
 }
 
@@ -75,9 +93,9 @@ void method_by_method(const binary32* terms, std::int32_t n, bool use_threads, c
 // the exact sum's integer work and SumK fill its waits. The pairwise sum goes
 // where it evens the two out, after the chain.
 void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, comparison_row& row) {
+    using beside_exact_group = streamed_methods<binary32_arithmetic, beside_exact>;
     list_chain_sums chain;
-    kahan_accumulator kahan;
-    sum_k3_accumulator sum_k;
+    beside_exact_group beside;
     pairwise_sum pairwise(n);
     run_side_by_side(
         [&] {
@@ -87,17 +105,11 @@ void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, compa
         [&] {
             // Locals of this thread, so that the chains stay in registers.
             exact_accumulator exact;
-            kahan_accumulator k;
-            sum_k3_accumulator k3;
-            k.start(terms[0]);
-            k3.start(terms[0]);
+            beside_exact_group local;
+            local.start(terms[0]);
             exact.add(terms, 1);
-            exact.add_beside(terms + 1, n - 1, [&](binary32 x, std::int64_t j) {
-                k.add(x, j + 2);
-                k3.add(x, j + 2);
-            });
-            kahan = k;
-            sum_k = k3;
+            exact.add_beside(terms + 1, n - 1, [&](binary32 x, std::int64_t j) { local.add(x, j + 2); });
+            beside = local;
             exact_sum_into(exact, terms, n, row);
         },
         use_threads);
@@ -109,10 +121,9 @@ void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, compa
     row.ordinary_absorbed = chain.absorbed;
     set_ordinary_partials(row, chain.partials);
     row.value[index_of(method::neumaier)] = chain.s + chain.neumaier_c;
-    row.value[index_of(method::binary64)] = binary32_arithmetic::narrow(chain.wide);
+    row.value[index_of(method::wider)] = binary32_arithmetic::narrow(chain.wide);
     set_magnitudes(row, chain.magnitudes.value());
-    row.value[index_of(method::kahan)] = kahan.value();
-    row.value[index_of(method::sum_k3)] = sum_k.value();
+    beside.values_into(row);
     row.value[index_of(method::pairwise)] = pairwise.value();
 }
 

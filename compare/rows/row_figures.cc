@@ -39,6 +39,12 @@ namespace {
 
 constexpr double no_bound = std::numeric_limits<double>::infinity();
 
+// What the ulps take from the row's format (ulp_error.h).
+ulp_format ulps_of(number_format format) {
+    const format_traits t = traits_of(format);
+    return {t.precision, t.min_exponent};
+}
+
 // What the bounds take from the row's format (error_bounds.h).
 bound_format bounds_of(number_format format) {
     const format_traits t = traits_of(format);
@@ -55,28 +61,23 @@ double in_ulps(const error_bound& bound, int ulp_exponent) {
 // differences, the condition number and every bound from the exact sums S,
 // |s| and sum |s_i|, each rounded once.
 void exact_figures(const comparison_row& row, row_figures& f) {
-    const format_traits t = traits_of(row.format);
-    const int p = t.precision, e_min = t.min_exponent;
+    const ulp_format u = ulps_of(row.format);
     for (std::size_t m = 0; m < method_count; ++m) {
-        f.error[m] = {error_in_ulps(row.value[m], row.exact_sum, p, e_min), relative_error(row.value[m], row.exact_sum)};
+        f.error[m] = {error_in_ulps(row.value[m], row.exact_sum, u), relative_error(row.value[m], row.exact_sum)};
     }
-    const int ulp_exponent = binary32_ulp_exponent(row.exact_sum, p, e_min);
+    const int ulp_exponent = ulp_exponent_of(row.exact_sum, u);
     const exact_ratio sum_x = magnitude_of(row.magnitude_sum);
     const exact_ratio s = magnitude_of(row.exact_sum);
     const std::int64_t n = row.terms;
     const bound_format b = bounds_of(row.format);
     f.condition = condition_number(sum_x, s);
-    const double compensated = in_ulps(compensated_error_bound(n, sum_x, s, b), ulp_exponent);
-    const auto set = [&f](method m, double ulps) { f.bound_ulps[index_of(m)] = ulps; };
-    set(method::ordinary, in_ulps(ordinary_error_bound_any_n(n, sum_x, b), ulp_exponent));
-    set(method::compensated, compensated);
-    set(method::kahan, in_ulps(kahan_first_order_bound(sum_x, b), ulp_exponent));
-    set(method::neumaier, compensated);
-    set(method::pairwise, in_ulps(tree_error_bound(f.pairwise_depth, sum_x, b), ulp_exponent));
-    set(method::sum_k3, in_ulps(sum_k3_error_bound(n, sum_x, s, b), ulp_exponent));
-    set(method::binary64, in_ulps(wider_error_bound(n, sum_x, s, b), ulp_exponent));
-    // One rounding to nearest, of a sum that is a number.
-    set(method::rounded_exact, 0.5);
+    const bound_operands operands{n, sum_x, s, f.pairwise_depth};
+    for (std::size_t m = 0; m < method_count; ++m) {
+        // One rounding to nearest, of a sum that is a number: half an ulp
+        // (u |s| is the formula's, the form the condition sweep draws).
+        const bound_formula formula = method_table[m].bound;
+        f.bound_ulps[m] = formula == bound_formula::one_rounding ? 0.5 : in_ulps(bound_by(formula, operands, b), ulp_exponent);
+    }
     f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp_exponent);
     f.ordinary_running_bound_ulps =
         row.ordinary_partials_finite ? in_ulps(running_error_bound(magnitude_of(row.ordinary_partials), b), ulp_exponent)
@@ -96,10 +97,9 @@ void exact_figures(const comparison_row& row, row_figures& f) {
 // errors are measured against sumerr's binary128 sum, and there is no
 // condition number and no bound.
 void figures_without_exact_sum(const comparison_row& row, row_figures& f) {
-    const format_traits t = traits_of(row.format);
+    const ulp_format u = ulps_of(row.format);
     for (std::size_t m = 0; m < method_count; ++m) {
-        f.error[m] = {error_in_ulps(row.value[m], row.exact, t.precision, t.min_exponent),
-                      relative_error(row.value[m], row.exact)};
+        f.error[m] = {error_in_ulps(row.value[m], row.exact, u), relative_error(row.value[m], row.exact)};
     }
     f.condition = std::numeric_limits<double>::quiet_NaN();
     f.bound_ulps.fill(no_bound);

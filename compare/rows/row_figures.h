@@ -5,7 +5,7 @@
 #include <array>
 
 #include "compare/rows/comparison_row.h"
-#include "compare/methods/method.h"
+#include "compare/rows/method_table.h"
 
 struct method_error {
     double ulps;      // error_in_ulps(value, exact sum)
@@ -33,9 +33,6 @@ struct row_figures {
     // overflowed, and the bounds, which assume no overflow, do not hold.
     bool overflowed;
 };
-
-// Kahan's bound is its first-order term alone.
-constexpr bool first_order_bound(method m) { return m == method::kahan; }
 
 row_figures figures_of(const comparison_row& row);
 

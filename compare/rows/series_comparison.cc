@@ -5,14 +5,12 @@
 #include "base/decade.h"
 #include "base/side_by_side.h"
 #include "compare/methods/accumulators.h"
-#include "compare/methods/fused_accumulators.h"
-#include "compare/methods/kahan_runs.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_binary64_sums.h"
 #include "compare/methods/series_terms.h"
-#include "compare/methods/sum_k3_runs.h"
 #include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
+#include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
 #include "engine/series.h"
 #include "engine/series_exact.h"
@@ -38,13 +36,19 @@
 // first 10^k terms is the compensated sum of sumerr's pass, bit for bit.
 namespace {
 
-// Small enough for the first-level cache, large enough that the per-block
-// work is nothing beside the per-term work.
-constexpr std::int32_t block_terms = 2048;
-
-// From 2^24 on consecutive indices share one binary32 and so one term
-// magnitude (series_runs.h).
-constexpr std::int64_t runs_from = std::int64_t{1} << 24;
+// Where each method's value comes from, every method once: sumerr's own sums
+// from its pass; beside them Neumaier's and the wider sum (with shortcuts
+// Neumaier's is the compensated sum, above, and the wider sum
+// series_binary64_sums'; on the plain path a group of their algorithms);
+// on the other thread the methods handed runs where a block was written from
+// them, and the pairwise sums, which need every term.
+constexpr std::array sumerr_sums{method::ordinary, method::compensated, method::rounded_exact};
+static_assert(names_exactly_those(sumerr_sums, &method_descriptor::sumerr_forms));
+constexpr std::array beside_sumerr{method::neumaier, method::wider};
+constexpr std::array by_runs_too{method::kahan, method::sum_k3};
+static_assert(all_have(by_runs_too, &method_descriptor::takes_runs));
+static_assert(names_every_method_once(
+    joined(joined(sumerr_sums, beside_sumerr), joined(by_runs_too, std::array{method::pairwise}))));
 
 // Generates the stream of terms 1 .. 10^decades in blocks that never cross a
 // row's end nor 2^24, hands each block to `take`, and calls `row_done(k)`
@@ -52,13 +56,13 @@ constexpr std::int64_t runs_from = std::int64_t{1} << 24;
 // block's terms; by default series_terms does.
 template <class Take, class RowDone, class Make>
 void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&& make) {
-    binary32 block[block_terms];
+    binary32 block[series_block_terms];
     std::int64_t next = 1;
     for (std::int32_t k = 1; k <= decades; ++k) {
         const std::int64_t end = decade_end(k);
         while (next <= end) {
-            const std::int64_t block_end = next < runs_from ? std::min(end, runs_from - 1) : end;
-            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block_terms, block_end - next + 1));
+            const std::int64_t block_end = next < runs_begin ? std::min<std::int64_t>(end, runs_begin - 1) : end;
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, block_end - next + 1));
             make(next, count, block);
             take(block, next, count);
             next += count;
@@ -74,33 +78,31 @@ void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&
     });
 }
 
-// Kahan's sum and SumK: below 2^24, where every term has a magnitude of its
-// own, term by term in one loop (so that the two chains overlap); from 2^24
-// on, with shortcuts, over whole runs of equal magnitude (kahan_runs.h,
-// sum_k3_runs.h, each with its argument and its own fall-back to the term
-// loop outside it), the very batches of runs the block's terms were written
-// from. The one place where the stream of terms reaches them.
-class kahan_and_sum_k3 {
+// Kahan's sum and SumK (by_runs_too): below 2^24, where every term has a
+// magnitude of its own, term by term in one loop (so that the chains
+// overlap); from 2^24 on, with shortcuts, over whole runs of equal magnitude
+// (kahan_runs.h, sum_k3_runs.h, each with its argument and its own fall-back
+// to the term loop outside it), the very batches of runs the block's terms
+// were written from. The one place where the stream of terms reaches them.
+class run_methods {
 public:
-    explicit kahan_and_sum_k3(bool alternating) : alternating_(alternating) {}
+    explicit run_methods(bool alternating) : alternating_(alternating) {}
 
     void take_terms(const binary32* terms, std::int64_t first, std::int32_t count) {
         group_.take(terms, first, count);
     }
     void take_runs(const term_runs& runs) {
-        group_.get<kahan_run_accumulator>().add_runs(runs, alternating_);
-        group_.get<sum_k3_run_accumulator>().add_runs(runs, alternating_);
+        std::apply([&](auto&... m) { (m.add_runs(runs, alternating_), ...); }, group_.methods);
     }
-    binary32 kahan() { return group_.get<kahan_run_accumulator>().value(); }
-    binary32 sum_k3() { return group_.get<sum_k3_run_accumulator>().value(); }
+    void values_into(comparison_row& row) { group_.values_into(row); }
 
 private:
     bool alternating_;
-    fused_accumulators<kahan_run_accumulator, sum_k3_run_accumulator> group_;
+    method_group<binary32_runs_form, by_runs_too> group_;
 };
 
-void set_binary64_figures(comparison_row& row, const binary64_accumulator& wide, const ordinary_tracker& ordinary) {
-    row.value[index_of(method::binary64)] = wide.value();
+// What the ordinary sum notes about itself beyond sumerr's pass.
+void set_ordinary_marks(comparison_row& row, const ordinary_tracker& ordinary) {
     row.ordinary_changed = ordinary.changed;
     row.ordinary_absorbed = ordinary.absorbed;
     set_ordinary_partials(row, ordinary.partials);
@@ -143,9 +145,9 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
     const auto row_of = [&rows](std::int32_t k) -> comparison_row& { return rows[static_cast<std::size_t>(k - 1)]; };
     const bool shortcuts = method == compare_method::shortcuts;
 
-    // Here: sumerr's pass, then the binary64 figures (and, on the plain
-    // path, Neumaier's sum). There: Kahan's, SumK and the pairwise sums, one
-    // per row, each fed the first 10^k terms.
+    // Here: sumerr's pass, then the wider (binary64) sum and the ordinary
+    // sum's marks (and, on the plain path, Neumaier's sum). There: Kahan's,
+    // SumK and the pairwise sums, one per row, each fed the first 10^k terms.
     const auto sumerr_rows_and_first_group = [&] {
         series_pass pass(alternating);
         series_magnitudes magnitudes(alternating);
@@ -174,34 +176,36 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             series_binary64_sums sums(alternating);
             for (std::int32_t k = 1; k <= decades; ++k) {
                 const series_binary64_row r = sums.advance_to(decade_end(k));
-                set_binary64_figures(row_of(k), r.wide, r.ordinary);
+                comparison_row& row = row_of(k);
+                row.value[index_of(method::wider)] = r.wide.value();
+                set_ordinary_marks(row, r.ordinary);
             }
             return;
         }
         // The ordinary sum once more beside them, for what sumerr's pass
         // does not note: its absorbed terms and its partial sums; and the
         // magnitudes, term by term.
-        fused_accumulators<neumaier_accumulator, binary64_accumulator, magnitude_accumulator, ordinary_tracker> group;
+        streamed_methods<binary32_arithmetic, beside_sumerr, magnitude_accumulator, ordinary_tracker> group;
         stream_series(
             decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
             },
             [&](std::int32_t k) {
                 comparison_row& row = row_of(k);
-                row.value[index_of(method::neumaier)] = group.get<neumaier_accumulator>().value();
-                set_binary64_figures(row, group.get<binary64_accumulator>(), group.get<ordinary_tracker>());
+                group.values_into(row);
+                set_ordinary_marks(row, group.get<ordinary_tracker>());
                 set_magnitudes(row, group.get<magnitude_accumulator>().sum.value());
             });
     };
     const auto second_group = [&] {
-        kahan_and_sum_k3 chained(alternating);
+        run_methods chained(alternating);
         std::vector<pairwise_sum> pairwise;
         pairwise.reserve(rows.size());
         for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
         // A block from 2^24 on, with shortcuts, is written from runs, and
         // those runs go to Kahan's sum and SumK; every other block goes to
         // them term by term.
-        const auto by_runs = [shortcuts](std::int64_t first) { return shortcuts && first >= runs_from; };
+        const auto by_runs = [shortcuts](std::int64_t first) { return shortcuts && first >= runs_begin; };
         term_runs runs;
         stream_series(
             decades,
@@ -212,8 +216,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             },
             [&](std::int32_t k) {
                 comparison_row& row = row_of(k);
-                row.value[index_of(method::kahan)] = chained.kahan();
-                row.value[index_of(method::sum_k3)] = chained.sum_k3();
+                chained.values_into(row);
                 row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
             },
             [&](std::int64_t first, std::int32_t count, binary32* out) {

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "compare/methods/format_rounding.h"
-#include "compare/methods/method.h"
+#include "compare/rows/method_table.h"
 #include "compare/methods/number_format.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"

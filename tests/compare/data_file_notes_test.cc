@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/results_text.h"
+
 #include "compare/input/failure_line.h"
 #include "compare/input_run.h"
 #include "tests/compare/compare_child.h"
@@ -26,9 +28,7 @@ TEST(DataFileNotes, SeriesTitlesThatMeanSomethingElse) {
         std::string err;  // the whole of standard error
     };
     const std::string from_line_3 = ", the values from line 3 on too";
-    const std::string earlier_series_results =
-        "\r\n Numar de termeni = 10^N\r\n\r\n\r\n   N   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
-        "\r\n   1   2.928968     -1.4901161E-07     2.928968        2.9289683    \r\n";
+    const std::string earlier_series_results = series_results_head + written_row(harmonic_decade_rows[0]);
     const title_case cases[] = {
         {"ARMA residuals\n3 F\n0.5 0.25 0.125\n", series_note("ARMA residuals", "ARM", "harmonic", from_line_3)},
         {"Alternative measurements\n2 F\n", series_note("Alternative measurements", "Alt", "alternating", "")},

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/methods/method.h"
+#include "compare/rows/method_table.h"
 #include "compare/methods/number_format.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"

@@ -1,7 +1,8 @@
 // The methods of a data list on the ordinary sum's shared chain against each
 // method on its own: every field of the row, bit for bit, on random lists
 // with the values that part the two (zeros of both signs, infinities, NaNs,
-// overflow, subnormals, cancellation).
+// overflow, subnormals, cancellation). And both against the row path of the
+// other formats, whose methods come from the method table, run in binary32.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 
 namespace {
@@ -57,32 +59,43 @@ std::vector<float> random_list(std::mt19937_64& rng, std::size_t n, const std::v
     return x;
 }
 
-TEST(ListPasses, SharedChainAgainstEachMethodAlone) {
-    std::mt19937_64 rng(20261215);
+// Random lists of every kind below and of a few lengths, each handed to
+// `check`; with `finite_only`, only the kinds without infinities and NaNs.
+template <class Check>
+void for_each_random_list(std::mt19937_64& rng, bool finite_only, Check&& check) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         const char* name;
         std::vector<float> specials;  // mixed in, one value in `one_in`
         int one_in;
+        bool finite;
     } kinds[] = {
-        {"finite values", {}, 0},
-        {"zeros of both signs", {0.0f, -0.0f}, 3},
-        {"subnormals", {tiny, -tiny, 3 * tiny, -0x1p-127f}, 4},
-        {"cancellation", {1e30f, -1e30f, 16777216.0f, -16777216.0f}, 5},
-        {"an infinity late", {inf}, 3000},
-        {"infinities of both signs", {inf, -inf}, 200},
-        {"NaN", {nan}, 500},
-        {"overflow and back", {big, big, -big}, 50},
+        {"finite values", {}, 0, true},
+        {"zeros of both signs", {0.0f, -0.0f}, 3, true},
+        {"subnormals", {tiny, -tiny, 3 * tiny, -0x1p-127f}, 4, true},
+        {"cancellation", {1e30f, -1e30f, 16777216.0f, -16777216.0f}, 5, true},
+        {"an infinity late", {inf}, 3000, false},
+        {"infinities of both signs", {inf, -inf}, 200, false},
+        {"NaN", {nan}, 500, false},
+        {"overflow and back", {big, big, -big}, 50, true},
     };
     for (const auto& kind : kinds) {
+        if (finite_only && !kind.finite) continue;
         for (const std::size_t n : {1u, 2u, 7u, 129u, 5000u}) {
             SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(n) + " values");
-            const std::vector<float> x = random_list(rng, n, kind.specials, kind.one_in);
-            const auto count = static_cast<std::int32_t>(n);
-            expect_same_rows(compare_list(x.data(), count, true, list_pass::shared_chain),
-                             compare_list(x.data(), count, true, list_pass::method_by_method));
+            check(random_list(rng, n, kind.specials, kind.one_in));
         }
     }
+}
+
+TEST(ListPasses, SharedChainAgainstEachMethodAlone) {
+    std::mt19937_64 rng(20261215);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for_each_random_list(rng, false, [](const std::vector<float>& x) {
+        const auto count = static_cast<std::int32_t>(x.size());
+        expect_same_rows(compare_list(x.data(), count, true, list_pass::shared_chain),
+                         compare_list(x.data(), count, true, list_pass::method_by_method));
+    });
     // Fixed lists the draws may miss: all -0, a single infinity, NaN first.
     const std::vector<std::vector<float>> fixed = {
         {-0.0f, -0.0f, -0.0f}, {-0.0f, 0.0f}, {inf}, {nan, 1.0f}, {1.0f, -inf, inf}, {big, big}, {big, big, -big, -big},
@@ -94,6 +107,22 @@ TEST(ListPasses, SharedChainAgainstEachMethodAlone) {
         expect_same_rows(compare_list(x.data(), count, false, list_pass::shared_chain),
                          compare_list(x.data(), count, false, list_pass::method_by_method));
     }
+}
+
+// The table's methods in one group (format_methods.h), each in binary32 by
+// its algorithm: sumerr's ordinary and compensated sums are those
+// algorithms' chains, so every method lands in its place with its value on
+// every path. The exact sum is no number with an infinity or a NaN among the
+// terms: that path takes finite lists only.
+TEST(ListPasses, TheTablesGroupInBinary32AgainstBothPasses) {
+    std::mt19937_64 rng(20260329);
+    for_each_random_list(rng, true, [](const std::vector<float>& x) {
+        comparison_row table_group;
+        ASSERT_TRUE(compare_list_in(number_format::fp32, std::vector<double>(x.begin(), x.end()), table_group));
+        for (const list_pass pass : {list_pass::shared_chain, list_pass::method_by_method}) {
+            expect_same_rows(table_group, compare_list(x.data(), static_cast<std::int32_t>(x.size()), false, pass));
+        }
+    });
 }
 
 }  // namespace

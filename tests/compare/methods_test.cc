@@ -18,7 +18,7 @@
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/row_figures.h"
-#include "compare/methods/method.h"
+#include "compare/rows/method_table.h"
 #include "compare/output/number_text.h"
 #include "compare/output/table.h"
 #include "compare/methods/pairwise_sum.h"
@@ -93,7 +93,7 @@ TEST(CompareMethods, EachMethodAgainstItsReference) {
             EXPECT_TRUE(same_result(neumaier_sum(c.terms), row.of(method::neumaier)));
             EXPECT_TRUE(same_result(pairwise_recursive(c.terms.data(), n), row.of(method::pairwise)));
             EXPECT_TRUE(same_result(sum_k3(c.terms), row.of(method::sum_k3), true));
-            EXPECT_TRUE(same_result(binary64_sum(c.terms), row.of(method::binary64)));
+            EXPECT_TRUE(same_result(binary64_sum(c.terms), row.of(method::wider)));
             EXPECT_TRUE(same_result(static_cast<float>(exact), row.of(method::rounded_exact)));
             // S, the exact sum of the magnitudes rounded once, against the
             // engine's binary32 accumulator over them (a binary64 running
@@ -114,7 +114,7 @@ TEST(CompareMethods, EachMethodAgainstItsReference) {
             // The error of every method, recomputed from the exact sum's
             // exponent: the same number, or both the same non-number.
             for (std::size_t m = 0; m < method_count; ++m) {
-                SCOPED_TRACE(method_name[m].key);
+                SCOPED_TRACE(method_table[m].key);
                 const double expected = static_cast<double>((static_cast<binary128>(row.value[m]) - exact) / ulp_at(exact));
                 const double got = error_in_ulps(row.value[m], row.exact);
                 if (std::isnan(expected)) {
@@ -164,7 +164,7 @@ TEST(CompareMethods, TheCasesSeparateTheMethods) {
     const comparison_row overflow = row_of({3.0e38f, 3.0e38f, -3.0e38f});
     EXPECT_EQ(binary32_text(overflow.of(method::ordinary)), "inf");
     EXPECT_EQ(ulps_text(error_in_ulps(overflow.of(method::ordinary), overflow.exact), true), "+inf");
-    EXPECT_EQ(binary32_text(overflow.of(method::binary64)), "3.00000001e+38");
+    EXPECT_EQ(binary32_text(overflow.of(method::wider)), "3.00000001e+38");
 }
 
 // A zero sum of SumK takes its sign as the exact sum rounded has it: -0 only
@@ -194,7 +194,7 @@ TEST(CompareMethods, SumKZeroTakesTheExactSumsSign) {
 TEST(CompareMethods, NoValuesSumToZero) {
     const comparison_row row = compare_list(nullptr, 0, true);
     EXPECT_EQ(row.terms, 0);
-    for (std::size_t m = 0; m < method_count; ++m) EXPECT_EQ(bits(row.value[m]), 0u) << method_name[m].key;
+    for (std::size_t m = 0; m < method_count; ++m) EXPECT_EQ(bits(row.value[m]), 0u) << method_table[m].key;
     EXPECT_EQ(error_in_ulps(row.value[0], row.exact), 0.0);
     EXPECT_EQ(relative_error(row.value[0], row.exact), 0.0);
 }
@@ -261,7 +261,7 @@ TEST(CompareMethods, ErrorsWithinTheirBounds) {
         if (!row.exact_known || f.overflowed) continue;
         for (std::size_t m = 0; m < method_count; ++m) {
             if (first_order_bound(static_cast<method>(m))) continue;
-            SCOPED_TRACE(method_name[m].key);
+            SCOPED_TRACE(method_table[m].key);
             EXPECT_LE(std::fabs(f.error[m].ulps), f.bound_ulps[m]);
         }
         EXPECT_LE(f.bound_ulps[index_of(method::ordinary)], f.ordinary_gamma_bound_ulps);
@@ -340,10 +340,10 @@ TEST(UlpError, SpacingAtTheBoundaries) {
     };
     for (const spacing_case& c : spacing) {
         SCOPED_TRACE(exact_text(c.at));
-        EXPECT_TRUE(binary32_ulp(c.at) == c.ulp) << exact_text(binary32_ulp(c.at));
+        EXPECT_TRUE(ulp_of(c.at) == c.ulp) << exact_text(ulp_of(c.at));
     }
-    EXPECT_TRUE(std::isinf(static_cast<double>(binary32_ulp(static_cast<binary128>(inf)))));
-    EXPECT_TRUE(std::isnan(static_cast<double>(binary32_ulp(static_cast<binary128>(nan)))));
+    EXPECT_TRUE(std::isinf(static_cast<double>(ulp_of(static_cast<binary128>(inf)))));
+    EXPECT_TRUE(std::isnan(static_cast<double>(ulp_of(static_cast<binary128>(nan)))));
     EXPECT_EQ(error_in_ulps(1.0f, 1.0Q + 0x1p-25Q), -0.25);
     EXPECT_EQ(relative_error(1.0f, 0), std::numeric_limits<double>::infinity());
     EXPECT_EQ(relative_error(0.0f, 0), 0.0);

@@ -13,7 +13,7 @@
 
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
-#include "compare/methods/method.h"
+#include "compare/rows/method_table.h"
 #include "compare/output/plot_script.h"
 #include "compare/output/plot_style.h"
 #include "support/build_kind.h"
@@ -56,7 +56,7 @@ TEST(PlotScript, TextsAsWritten) {
         longest = std::max(longest, next - at);
     }
     EXPECT_LE(longest, 102u) << text;
-    for (const auto& name : method_name) EXPECT_NE(text.find(name.label), std::string::npos) << name.label;
+    for (const method_descriptor& d : method_table) EXPECT_NE(text.find(d.label), std::string::npos) << d.label;
     EXPECT_NE(script.find("plot 0 notitle"), std::string::npos);
 }
 
@@ -112,9 +112,9 @@ TEST(PlotScript, CoincidingMethodsDrawnOnce) {
     o.plot = plot_format::svg;
     const std::string script = plot_script(c, o, "rows.csv");
     for (const auto& g : groups) {
-        EXPECT_EQ(count_of(script, std::string("\"") + method_name[g[0]].key + "_ulps\""), 2u) << g[0];
+        EXPECT_EQ(count_of(script, std::string("\"") + method_table[g[0]].key + "_ulps\""), 2u) << g[0];
         for (std::size_t i = 1; i < g.size(); ++i)
-            EXPECT_EQ(count_of(script, std::string("\"") + method_name[g[i]].key + "_ulps\""), 0u) << g[i];
+            EXPECT_EQ(count_of(script, std::string("\"") + method_table[g[i]].key + "_ulps\""), 0u) << g[i];
     }
     EXPECT_EQ(count_of(script, "\nset multiplot"), 1u);
     EXPECT_NE(script.find("set yrange [-4:4]"), std::string::npos);  // the close-up
@@ -322,7 +322,7 @@ TEST(Plot, DrawnByGnuplot) {
         EXPECT_NE(groups.out.find("\npairwise\n"), std::string::npos);
         EXPECT_NE(groups.out.find("\ncompensated (SUMA_EF) = Kahan = Neumaier (Kahan-Babuska) = SumK, K = 3 ="),
                   std::string::npos);
-        for (const method_names& m : method_name) EXPECT_NE(groups.out.find(m.label), std::string::npos) << m.label;
+        for (const method_descriptor& d : method_table) EXPECT_NE(groups.out.find(d.label), std::string::npos) << d.label;
     }
     const std::string text = dir.read("errors.svg");
     EXPECT_NE(text.find("Errors of the summation methods: harmonic series 1/i"), std::string::npos);

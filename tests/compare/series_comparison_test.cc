@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/methods/method.h"
+#include "compare/rows/method_table.h"
 #include "compare/rows/series_comparison.h"
 #include "compare/methods/series_terms.h"
 #include "engine/series.h"
@@ -114,7 +114,7 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
             EXPECT_TRUE(same_result(pairwise_recursive(x.data(), static_cast<std::int64_t>(x.size())),
                                     row.of(method::pairwise)));
             EXPECT_TRUE(same_result(sum_k3(x), row.of(method::sum_k3)));
-            EXPECT_TRUE(same_result(binary64_sum(x), row.of(method::binary64)));
+            EXPECT_TRUE(same_result(binary64_sum(x), row.of(method::wider)));
             EXPECT_TRUE(same_result(static_cast<float>(exact), row.of(method::rounded_exact)));
             const last_changes last = last_changes_of(x);
             EXPECT_EQ(row.ordinary_changed, last.ordinary);
@@ -143,7 +143,7 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
         for (std::size_t k = 0; k < fast.size(); ++k) {
             SCOPED_TRACE("row " + std::to_string(k + 1));
             for (std::size_t m = 0; m < method_count; ++m)
-                EXPECT_EQ(wide_bits(fast[k].value[m]), wide_bits(plain[k].value[m])) << method_name[m].key;
+                EXPECT_EQ(wide_bits(fast[k].value[m]), wide_bits(plain[k].value[m])) << method_table[m].key;
             EXPECT_TRUE(fast[k].magnitude_sum == plain[k].magnitude_sum);
             EXPECT_EQ(wide_bits(fast[k].magnitudes), wide_bits(plain[k].magnitudes));
             EXPECT_TRUE(fast[k].ordinary_partials == plain[k].ordinary_partials);

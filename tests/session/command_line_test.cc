@@ -10,15 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 const std::string data_list = "data\n3 F\n1.0E+30 1.0 -1.0E+30\n";
 // The file after a run on `data_list`, and what the console shows.
-const std::string data_list_after = data_list +
-                                    "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
-                                    "\r\n   1.000000       1.000000         0.000000        1.0000000    \r\n";
+const std::string data_list_after = data_list + list_results_head + written_row(big_small_big_fields);
 const std::string console_shown = " Input file name: \r\nApasa orice tasta\r\n";
 // Standard input for --help and --version: empty, since they never read it
 // (a name written into a pipe nobody reads could not be written at all). Were

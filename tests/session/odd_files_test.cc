@@ -16,14 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 const std::string data_list = "data\n3 F\n1.0E+30 1.0 -1.0E+30\n";
-const std::string data_list_after = data_list +
-                                    "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
-                                    "\r\n   1.000000       1.000000         0.000000        1.0000000    \r\n";
+const std::string data_list_after = data_list + list_results_head + written_row(big_small_big_fields);
 
 child_result run_sumerr(const temp_folder& dir, const std::vector<std::string>& arguments, const std::string& typed) {
     child_setup setup = sumerr_setup(dir.path().string(), typed, arguments);
@@ -122,7 +121,7 @@ TEST(OddFiles, TheFileFormNameIsAlwaysAFile) {
     dir.write("con.dat", data_list);
     const child_result typed = run_sumerr(dir, {}, "con.dat\n" + console_data);
     EXPECT_EQ(typed.exit_status, 0) << typed.err;
-    EXPECT_NE(typed.out.find("   2.500000       0.000000         2.500000        2.5000000    \r\n"), std::string::npos)
+    EXPECT_NE(typed.out.find(single_value_fields + "\r\n"), std::string::npos)
         << typed.out;
     EXPECT_EQ(dir.read("con.dat"), data_list);
 }

@@ -20,6 +20,7 @@
 
 #include "support/build_kind.h"
 #include "support/child_process.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 #include "support/terminal_child.h"
 #include "tests/recio/failure/report_shape.h"
@@ -242,8 +243,7 @@ TEST(ProcessEnd, SignalsIgnoredAtStartStayIgnored) {
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(out, " Input file name: \r\nApasa orice tasta\r\n");
-        EXPECT_EQ(dir.read("data.txt"), "data\n1 F\n2.5\n\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
-                                        "\r\n   2.500000       0.000000         2.500000        2.5000000    \r\n");
+        EXPECT_EQ(dir.read("data.txt"), "data\n1 F\n2.5\n" + list_results_head + written_row(single_value_fields));
     }
 }
 

@@ -11,11 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/series.h"
+#include "support/binary128_library.h"
 #include "support/build_kind.h"
 #include "support/child_process.h"
-#include "support/binary128_library.h"
 #include "support/library_text.h"
 #include "support/measured_child.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 #include "tests/recio/failure/report_shape.h"
 
@@ -117,8 +118,7 @@ TEST(SeriesDecades, LastRowsOfALongHarmonicTableMatchSumsFormedApart) {
     }
 }
 
-const std::string series_head =
-    "\r\n Numar de termeni = 10^N\r\n\r\n\r\n   N   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
+const std::string& series_head = series_results_head;
 
 // Nine decades, 10^9 terms: the term array of 4 x 10^9 bytes is reserved but
 // never touched, so the run fits an address space of 4.5 GB and keeps within

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/build_kind.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 #include "support/terminal_child.h"
 #include "tests/recio/failure/report_shape.h"
@@ -140,12 +141,8 @@ TEST(TerminalRun, ControlCDuringTheWaitKeepsTheResults) {
     ASSERT_TRUE(child.wait_for(closing_shown)) << child.seen();
     type_control_c(child);
     EXPECT_EQ(dir.read("data.txt"),
-              "arm\n3 F\n"
-              "\r\n Numar de termeni = 10^N\r\n\r\n\r\n"
-              "   N   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
-              "\r\n   1   2.928968     -1.4901161E-07     2.928968        2.9289683    \r\n"
-              "\r\n   2   5.187377     -3.5390258E-07     5.187378        5.1873776    \r\n"
-              "\r\n   3   7.485471     -7.4773561E-06     7.485478        7.4854709    \r\n");
+              "arm\n3 F\n" + series_results_head + written_row(harmonic_decade_rows[0]) +
+                  written_row(harmonic_decade_rows[1]) + written_row(harmonic_decade_rows[2]));
     EXPECT_EQ(line_modes(child.master()), ICANON | ECHO);
 }
 
@@ -227,8 +224,7 @@ TEST(TerminalRun, TerminalClosedDuringTheWaitIsWindowClose) {
         const terminal_end end = child.finish(10);
         EXPECT_FALSE(end.timed_out);
         EXPECT_EQ(end.exit_status, 2);
-        EXPECT_EQ(dir.read("data.txt"), "data\n1 F\n2.5\n\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
-                                        "\r\n   2.500000       0.000000         2.500000        2.5000000    \r\n");
+        EXPECT_EQ(dir.read("data.txt"), "data\n1 F\n2.5\n" + list_results_head + written_row(single_value_fields));
         if (HasFailure()) break;
     }
 }

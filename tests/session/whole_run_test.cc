@@ -14,6 +14,7 @@
 
 #include "support/build_kind.h"
 #include "support/child_process.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 #include "tests/recio/failure/report_shape.h"
 
@@ -21,23 +22,14 @@ namespace {
 
 const std::string console_shown = " Input file name: \r\nApasa orice tasta\r\n";
 
-const std::string list_header = "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
-const std::string series_head =
-    "\r\n Numar de termeni = 10^N\r\n\r\n\r\n   N   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
+const std::string& list_header = list_results_head;
+const std::string& series_head = series_results_head;
 
-// Each row is preceded by its empty record.
-const std::string harmonic_row[] = {
-    "",
-    "\r\n   1   2.928968     -1.4901161E-07     2.928968        2.9289683    \r\n",
-    "\r\n   2   5.187377     -3.5390258E-07     5.187378        5.1873776    \r\n",
-    "\r\n   3   7.485471     -7.4773561E-06     7.485478        7.4854709    \r\n",
-};
-const std::string alternating_row[] = {
-    "",
-    "\r\n   1  0.6456349      4.4703484E-08    0.6456349       0.64563493    \r\n",
-    "\r\n   2  0.6881722      2.6077032E-07    0.6881719       0.68817218    \r\n",
-    "\r\n   3  0.6926475      1.5846454E-06    0.6926458       0.69264743    \r\n",
-};
+// Decade k's row, preceded by its empty record, at k (none at 0).
+const std::string harmonic_row[] = {"", written_row(harmonic_decade_rows[0]), written_row(harmonic_decade_rows[1]),
+                                    written_row(harmonic_decade_rows[2])};
+const std::string alternating_row[] = {"", written_row(alternating_decade_rows[0]),
+                                       written_row(alternating_decade_rows[1]), written_row(alternating_decade_rows[2])};
 
 // The trace of the ten harmonic terms 1/1 .. 1/10.
 const std::string harmonic_trace =
@@ -59,11 +51,10 @@ const std::string harmonic_trace =
 const std::string harmonic_terms = "1 0.5 0.333333343 0.25 0.2\n0.166666672 0.142857149 0.125 0.111111112 0.1\n";
 
 // Data-list result rows, each preceded by its empty record.
-std::string row_of(const std::string& fields) { return "\r\n" + fields + "\r\n"; }
-const std::string big_small_big_row = row_of("   1.000000       1.000000         0.000000        1.0000000    ");
-const std::string zero_row = row_of("   0.000000       0.000000         0.000000        0.0000000    ");
-const std::string single_value_row = row_of("   2.500000       0.000000         2.500000        2.5000000    ");
-const std::string harmonic_list_row = row_of("   2.928968     -1.4901161E-07     2.928968        2.9289683    ");
+const std::string big_small_big_row = written_row(big_small_big_fields);
+const std::string zero_row = written_row("   0.000000       0.000000         0.000000        0.0000000    ");
+const std::string single_value_row = written_row(single_value_fields);
+const std::string harmonic_list_row = written_row("   2.928968     -1.4901161E-07     2.928968        2.9289683    ");
 
 const char* const data_name = "data.txt";
 
@@ -149,9 +140,9 @@ TEST(WholeRun, ResultsFollowTheRecordsRead) {
         // term survives the cancellation whole (1e-10 is 1.0000000133e-10 as
         // a binary32 value).
         written_after("cancellation across 200 binary orders", "data\n3 F\n1.0E+30 1.0E-30 -1.0E+30\n",
-                      list_header + row_of("  1.0000000E-30  1.0000000E-30     0.000000       1.00000000E-30")),
+                      list_header + written_row("  1.0000000E-30  1.0000000E-30     0.000000       1.00000000E-30")),
         written_after("cancellation across 100 binary orders", "data\n3 F\n1E20 1E-10 -1E20\n",
-                      list_header + row_of("  1.0000000E-10  1.0000000E-10     0.000000       1.00000001E-10")),
+                      list_header + written_row("  1.0000000E-10  1.0000000E-10     0.000000       1.00000001E-10")),
     });
 }
 

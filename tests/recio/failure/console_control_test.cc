@@ -3,6 +3,7 @@
 // from the terminal going away.
 #include <gtest/gtest.h>
 
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 #include "support/terminal_child.h"
 #include "tests/recio/failure/report_shape.h"
@@ -45,7 +46,7 @@ TEST(ConsoleControl, EventsReportAndEndWithTheirStatus) {
         EXPECT_FALSE(end.timed_out);
         EXPECT_EQ(end.exit_status, c.status);
         EXPECT_EQ(dir.read("data.txt"),
-                  "control\n1 2\n\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n \r\n");
+                  "control\n1 2\n" + list_results_head + " \r\n");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/series.h"
 #include "recio/output/output_statement.h"
 #include "recio/records/units.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(OutputStatement, SeriesRowOfTheFirstHarmonicDecadeEndsWithFourBlanks) {
     const series_decade decade = sum_series_decade(10, false, terms);
     write_formatted(data_file_unit, series_row_layout,
                     {1, decade.compensated.sum, decade.compensated.correction, decade.sums.ordinary, decade.sums.exact});
-    const std::string row = "   1   2.928968     -1.4901161E-07     2.928968        2.9289683    ";
+    const std::string& row = harmonic_decade_rows[0];
     ASSERT_EQ(row.size(), 68u);
     EXPECT_EQ(written(), "\r\n" + row + "\r\n");
 }
@@ -56,15 +57,15 @@ TEST_F(OutputStatement, DataRowForValuesThatCancel) {
     const compensated_result compensated = compensated_sum(3, terms, nullptr);
     write_formatted(data_file_unit, data_row_layout,
                     {compensated.sum, compensated.correction, ordinary_sum_list(3, terms), exact_sum_list(3, terms)});
-    const std::string row = "   1.000000       1.000000         0.000000        1.0000000    ";
+    const std::string& row = big_small_big_fields;
     ASSERT_EQ(row.size(), 64u);
     EXPECT_EQ(written(), "\r\n" + row + "\r\n");
 }
 
 TEST_F(OutputStatement, EmptyFreeFormRecordHoldsOneBlank) {
     write_empty_free_form(data_file_unit);
-    write_formatted(data_file_unit, title_layout, {" Numar de termeni = 10^N"});
-    EXPECT_EQ(written(), " \r\n\r\n Numar de termeni = 10^N\r\n");
+    write_formatted(data_file_unit, title_layout, {series_title_text.c_str()});
+    EXPECT_EQ(written(), " \r\n\r\n" + series_title_text + "\r\n");
 }
 
 TEST_F(OutputStatement, ComputedWidthsAtTheirEdges) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 #include "tests/recio/failure/report_shape.h"
 
@@ -96,8 +97,8 @@ TEST(ConsoleOutput, RecordsByteForByte) {
     const output_case cases[] = {
         {"prompt", " Input file name: "},
         {"closing", "\r\nApasa orice tasta\r\n"},
-        {"header", "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"},
-        {"title", "\r\n Numar de termeni = 10^N\r\n"},
+        {"header", list_results_head},
+        {"title", "\r\n" + series_title_text + "\r\n"},
         {"empty", " \r\n"},
     };
     for (const output_case& c : cases) {

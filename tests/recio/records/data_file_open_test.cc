@@ -15,13 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "support/build_kind.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 #include "support/unix_socket.h"
 #include "tests/recio/failure/report_shape.h"
 
 namespace {
 
-const std::string header_record = "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
+const std::string& header_record = list_results_head;
 
 std::string system_line(int error) { return std::string("kavlib: ") + std::strerror(error) + "\r\r\n"; }
 

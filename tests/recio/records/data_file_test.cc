@@ -7,6 +7,7 @@
 
 #include "recio/output/output_statement.h"
 #include "recio/records/units.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -28,13 +29,13 @@ protected:
     }
 
     void write_header() {
-        write_formatted(data_file_unit, header_layout, {"   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta"});
+        write_formatted(data_file_unit, header_layout, {results_header_text.c_str()});
     }
 
     temp_folder dir;
 };
 
-const std::string header_bytes = "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
+const std::string header_bytes = list_results_head;
 
 TEST_F(DataFile, FirstRecordWrittenFollowsTheLastRecordReadAndCutsTheFile) {
     open("control\n3 F  left over on the line\n1 2 3\nresults of an earlier run\nmore\n");

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 #include "tests/recio/failure/report_shape.h"
 
@@ -148,10 +149,8 @@ TEST(RefusedWrite, AppendedStandardOutputKeepsWhatWasThere) {
     setup.stdin_text = "CON\ndata\n1 F\n2.5\n";
     const child_result r = run_child(setup);
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(dir.read("out.txt"), before + " Input file name: " +
-                                       "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n"
-                                       "\r\n   2.500000       0.000000         2.500000        2.5000000    \r\n"
-                                       "\r\nApasa orice tasta\r\n");
+    EXPECT_EQ(dir.read("out.txt"), before + " Input file name: " + list_results_head +
+                                       written_row(single_value_fields) + "\r\nApasa orice tasta\r\n");
 }
 
 }  // namespace

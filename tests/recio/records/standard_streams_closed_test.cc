@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/results_text.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -22,7 +23,7 @@ child_result run_sumerr(const temp_folder& dir, const std::string& name, const s
     return run_child(setup);
 }
 
-const std::string header = "\r\n\r\n   SUMA_EF       Corectie          SUMA_obisnuita  SUMA_exacta\r\n";
+const std::string& header = list_results_head;
 
 TEST(ClosedStandardStreams, ClosedOutputLeavesTheDataFileToItself) {
     temp_folder dir;
