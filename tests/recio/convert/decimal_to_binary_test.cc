@@ -137,8 +137,10 @@ private:
 };
 
 std::uint64_t test_seed() {
+    // A fixed seed, so that every run checks the same strings and a failure
+    // repeats; SUMERR_SEED tries others.
     if (const char* s = std::getenv("SUMERR_SEED")) return std::strtoull(s, nullptr, 10);
-    return std::random_device{}();
+    return 20270103;
 }
 
 TEST(DecimalToBinary, AgreesWithStrtodOnGeneratedStrings) {

@@ -179,8 +179,10 @@ protected:
     }
 
     static std::uint64_t choose_seed() {
+        // A fixed seed, so that every run checks the same values and a
+        // failure repeats; SUMERR_FIELDS_SEED tries others.
         if (const char* s = std::getenv("SUMERR_FIELDS_SEED")) return std::strtoull(s, nullptr, 0);
-        return std::random_device{}();
+        return 0x5eed0f1e1d5ULL;
     }
 
     const std::uint64_t seed_ = choose_seed();
