@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 #include "compare/rows/comparison_row.h"
 
 // Told now and then how far a long computation is: rows finished, terms done.

@@ -130,6 +130,8 @@ void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, compa
 }  // namespace
 
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, list_pass pass) {
+    // sumerr's own sums are formed in the hardware's mode, which must be the row's.
+    static_assert(binary32_arithmetic::mode == hardware_mode);
     comparison_row row;
     if (n <= 0) return row;
     row.terms = n;

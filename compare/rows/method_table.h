@@ -17,7 +17,7 @@
 
 #include "compare/figures/error_bounds.h"
 #include "compare/methods/method.h"
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 
 // How a row comes by a method's value.
 enum class summed_by {
@@ -201,6 +201,6 @@ constexpr bool first_order_bound(method m) { return first_order_only(descriptor_
 inline std::string method_label(std::size_t m, number_format format) {
     const method_descriptor& d = method_table[m];
     if (d.label_names_wider_format && format != number_format::fp32)
-        return std::string("wider (") + traits_of(format).wider + "), rounded";
+        return std::string("wider (") + traits_of(format).wider.name + "), rounded";
     return d.label;
 }

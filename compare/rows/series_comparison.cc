@@ -34,6 +34,9 @@
 // that is not -0 gives c. The series' terms are at most 1 in magnitude and
 // their partial sums below 22: nothing overflows. So Neumaier's sum of the
 // first 10^k terms is the compensated sum of sumerr's pass, bit for bit.
+//
+// Modes the argument covers: round to nearest, ties to even (both errors are
+// exact to nearest only).
 namespace {
 
 // Where each method's value comes from, every method once: sumerr's own sums
@@ -144,6 +147,9 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
     if (decades <= 0) return rows;
     const auto row_of = [&rows](std::int32_t k) -> comparison_row& { return rows[static_cast<std::size_t>(k - 1)]; };
     const bool shortcuts = method == compare_method::shortcuts;
+    // sumerr's own sums are formed in the hardware's mode, which must be the
+    // rows' (and Neumaier's sum is its compensated sum to nearest only).
+    static_assert(binary32_arithmetic::mode == hardware_mode && hardware_mode == rounding_mode::nearest_even);
 
     // Here: sumerr's pass, then the wider (binary64) sum and the ordinary
     // sum's marks (and, on the plain path, Neumaier's sum). There: Kahan's,
