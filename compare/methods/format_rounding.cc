@@ -43,13 +43,14 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
     const int drop = lowest - scale;
     std::uint64_t q = m;
     if (drop > 0) {
-        // Beyond 25 bits every bit of m lies below half a unit of q = 0.
-        const int cut = std::min(drop, 25);
-        const std::uint64_t half = std::uint64_t{1} << (cut - 1);
-        const std::uint64_t rest = m & ((std::uint64_t{1} << cut) - 1);
-        q = m >> cut;
-        const dropped_bits dropped = drop > 25 ? dropped_bits{false, true} : dropped_bits{rest >= half, (rest & (half - 1)) != 0};
-        q += rounds_up(Mode, dropped, (q & 1) != 0, sign != 0) ? 1 : 0;
+        if (drop > 25) {
+            // Below half the smallest subnormal: every bit of m is below half a unit of q = 0.
+            q = rounds_up(Mode, {false, true}, false, sign != 0) ? 1 : 0;
+        } else {
+            const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+            q = m >> drop;
+            q += rounds_up(Mode, {(m & half) != 0, (m & (half - 1)) != 0}, (q & 1) != 0, sign != 0) ? 1 : 0;
+        }
     }
     // The result q * 2^lowest (or m * 2^scale unchanged when drop <= 0).
     const int exponent = drop > 0 ? lowest : scale;
