@@ -117,6 +117,20 @@ using binary16_arithmetic = format_arithmetic<binary16_nearest>;
 using bfloat16_arithmetic = format_arithmetic<bfloat16_nearest>;
 using binary64_arithmetic = format_arithmetic<binary64_nearest>;
 
+// fn(F{}) with F the arithmetic of `format` in the companion's mode
+// (policy_of): the one switch from a format chosen at run time to the code
+// compiled for it.
+template <class Fn>
+decltype(auto) with_arithmetic_of(number_format format, Fn&& fn) {
+    switch (format) {
+        case number_format::fp16: return fn(binary16_arithmetic{});
+        case number_format::bf16: return fn(bfloat16_arithmetic{});
+        case number_format::fp32: break;
+        case number_format::fp64: return fn(binary64_arithmetic{});
+    }
+    return fn(binary32_arithmetic{});
+}
+
 // a + b and a - b in the format F.
 template <class F>
 inline typename F::value add(typename F::value a, typename F::value b) {

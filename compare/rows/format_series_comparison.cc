@@ -71,11 +71,5 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
 
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
                                               const progress_report& progress) {
-    switch (format) {
-        case number_format::fp16: return series_rows<binary16_arithmetic>(decades, alternating, progress);
-        case number_format::bf16: return series_rows<bfloat16_arithmetic>(decades, alternating, progress);
-        case number_format::fp64: return series_rows<binary64_arithmetic>(decades, alternating, progress);
-        case number_format::fp32: break;
-    }
-    return series_rows<binary32_arithmetic>(decades, alternating, progress);
+    return with_arithmetic_of(format, [&](auto f) { return series_rows<decltype(f)>(decades, alternating, progress); });
 }
