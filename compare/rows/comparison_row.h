@@ -11,6 +11,12 @@
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
 
+// Where a binary32 row takes the sums sumerr forms (ordinary, compensated,
+// exact): from sumerr's engine, as sumerr shows them, or from the method
+// table's own algorithms in binary32, as every other format's rows do (the
+// two held together in tests).
+enum class sumerr_sums_from { engine, table };
+
 struct comparison_row {
     // The format every method summed in, and the rounding mode; its values
     // are held in binary64, which holds every format's values exactly.

@@ -12,13 +12,10 @@
 // or each method on its own. The same row.
 enum class list_pass { shared_chain, method_by_method };
 
-// Where a binary32 row takes the ordinary and the compensated sums when each
-// method goes on its own: from sumerr's engine, as sumerr forms them, or from
-// the method table's own algorithms in binary32, as every other format's
-// rows do (the two held together in tests). The exact sum is the engine's
-// exact accumulator's either way, which sumerr's exact sum rounds.
-enum class sumerr_sums_from { engine, table };
-
+// With sumerr_sums_from::table, the ordinary and compensated sums of each
+// method on its own are the table's algorithms in binary32; the exact sum is
+// the engine's exact accumulator's either way, which sumerr's exact sum
+// rounds.
 // The row for terms[0 .. n-1] in binary32. The ordinary, compensated and
 // exact sums are sumerr's own (its data-list rules: from the first term);
 // the other methods run over the terms on two threads when `use_threads`
