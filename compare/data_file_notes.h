@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "compare/input/failure_line.h"
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 #include "compare/rows/comparison.h"
 #include "recio/records/unit_record_source.h"
 #include "recio/records/units.h"

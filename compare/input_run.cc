@@ -16,7 +16,8 @@ void error_line(const std::string& text) {
 }
 
 values_format values_format_of(number_format format) {
-    const format_traits t = traits_of(format);
+    const arithmetic_policy policy = policy_of(format);
+    const format_traits t = policy.facts();
     values_format f;
     f.binary32 = format == number_format::fp32;
     f.binary64 = format == number_format::fp64;
@@ -24,6 +25,7 @@ values_format values_format_of(number_format format) {
     f.min_exponent = t.min_exponent;
     f.max_exponent = t.max_exponent;
     f.name = t.name;
+    f.rounding = policy.mode;
     return f;
 }
 

@@ -146,23 +146,35 @@ Sum difference(const Sum& a, const Sum& b) {
 }
 
 template <class Sum>
-rounded_fixed_sum rounded_to_precision(const Sum& sum, int precision, int min_exponent) {
+truncated_fixed_sum truncated_to_precision(const Sum& sum, int precision, int min_exponent) {
     constexpr int unit = Sum::unit_exponent;
-    rounded_fixed_sum r{sum.negative, 0, unit};
-    if (sum.is_zero()) return r;
-    int drop = std::max({sum.bit_width() - precision, min_exponent - unit, 0});
-    unsigned __int128 q = sum.bits_from(drop) & ((static_cast<unsigned __int128>(1) << precision) - 1);
+    truncated_fixed_sum t{{sum.negative, 0, unit}, false, false};
+    if (sum.is_zero()) return t;
+    const int drop = std::max({sum.bit_width() - precision, min_exponent - unit, 0});
+    t.kept.significand = sum.bits_from(drop) & ((static_cast<unsigned __int128>(1) << precision) - 1);
+    t.kept.exponent = unit + drop;
     if (drop > 0) {
-        const bool half = sum.bit(drop - 1);
-        if (half && (any_bit_below(sum, drop - 1) || (q & 1) != 0)) ++q;
-        if (q >> precision != 0) {
-            q >>= 1;
-            ++drop;
-        }
+        t.half_dropped = sum.bit(drop - 1);
+        t.more_dropped = any_bit_below(sum, drop - 1);
     }
-    r.significand = q;
-    r.exponent = unit + drop;
+    return t;
+}
+
+rounded_fixed_sum rounded_up(const truncated_fixed_sum& t, bool up, int precision) {
+    rounded_fixed_sum r = t.kept;
+    if (!up) return r;
+    ++r.significand;
+    if (r.significand >> precision != 0) {
+        r.significand >>= 1;
+        ++r.exponent;
+    }
     return r;
+}
+
+template <class Sum>
+rounded_fixed_sum rounded_to_precision(const Sum& sum, int precision, int min_exponent) {
+    const truncated_fixed_sum t = truncated_to_precision(sum, precision, min_exponent);
+    return rounded_up(t, t.half_dropped && (t.more_dropped || (t.kept.significand & 1) != 0), precision);
 }
 
 template <class Sum>
@@ -194,6 +206,7 @@ binary32 rounded_to_binary32(const exact_fixed_sum& sum) {
     template bool fixed_sum_of<Sum>(binary128, Sum&);                             \
     template Sum difference<Sum>(const Sum&, const Sum&);                         \
     template rounded_fixed_sum rounded_to_precision<Sum>(const Sum&, int, int);   \
+    template truncated_fixed_sum truncated_to_precision<Sum>(const Sum&, int, int); \
     template double to_binary64<Sum>(const Sum&, int);                            \
     template binary128 rounded_to_binary128<Sum>(const Sum&, bool);
 SUMERR_FIXED_POINT(exact_fixed_sum)

@@ -72,6 +72,21 @@ struct rounded_fixed_sum {
 template <class Sum>
 rounded_fixed_sum rounded_to_precision(const Sum& sum, int precision, int min_exponent);
 
+// The same cut, not rounded: the kept bits (+-significand * 2^exponent,
+// toward zero) and what was cut off them, for a rounding of another rule
+// (rounded_up gives its result).
+struct truncated_fixed_sum {
+    rounded_fixed_sum kept;
+    bool half_dropped;      // the first bit cut off: half a unit of the kept significand
+    bool more_dropped;      // any bit below it
+};
+template <class Sum>
+truncated_fixed_sum truncated_to_precision(const Sum& sum, int precision, int min_exponent);
+
+// The kept bits of `t`, one unit larger in magnitude where `up`: a carry to
+// 2^precision is the next binade's smallest significand.
+rounded_fixed_sum rounded_up(const truncated_fixed_sum& t, bool up, int precision);
+
 // The sum times 2^scale, rounded to binary64 (to nearest, ties to even; an
 // infinity beyond its range).
 template <class Sum>

@@ -16,15 +16,15 @@ namespace {
 
 using wide_count = unsigned __int128;
 
-exact_ratio unit_roundoff(int precision) { return ratio_of(1, -precision); }
+exact_ratio unit_roundoff(int roundoff_bits) { return ratio_of(1, -roundoff_bits); }
 
 exact_ratio count(std::int64_t k) { return ratio_of(static_cast<wide_count>(k)); }
 
-// 2^p, for p <= 113.
-wide_count two_to(int precision) { return static_cast<wide_count>(1) << precision; }
+// 2^r, for r <= 113.
+wide_count two_to(int roundoff_bits) { return static_cast<wide_count>(1) << roundoff_bits; }
 
-// gamma(k) of a count known to be below 2^p.
-exact_ratio gamma_below_one(std::int64_t k, int precision) { return *gamma_factor(k, precision); }
+// gamma(k) of a count known to be below 2^r.
+exact_ratio gamma_below_one(std::int64_t k, int roundoff_bits) { return *gamma_factor(k, roundoff_bits); }
 
 }  // namespace
 
@@ -34,9 +34,9 @@ double condition_number(const exact_ratio& magnitudes, const exact_ratio& exact_
     return to_binary64(magnitudes / exact_magnitude);
 }
 
-error_bound gamma_factor(std::int64_t k, int precision) {
+error_bound gamma_factor(std::int64_t k, int roundoff_bits) {
     if (k <= 0) return ratio_of(0);
-    const wide_count whole = two_to(precision);
+    const wide_count whole = two_to(roundoff_bits);
     const auto ku = static_cast<wide_count>(k);
     if (ku >= whole) return std::nullopt;
     return ratio_of(ku) / ratio_of(whole - ku);
@@ -44,47 +44,47 @@ error_bound gamma_factor(std::int64_t k, int precision) {
 
 error_bound ordinary_error_bound(std::int64_t n, const exact_ratio& magnitudes, bound_format f) {
     if (n <= 1) return ratio_of(0);
-    const error_bound g = gamma_factor(n - 1, f.precision);
+    const error_bound g = gamma_factor(n - 1, f.roundoff_bits);
     if (!g) return std::nullopt;
     return *g * magnitudes;
 }
 
 error_bound ordinary_error_bound_any_n(std::int64_t n, const exact_ratio& magnitudes, bound_format f) {
     if (n <= 1) return ratio_of(0);
-    return count(n - 1) * unit_roundoff(f.precision) * magnitudes;
+    return count(n - 1) * unit_roundoff(f.roundoff_bits) * magnitudes;
 }
 
 error_bound compensated_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
                                     bound_format f) {
-    if (static_cast<wide_count>(n) >= two_to(f.precision)) return std::nullopt;  // n u >= 1
-    const exact_ratio g = gamma_below_one(n - 1, f.precision);
-    return unit_roundoff(f.precision) * exact_magnitude + g * g * magnitudes;
+    if (static_cast<wide_count>(n) >= two_to(f.roundoff_bits)) return std::nullopt;  // n u >= 1
+    const exact_ratio g = gamma_below_one(n - 1, f.roundoff_bits);
+    return unit_roundoff(f.roundoff_bits) * exact_magnitude + g * g * magnitudes;
 }
 
 error_bound kahan_first_order_bound(const exact_ratio& magnitudes, bound_format f) {
-    return ratio_of(2) * unit_roundoff(f.precision) * magnitudes;
+    return ratio_of(2) * unit_roundoff(f.roundoff_bits) * magnitudes;
 }
 
 error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
                                bound_format f) {
-    if (4 * static_cast<wide_count>(n) > two_to(f.precision)) return std::nullopt;  // 4 n u > 1
-    const exact_ratio g = gamma_below_one(n - 1, f.precision);
-    const exact_ratio g2 = gamma_below_one(2 * (n - 1), f.precision);
-    return (unit_roundoff(f.precision) + ratio_of(3) * g * g) * exact_magnitude + g2 * g2 * g2 * magnitudes;
+    if (4 * static_cast<wide_count>(n) > two_to(f.roundoff_bits)) return std::nullopt;  // 4 n u > 1
+    const exact_ratio g = gamma_below_one(n - 1, f.roundoff_bits);
+    const exact_ratio g2 = gamma_below_one(2 * (n - 1), f.roundoff_bits);
+    return (unit_roundoff(f.roundoff_bits) + ratio_of(3) * g * g) * exact_magnitude + g2 * g2 * g2 * magnitudes;
 }
 
 error_bound tree_error_bound(int depth, const exact_ratio& magnitudes, bound_format f) {
-    const error_bound g = gamma_factor(depth, f.precision);
+    const error_bound g = gamma_factor(depth, f.roundoff_bits);
     if (!g) return std::nullopt;
     return *g * magnitudes;
 }
 
 error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
                               bound_format f) {
-    const exact_ratio u = unit_roundoff(f.precision);
-    const exact_ratio rounding = larger(u * exact_magnitude, ratio_of(1, f.half_subnormal_exponent));
+    const exact_ratio u = unit_roundoff(f.roundoff_bits);
+    const exact_ratio rounding = larger(u * exact_magnitude, ratio_of(1, f.subnormal_rounding_exponent));
     if (n <= 1) return rounding;
-    const error_bound wide_gamma = gamma_factor(n - 1, f.wider_precision);
+    const error_bound wide_gamma = gamma_factor(n - 1, f.wider_roundoff_bits);
     if (!wide_gamma) return std::nullopt;
     return rounding + (ratio_of(1) + u) * *wide_gamma * magnitudes;
 }
@@ -99,9 +99,9 @@ error_bound bound_by(bound_formula formula, const bound_operands& x, bound_forma
         case bound_formula::wider: return wider_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
         case bound_formula::one_rounding: break;
     }
-    return unit_roundoff(f.precision) * x.exact_magnitude;
+    return unit_roundoff(f.roundoff_bits) * x.exact_magnitude;
 }
 
 error_bound running_error_bound(const exact_ratio& partials, bound_format f) {
-    return unit_roundoff(f.precision) * partials;
+    return unit_roundoff(f.roundoff_bits) * partials;
 }

@@ -1,35 +1,42 @@
 // What the analysis promises: the condition number of a sum and an a-priori
 // bound on the error of every method, each from its published analysis
 // (README lists the sources). Every bound assumes that no sum overflowed.
-// Each is for the format whose unit roundoff u = 2^-p is given (binary32's
-// unless given): the analyses hold for any binary format rounding to nearest.
+// Each is for the arithmetic whose unit roundoff u is given (binary32's
+// to nearest unless given; bounds_of takes them from a policy): the
+// analyses hold for any binary format and rounding mode, with that mode's u.
 //
 // Every figure is formed exactly, as a rational number (engine/exact_ratio.h),
 // from the exact sums it is about: S = sum |x| and |s| = |sum x|, each the
 // exact sum of the terms' magnitudes or of the terms. Its only rounding is
 // the one to binary64 where it is shown. Each formula below is a sum of
-// products of S or |s| with u = 2^-p and gamma(k) = k u / (1 - k u) =
-// k / (2^p - k), all of them rationals: so the bound is the formula's value
+// products of S or |s| with u = 2^-r and gamma(k) = k u / (1 - k u) =
+// k / (2^r - k), all of them rationals: so the bound is the formula's value
 // itself, not a value near it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "compare/formats/arithmetic_policy.h"
 #include "engine/exact_ratio.h"
 
-// What a bound takes from the format: its unit roundoff u = 2^-precision,
-// the unit roundoff u' = 2^-wider_precision of the next wider format (in
-// which the "wider" method sums), and half its subnormal spacing,
-// 2^half_subnormal_exponent.
+// What a bound takes from the arithmetic: its unit roundoff
+// u = 2^-roundoff_bits, the unit roundoff u' = 2^-wider_roundoff_bits of the
+// next wider format (in which the "wider" method sums), and the largest
+// error of a rounding to a subnormal result, 2^subnormal_rounding_exponent.
 struct bound_format {
-    int precision;
-    int wider_precision;
-    int half_subnormal_exponent;
+    int roundoff_bits;
+    int wider_roundoff_bits;
+    int subnormal_rounding_exponent;
 };
 
-// binary32 summed in binary64.
-inline constexpr bound_format binary32_bounds{24, 53, -150};
+constexpr bound_format bounds_of(arithmetic_policy policy) {
+    return {-policy.unit_roundoff_exponent(), -policy.wider_unit_roundoff_exponent(),
+            policy.subnormal_rounding_exponent()};
+}
+
+// binary32 summed in binary64, to nearest.
+inline constexpr bound_format binary32_bounds = bounds_of(binary32_nearest);
 
 // A bound, or none where the analysis bounds nothing.
 using error_bound = std::optional<exact_ratio>;
@@ -40,9 +47,9 @@ using error_bound = std::optional<exact_ratio>;
 // only zero) terms.
 double condition_number(const exact_ratio& magnitudes, const exact_ratio& exact_magnitude);
 
-// gamma(k) = k u / (1 - k u) = k / (2^p - k) while k u < 1 (k >= 0); none
-// beyond, where the classic analysis bounds nothing.
-error_bound gamma_factor(std::int64_t k, int precision);
+// gamma(k) = k u / (1 - k u) = k / (2^r - k) while k u < 1 (k >= 0), with
+// u = 2^-r; none beyond, where the classic analysis bounds nothing.
+error_bound gamma_factor(std::int64_t k, int roundoff_bits);
 
 // The ordinary sum, left to right: |ordinary - exact| <= gamma(n - 1) S
 // (Higham, "Accuracy and Stability of Numerical Algorithms", 2nd ed., (4.4)),
@@ -78,8 +85,8 @@ error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, co
 error_bound tree_error_bound(int depth, const exact_ratio& magnitudes, bound_format f = binary32_bounds);
 
 // The terms summed in the wider format, the sum t rounded to the format once:
-// |round(t) - t| <= max(u |t|, 2^h) (h: half the subnormal spacing, where
-// the result is subnormal) and |t - exact| <= gamma'(n - 1) S (Higham, (4.4)
+// |round(t) - t| <= max(u |t|, 2^h) (2^h: the error of a rounding to a
+// subnormal result, half the subnormal spacing to nearest) and |t - exact| <= gamma'(n - 1) S (Higham, (4.4)
 // with the wider format's u'), so with |t| <= |s| + |t - exact|:
 // |sum - exact| <= max(u |s|, 2^h) + (1 + u) gamma'(n - 1) S; none once
 // (n - 1) u' >= 1.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/arithmetic.h"
+#include "compare/formats/number_format.h"
 #include "engine/exact_fixed_sum.h"
 
 // What the ulps take from a format: its precision p and the exponent e_min
@@ -13,7 +14,9 @@ struct ulp_format {
     int min_exponent;
 };
 
-inline constexpr ulp_format binary32_ulps{24, -126};
+constexpr ulp_format ulps_of(const format_facts& f) { return {f.precision, f.min_exponent}; }
+
+inline constexpr ulp_format binary32_ulps = ulps_of(binary32_facts);
 
 // The spacing of the format's numbers at |v|: 2^(e - p + 1) where
 // 2^e <= |v| < 2^(e + 1) and e >= e_min (binary32: 2^(e - 23), e >= -126);

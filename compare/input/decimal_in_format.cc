@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "base/narrow_rounding.h"
+#include "compare/formats/narrow_rounding.h"
 #include "recio/convert/big_natural.h"
 #include "recio/convert/decimal_to_binary.h"
 
@@ -48,11 +48,17 @@ int compare_decimal(const decimal_number& r, double d) {
 // binary64 number), so both roundings give the same neighbour. Where d is a
 // halfway point, the decimal is compared with it exactly: above goes up,
 // below goes down, equal takes the even one.
+//
+// Modes the argument covers: round to nearest, ties to even (the binary64
+// conversion is to nearest, and so is the rounding that must not cross a
+// binary64 number).
+template <rounding_mode Mode>
 std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent) {
+    static_assert(Mode == rounding_mode::nearest_even, "one rounding through binary64 is proved to nearest only");
     const std::optional<double> wide = decimal_to_binary64(chars);
     if (!wide) return wide;
     const double d = *wide;
-    const double r = round_to_narrow_format(d, precision, min_exponent, max_exponent);
+    const double r = round_to_narrow_format<Mode>(d, precision, min_exponent, max_exponent);
     if (!std::isfinite(d) || d == 0) return r;
     int e = 0;
     std::frexp(d, &e);
@@ -65,13 +71,23 @@ std::optional<double> decimal_to_narrow(std::string_view chars, int precision, i
     const int side = compare_decimal(number, d);
     if (side == 0) return r;
     const double neighbour = std::ldexp(side > 0 ? std::ceil(scaled) : std::floor(scaled), spacing);
-    return round_to_narrow_format(std::copysign(neighbour, d), precision, min_exponent, max_exponent);
+    return round_to_narrow_format<Mode>(std::copysign(neighbour, d), precision, min_exponent, max_exponent);
+}
+
+template std::optional<double> decimal_to_narrow<rounding_mode::nearest_even>(std::string_view, int, int, int);
+
+double rounded_in_format(double v, const values_format& format) {
+    if (format.binary64) return v;
+    return with_mode(format.rounding, [&](auto mode) {
+        return round_to_narrow_format<mode.value>(v, format.precision, format.min_exponent, format.max_exponent);
+    });
 }
 
 std::optional<double> finite_in_format(std::string_view chars, const values_format& format) {
-    const std::optional<double> v = format.binary64 ? decimal_to_binary64(chars)
-                                                    : decimal_to_narrow(chars, format.precision, format.min_exponent,
-                                                                        format.max_exponent);
+    const std::optional<double> v =
+        format.binary64 ? decimal_to_binary64(chars) : with_mode(format.rounding, [&](auto mode) {
+            return decimal_to_narrow<mode.value>(chars, format.precision, format.min_exponent, format.max_exponent);
+        });
     if (v && std::isfinite(*v)) return v;
     return std::nullopt;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "compare/formats/rounding_mode.h"
+
 // A format to round the values to instead of binary32: its precision and
 // exponent range (binary16's, bfloat16's), or binary64 itself.
 struct values_format {
@@ -16,13 +18,21 @@ struct values_format {
     int min_exponent = 0;
     int max_exponent = 0;
     const char* name = "binary32";
+    rounding_mode rounding = rounding_mode::nearest_even;  // for every format but binary32
 };
 
+// A binary64 value rounded once to `format` (not binary32) in its mode:
+// binary64's value itself, or the narrower format's number.
+double rounded_in_format(double v, const values_format& format);
+
 // The decimal number `chars` rounded once to the format of `precision` bits
-// and the exponent range given (to nearest, ties to even, subnormals,
-// infinity beyond the range), held in binary64; no value when the text is
-// no number.
+// and the exponent range given, in the mode (to nearest, ties to even:
+// subnormals, infinity beyond the range), held in binary64; no value when
+// the text is no number.
+template <rounding_mode Mode>
 std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent);
+
+extern template std::optional<double> decimal_to_narrow<rounding_mode::nearest_even>(std::string_view, int, int, int);
 
 // `chars` in `format` (not binary32): binary64 correctly rounded, or rounded
 // once to the narrower format. The number syntax is the list reader's (1.5+3,

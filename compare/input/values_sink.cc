@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "base/failure_number.h"
-#include "base/narrow_rounding.h"
+#include "compare/input/decimal_in_format.h"
 #include "recio/convert/decimal_to_binary.h"
 
 namespace {
@@ -71,9 +71,7 @@ std::string values_sink::add_exact(double v, int& status) {
         values_.push_back(r);
         return "";
     }
-    const double r = format_.binary64 ? v
-                                      : round_to_narrow_format(v, format_.precision, format_.min_exponent,
-                                                               format_.max_exponent);
+    const double r = rounded_in_format(v, format_);
     if (!std::isfinite(r)) {
         status = msg::input_conversion;
         return refusal_of(v, format_);

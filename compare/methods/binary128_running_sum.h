@@ -9,6 +9,7 @@
 
 #include "base/arithmetic.h"
 #include "base/binary_parts.h"
+#include "compare/formats/rounding_mode.h"
 
 // The sum in W, each term widened exactly and added by W's own arithmetic.
 template <class W>
@@ -54,8 +55,15 @@ enum class binary128_steps { integer, library };
 // between 2^-1074 and 2^1024 times the count.
 // The terms of a series keep the sum in one binade for long stretches (and
 // its lowest bit far below theirs), so nearly every term takes an integer step.
+//
+// Modes the argument covers: round to nearest, ties to even, the mode in
+// which binary128's own addition rounds (the hardware's: GCC's library
+// follows it). The tie above is that mode's rule (rounding_mode.h).
 class binary128_running_sum {
 public:
+    static constexpr rounding_mode proved_for = rounding_mode::nearest_even;
+    static_assert(hardware_mode == proved_for, "the integer steps stand for binary128's addition in its mode");
+
     explicit binary128_running_sum(binary128_steps steps = binary128_steps::integer)
         : integer_steps_(steps == binary128_steps::integer) {}
 
@@ -88,7 +96,8 @@ private:
                 return true;
             }
             const unsigned __int128 q = m >> 1;
-            n_ = q + (m & q & 1);  // r = 1 and q odd: up to the even neighbour
+            // r = 1 is half a unit of q, and nothing below it.
+            n_ = q + rounds_up(proved_for, {(m & 1) != 0, false}, (q & 1) != 0, negative_);
             ++u_;
             return true;
         }

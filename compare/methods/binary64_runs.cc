@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/binary_parts.h"
+#include "compare/formats/rounding_mode.h"
 
 // THE BINARY64 ACCUMULATOR IN ITS INTEGER FRAME
 //
@@ -41,7 +42,13 @@
 // the top of the frame, a fraction under signed terms, an addend too large
 // for the integers here) takes the binary64 additions one at a time, after
 // which the frame is taken anew. a = A u converts back exactly (A < 2^53).
+//
+// Modes the argument covers: round to nearest, ties to even, which the
+// hardware's binary64 additions these stand for must round in.
 namespace {
+
+static_assert(hardware_mode == rounding_mode::nearest_even,
+              "the frames give binary64's additions to nearest, ties to even only");
 
 constexpr std::int64_t frame_top = (std::int64_t{1} << 53) - 1;
 constexpr std::int64_t frame_bottom = std::int64_t{1} << 52;

@@ -1,6 +1,9 @@
-// The arithmetic of each format the methods run in: a type for its values,
-// the rounding of an exact-or-wider result to it, and the next wider format
-// with the rounding from it and a running sum in it (for the "wider" method).
+// The arithmetic of a policy (a format and a rounding mode,
+// compare/formats/arithmetic_policy.h) the methods run in: a type for its
+// values, the rounding of an exact-or-wider result to it, and the next wider
+// format with the rounding from it and a running sum in it (for the "wider"
+// method). Every method is a template on it (accumulators.h), so the policy
+// is a compile-time parameter of every loop.
 //
 // WHY ONE BINARY32 OPERATION, ROUNDED ONCE, IS A BINARY16 (BFLOAT16) OPERATION
 //
@@ -28,52 +31,105 @@
 //    reaches 2^128, which is IEEE 754's rule for overflow.
 // So each method, all of whose operations are + and -, runs in the format's
 // own arithmetic exactly.
+//
+// Modes the argument covers: round to nearest, ties to even (the binary32
+// operation is the hardware's, and the theorem is one of two roundings to
+// nearest).
 #pragma once
 
+#include <type_traits>
+
 #include "base/arithmetic.h"
+#include "compare/formats/arithmetic_policy.h"
 #include "compare/methods/binary128_running_sum.h"
 #include "compare/methods/format_rounding.h"
-#include "compare/methods/number_format.h"
 
-// binary32: its own hardware arithmetic, nothing to round.
-struct binary32_arithmetic {
+// The types a format's values and its wider format's are held in, and the
+// running sum in the wider format.
+template <number_format Format>
+struct held_types;
+
+template <>
+struct held_types<number_format::fp32> {
     using value = binary32;
     using wide = double;
     using wide_sum = plain_running_sum<wide>;
-    static constexpr number_format format = number_format::fp32;
-    static value round(value x) { return x; }
-    static value narrow(wide x) { return static_cast<binary32>(x); }
 };
 
-struct binary16_arithmetic {
+// The 16-bit formats: held in binary32, which is also their wider format.
+template <>
+struct held_types<number_format::fp16> {
     using value = binary32;
     using wide = binary32;
     using wide_sum = plain_running_sum<wide>;
-    static constexpr number_format format = number_format::fp16;
-    static value round(value x) { return round_to_binary16(x); }
-    static value narrow(wide x) { return round_to_binary16(x); }
 };
+template <>
+struct held_types<number_format::bf16> : held_types<number_format::fp16> {};
 
-struct bfloat16_arithmetic {
-    using value = binary32;
-    using wide = binary32;
-    using wide_sum = plain_running_sum<wide>;
-    static constexpr number_format format = number_format::bf16;
-    static value round(value x) { return round_to_bfloat16(x); }
-    static value narrow(wide x) { return round_to_bfloat16(x); }
-};
-
-struct binary64_arithmetic {
+template <>
+struct held_types<number_format::fp64> {
     using value = double;
     using wide = binary128;
     // binary128's addition is a library call: integer steps where they give
     // its result (binary128_running_sum.h).
     using wide_sum = binary128_running_sum;
-    static constexpr number_format format = number_format::fp64;
-    static value round(value x) { return x; }
-    // GCC's conversion rounds to nearest, ties to even, once.
-    static value narrow(wide x) { return static_cast<double>(x); }
 };
+
+template <arithmetic_policy P>
+struct format_arithmetic : held_types<P.format> {
+    using value = typename held_types<P.format>::value;
+    using wide = typename held_types<P.format>::wide;
+    static constexpr arithmetic_policy policy = P;
+    static constexpr number_format format = P.format;
+    static constexpr rounding_mode mode = P.mode;
+    static_assert(P.format != number_format::fp64 || P.mode == binary128_running_sum::proved_for,
+                  "the wider sum's integer steps are binary128's own addition in this mode only");
+
+    // An operation's result, done in `value` (binary32 for the 16-bit
+    // formats), rounded to the format.
+    static value round(value x) {
+        if constexpr (std::is_same_v<value, binary32> && P.format != number_format::fp32) {
+            static_assert(P.mode == rounding_mode::nearest_even && hardware_mode == rounding_mode::nearest_even,
+                          "one binary32 operation rounded once is the format's operation to nearest only (above)");
+            return round_binary32_to<P>(x);
+        } else {
+            // binary32's and binary64's operations are the hardware's own.
+            static_assert(P.mode == hardware_mode, "the hardware's operations round in its own mode only");
+            return x;
+        }
+    }
+    // A result in the wider format rounded to the format.
+    static value narrow(wide x) {
+        if constexpr (std::is_same_v<wide, binary32>) {
+            return round_binary32_to<P>(x);
+        } else {
+            // binary64 to binary32 and binary128 to binary64 are the
+            // hardware's conversions (GCC's library's for binary128, in the
+            // same mode), each rounded once.
+            static_assert(P.mode == hardware_mode, "the hardware's conversions round in its own mode only");
+            return static_cast<value>(x);
+        }
+    }
+};
+
+using binary32_arithmetic = format_arithmetic<binary32_nearest>;
+using binary16_arithmetic = format_arithmetic<binary16_nearest>;
+using bfloat16_arithmetic = format_arithmetic<bfloat16_nearest>;
+using binary64_arithmetic = format_arithmetic<binary64_nearest>;
+
+// fn(F{}) with F the arithmetic of `format` in the companion's mode
+// (policy_of): the one switch from a format chosen at run time to the code
+// compiled for it.
+template <class Fn>
+decltype(auto) with_arithmetic_of(number_format format, Fn&& fn) {
+    switch (format) {
+        case number_format::fp16: return fn(binary16_arithmetic{});
+        case number_format::bf16: return fn(bfloat16_arithmetic{});
+        case number_format::fp32: break;
+        case number_format::fp64: return fn(binary64_arithmetic{});
+    }
+    return fn(binary32_arithmetic{});
+}
 
 // a + b and a - b in the format F.
 template <class F>

@@ -1,7 +1,6 @@
 #include "compare/methods/format_rounding.h"
 
-#include "base/narrow_rounding.h"
-
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,16 +13,18 @@
 // spacing 2^(e_min - p + 1). So the bits of x from position d up are kept,
 // where d = 24 - p for a result in the normal range, more where the result is
 // subnormal (its lowest kept bit is 2^(e_min - p + 1)). The kept part
-// q = floor(m / 2^d) is rounded up when the dropped bits exceed half a unit of
-// q, or equal it and q is odd; a carry out of q is a binade higher, which is
-// the same number as q + 1 at the same spacing, so it needs no special case:
-// q + 1 shifted back is the rounded value. A value of 2^(e_max + 1) or more
-// after rounding is an overflow: an infinity (IEEE 754 rounds to infinity
+// q = floor(m / 2^d) is rounded up where the mode's rule says so from the
+// dropped bits (rounding_mode.h; to nearest: when they exceed half a unit
+// of q, or equal it and q is odd); a carry out of q is a binade higher,
+// which is the same number as q + 1 at the same spacing, so it needs no
+// special case: q + 1 shifted back is the rounded value. A value of
+// 2^(e_max + 1) or more after rounding is an overflow (IEEE 754 overflows
 // exactly when the value, rounded to unbounded exponent, is at least
-// 2^(e_max + 1)).
+// 2^(e_max + 1)), which the mode makes an infinity.
 
 namespace {
 
+template <rounding_mode Mode>
 binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exponent) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t sign = bits & 0x80000000u;
@@ -43,17 +44,18 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
     std::uint64_t q = m;
     if (drop > 0) {
         if (drop > 25) {
-            q = 0;  // below half the smallest subnormal: rounds to zero
+            // Below half the smallest subnormal: every bit of m is below half a unit of q = 0.
+            q = rounds_up(Mode, {false, true}, false, sign != 0) ? 1 : 0;
         } else {
             const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-            const std::uint64_t rest = m & ((std::uint64_t{1} << drop) - 1);
             q = m >> drop;
-            if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+            q += rounds_up(Mode, {(m & half) != 0, (m & (half - 1)) != 0}, (q & 1) != 0, sign != 0) ? 1 : 0;
         }
     }
     // The result q * 2^lowest (or m * 2^scale unchanged when drop <= 0).
     const int exponent = drop > 0 ? lowest : scale;
     if (q != 0 && exponent + static_cast<int>(std::bit_width(q)) - 1 > max_exponent) {
+        static_assert(overflows_to_infinity(Mode, false) && overflows_to_infinity(Mode, true));
         return sign != 0 ? -std::numeric_limits<binary32>::infinity() : std::numeric_limits<binary32>::infinity();
     }
     // q has at most 25 bits and 2^exponent lies within binary64's range: the
@@ -65,13 +67,12 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
 
 }  // namespace
 
-binary32 round_to_binary16(binary32 x) { return round_encoding(x, 11, -14, 15); }
-
-binary32 round_to_bfloat16(binary32 x) { return round_encoding(x, 8, -126, 127); }
-
-double round_double_to_format(double x, number_format f) {
-    if (f == number_format::fp64) return x;
-    if (f == number_format::fp32) return static_cast<double>(static_cast<binary32>(x));
-    const format_traits t = traits_of(f);
-    return round_to_narrow_format(x, t.precision, t.min_exponent, t.max_exponent);
+template <arithmetic_policy P>
+binary32 round_binary32_to(binary32 x) {
+    static_assert(P.format == number_format::fp16 || P.format == number_format::bf16, "a format held in binary32");
+    constexpr format_traits t = P.facts();
+    return round_encoding<P.mode>(x, t.precision, t.min_exponent, t.max_exponent);
 }
+
+template binary32 round_binary32_to<binary16_nearest>(binary32);
+template binary32 round_binary32_to<bfloat16_nearest>(binary32);

@@ -7,16 +7,16 @@
 
 #include "compare/methods/format_arithmetic.h"
 
-// i is exact in binary64 (i <= 10^9 < 2^53) and rounded from there once
-// (round_double_to_format); the quotient is one operation of the format (the
-// 16-bit formats' division in binary32 rounded once is exact:
+// i is exact in binary64 (i <= 10^9 < 2^53) and rounded from there once in
+// the policy's mode (round_double_to); the quotient is one operation of the
+// format (the 16-bit formats' division in binary32 rounded once is exact:
 // format_arithmetic.h; 1 / i lies within the normal range of each format,
 // or is 0 when i rounded to binary16's infinity, from 65520 on). The sign of
 // the alternating series' even terms is a negation, exact.
 template <class F>
 inline typename F::value format_series_term(std::int64_t i, bool alternating) {
     using V = typename F::value;
-    const V denominator = static_cast<V>(round_double_to_format(static_cast<double>(i), F::format));
+    const V denominator = static_cast<V>(round_double_to<F::policy>(static_cast<double>(i)));
     const V magnitude = F::round(V(1) / denominator);
     return alternating && (i & 1) == 0 ? -magnitude : magnitude;
 }

@@ -45,7 +45,14 @@
 // inside its frame, c - x then + x returns to C, and this is what happens;
 // near a tie or a frame's edge the pairs are taken as they come until the
 // state repeats.)
+//
+// Modes the arguments cover: round to nearest, ties to even (the symmetric
+// rounding of -y, the half-spacings on each side of s, the ties decided by
+// parity are nearest's).
 namespace {
+
+// Where the shortcuts begin: binary32's mode must be the one they are proved for.
+constexpr bool shortcuts_proved_for_mode = binary32_arithmetic::mode == rounding_mode::nearest_even;
 
 // s's half-spacings: landings.above bounds the c' > 0 where s stays,
 // landings.below the c' < 0, both exclusive. Kept with the bits of the s
@@ -82,6 +89,7 @@ void kahan_run_accumulator::step(binary32 x) {
 // With shortcuts and x > 0 normal: the walk while s stays, a step of the
 // term loop where it stops; anything else, the term loop.
 void kahan_run_accumulator::add_run(binary32 x, std::int64_t count) {
+    static_assert(shortcuts_proved_for_mode, "Kahan's walk is proved to nearest, ties to even only");
     const bool shortcut = method == run_method::shortcuts && std::isnormal(x) && x > 0;
     s_bounds b;
     value_walk walk(c);
@@ -97,6 +105,7 @@ void kahan_run_accumulator::add_run(binary32 x, std::int64_t count) {
 }
 
 void kahan_run_accumulator::add_alternating_run(binary32 first, std::int64_t count) {
+    static_assert(shortcuts_proved_for_mode, "the repeating pairs are proved to nearest, ties to even only");
     if (count <= 0) return;
     step(first);
     --count;
@@ -111,6 +120,7 @@ void kahan_run_accumulator::add_alternating_run(binary32 first, std::int64_t cou
 }
 
 void kahan_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
+    static_assert(shortcuts_proved_for_mode, "Kahan's walk is proved to nearest, ties to even only");
     if (alternating || method != run_method::shortcuts) {
         for (std::int32_t k = 0; k < runs.size; ++k) {
             const binary32 x = runs.magnitude[k];

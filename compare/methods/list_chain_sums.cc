@@ -27,8 +27,14 @@
 //    values never rounds to zero (the subnormals fill the gap at zero).
 // With a final s that is not finite, the tracker's counts and Neumaier's sum
 // are formed again by their own accumulators.
+//
+// Modes the argument covers: round to nearest, ties to even (Fast2Sum's and
+// TwoSum's errors are exact to nearest). One chain for four methods holds in
+// any mode.
 
 list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
+    static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
+                  "Neumaier's correction is the compensated sum's to nearest, ties to even only");
     // Every floating-point state in a local of its own, so that none waits
     // on a store; the exact sums' bins are stores in any case.
     binary32 s = terms[0];

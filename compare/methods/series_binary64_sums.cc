@@ -25,10 +25,15 @@
 // each term adds 1 to the absorbed count and |s| once more to the exact sum
 // of the partial sums (m such terms add |s| m times: add_repeated), and the
 // last change stays where it was.
+//
+// Modes the argument covers: round to nearest, ties to even (s + t nearer s
+// than either neighbour rounds to s).
 namespace {
 
 
 bool absorbs_every_later_term(binary32 s, binary32 next_magnitude) {
+    static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
+                  "the settled ordinary sum is proved to nearest, ties to even only");
     const binary_parts<std::uint32_t> p = decompose(s);
     if (p.kind != value_class::finite || p.negative || p.significand < (std::uint32_t{1} << 23)) return false;
     const bool power_of_two_sum = p.significand == (std::uint32_t{1} << 23);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compare/methods/format_arithmetic.h"
 #include "engine/series.h"
 #include "engine/series_runs.h"
 
@@ -50,8 +51,13 @@ void write_run_terms(const term_runs& runs, std::int32_t first, std::int32_t cou
 // From 2^24 on the indices of a run share binary32(i), hence the quotient
 // (engine/series_runs.h): the run's one division serves all its terms, and
 // the alternating signs follow the indices' parity as before.
+//
+// Modes the argument covers: round to nearest, ties to even (where the runs
+// begin and end is where i rounds to nearest to the next binary32).
 void series_terms_by_runs(std::int64_t first64, std::int32_t count, bool alternating, binary32* out, term_runs& runs,
                           const std::function<void(const term_runs&)>& take_runs) {
+    static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
+                  "the runs of equal terms are those of rounding i to nearest, ties to even");
     const auto first = static_cast<std::int32_t>(first64);
     const std::int32_t last = first + count - 1;
     for (std::int32_t i = first; i <= last;) {

@@ -58,6 +58,9 @@
 // two_sum(u, t) = (u, t); and r + t rounds to r. The whole batch is then
 // skipped. (The harmonic series settles so: once its terms fall below half
 // a spacing of r, SumK's state is what it will be at 10^9.)
+//
+// Modes the three arguments cover: round to nearest, ties to even (TwoSum's
+// error is exact to nearest only, and the chains' frames are nearest's).
 namespace {
 
 constexpr std::int32_t longest_chains_run = 128;
@@ -103,6 +106,8 @@ batch_magnitudes magnitudes_of(const term_runs& runs) {
 }  // namespace
 
 void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
+    static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
+                  "SumK's shortcuts are proved to nearest, ties to even only");
     if (runs.size == 0) return;
     if (method == run_method::shortcuts) {
         // Terms of either sign (the alternating series, or a negative

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/binary_parts.h"
+#include "compare/methods/format_arithmetic.h"
 
 // THE WALK
 //
@@ -47,6 +48,9 @@
 // 2^22 is left to single steps, so K fits the rounding nearest_integer
 // does, tau - K is exact (Sterbenz, or K = 0), and the products of integers
 // below 2^25 fit in 64 bits.
+//
+// Modes the argument covers: round to nearest, ties to even (a step lands on
+// the nearest multiple of w, a halfway one on the even one).
 namespace {
 
 constexpr std::int32_t frame_low = std::int32_t{1} << 23;
@@ -66,6 +70,8 @@ constexpr binary32 near_zero_terms = 32;
 }  // namespace
 
 std::int64_t value_walk::take(const walk_bounds& b, binary32 x, std::int64_t count) {
+    static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
+                  "the walk in a frame is proved to nearest, ties to even only");
     // (Locals, not the members, in the loops: the compiler keeps them in
     // registers, where a store through v_ would be reloaded each step.)
     const binary32 near_zero = near_zero_terms * x, above = b.above, below = -b.below;

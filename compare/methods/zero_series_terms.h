@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "compare/methods/number_format.h"
+#include "compare/formats/arithmetic_policy.h"
 
-// The first i whose term is 0 in `format`, for the harmonic and the
-// alternating series alike; the largest std::int64_t where that i lies
-// beyond it.
+// The first i whose term is 0 in the policy's arithmetic, for the harmonic
+// and the alternating series alike; the largest std::int64_t where that i
+// lies beyond it.
 //
 // The largest finite number is (2 - 2^(1-p)) 2^e_max, an odd significand,
 // so the tie between it and 2^(e_max + 1), at 2^(e_max + 1) - 2^(e_max - p),
@@ -23,19 +23,24 @@
 // 1 / F(i) > 2^-(e_max + 1), above half the smallest subnormal number,
 // 2^(e_min - p), because e_min = 1 - e_max and p > 2; so the quotient rounds
 // to a number that is not 0.
-constexpr std::int64_t first_zero_term(number_format format) {
-    const format_traits t = traits_of(format);
+//
+// Modes the argument covers: round to nearest, ties to even.
+constexpr std::int64_t first_zero_term(arithmetic_policy policy) {
+    switch (policy.mode) {
+        case rounding_mode::nearest_even: break;
+    }
+    const format_traits t = policy.facts();
     if (t.max_exponent + 1 >= 63) return std::numeric_limits<std::int64_t>::max();
     return (std::int64_t{1} << (t.max_exponent + 1)) - (std::int64_t{1} << (t.max_exponent - t.precision));
 }
 
 // The facts of the formats the argument above takes.
 constexpr bool zero_terms_argument_holds() {
-    for (const number_format f : {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64}) {
+    for (const number_format f : every_number_format) {
         const format_traits t = traits_of(f);
         if (t.min_exponent != 1 - t.max_exponent || t.precision <= 2 || t.max_exponent < t.precision) return false;
     }
     return true;
 }
 static_assert(zero_terms_argument_holds());
-static_assert(first_zero_term(number_format::fp16) == 65520);
+static_assert(first_zero_term(binary16_nearest) == 65520);

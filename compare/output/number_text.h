@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/arithmetic.h"
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 #include "engine/exact_fixed_sum.h"
 
 // Enough significant digits to give the binary32 value back: %.9g.

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 #include "compare/rows/method_table.h"
 
 enum class plot_format { none, svg, png };

@@ -104,7 +104,7 @@ std::string terms_axis(const plot_extent& e) {
 // The words hold no quote or backslash.
 std::string zero_terms_mark(const comparison& c, const plot_extent& e, int frame_pixels) {
     if (c.mode == run_mode::data_list) return "";
-    const std::int64_t first = first_zero_term(c.format);
+    const std::int64_t first = first_zero_term(c.policy());
     if (e.most_terms < first) return "";
     const auto [low, high] = terms_range(e);
     const double place = std::log(static_cast<double>(first) / low) / std::log(high / low);

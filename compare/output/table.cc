@@ -74,28 +74,28 @@ std::string bounds_legend() {
     return text + "; none beyond\n";
 }
 
-// The lines that say what the figures are, for binary32; the other formats
-// say their own name, unit roundoff and wider format in the same words.
-std::string figures_legend(number_format format) {
+// The lines that say what the figures are, written for binary32 to nearest;
+// every policy says its own format's name, unit roundoff and wider format in
+// the same words (binary32's own numbers put back in again).
+std::string figures_legend(arithmetic_policy policy) {
     std::string text =
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
         "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
         bounds_legend();
-    if (format == number_format::fp32) return text;
-    const format_traits t = traits_of(format);
+    const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
         const std::size_t at = text.find(from);
         if (at != std::string::npos) text.replace(at, from.size(), to);
     };
     replace("binary32 numbers", std::string(t.name) + " numbers");
-    replace("u = 2^-24", "u = 2^-" + std::to_string(t.precision));
-    replace("binary64 max", std::string(t.wider) + " (wider) max");
-    replace("u' = 2^-53", "u' = 2^-" + std::to_string(t.wider_precision));
-    const std::string half_subnormal = "2^" + std::to_string(t.subnormal_exponent() - 1);
-    replace("2^-150", half_subnormal);
-    replace("2^-150", half_subnormal);
+    replace("u = 2^-24", "u = 2^" + std::to_string(policy.unit_roundoff_exponent()));
+    if (policy.format != number_format::fp32) replace("binary64 max", std::string(t.wider.name) + " (wider) max");
+    replace("u' = 2^-53", "u' = 2^" + std::to_string(policy.wider_unit_roundoff_exponent()));
+    const std::string subnormal_rounding = "2^" + std::to_string(policy.subnormal_rounding_exponent());
+    replace("2^-150", subnormal_rounding);
+    replace("2^-150", subnormal_rounding);
     return text;
 }
 
@@ -104,14 +104,14 @@ std::string figures_legend(number_format format) {
 // this one's last term.
 bool zero_terms_begin_in(const comparison& c, std::size_t k) {
     if (c.mode == run_mode::data_list) return false;
-    const std::int64_t first = first_zero_term(c.format);
+    const std::int64_t first = first_zero_term(c.policy());
     return c.rows[k].terms >= first && (k == 0 || c.rows[k - 1].terms < first);
 }
 
 // Its two lines, the second under the first's text.
-std::string zero_terms_text(number_format format) {
-    const std::int64_t first = first_zero_term(format);
-    return "every term from " + count_text(first) + " on is 0: i rounds to " + traits_of(format).name +
+std::string zero_terms_text(arithmetic_policy policy) {
+    const std::int64_t first = first_zero_term(policy);
+    return "every term from " + count_text(first) + " on is 0: i rounds to " + policy.facts().name +
            "'s infinity there, and 1/inf = 0;\n" + std::string(2 + label_width, ' ') +
            "the exact sum stays as term " + count_text(first - 1) + " left it\n";
 }
@@ -127,7 +127,7 @@ std::string heading(const comparison& c) {
     out += " (data file " + c.data_file + ")";
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
     out += '\n';
-    out += figures_legend(c.format);
+    out += figures_legend(c.policy());
     return out;
 }
 
@@ -168,7 +168,7 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         if (zero_terms_begin_in(c, k)) {
             out += "  ";
             append_left(out, "zero terms", label_width);
-            out += zero_terms_text(c.format);
+            out += zero_terms_text(c.policy());
         }
         out += "  ";
         append_left(out, "method", label_width);

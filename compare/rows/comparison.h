@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "compare/methods/number_format.h"
+#include "compare/formats/arithmetic_policy.h"
 #include "compare/rows/comparison_row.h"
 #include "recio/input/data_file.h"
 
 struct comparison {
     run_mode mode = run_mode::data_list;
     number_format format = number_format::fp32;  // what every row summed in
+    rounding_mode rounding = rounding_mode::nearest_even;  // and how it rounded
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
     std::vector<comparison_row> rows;  // one per decade, or one for the list
@@ -19,6 +20,8 @@ struct comparison {
     // and where they stood in the file.
     bool values_plain = false;
     plain_list_place values_place{};
+
+    arithmetic_policy policy() const { return {format, rounding}; }
 };
 
 // "harmonic", "alternating" or "list": the series column of the CSV.

@@ -6,15 +6,22 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
-#include "compare/methods/number_format.h"
+#include "compare/formats/arithmetic_policy.h"
 #include "compare/rows/method_table.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
 
+// Where a binary32 row takes the sums sumerr forms (ordinary, compensated,
+// exact): from sumerr's engine, as sumerr shows them, or from the method
+// table's own algorithms in binary32, as every other format's rows do (the
+// two held together in tests).
+enum class sumerr_sums_from { engine, table };
+
 struct comparison_row {
-    // The format every method summed in; its values are held in binary64,
-    // which holds every format's values exactly.
+    // The format every method summed in, and the rounding mode; its values
+    // are held in binary64, which holds every format's values exactly.
     number_format format = number_format::fp32;
+    rounding_mode rounding = rounding_mode::nearest_even;
     std::int64_t terms = 0;
     binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta), as sumerr shows it
     // The exact sum itself, the reference of every figure; not known (and
@@ -49,6 +56,7 @@ struct comparison_row {
     bool ordinary_partials_finite = true;
 
     double of(method m) const { return value[index_of(m)]; }
+    arithmetic_policy policy() const { return {format, rounding}; }
 };
 
 // S from the exact sum of the terms' magnitudes.

@@ -1,14 +1,17 @@
-// The comparison in a format other than binary32 (binary16, bfloat16,
-// binary64): every method in the format's own arithmetic, the exact sum of
-// the terms as they are in the format for reference. (binary32's rows are
-// series_comparison and list_comparison, with sumerr's own sums.)
+// The comparison in any format by the table's algorithms alone (binary16,
+// bfloat16 and binary64 are summed so; binary32 too, where a test holds
+// sumerr's own sums against them): every method in the format's own
+// arithmetic, the exact sum of the terms as they are in the format for
+// reference. A list's row is made by the one row path of every format
+// (list_comparison.h); binary32's series rows, with sumerr's own sums and
+// the shortcuts over runs of equal terms, are series_comparison's.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 #include "compare/rows/comparison_row.h"
 
 // Told now and then how far a long computation is: rows finished, terms done.
@@ -22,6 +25,9 @@ std::vector<comparison_row> compare_series_in(number_format format, std::int32_t
                                               const progress_report& progress = {});
 
 // The row of a list whose values are already numbers of `format` (held in
-// binary64). False, with no row, when a value is an infinity or a NaN (the
-// exact sum is then no number).
-bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row);
+// binary64), by the same row path as binary32's (list_comparison.h), every
+// method by the table's algorithm in the format; on two threads when
+// `use_threads`. False, with no row, when a value is an infinity or a NaN
+// (the exact sum is then no number).
+bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row,
+                     bool use_threads = true);

@@ -60,11 +60,13 @@ inline constexpr std::array every_streamed_method = methods_summed_by<summed_by:
 template <class F>
 using format_methods = streamed_methods<F, every_streamed_method, basic_magnitude_accumulator<F>>;
 
-// Every method's result of `group` into `row`, with what the ordinary and
-// the compensated sums note about themselves (the pairwise sum, kept apart
-// for its tree, and the reference are the caller's).
-template <class F>
-void take_results(format_methods<F>& group, comparison_row& row) {
+// Every method's result of `group` (format_methods, or any group of the
+// ordinary and compensated sums with the magnitudes) into `row`, with what
+// the ordinary and the compensated sums note about themselves (the other
+// methods, the pairwise sum, kept apart for its tree, and the reference are
+// the caller's).
+template <class F, class Group>
+void take_results(Group& group, comparison_row& row) {
     group.values_into(row);
     const auto& compensated = group.template get<basic_compensated_accumulator<F>>();
     const auto& ordinary = group.template get<basic_ordinary_tracker<F>>();

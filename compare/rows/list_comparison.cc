@@ -3,70 +3,112 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 #include "base/side_by_side.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/list_chain_sums.h"
 #include "compare/methods/pairwise_sum.h"
-#include "compare/figures/ulp_error.h"
+#include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
+#include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_accumulator.h"
 #include "engine/list_sums.h"
 #include "engine/tracked_compensated_sum.h"
 
+// ONE ROW PATH FOR EVERY FORMAT
+//
+// A list's row is made the same way in every format F: the exact sum of the
+// terms (the reference and every figure's operand), every streamed method of
+// the table by its algorithm in F, the pairwise tree, and the reference
+// rounded from the exact sum by F's policy, on two threads of about equal
+// cost. binary32's rows differ in two things only: the sums sumerr forms
+// (ordinary, compensated, exact) are sumerr's own, from its engine or from
+// the shared chain that is provably sumerr's (list_chain_sums.h); and a
+// list with an infinity or a NaN has a row, with sumerr's binary128 sum as
+// its exact one, where the other formats refuse such a list.
 namespace {
 
+// Where each method's value comes from, every method once, in every format:
+// the methods on the ordinary sum's chain (the fields of list_chain_sums)
+// and every other streamed method of the table beside them; the pairwise
+// sum (its tree) and the reference (from the exact sum) by name.
+constexpr std::array on_chain{method::ordinary, method::compensated, method::neumaier, method::wider};
+constexpr auto off_chain = without<every_streamed_method, on_chain>();
+static_assert(names_every_method_once(
+    joined(joined(on_chain, off_chain), std::array{method::pairwise, method::rounded_exact})));
+
+// The streamed sums sumerr forms, which binary32's rows take from its engine
+// (with the exact sum); the methods of the chain beside them.
+constexpr std::array sumerr_streamed{method::ordinary, method::compensated};
+static_assert(names_exactly_those(joined(sumerr_streamed, std::array{method::rounded_exact}),
+                                  &method_descriptor::sumerr_forms));
+constexpr auto beside_sumerr = without<on_chain, sumerr_streamed>();
+
+// The exact sum of the terms: in the binary32 fixed point for the formats
+// held in binary32 (whose values are binary32 numbers), in binary64's for
+// binary64.
+template <class V>
+using exact_sum_of = std::conditional_t<std::is_same_v<V, binary32>, exact_accumulator, binary64_exact_accumulator>;
+
+void add_all(exact_accumulator& exact, const binary32* terms, std::int64_t n) { exact.add(terms, n); }
+void add_all(binary64_exact_accumulator& exact, const double* terms, std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i) exact.add(terms[i]);
+}
+
+binary64_fixed_sum in_binary64_fixed_point(const exact_fixed_sum& sum) { return widened(sum); }
+const binary64_fixed_sum& in_binary64_fixed_point(const binary64_fixed_sum& sum) { return sum; }
+
 // sumerr's exact sum is this sum rounded once to binary128 (exact_sum_list);
-// the comparison keeps the sum itself too.
-void exact_sum_into(const exact_accumulator& exact, const binary32* terms, std::int32_t n, comparison_row& row) {
+// the comparison keeps the sum itself too. With an infinity or a NaN among
+// binary32 terms, sumerr's sequential rule gives it.
+template <class V>
+void exact_sum_into(const exact_sum_of<V>& exact, const V* terms, std::int64_t n, comparison_row& row) {
     row.exact_known = exact.finite();
     if (row.exact_known) {
-        const exact_fixed_sum sum = exact.value();
-        row.exact_sum = widened(sum);
+        const auto sum = exact.value();
+        row.exact_sum = in_binary64_fixed_point(sum);
         row.exact = rounded_to_binary128(sum, exact.all_negative_zero());
-    } else {
-        row.exact = exact_sum_list_sequential(n, terms);
+    } else if constexpr (std::is_same_v<V, binary32>) {
+        row.exact = exact_sum_list_sequential(static_cast<std::int32_t>(n), terms);
     }
 }
 
-// Where each method's value comes from on either pass, every method once:
-// sumerr's own sums (its engine's, as sumerr forms them) and the pairwise
-// sum by name, the others by these lists, each a group of the methods'
-// algorithms in one loop.
-constexpr std::array sumerr_sums{method::ordinary, method::compensated, method::rounded_exact};
-static_assert(names_exactly_those(sumerr_sums, &method_descriptor::sumerr_forms));
+// What the ordinary sum notes about itself.
+template <class F>
+void set_ordinary_marks(comparison_row& row, const basic_ordinary_tracker<F>& ordinary) {
+    row.ordinary_changed = ordinary.changed;
+    row.ordinary_absorbed = ordinary.absorbed;
+    set_ordinary_partials(row, ordinary.partials);
+}
 
-// Method by method: beside sumerr's sums, and beside the pairwise sum.
-constexpr std::array beside_sumerr{method::neumaier, method::wider};
-constexpr std::array beside_pairwise{method::kahan, method::sum_k3};
-static_assert(names_every_method_once(
-    joined(joined(sumerr_sums, beside_sumerr), joined(beside_pairwise, std::array{method::pairwise}))));
-
-// The shared chain: on the ordinary sum's chain (list_chain_sums.h), and
-// beside the exact sum.
-constexpr std::array on_chain{method::ordinary, method::compensated, method::neumaier, method::wider};
-constexpr std::array beside_exact{method::kahan, method::sum_k3};
-static_assert(names_every_method_once(
-    joined(joined(on_chain, beside_exact), std::array{method::pairwise, method::rounded_exact})));
-
-// Each method on its own: sumerr's ordinary and compensated sums as sumerr
-// forms them, then every other method as an accumulator of its own.
-void method_by_method(const binary32* terms, std::int32_t n, bool use_threads, comparison_row& row) {
-    // Two groups of about equal cost: sumerr's three sums (its compensated
-    // sum noting where c last changed), Neumaier's, the binary64 sum and the
-    // ordinary sum's marks; Kahan's, SumK and the pairwise sum.
-    streamed_methods<binary32_arithmetic, beside_sumerr, magnitude_accumulator, ordinary_tracker> first;
-    streamed_methods<binary32_arithmetic, beside_pairwise> second;
-    pairwise_sum pairwise(n);
-    tracked_compensated_result compensated{};
+// Each method by its own algorithm, in two groups of about equal cost: the
+// exact sum and the chain's methods (with the ordinary sum's marks and the
+// magnitudes); the other streamed methods and the pairwise sum. With
+// `FromEngine` (binary32 only), the ordinary and compensated sums are
+// sumerr's engine's, the compensated one noting where c last changed.
+template <class F, bool FromEngine>
+void method_by_method(const typename F::value* terms, std::int64_t n, bool use_threads, comparison_row& row) {
+    using first_group =
+        std::conditional_t<FromEngine,
+                           streamed_methods<F, beside_sumerr, basic_magnitude_accumulator<F>, basic_ordinary_tracker<F>>,
+                           streamed_methods<F, on_chain, basic_magnitude_accumulator<F>>>;
+    first_group first;
+    streamed_methods<F, off_chain> second;
+    basic_pairwise_sum<F> pairwise(n);
+    [[maybe_unused]] tracked_compensated_result compensated{};
     run_side_by_side(
         [&] {
-            exact_accumulator exact;
-            exact.add(terms, n);
+            exact_sum_of<typename F::value> exact;
+            add_all(exact, terms, n);
             exact_sum_into(exact, terms, n, row);
-            row.value[index_of(method::ordinary)] = ordinary_sum_list(n, terms);
-            compensated = tracked_compensated_sum(n, terms);
+            if constexpr (FromEngine) {
+                const auto count = static_cast<std::int32_t>(n);
+                row.value[index_of(method::ordinary)] = ordinary_sum_list(count, terms);
+                compensated = tracked_compensated_sum(count, terms);
+            }
             first.take(terms, 1, n);
         },
         [&] {
@@ -74,28 +116,30 @@ void method_by_method(const binary32* terms, std::int32_t n, bool use_threads, c
             pairwise.add(terms, n);
         },
         use_threads);
-    row.value[index_of(method::compensated)] = compensated.sums.sum;
-    row.correction = compensated.sums.correction;
-    row.correction_changed = compensated.last_c_change;
-    const ordinary_tracker& ordinary = first.get<ordinary_tracker>();
-    row.ordinary_changed = ordinary.changed;
-    row.ordinary_absorbed = ordinary.absorbed;
-    set_ordinary_partials(row, ordinary.partials);
-    first.values_into(row);
-    set_magnitudes(row, first.get<magnitude_accumulator>().sum.value());
+    if constexpr (FromEngine) {
+        row.value[index_of(method::compensated)] = compensated.sums.sum;
+        row.correction = compensated.sums.correction;
+        row.correction_changed = compensated.last_c_change;
+        first.values_into(row);
+        set_ordinary_marks(row, first.template get<basic_ordinary_tracker<F>>());
+        set_magnitudes(row, first.template get<basic_magnitude_accumulator<F>>().sum.value());
+    } else {
+        take_results<F>(first, row);
+    }
     second.values_into(row);
     row.value[index_of(method::pairwise)] = pairwise.value();
 }
 
-// The methods on the ordinary sum's chain in one loop (list_chain_sums.h)
-// on one thread; on the other, Kahan's and SumK in the exact sum's loop,
-// where Kahan's chain of four dependent additions a term sets the pace and
-// the exact sum's integer work and SumK fill its waits. The pairwise sum goes
-// where it evens the two out, after the chain.
-void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, comparison_row& row) {
-    using beside_exact_group = streamed_methods<binary32_arithmetic, beside_exact>;
+// binary32's chain: the methods on the ordinary sum's chain in one loop
+// (list_chain_sums.h) on one thread; on the other, the methods off the
+// chain in the exact sum's loop, where Kahan's chain of four dependent
+// additions a term sets the pace and the exact sum's integer work and SumK
+// fill its waits. The pairwise sum goes where it evens the two out, after
+// the chain.
+void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, comparison_row& row) {
+    using off_chain_group = streamed_methods<binary32_arithmetic, off_chain>;
     list_chain_sums chain;
-    beside_exact_group beside;
+    off_chain_group beside;
     pairwise_sum pairwise(n);
     run_side_by_side(
         [&] {
@@ -105,7 +149,7 @@ void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, compa
         [&] {
             // Locals of this thread, so that the chains stay in registers.
             exact_accumulator exact;
-            beside_exact_group local;
+            off_chain_group local;
             local.start(terms[0]);
             exact.add(terms, 1);
             exact.add_beside(terms + 1, n - 1, [&](binary32 x, std::int64_t j) { local.add(x, j + 2); });
@@ -127,23 +171,58 @@ void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, compa
     row.value[index_of(method::pairwise)] = pairwise.value();
 }
 
-}  // namespace
-
-comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, list_pass pass) {
+// The row of terms[0 .. n-1] in F: the one row path. The chain is
+// binary32's; the other formats go method by method whatever `pass` says.
+template <class F>
+comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use_threads, list_pass pass,
+                        sumerr_sums_from from) {
     comparison_row row;
+    row.format = F::format;
+    row.rounding = F::mode;
     if (n <= 0) return row;
     row.terms = n;
-    if (pass == list_pass::shared_chain) {
-        shared_chain(terms, n, use_threads, row);
+    if constexpr (std::is_same_v<F, binary32_arithmetic>) {
+        // sumerr's own sums are formed in the hardware's mode, which must be the row's.
+        static_assert(F::mode == hardware_mode);
+        if (pass == list_pass::shared_chain) {
+            shared_chain(terms, n, use_threads, row);
+        } else if (from == sumerr_sums_from::engine) {
+            method_by_method<F, true>(terms, n, use_threads, row);
+        } else {
+            method_by_method<F, false>(terms, n, use_threads, row);
+        }
     } else {
-        method_by_method(terms, n, use_threads, row);
+        method_by_method<F, false>(terms, n, use_threads, row);
     }
     // No number is the sum of the magnitudes of an infinity or a NaN: shown
     // as the arithmetic gives it, NaN with a NaN among the terms, else inf.
     if (!row.exact_known) {
-        const bool any_nan = std::any_of(terms, terms + n, [](binary32 x) { return std::isnan(x); });
+        const bool any_nan = std::any_of(terms, terms + n, [](auto x) { return std::isnan(x); });
         row.magnitudes = any_nan ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
     }
     row.value[index_of(method::rounded_exact)] = reference_value(row);
     return row;
+}
+
+// A list of numbers of the format (held in binary64) in F.
+template <class F>
+bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads) {
+    if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) return false;
+    using V = typename F::value;
+    // The values are numbers of the format already: held in V exactly.
+    const std::vector<V> terms(values.begin(), values.end());
+    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, list_pass::method_by_method,
+                      sumerr_sums_from::table);
+    return true;
+}
+
+}  // namespace
+
+comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, list_pass pass,
+                            sumerr_sums_from from) {
+    return list_row<binary32_arithmetic>(terms, n, use_threads, pass, from);
+}
+
+bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads) {
+    return with_arithmetic_of(format, [&](auto f) { return list_row_of<decltype(f)>(values, row, use_threads); });
 }

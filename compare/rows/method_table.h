@@ -17,7 +17,7 @@
 
 #include "compare/figures/error_bounds.h"
 #include "compare/methods/method.h"
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 
 // How a row comes by a method's value.
 enum class summed_by {
@@ -144,6 +144,29 @@ constexpr std::array<method, A + B> joined(const std::array<method, A>& a, const
     return out;
 }
 
+// The methods of `a` that `b` does not name, in a's order.
+template <std::size_t A, std::size_t B>
+constexpr std::size_t count_without(const std::array<method, A>& a, const std::array<method, B>& b) {
+    std::size_t n = 0;
+    for (const method m : a) {
+        bool named = false;
+        for (const method o : b) named = named || o == m;
+        n += named ? 0 : 1;
+    }
+    return n;
+}
+template <const auto& A, const auto& B>
+constexpr std::array<method, count_without(A, B)> without() {
+    std::array<method, count_without(A, B)> out{};
+    std::size_t i = 0;
+    for (const method m : A) {
+        bool named = false;
+        for (const method o : B) named = named || o == m;
+        if (!named) out[i++] = m;
+    }
+    return out;
+}
+
 // The methods a row comes by in the way `how`, in the table's order.
 constexpr std::size_t count_summed_by(summed_by how) {
     std::size_t n = 0;
@@ -201,6 +224,6 @@ constexpr bool first_order_bound(method m) { return first_order_only(descriptor_
 inline std::string method_label(std::size_t m, number_format format) {
     const method_descriptor& d = method_table[m];
     if (d.label_names_wider_format && format != number_format::fp32)
-        return std::string("wider (") + traits_of(format).wider + "), rounded";
+        return std::string("wider (") + traits_of(format).wider.name + "), rounded";
     return d.label;
 }

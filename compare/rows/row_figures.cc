@@ -10,15 +10,23 @@
 #include "compare/methods/pairwise_sum.h"
 #include "engine/exact_ratio.h"
 
-double rounded_to_format(const binary64_fixed_sum& sum, number_format format) {
-    // Rounded once to p bits with no bit below the subnormal spacing; the
-    // result q * 2^e (q below 2^p <= 2^53) is exact in binary64, and an
-    // infinity when it reaches 2^(e_max + 1) (for binary64 ldexp makes it
-    // so).
-    const format_traits t = traits_of(format);
-    const rounded_fixed_sum r = rounded_to_precision(sum, t.precision, t.subnormal_exponent());
+double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy) {
+    // Cut to p bits with no bit below the subnormal spacing and rounded by
+    // the mode's rule; the result q * 2^e (q below 2^p <= 2^53) is exact in
+    // binary64, and an overflow when it reaches 2^(e_max + 1) (for binary64
+    // ldexp makes it an infinity).
+    const format_traits t = policy.facts();
+    const truncated_fixed_sum cut = truncated_to_precision(sum, t.precision, t.subnormal_exponent());
+    const bool up = rounds_up(policy.mode, {cut.half_dropped, cut.more_dropped}, (cut.kept.significand & 1) != 0,
+                              cut.kept.negative);
+    const rounded_fixed_sum r = rounded_up(cut, up, t.precision);
     double magnitude = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(r.significand)), r.exponent);
-    if (magnitude >= std::ldexp(1.0, t.max_exponent + 1)) magnitude = std::numeric_limits<double>::infinity();
+    if (magnitude >= std::ldexp(1.0, t.overflow_exponent())) {
+        // (2 - 2^(1-p)) 2^e_max, the largest finite number: exact in binary64.
+        magnitude = overflows_to_infinity(policy.mode, r.negative)
+                        ? std::numeric_limits<double>::infinity()
+                        : std::ldexp(1.0 - std::ldexp(1.0, -t.precision), t.overflow_exponent());
+    }
     return r.negative ? -magnitude : magnitude;
 }
 
@@ -26,30 +34,20 @@ double reference_value(const comparison_row& row) {
     // A zero sum takes its sign from sumerr's (-0 only when every term is
     // -0); the fixed point has no signed zero.
     if (row.format == number_format::fp32) {
+        // sumerr's sum is then a zero, an infinity or a NaN: its conversion
+        // is exact in any mode.
         if (!row.exact_known || row.exact_sum.is_zero()) return rounded_to_binary32(row.exact);
-        return rounded_to_format(row.exact_sum, row.format);
+        return rounded_to_format(row.exact_sum, row.policy());
     }
     // The other formats' rows are made only from finite terms; a zero sum is
     // +0 (-0 when every term is).
     if (row.exact_sum.is_zero()) return static_cast<double>(row.exact);
-    return rounded_to_format(row.exact_sum, row.format);
+    return rounded_to_format(row.exact_sum, row.policy());
 }
 
 namespace {
 
 constexpr double no_bound = std::numeric_limits<double>::infinity();
-
-// What the ulps take from the row's format (ulp_error.h).
-ulp_format ulps_of(number_format format) {
-    const format_traits t = traits_of(format);
-    return {t.precision, t.min_exponent};
-}
-
-// What the bounds take from the row's format (error_bounds.h).
-bound_format bounds_of(number_format format) {
-    const format_traits t = traits_of(format);
-    return {t.precision, t.wider_precision, t.subnormal_exponent() - 1};
-}
 
 // A bound divided by the ulp 2^ulp_exponent (exact: a change of exponent)
 // and rounded once; an infinity where there is none.
@@ -61,7 +59,7 @@ double in_ulps(const error_bound& bound, int ulp_exponent) {
 // differences, the condition number and every bound from the exact sums S,
 // |s| and sum |s_i|, each rounded once.
 void exact_figures(const comparison_row& row, row_figures& f) {
-    const ulp_format u = ulps_of(row.format);
+    const ulp_format u = ulps_of(row.policy().facts());
     for (std::size_t m = 0; m < method_count; ++m) {
         f.error[m] = {error_in_ulps(row.value[m], row.exact_sum, u), relative_error(row.value[m], row.exact_sum)};
     }
@@ -69,14 +67,15 @@ void exact_figures(const comparison_row& row, row_figures& f) {
     const exact_ratio sum_x = magnitude_of(row.magnitude_sum);
     const exact_ratio s = magnitude_of(row.exact_sum);
     const std::int64_t n = row.terms;
-    const bound_format b = bounds_of(row.format);
+    const bound_format b = bounds_of(row.policy());
     f.condition = condition_number(sum_x, s);
     const bound_operands operands{n, sum_x, s, f.pairwise_depth};
     for (std::size_t m = 0; m < method_count; ++m) {
-        // One rounding to nearest, of a sum that is a number: half an ulp
+        // One rounding of a sum that is a number: to nearest, half an ulp
         // (u |s| is the formula's, the form the condition sweep draws).
         const bound_formula formula = method_table[m].bound;
-        f.bound_ulps[m] = formula == bound_formula::one_rounding ? 0.5 : in_ulps(bound_by(formula, operands, b), ulp_exponent);
+        f.bound_ulps[m] = formula == bound_formula::one_rounding ? row.policy().one_rounding_ulps()
+                                                                 : in_ulps(bound_by(formula, operands, b), ulp_exponent);
     }
     f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp_exponent);
     f.ordinary_running_bound_ulps =
@@ -97,7 +96,7 @@ void exact_figures(const comparison_row& row, row_figures& f) {
 // errors are measured against sumerr's binary128 sum, and there is no
 // condition number and no bound.
 void figures_without_exact_sum(const comparison_row& row, row_figures& f) {
-    const ulp_format u = ulps_of(row.format);
+    const ulp_format u = ulps_of(row.policy().facts());
     for (std::size_t m = 0; m < method_count; ++m) {
         f.error[m] = {error_in_ulps(row.value[m], row.exact, u), relative_error(row.value[m], row.exact)};
     }

@@ -36,11 +36,11 @@ struct row_figures {
 
 row_figures figures_of(const comparison_row& row);
 
-// The exact sum rounded once to the row's format (the reference row's value);
-// for a binary32 list with an infinity or a NaN, sumerr's binary128 sum
-// rounded.
+// The exact sum rounded once to the row's format in its rounding mode (the
+// reference row's value); for a binary32 list with an infinity or a NaN,
+// sumerr's binary128 sum rounded.
 double reference_value(const comparison_row& row);
 
-// The exact sum rounded once to the format, to nearest, ties to even, an
-// infinity beyond its range; a zero sum is +0.
-double rounded_to_format(const binary64_fixed_sum& sum, number_format format);
+// The exact sum rounded once to the policy's format in its mode (to nearest,
+// ties to even: an infinity beyond the range); a zero sum is +0.
+double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy);

@@ -1,21 +1,41 @@
 #include "compare/rows/series_comparison.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "base/decade.h"
 #include "base/side_by_side.h"
+#include "compare/figures/series_value.h"
 #include "compare/methods/accumulators.h"
+#include "compare/methods/format_series_terms.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_binary64_sums.h"
 #include "compare/methods/series_terms.h"
-#include "compare/figures/series_value.h"
-#include "compare/figures/ulp_error.h"
+#include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
+#include "engine/binary64_exact_accumulator.h"
 #include "engine/series.h"
 #include "engine/series_exact.h"
 #include "engine/series_fixed_point.h"
 
+// ONE ROW PATH FOR EVERY FORMAT
+//
+// A series' rows are made the same way in every format F (series_rows): one
+// stream of terms by the rule in F, generated a block at a time and never
+// stored, from which each row is read off when its count is reached; every
+// method by the table's algorithm in F (every streamed method in one loop,
+// so that their chains overlap, and the pairwise trees); the reference
+// rounded from the exact sum by F's policy. binary32's rows (with
+// sumerr_sums_from::engine) differ in their regimes only: sumerr's
+// ordinary, compensated and exact sums come from sumerr's own series pass;
+// the other methods go in two groups on two threads, each over a stream of
+// its own; and with shortcuts each method takes the form its argument shows
+// the same (below, and from 2^24 on the runs: kahan_runs.h, sum_k3_runs.h,
+// series_binary64_sums.h). The shortcuts are binary32's: the other formats
+// step through every term, until a frame walk over any format gives them
+// theirs.
+//
 // NEUMAIER'S SUM IS THE COMPENSATED SUM HERE
 //
 // Both carry a running sum s and a correction c and add each term t the same
@@ -34,14 +54,17 @@
 // that is not -0 gives c. The series' terms are at most 1 in magnitude and
 // their partial sums below 22: nothing overflows. So Neumaier's sum of the
 // first 10^k terms is the compensated sum of sumerr's pass, bit for bit.
+//
+// Modes the argument covers: round to nearest, ties to even (both errors are
+// exact to nearest only).
 namespace {
 
-// Where each method's value comes from, every method once: sumerr's own sums
-// from its pass; beside them Neumaier's and the wider sum (with shortcuts
-// Neumaier's is the compensated sum, above, and the wider sum
-// series_binary64_sums'; on the plain path a group of their algorithms);
-// on the other thread the methods handed runs where a block was written from
-// them, and the pairwise sums, which need every term.
+// Where each method's value comes from in binary32's regimes, every method
+// once: sumerr's own sums from its pass; beside them Neumaier's and the
+// wider sum (with shortcuts Neumaier's is the compensated sum, above, and
+// the wider sum series_binary64_sums'); on the other thread the methods that
+// can take runs, handed runs where a block was written from them, and the
+// pairwise sums, which need every term.
 constexpr std::array sumerr_sums{method::ordinary, method::compensated, method::rounded_exact};
 static_assert(names_exactly_those(sumerr_sums, &method_descriptor::sumerr_forms));
 constexpr std::array beside_sumerr{method::neumaier, method::wider};
@@ -50,13 +73,18 @@ static_assert(all_have(by_runs_too, &method_descriptor::takes_runs));
 static_assert(names_every_method_once(
     joined(joined(sumerr_sums, beside_sumerr), joined(by_runs_too, std::array{method::pairwise}))));
 
+constexpr bool is_binary32(number_format f) { return f == number_format::fp32; }
+
+// Progress is told after about this many terms.
+constexpr std::int64_t progress_every = std::int64_t{1} << 20;
+
 // Generates the stream of terms 1 .. 10^decades in blocks that never cross a
 // row's end nor 2^24, hands each block to `take`, and calls `row_done(k)`
 // after the block that ends row k. `make(first, count, out)` writes a
-// block's terms; by default series_terms does.
-template <class Take, class RowDone, class Make>
+// block's terms.
+template <class V, class Take, class RowDone, class Make>
 void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&& make) {
-    binary32 block[series_block_terms];
+    V block[series_block_terms];
     std::int64_t next = 1;
     for (std::int32_t k = 1; k <= decades; ++k) {
         const std::int64_t end = decade_end(k);
@@ -71,34 +99,68 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
     }
 }
 
-template <class Take, class RowDone>
-void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&& row_done) {
-    stream_series(decades, take, row_done, [alternating](std::int64_t first, std::int32_t count, binary32* out) {
+// The terms first .. first + count - 1 by the rule in F: binary32's by
+// series_terms (one division per run from 2^24 on, the same terms).
+template <class F>
+void write_terms(std::int64_t first, std::int32_t count, bool alternating, typename F::value* out) {
+    if constexpr (is_binary32(F::format)) {
         series_terms(first, count, alternating, out);
-    });
+    } else {
+        for (std::int32_t j = 0; j < count; ++j) out[j] = format_series_term<F>(first + j, alternating);
+    }
 }
 
-// Kahan's sum and SumK (by_runs_too): below 2^24, where every term has a
-// magnitude of its own, term by term in one loop (so that the chains
-// overlap); from 2^24 on, with shortcuts, over whole runs of equal magnitude
-// (kahan_runs.h, sum_k3_runs.h, each with its argument and its own fall-back
-// to the term loop outside it), the very batches of runs the block's terms
-// were written from. The one place where the stream of terms reaches them.
+template <class F, class Take, class RowDone>
+void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&& row_done) {
+    stream_series<typename F::value>(decades, take, row_done,
+                                     [alternating](std::int64_t first, std::int32_t count, typename F::value* out) {
+                                         write_terms<F>(first, count, alternating, out);
+                                     });
+}
+
+// The pairwise sums of rows 1 .. decades, each of its own count, and a block
+// added to each that is not complete.
+template <class F = binary32_arithmetic>
+std::vector<basic_pairwise_sum<F>> pairwise_sums(std::int32_t decades) {
+    std::vector<basic_pairwise_sum<F>> sums;
+    sums.reserve(static_cast<std::size_t>(decades));
+    for (std::int32_t k = 1; k <= decades; ++k) sums.emplace_back(decade_end(k));
+    return sums;
+}
+template <class F>
+void add_to_open(std::vector<basic_pairwise_sum<F>>& sums, const typename F::value* terms, std::int32_t count) {
+    for (basic_pairwise_sum<F>& p : sums)
+        if (!p.complete()) p.add(terms, count);
+}
+
+// The methods that can take runs (by_runs_too) and the pairwise sums, one per
+// row, in binary32: below 2^24 (and on the plain path) term by term in one
+// loop, so that the chains overlap; from 2^24 on, with shortcuts, over whole
+// runs of equal magnitude (kahan_runs.h, sum_k3_runs.h, each with its
+// argument and its own fall-back to the term loop outside it), the very
+// batches of runs the block's terms were written from. The one place where
+// binary32's stream of terms reaches them.
 class run_methods {
 public:
-    explicit run_methods(bool alternating) : alternating_(alternating) {}
+    run_methods(std::int32_t decades, bool alternating) : alternating_(alternating), pairwise_(pairwise_sums(decades)) {}
 
-    void take_terms(const binary32* terms, std::int64_t first, std::int32_t count) {
-        group_.take(terms, first, count);
+    // A block; `runs_taken`: its runs went to take_runs already.
+    void take_terms(const binary32* terms, std::int64_t first, std::int32_t count, bool runs_taken) {
+        if (!runs_taken) group_.take(terms, first, count);
+        add_to_open(pairwise_, terms, count);
     }
     void take_runs(const term_runs& runs) {
         std::apply([&](auto&... m) { (m.add_runs(runs, alternating_), ...); }, group_.methods);
     }
-    void values_into(comparison_row& row) { group_.values_into(row); }
+    void values_into(comparison_row& row, std::int32_t k) {
+        group_.values_into(row);
+        row.value[index_of(method::pairwise)] = pairwise_[static_cast<std::size_t>(k - 1)].value();
+    }
 
 private:
     bool alternating_;
     method_group<binary32_runs_form, by_runs_too> group_;
+    std::vector<pairwise_sum> pairwise_;
 };
 
 // What the ordinary sum notes about itself beyond sumerr's pass.
@@ -107,6 +169,36 @@ void set_ordinary_marks(comparison_row& row, const ordinary_tracker& ordinary) {
     row.ordinary_absorbed = ordinary.absorbed;
     set_ordinary_partials(row, ordinary.partials);
 }
+
+// Every method by the table's algorithm in F where no pass of sumerr's forms
+// the sums: every streamed method and the magnitudes in one group, so that
+// all their chains overlap in one loop; the pairwise sums; the exact sum
+// (every term is finite: binary16's from i = 65520 on are 0).
+template <class F>
+class table_sums {
+public:
+    using V = typename F::value;
+
+    explicit table_sums(std::int32_t decades) : pairwise_(pairwise_sums<F>(decades)) {}
+
+    void take(const V* terms, std::int64_t first, std::int32_t count) {
+        group_.take(terms, first, count);
+        add_to_open(pairwise_, terms, count);
+        for (std::int32_t j = 0; j < count; ++j) exact_.add(static_cast<double>(terms[j]));
+    }
+    void values_into(comparison_row& row, std::int32_t k) {
+        take_results<F>(group_, row);
+        row.value[index_of(method::pairwise)] = pairwise_[static_cast<std::size_t>(k - 1)].value();
+        row.exact_known = exact_.finite();
+        row.exact_sum = exact_.value();
+        row.exact = rounded_to_binary128(row.exact_sum, false);
+    }
+
+private:
+    format_methods<F> group_;
+    std::vector<basic_pairwise_sum<F>> pairwise_;
+    binary64_exact_accumulator exact_;
+};
 
 // S of the first 10^k terms, from the exact sums the series already has:
 // the harmonic terms are positive, so S is the row's exact sum; the
@@ -136,25 +228,25 @@ private:
     std::int64_t harmonic_ = 0;  // the harmonic terms 1 .. taken_, in units of 2^-53
 };
 
-}  // namespace
-
-std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
-                                           compare_method method) {
-    std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
-    if (decades <= 0) return rows;
+// binary32's regimes: sumerr's pass on one thread, with Neumaier's and the
+// wider sum beside it (from its sums and by runs with shortcuts, else over
+// a stream of terms); on the other, the methods that can take runs and the
+// pairwise sums over a stream of their own, handed runs from 2^24 on with
+// shortcuts.
+void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating, bool use_threads, bool shortcuts) {
+    using F = binary32_arithmetic;
+    const auto decades = static_cast<std::int32_t>(rows.size());
     const auto row_of = [&rows](std::int32_t k) -> comparison_row& { return rows[static_cast<std::size_t>(k - 1)]; };
-    const bool shortcuts = method == compare_method::shortcuts;
+    // sumerr's own sums are formed in the hardware's mode, which must be the
+    // rows' (and Neumaier's sum is its compensated sum to nearest only).
+    static_assert(F::mode == hardware_mode && hardware_mode == rounding_mode::nearest_even);
 
-    // Here: sumerr's pass, then the wider (binary64) sum and the ordinary
-    // sum's marks (and, on the plain path, Neumaier's sum). There: Kahan's,
-    // SumK and the pairwise sums, one per row, each fed the first 10^k terms.
     const auto sumerr_rows_and_first_group = [&] {
         series_pass pass(alternating);
         series_magnitudes magnitudes(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
             const series_row r = pass.next_row();
             comparison_row& row = row_of(k);
-            row.terms = decade_end(k);
             row.exact = r.exact;
             row.value[index_of(method::ordinary)] = r.ordinary;
             row.value[index_of(method::compensated)] = r.compensated.sum;
@@ -164,9 +256,6 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             // in a fixed point), so this always holds the sum itself: a
             // whole count of 2^-149, and so of 2^-1074.
             row.exact_known = fixed_sum_of(r.exact, row.exact_sum);
-            row.value[index_of(method::rounded_exact)] = reference_value(row);
-            row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
-            row.has_series_value = true;
             if (shortcuts) {
                 row.value[index_of(method::neumaier)] = r.compensated.sum;
                 magnitudes.set_for(row);
@@ -185,8 +274,8 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
         // The ordinary sum once more beside them, for what sumerr's pass
         // does not note: its absorbed terms and its partial sums; and the
         // magnitudes, term by term.
-        streamed_methods<binary32_arithmetic, beside_sumerr, magnitude_accumulator, ordinary_tracker> group;
-        stream_series(
+        streamed_methods<F, beside_sumerr, magnitude_accumulator, ordinary_tracker> group;
+        stream_series<F>(
             decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
             },
@@ -198,36 +287,94 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             });
     };
     const auto second_group = [&] {
-        run_methods chained(alternating);
-        std::vector<pairwise_sum> pairwise;
-        pairwise.reserve(rows.size());
-        for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
+        run_methods by_runs(decades, alternating);
         // A block from 2^24 on, with shortcuts, is written from runs, and
-        // those runs go to Kahan's sum and SumK; every other block goes to
-        // them term by term.
-        const auto by_runs = [shortcuts](std::int64_t first) { return shortcuts && first >= runs_begin; };
+        // those runs go to the methods that take them; every other block
+        // goes to them term by term.
+        const auto from_runs = [shortcuts](std::int64_t first) { return shortcuts && first >= runs_begin; };
         term_runs runs;
-        stream_series(
+        stream_series<binary32>(
             decades,
             [&](const binary32* terms, std::int64_t first, std::int32_t count) {
-                if (!by_runs(first)) chained.take_terms(terms, first, count);
-                for (pairwise_sum& p : pairwise)
-                    if (!p.complete()) p.add(terms, count);
+                by_runs.take_terms(terms, first, count, from_runs(first));
             },
-            [&](std::int32_t k) {
-                comparison_row& row = row_of(k);
-                chained.values_into(row);
-                row.value[index_of(method::pairwise)] = pairwise[static_cast<std::size_t>(k - 1)].value();
-            },
+            [&](std::int32_t k) { by_runs.values_into(row_of(k), k); },
             [&](std::int64_t first, std::int32_t count, binary32* out) {
-                if (!by_runs(first)) {
+                if (!from_runs(first)) {
                     series_terms(first, count, alternating, out);
                     return;
                 }
                 series_terms_by_runs(first, count, alternating, out, runs,
-                                     [&](const term_runs& filled) { chained.take_runs(filled); });
+                                     [&](const term_runs& filled) { by_runs.take_runs(filled); });
             });
     };
     run_side_by_side(sumerr_rows_and_first_group, second_group, use_threads);
+}
+
+// Every method by the table's algorithm in F over one stream of terms;
+// `progress`, when given, about every million terms.
+template <class F>
+void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, const progress_report& progress) {
+    const auto decades = static_cast<std::int32_t>(rows.size());
+    table_sums<F> sums(decades);
+    std::int32_t rows_done = 0;
+    std::int64_t told = 0;
+    stream_series<F>(
+        decades, alternating,
+        [&](const typename F::value* terms, std::int64_t first, std::int32_t count) {
+            sums.take(terms, first, count);
+            const std::int64_t done = first + count - 1;
+            if (progress && done - told >= progress_every) {
+                told = done;
+                progress(rows_done, told);
+            }
+        },
+        [&](std::int32_t k) {
+            comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
+            sums.values_into(row, k);
+            rows_done = k;
+            if (progress) progress(k, row.terms);
+        });
+}
+
+// The one row path: the rows of F's series, each with its count, its format
+// and the series' own partial sum, the methods by the regimes F has, and
+// the reference rounded from the exact sum by F's policy.
+template <class F>
+std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, bool use_threads, compare_method method,
+                                        sumerr_sums_from from, const progress_report& progress) {
+    std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
+    for (std::int32_t k = 1; k <= decades; ++k) {
+        comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
+        row.format = F::format;
+        row.rounding = F::mode;
+        row.terms = decade_end(k);
+        row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
+        row.has_series_value = true;
+    }
+    if (decades <= 0) return rows;
+    bool by_sumerrs_pass = false;
+    if constexpr (is_binary32(F::format)) by_sumerrs_pass = from == sumerr_sums_from::engine;
+    if (by_sumerrs_pass) {
+        rows_with_sumerrs_pass(rows, alternating, use_threads, method == compare_method::shortcuts);
+    } else {
+        rows_by_the_table<F>(rows, alternating, progress);
+    }
+    for (comparison_row& row : rows) row.value[index_of(method::rounded_exact)] = reference_value(row);
     return rows;
+}
+
+}  // namespace
+
+std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
+                                           compare_method method, sumerr_sums_from from) {
+    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, method, from, {});
+}
+
+std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
+                                              const progress_report& progress) {
+    return with_arithmetic_of(format, [&](auto f) {
+        return series_rows<decltype(f)>(decades, alternating, true, compare_method::term_by_term,
+                                        sumerr_sums_from::table, progress);
+    });
 }

@@ -23,5 +23,9 @@ enum class compare_method { shortcuts, term_by_term };
 // time and never stored, from which every row is read off when its count is
 // reached; the methods are split over two threads when `use_threads` (the
 // same values without).
+// With sumerr_sums_from::table, the rows are made as every other format's
+// (compare_series_in): every method, the three included, by the table's
+// algorithm over one stream of terms, term by term.
 std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads = true,
-                                           compare_method method = compare_method::shortcuts);
+                                           compare_method method = compare_method::shortcuts,
+                                           sumerr_sums_from from = sumerr_sums_from::engine);

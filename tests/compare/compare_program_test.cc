@@ -19,7 +19,7 @@
 
 #include "compare/methods/format_rounding.h"
 #include "compare/rows/method_table.h"
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "support/unix_socket.h"
@@ -27,6 +27,17 @@
 #include "tests/compare/csv_reader.h"
 
 namespace {
+
+// v rounded once to `format`, to nearest (format_rounding.h).
+double round_double_in(double v, number_format format) {
+    switch (format) {
+        case number_format::fp16: return round_double_to<binary16_nearest>(v);
+        case number_format::bf16: return round_double_to<bfloat16_nearest>(v);
+        case number_format::fp32: break;
+        case number_format::fp64: return round_double_to<binary64_nearest>(v);
+    }
+    return round_double_to<binary32_nearest>(v);
+}
 
 // sumerr on the same file, its name typed on a pipe, without a terminal.
 child_result run_sumerr(const temp_folder& dir, const std::string& name) {
@@ -416,7 +427,7 @@ TEST(CompareProgram, CsvNumbersReadBackExactly) {
                     continue;
                 }
                 if (is_value_column(header[f])) {
-                    EXPECT_EQ(round_double_to_format(v, format), v) << "not a value of the format";
+                    EXPECT_EQ(round_double_in(v, format), v) << "not a value of the format";
                 }
                 EXPECT_EQ(shorter_text_for(text, v), "") << "a shorter text would do";
             }

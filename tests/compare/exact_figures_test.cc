@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "compare/rows/method_table.h"
-#include "compare/methods/number_format.h"
+#include "compare/formats/number_format.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/row_figures.h"

@@ -2,7 +2,8 @@
 // method on its own: every field of the row, bit for bit, on random lists
 // with the values that part the two (zeros of both signs, infinities, NaNs,
 // overflow, subnormals, cancellation). And both against the row path of the
-// other formats, whose methods come from the method table, run in binary32.
+// other formats, whose methods come from the method table, run in binary32;
+// the sums sumerr forms, from its engine, against the table's own forms.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/methods/method_algorithms.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
+#include "engine/binary64_exact_accumulator.h"
+#include "engine/list_sums.h"
+#include "engine/tracked_compensated_sum.h"
 
 namespace {
 
@@ -122,6 +127,44 @@ TEST(ListPasses, TheTablesGroupInBinary32AgainstBothPasses) {
         for (const list_pass pass : {list_pass::shared_chain, list_pass::method_by_method}) {
             expect_same_rows(table_group, compare_list(x.data(), static_cast<std::int32_t>(x.size()), false, pass));
         }
+    });
+}
+
+// The three sums sumerr forms, taken from its engine (ordinary_sum_list,
+// tracked_compensated_sum, exact_sum_list), against the method table's own
+// forms of them in binary32: the ordinary and compensated algorithms
+// (method_algorithms.h) and the exact sum of the binary64 fixed point that
+// every other format's rows round, rounded once to binary128. Bit for bit,
+// with where s and c last changed; the exact sum on the finite lists (with
+// an infinity or a NaN it is no number of the fixed point). Then whole rows
+// of each method on its own, with the two sums from the engine and from the
+// table.
+TEST(ListPasses, SumerrsSumsFromItsEngineAgainstTheTablesForms) {
+    std::mt19937_64 rng(20260412);
+    for_each_random_list(rng, false, [](const std::vector<float>& x) {
+        const auto count = static_cast<std::int32_t>(x.size());
+        algorithm_of<method::ordinary>::in<binary32_arithmetic> ordinary;
+        algorithm_of<method::compensated>::in<binary32_arithmetic> compensated;
+        binary64_exact_accumulator exact;
+        ordinary.start(x[0]);
+        compensated.start(x[0]);
+        exact.add(x[0]);
+        for (std::int32_t i = 1; i < count; ++i) {
+            ordinary.add(x[i], i + 1);
+            compensated.add(x[i], i + 1);
+            exact.add(x[i]);
+        }
+        EXPECT_TRUE(same_bits(ordinary_sum_list(count, x.data()), ordinary.value()));
+        const tracked_compensated_result engine = tracked_compensated_sum(count, x.data());
+        EXPECT_TRUE(same_bits(engine.sums.sum, compensated.value()));
+        EXPECT_TRUE(same_bits(engine.sums.correction, compensated.correction()));
+        EXPECT_EQ(engine.last_s_change, compensated.s_changed);
+        EXPECT_EQ(engine.last_c_change, compensated.c_changed);
+        if (exact.finite()) {
+            EXPECT_TRUE(same_bits(exact_sum_list(count, x.data()), rounded_to_binary128(exact.value(), exact.all_negative_zero())));
+        }
+        expect_same_rows(compare_list(x.data(), count, true, list_pass::method_by_method, sumerr_sums_from::engine),
+                         compare_list(x.data(), count, true, list_pass::method_by_method, sumerr_sums_from::table));
     });
 }
 

@@ -13,13 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "base/narrow_rounding.h"
+#include "compare/formats/narrow_rounding.h"
 #include "compare/input/decimal_in_format.h"
 #include "compare/methods/format_arithmetic.h"
 #include "compare/methods/format_rounding.h"
 #include "compare/methods/format_series_terms.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/rows/format_comparison.h"
+#include "compare/rows/row_figures.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "tests/compare/compare_child.h"
@@ -42,6 +43,23 @@ void for_binary32_patterns(Check&& check) {
                 check(sign | e << 23 | f);
 }
 
+// An independent rounding in binary64 arithmetic: scaled so that the
+// format's spacing at x is 1, rounded to an integer by the processor in the
+// mode it runs in (to nearest, ties to even), scaled back.
+double rounded_by_nearbyint(double x, int p, int e_min, int e_max) {
+    if (!std::isfinite(x) || x == 0) return x;
+    int e = 0;
+    std::frexp(x, &e);
+    const int spacing = std::max(e - p, e_min - p + 1);
+    const double r = std::ldexp(std::nearbyint(std::ldexp(x, -spacing)), spacing);
+    if (std::fabs(r) >= std::ldexp(1.0, e_max + 1)) return std::copysign(INFINITY, x);
+    return r;
+}
+
+constexpr auto round_to_binary16 = round_binary32_to<binary16_nearest>;
+constexpr auto round_to_bfloat16 = round_binary32_to<bfloat16_nearest>;
+constexpr auto narrow_to_nearest = round_to_narrow_format<rounding_mode::nearest_even>;
+
 void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max) {
     std::uint64_t wrong = 0;
     for_binary32_patterns([&](std::uint32_t bits) {
@@ -51,14 +69,20 @@ void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max
             wrong += !std::isnan(got);
             return;
         }
-        const double want = round_to_narrow_format(static_cast<double>(x), p, e_min, e_max);
-        if (std::bit_cast<std::uint64_t>(static_cast<double>(got)) != std::bit_cast<std::uint64_t>(want)) {
-            if (++wrong < 5) ADD_FAILURE() << std::hexfloat << x << " gave " << got << ", not " << want;
+        const double want = rounded_by_nearbyint(static_cast<double>(x), p, e_min, e_max);
+        const double narrowed = narrow_to_nearest(static_cast<double>(x), p, e_min, e_max);
+        if (std::bit_cast<std::uint64_t>(static_cast<double>(got)) != std::bit_cast<std::uint64_t>(want) ||
+            std::bit_cast<std::uint64_t>(narrowed) != std::bit_cast<std::uint64_t>(want)) {
+            if (++wrong < 5)
+                ADD_FAILURE() << std::hexfloat << x << " gave " << got << " and " << narrowed << ", not " << want;
         }
     });
     EXPECT_EQ(wrong, 0u);
 }
 
+// Both of the companion's roundings to a narrow format (by the bits of a
+// binary32, and in binary64 arithmetic by the mode's rule) against the
+// processor's own rounding to an integer.
 TEST(NumberFormat, RoundingOfBinary32AgainstBinary64Arithmetic) {
     expect_rounding(round_to_binary16, 11, -14, 15);
     expect_rounding(round_to_bfloat16, 8, -126, 127);
@@ -93,6 +117,54 @@ TEST(NumberFormat, RoundingLandmarks) {
     EXPECT_TRUE(std::signbit(round_to_binary16(-0x1p-26f)));
 }
 
+// The reference's rounding of an exact sum (by the policy's rule on the
+// bits it cuts off) against each format's own: the hardware's conversion
+// from binary128 for binary32 and binary64, the rounding of a binary64 value
+// for the 16-bit formats (of the sums that are binary64 numbers, so that
+// it is one rounding too). Ties to even and to odd neighbours, a carry into the
+// next binade, the subnormals, the overflow threshold.
+TEST(NumberFormat, ReferenceRoundingAgreesWithEachFormatsOwn) {
+    const binary128 one = 1;
+    std::vector<binary128> sums;
+    for (const int p : {8, 11, 24, 53}) {
+        const binary128 half_unit = power_of_two<binary128>(-p);
+        for (const binary128 at : {one, 1 + 2 * half_unit, 2 - 2 * half_unit, 0x1p-14Q, 0x1p-126Q, 0x1p-1022Q}) {
+            for (const binary128 off : {half_unit, 3 * half_unit, half_unit + half_unit / 1024, half_unit - half_unit / 1024}) {
+                sums.push_back(at * (1 + off));
+                sums.push_back(-at * (1 + off));
+            }
+        }
+    }
+    for (const binary128 v : {0x1p-25Q, 0x1.8p-24Q, 0x1p-134Q, 0x1.8p-149Q, 0x1.8p-1073Q, 65519.0Q, 65520.0Q,
+                              0x1.ffp127Q, 0x1.fffffffp127Q, 0x1.fffffffffffff8p1023Q})
+        sums.push_back(v);
+    int checked = 0;
+    for (const number_format f : every_number_format) {
+        const arithmetic_policy policy = policy_of(f);
+        SCOPED_TRACE(policy.facts().name);
+        for (const binary128 v : sums) {
+            binary64_fixed_sum sum;
+            if (!fixed_sum_of(v, sum)) continue;  // below 2^-1074: no sum of binary64 terms
+            ++checked;
+            double want = 0;
+            switch (f) {
+                case number_format::fp16:
+                case number_format::bf16:
+                    if (static_cast<binary128>(static_cast<double>(v)) != v) continue;  // two roundings apart
+                    want = rounded_by_nearbyint(static_cast<double>(v), policy.facts().precision,
+                                                policy.facts().min_exponent, policy.facts().max_exponent);
+                    break;
+                case number_format::fp32: want = static_cast<binary32>(v); break;
+                case number_format::fp64: want = static_cast<double>(v); break;
+            }
+            const double got = rounded_to_format(sum, policy);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+                << std::hexfloat << static_cast<double>(v) << " gave " << got << ", not " << want;
+        }
+    }
+    EXPECT_GT(checked, 300);
+}
+
 // A decimal that binary64 rounds onto a halfway point of binary16 must still
 // go to the side it lies on: 1 + 2^-11 is halfway between 1 and 1 + 2^-10.
 TEST(NumberFormat, DecimalRoundedOnceToANarrowFormat) {
@@ -112,7 +184,7 @@ TEST(NumberFormat, DecimalRoundedOnceToANarrowFormat) {
              {"2.98023223876953125000000001e-8", 0x1p-24},
              {"0.1", 0.0999755859375},
          }) {
-        const auto got = decimal_to_narrow(r.text, 11, -14, 15);
+        const auto got = decimal_to_narrow<rounding_mode::nearest_even>(r.text, 11, -14, 15);
         ASSERT_TRUE(got.has_value()) << r.text;
         EXPECT_EQ(*got, r.want) << r.text;
     }
@@ -145,8 +217,8 @@ TEST(NumberFormat, HarmonicStagnationPerFormat) {
         double s = 0;
         std::int64_t last = 0;
         for (std::int64_t i = 1; i <= 10000; ++i) {
-            const double d = round_to_narrow_format(static_cast<double>(i), p, e_min, e_max);
-            const double t = round_to_narrow_format(s + round_to_narrow_format(1.0 / d, p, e_min, e_max), p, e_min, e_max);
+            const double d = rounded_by_nearbyint(static_cast<double>(i), p, e_min, e_max);
+            const double t = rounded_by_nearbyint(s + rounded_by_nearbyint(1.0 / d, p, e_min, e_max), p, e_min, e_max);
             if (t != s) last = i;
             s = t;
         }
@@ -172,13 +244,13 @@ TEST(NumberFormat, SeriesTermsAreZeroFromWhereIRoundsToInfinity) {
         }
         return NAN;
     };
-    EXPECT_EQ(first_zero_term(number_format::fp16), 65520);
+    EXPECT_EQ(first_zero_term(binary16_nearest), 65520);
     for (const number_format f : {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64}) {
         const format_traits t = traits_of(f);
         SCOPED_TRACE(t.name);
-        const std::int64_t first = first_zero_term(f);
+        const std::int64_t first = first_zero_term(policy_of(f));
         const auto rounded_apart = [&t](std::int64_t i) {
-            return round_to_narrow_format(static_cast<double>(i), t.precision, t.min_exponent, t.max_exponent);
+            return rounded_by_nearbyint(static_cast<double>(i), t.precision, t.min_exponent, t.max_exponent);
         };
         for (const bool alternating : {false, true}) {
             if (first > last_term) {

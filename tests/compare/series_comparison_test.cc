@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/rows/format_comparison.h"
 #include "compare/rows/method_table.h"
 #include "compare/rows/series_comparison.h"
 #include "compare/methods/series_terms.h"
@@ -150,6 +151,39 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
             EXPECT_EQ(fast[k].ordinary_absorbed, plain[k].ordinary_absorbed);
             EXPECT_EQ(fast[k].ordinary_changed, plain[k].ordinary_changed);
             EXPECT_EQ(fast[k].correction_changed, plain[k].correction_changed);
+        }
+    }
+}
+
+// sumerr's ordinary, compensated and exact sums of the series, from its own
+// series pass, against the method table's own forms of them: the other
+// formats' series path run in binary32, where every method (the three
+// included) is the table's algorithm over one stream of terms and the exact
+// sum is the binary64 fixed point's. Every field of every row, bit for bit;
+// both paths step through every term here.
+TEST(SeriesComparison, SumerrsSumsAgainstTheTablesFormsOfThem) {
+    const std::int32_t decades = address_sanitizer_build ? 5 : 6;
+    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        const std::vector<comparison_row> sumerrs = compare_series(decades, alternating, true, compare_method::term_by_term);
+        const std::vector<comparison_row> tables = compare_series_in(number_format::fp32, decades, alternating);
+        ASSERT_EQ(sumerrs.size(), tables.size());
+        for (std::size_t k = 0; k < sumerrs.size(); ++k) {
+            SCOPED_TRACE("row " + std::to_string(k + 1));
+            const comparison_row& a = sumerrs[k];
+            const comparison_row& b = tables[k];
+            for (std::size_t m = 0; m < method_count; ++m)
+                EXPECT_EQ(wide_bits(a.value[m]), wide_bits(b.value[m])) << method_table[m].key;
+            EXPECT_TRUE(a.exact == b.exact);
+            EXPECT_TRUE(a.exact_sum == b.exact_sum);
+            EXPECT_EQ(wide_bits(a.correction), wide_bits(b.correction));
+            EXPECT_EQ(a.correction_changed, b.correction_changed);
+            EXPECT_EQ(a.ordinary_changed, b.ordinary_changed);
+            EXPECT_EQ(a.ordinary_absorbed, b.ordinary_absorbed);
+            EXPECT_TRUE(a.ordinary_partials == b.ordinary_partials);
+            EXPECT_TRUE(a.magnitude_sum == b.magnitude_sum);
+            EXPECT_TRUE(a.series_value == b.series_value);
         }
     }
 }

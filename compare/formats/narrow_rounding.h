@@ -1,0 +1,37 @@
+// A binary64 value rounded once to a narrower binary format given by its
+// precision p and exponent range, in a rounding mode, with the format's
+// subnormals and its overflow; the result is held in binary64.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "compare/formats/rounding_mode.h"
+
+// Scaled so that the format's spacing at x is 1, cut to the integer below
+// |x|, rounded by the mode's rule from the fraction cut off, and scaled
+// back: every step but the rule's is exact in binary64, for any p <= 52 and
+// a range within binary64's (the scaled magnitude lies below 2^p, so its
+// integer part and fraction are exact). Overflow: IEEE 754 gives it exactly
+// when the value rounded with unbounded exponent reaches 2^(e_max + 1).
+template <rounding_mode Mode>
+inline double round_to_narrow_format(double x, int precision, int min_exponent, int max_exponent) {
+    if (!std::isfinite(x) || x == 0) return x;
+    int e = 0;
+    std::frexp(x, &e);  // 2^(e-1) <= |x| < 2^e
+    const int spacing = std::max(e - precision, min_exponent - precision + 1);
+    const double scaled = std::ldexp(std::fabs(x), -spacing);
+    const double kept = std::floor(scaled);
+    const double rest = scaled - kept;
+    const bool negative = std::signbit(x);
+    const bool up = rounds_up(Mode, {rest >= 0.5, rest != 0 && rest != 0.5},
+                              (static_cast<std::uint64_t>(kept) & 1) != 0, negative);
+    const double r = std::ldexp(kept + (up ? 1.0 : 0.0), spacing);
+    if (r >= std::ldexp(1.0, max_exponent + 1)) {
+        static_assert(overflows_to_infinity(Mode, false) && overflows_to_infinity(Mode, true));
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -r : r;
+}
