@@ -48,7 +48,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -99,9 +98,9 @@ struct scenario {
     program prog;
     std::string read;  // the records a run reads (the input's bytes for the companion)
     std::string cut = "";  // lines after them, which sumerr's results replace
-    // The companion's arguments, its input (the file the library watches as
-    // "data"; none for --generate) and the outputs, by the texts of their
-    // names the library watches ('/' between them).
+    // The companion's: its arguments; its input, which the library watches
+    // as "data" (none for --generate); the texts of the names it watches as
+    // "output" ('/' between them); the outputs checked after every run.
     std::vector<std::string> args = {};
     const char* input = data_name;
     std::string watched = "";
