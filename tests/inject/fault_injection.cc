@@ -148,6 +148,9 @@ void parse_fault(const char* s, std::size_t len) {
 
 void configure() {
     if (__atomic_load_n(&configured, __ATOMIC_ACQUIRE)) return;
+    // A call from the runtime's start-up (the address sanitizer's maps
+    // memory before the environment is set up) settles nothing yet.
+    if (environ == nullptr) return;
     data_name = std::getenv("SUMERR_FAULT_FILE");
     output_name = std::getenv("SUMERR_FAULT_OUTPUT");
     counts_path = std::getenv("SUMERR_FAULT_COUNTS");
@@ -322,10 +325,11 @@ int openat_through(Real real, int dirfd, const char* path, int flags, mode_t mod
 std::size_t shortened(std::size_t count) { return count > 1 ? count / 2 : count; }
 
 // A mapping of a watched descriptor; a failed one leaves the descriptor as
-// it was.
+// it was. Anonymous memory (no descriptor) is never looked at: the runtimes
+// map it from the first moment of the process on.
 template <typename Real, typename Offset>
 void* map_through(Real real, void* address, std::size_t length, int protection, int flags, int fd, Offset offset) {
-    const int kind = count_call(file_of_fd(fd), f_mmap);
+    const int kind = fd < 0 ? 0 : count_call(file_of_fd(fd), f_mmap);
     if (kind != 0 && kind != short_transfer) {
         errno = kind;
         return MAP_FAILED;
