@@ -1,7 +1,6 @@
 #include "compare/input_run.h"
 
 #include "base/failure_number.h"
-#include "compare/input/file_text.h"
 #include "compare/input/values_input.h"
 #include "compare/input/values_list.h"
 #include "compare/rows/format_comparison.h"

@@ -2,7 +2,7 @@
 
 #include "recio/platform/files.h"
 
-file_text read_file_text(const std::string& path) {
+file_text read_file_text(const std::string& path, std::size_t limit) {
     file_text r;
     const bool standard_input = path == "-";
     int fd = standard_input_fd;
@@ -22,6 +22,12 @@ file_text read_file_text(const std::string& path) {
         const ssize_t got = read_some(fd, buffer, sizeof buffer, r.error);
         if (got < 0) r.read = false;
         if (got <= 0) break;
+        if (static_cast<std::size_t>(got) > limit - r.bytes.size()) {
+            r.longer = true;
+            r.read = false;
+            std::string().swap(r.bytes);
+            break;
+        }
         r.bytes.append(buffer, static_cast<std::size_t>(got));
     }
     int ignored = 0;

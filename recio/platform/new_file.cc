@@ -73,5 +73,5 @@ new_file_result create_new_file(const char* path, std::string_view bytes, int& e
 
 bool name_taken(const char* path) {
     struct stat s{};
-    return lstat(path, &s) == 0;
+    return retry_interrupted([&] { return lstat(path, &s); }) == 0;
 }

@@ -17,14 +17,22 @@ namespace {
 constexpr int naming_is_input = -1;
 constexpr int naming_dangling = -2;
 
+// stat (links followed) or lstat of `path`, repeated when interrupted: 0, or
+// the errno value. A name that leads nowhere is ENOENT; any other failure
+// leaves the file unknown, which is never taken for "no such file".
+int look_up(const char* path, struct stat& st, bool follow_links) {
+    const int r = retry_interrupted([&] { return follow_links ? stat(path, &st) : lstat(path, &st); });
+    return r == 0 ? 0 : errno;
+}
+
 // The name an output replaces: `path` itself, or where its symbolic links
 // lead. rename() never follows the last component of its target, so a link
 // there is resolved here, to the file an open would reach. Returns 0,
 // naming_dangling for a link that leads to nothing, or an errno value.
 int resolve_target(const char* path, std::string& target) {
     struct stat st{};
-    if (lstat(path, &st) != 0) {
-        if (errno != ENOENT) return errno;
+    if (const int error = look_up(path, st, false); error != 0) {
+        if (error != ENOENT) return error;
         target = path;  // a new name
         return 0;
     }
@@ -39,27 +47,40 @@ int resolve_target(const char* path, std::string& target) {
     return 0;
 }
 
-// The input `target` is, if it is one: its index into `inputs`.
-bool leads_to_input(const char* target, std::span<const file_identity> inputs, std::size_t& which) {
-    file_identity id;
-    if (!identity_of_name(target, id)) return false;
+// Whether `target` is one of `inputs`: naming_is_input (its index into
+// `inputs` in `which`), 0 when it is none (or does not exist), or the errno
+// value of a look-up that failed otherwise: a target that cannot be looked
+// at might be an input, so it is never replaced.
+int input_check(const char* target, std::span<const file_identity> inputs, std::size_t& which) {
+    struct stat st{};
+    const int error = look_up(target, st, true);
+    if (error != 0) return error == ENOENT ? 0 : error;
+    const file_identity id{st.st_dev, st.st_ino};
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (inputs[i] == id) {
             which = i;
-            return true;
+            return naming_is_input;
         }
     }
-    return false;
+    return 0;
 }
 
 // The permissions a new file gets: those of the file it replaces, or 0666
-// less the umask (which can only be read by setting it).
-mode_t permissions_for(const std::string& target) {
+// less the umask (which can only be read by setting it), in `mode`. 0, or
+// the errno value when the file it replaces cannot be looked at (its
+// permissions are never guessed).
+int permissions_for(const std::string& target, mode_t& mode) {
     struct stat st{};
-    if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    const int error = look_up(target.c_str(), st, true);
+    if (error == 0) {
+        mode = st.st_mode & 07777;
+        return 0;
+    }
+    if (error != ENOENT) return error;
     const mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
+    mode = 0666 & ~mask;
+    return 0;
 }
 
 output_result failure(int error) { return {output_write::failed, error, 0}; }
@@ -98,14 +119,14 @@ output_result write_stream(const char* path, bool fifo, std::string_view bytes, 
 
 bool identity_of_name(const char* path, file_identity& id) {
     struct stat st{};
-    if (stat(path, &st) != 0) return false;
+    if (look_up(path, st, true) != 0) return false;
     id = {st.st_dev, st.st_ino};
     return true;
 }
 
 bool identity_of_descriptor(int fd, file_identity& id) {
     struct stat st{};
-    if (fstat(fd, &st) != 0) return false;
+    if (retry_interrupted([&] { return fstat(fd, &st); }) != 0) return false;
     id = {st.st_dev, st.st_ino};
     return true;
 }
@@ -133,7 +154,9 @@ bool write_and_close(int fd, std::string_view bytes, int& error, const mode_t* m
 
 output_result write_whole_file(const char* path, std::string_view bytes, std::span<const file_identity> inputs) {
     struct stat st{};
-    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    const int looked_up = look_up(path, st, true);
+    if (looked_up != 0 && looked_up != ENOENT) return failure(looked_up);
+    if (looked_up == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         return write_stream(path, S_ISFIFO(st.st_mode), bytes, inputs);
     // The new contents go into a temporary file in the target's folder
     // (rename works within one file system only), synced, then renamed over
@@ -147,10 +170,11 @@ output_result write_whole_file(const char* path, std::string_view bytes, std::sp
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    mode_t mode = 0;
+    if (const int error = permissions_for(target, mode); error != 0) return failure(error);
     std::string temporary;
     const int fd = create_temporary(folder + "." + base + ".XXXXXX", temporary);
     if (fd < 0) return failure(errno);
-    const mode_t mode = permissions_for(target);
     int error = 0;
     if (!write_and_close(fd, bytes, error, &mode)) {
         remove_temporary(temporary);
@@ -165,7 +189,7 @@ output_result write_whole_file(const char* path, std::string_view bytes, std::sp
     const int naming = name_temporary(temporary, [&] {
         const int again = resolve_target(path, target);
         if (again != 0) return again;
-        if (leads_to_input(target.c_str(), inputs, which)) return naming_is_input;
+        if (const int checked = input_check(target.c_str(), inputs, which); checked != 0) return checked;
         return retry_interrupted([&] { return rename(temporary.c_str(), target.c_str()); }) == 0 ? 0 : errno;
     });
     if (naming == 0) return {};
@@ -187,7 +211,7 @@ bool names_open_file(const char* path, int fd) {
 
 bool is_dangling_link(const char* path) {
     struct stat st{};
-    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && stat(path, &st) != 0 && errno == ENOENT;
+    return look_up(path, st, false) == 0 && S_ISLNK(st.st_mode) && look_up(path, st, true) == ENOENT;
 }
 
 bool write_temporary_file(std::string_view bytes, std::string& path, int& error) {

@@ -49,7 +49,10 @@ struct output_result {
 // a file appear wherever it points. Right before the rename, the name is
 // resolved again as the rename will take it and compared by identity with
 // every file of `inputs`: one of them is never replaced (`is_input`), also
-// when a link to it was made while the bytes were written. A `path` that is
+// when a link to it was made while the bytes were written. A target that
+// cannot be looked at (stat fails otherwise than for a name that leads
+// nowhere) might be an input and is never replaced either (`failed`, with
+// that error); interrupted look-ups are repeated. A `path` that is
 // no regular file (a pipe, a terminal, /dev/null) takes the bytes as a
 // stream, unless it is one of the inputs; a FIFO is opened without waiting
 // for a reader and refused when it has none (`no_reader`).

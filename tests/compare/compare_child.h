@@ -3,6 +3,7 @@
 // terminal, under the sanitizers' settings, and never for more than two minutes.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,4 +33,15 @@ inline child_result run_compare(const temp_folder& dir, const std::vector<std::s
     child_result result = run_child(setup);
     EXPECT_FALSE(result.timed_out);
     return result;
+}
+
+// Every temporary file the companion makes that is in `folder`:
+// ".NAME.XXXXXX" beside a target, "sumerr-compare-XXXXXX" in $TMPDIR.
+inline std::vector<std::string> companion_temporaries(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") || name.starts_with("sumerr-compare-")) found.push_back(name);
+    }
+    return found;
 }

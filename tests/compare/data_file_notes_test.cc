@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_kind.h"
 #include "support/results_text.h"
 
 #include "compare/input/failure_line.h"
@@ -166,6 +167,86 @@ TEST(DataFileNotes, AFailureAfterALongListNamesItsLine) {
         EXPECT_EQ(r.exit_status, c.status);
         const std::string expected = "sumerr-compare: d.dat " + c.line + "\n";
         EXPECT_EQ(r.err.substr(0, expected.size()), expected);
+    }
+}
+
+// When the system maps no byte of the data file (an address-space limit, a
+// file system without mappings: here the preloaded library refuses every
+// mapping of it), the notes read the file whole only up to 1 MiB, since
+// sumerr itself would read it record by record in little memory. Up to that
+// size the notes and the failure's line are those of the mapped file; a
+// longer file gets one note that it is not checked, and a failure then has
+// no line of its own. The rest of the run is unchanged.
+TEST(DataFileNotes, WithoutAMappingAtMostOneMebibyteIsChecked) {
+    if (emulated_build) {
+        GTEST_SKIP() << "under qemu-user the preloaded library would load into the emulator, not into the program";
+    }
+    compare_child unmapped;
+    unmapped.env = {sanitizer_env() + ":verify_asan_link_order=0",
+                    std::string("LD_PRELOAD=") + SUMERR_FAULT_INJECTION_LIBRARY, "SUMERR_FAULT_FILE=d.dat",
+                    "SUMERR_FAULTS=data.mmap@1+=ENOMEM"};
+    // A decimal comma on line 3, then values and blanks up to `size` bytes
+    // in all; the count asks for every value, or `missing` more.
+    struct sized_list {
+        std::string text;
+        int values = 2;
+    };
+    const auto list_of_size = [](std::size_t size, int missing) {
+        sized_list list;
+        std::string body = "1,5\n";
+        for (; body.size() < size - 100; ++list.values) body += "0.125\n";
+        list.text = "Data list\n" + std::to_string(list.values + missing) + " F\n" + body;
+        list.text += std::string(size - list.text.size() - 1, ' ') + "\n";
+        return list;
+    };
+    const std::string comma =
+        "sumerr-compare: note: d.dat line 3: '1,5' is two values for sumerr: a comma separates values; write the "
+        "decimal point\n";
+    const std::string unchecked =
+        "sumerr-compare: note: d.dat is not checked for what sumerr would read differently from what was likely "
+        "meant: the system did not map it, and without a mapping only a file of up to 1 MiB is checked\n";
+    const auto too_few = [](const sized_list& list) {
+        return "sumerr-compare: d.dat line 2: the count line asks for " + std::to_string(list.values + 5) +
+               " values, but the file holds only " + std::to_string(list.values) + " after it\n";
+    };
+    constexpr std::size_t mebibyte = 1 << 20;
+    const sized_list whole = list_of_size(mebibyte, 0), whole_short = list_of_size(mebibyte, 5);
+    const sized_list over = list_of_size(mebibyte + 1, 0), over_short = list_of_size(mebibyte + 1, 5);
+    struct unmapped_case {
+        const char* what;
+        std::string text;
+        int status;
+        std::string before;         // standard error up to the report, without a mapping
+        std::string mapped_before;  // the same with the mapping
+    };
+    const std::string beyond = comma + "sumerr-compare: d.dat line 3: '1e39' is beyond the range of binary32\n";
+    const unmapped_case cases[] = {
+        {"a small file", "Data\n3 F\n1,5 2\n", 0, comma, comma},
+        {"a small file, a failure", "Data\n4 F\n1,5 1e39\n", 64, beyond, beyond},
+        {"1 MiB", whole.text, 0, comma, comma},
+        {"1 MiB, a failure", whole_short.text, 24, comma + too_few(whole_short), comma + too_few(whole_short)},
+        {"a byte more", over.text, 0, unchecked, comma},
+        {"a byte more, a failure", over_short.text, 24, unchecked, comma + too_few(over_short)},
+    };
+    temp_folder dir;
+    for (const unmapped_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("d.dat", c.text);
+        const child_result mapped = run_compare(dir, {"d.dat"});
+        const child_result r = run_compare(dir, {"d.dat"}, unmapped);
+        EXPECT_EQ(mapped.exit_status, c.status);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.out, mapped.out);
+        for (const auto& [err, before] : {std::pair{r.err, c.before}, std::pair{mapped.err, c.mapped_before}}) {
+            EXPECT_EQ(err.substr(0, before.size()), before);
+            if (c.status == 0) {
+                EXPECT_EQ(err, before);
+            } else {
+                EXPECT_EQ(err.substr(before.size()).rfind("kavlib: severe (" + std::to_string(c.status) + "): ", 0), 0u)
+                    << err;
+            }
+        }
+        EXPECT_EQ(dir.read("d.dat"), c.text);
     }
 }
 

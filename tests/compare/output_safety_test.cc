@@ -99,17 +99,6 @@ bool process_gone(pid_t pid) {
     return false;
 }
 
-// Every temporary file the companion makes: ".NAME.XXXXXX" beside a target,
-// "sumerr-compare-XXXXXX" in $TMPDIR.
-std::vector<std::string> leftovers(const std::filesystem::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(".") || name.starts_with("sumerr-compare-")) found.push_back(name);
-    }
-    return found;
-}
-
 bool is_link(const temp_folder& dir, const std::string& name) {
     return std::filesystem::is_symlink(std::filesystem::symlink_status(dir.path() / name));
 }
@@ -171,7 +160,7 @@ TEST(OutputTarget, LinkMadeDuringTheRunNeverReplacesAnInput) {
         EXPECT_EQ(dir.read("v.txt"), "1 2 3\n");
         EXPECT_TRUE(is_link(dir, c.output));
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone.csv"));
-        EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(companion_temporaries(dir.path()), std::vector<std::string>{});
     }
 }
 
@@ -237,7 +226,7 @@ TEST(Plot, TimeLimitEndsGnuplot) {
               "'x.png' is not drawn\n");
     EXPECT_TRUE(process_gone(endless_gnuplot_pid(dir)));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
-    EXPECT_EQ(leftovers(dir.path() / "tmp"), std::vector<std::string>{});
+    EXPECT_EQ(companion_temporaries(dir.path() / "tmp"), std::vector<std::string>{});
 }
 
 // A $TMPDIR that does not exist: the plot's data goes to /tmp instead.
@@ -308,8 +297,8 @@ TEST(Leftovers, EverySignalAtEveryTemporary) {
                 EXPECT_TRUE(r.err.starts_with(std::string("kavlib: error (200): program aborting due to ") + e.report))
                     << r.err;
             }
-            EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
-            EXPECT_EQ(leftovers(dir.path() / "tmp"), std::vector<std::string>{});
+            EXPECT_EQ(companion_temporaries(dir.path()), std::vector<std::string>{});
+            EXPECT_EQ(companion_temporaries(dir.path() / "tmp"), std::vector<std::string>{});
             EXPECT_EQ(dir.read("out.csv"), old_output);
             EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
             EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.dat"));

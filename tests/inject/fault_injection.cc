@@ -5,13 +5,19 @@
 // Configured by the environment, read once at the first call:
 //   SUMERR_FAULT_FILE    the data file: a descriptor is watched when it was
 //                        opened by a path whose last component is exactly this
-//   SUMERR_FAULT_OUTPUT  an output file: watched when the last component of
-//                        the path it was opened by contains this (so that a
-//                        temporary file named after the target counts too)
+//   SUMERR_FAULT_OUTPUT  the output files: a descriptor is watched when the
+//                        last component of the path it was opened by contains
+//                        one of these texts, separated by '/' (which no
+//                        component holds), so that a temporary file named
+//                        after its target counts too: "x.png/sumerr-compare-"
+//                        watches a plot, its temporary beside it and its data
+//                        in $TMPDIR
 //   SUMERR_FAULTS        up to four faults, separated by commas, each
 //                        FILE.FUNCTION@N=KIND: the N-th call (from 1) of
-//                        FUNCTION on FILE (data or output) fails with KIND,
-//                        one of EIO ENOSPC EDQUOT EINTR EAGAIN EBADF,
+//                        FUNCTION on FILE (data or output) fails with KIND
+//                        (@N+=KIND: the N-th and every later one),
+//                        one of EIO ENOSPC EDQUOT EINTR EAGAIN EBADF ENOMEM
+//                        ENODEV,
 //                        short (a read or write of half the length asked)
 //                        stop (the process stops itself with SIGSTOP
 //                        before the call, which goes ahead once a test
@@ -29,6 +35,9 @@
 //   fstat     fstat fstat64 fcntl     fcntl fcntl64
 //   flock     flock         fsync     fsync fdatasync
 //   close     close (a failed close still closes, as close does on Linux)
+//   mmap      mmap mmap64 (a mapping of a watched descriptor)
+//   stat      stat stat64 lstat lstat64 fstatat fstatat64 (by the path's
+//             last component, as for open)
 //
 // Everything is plain static state, and the calls made here (getenv aside,
 // once) are system calls: the interposers may run before main, after exit
@@ -37,6 +46,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -48,11 +58,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "raw_file.h"
+
 namespace {
 
-enum function_id { f_open, f_read, f_write, f_lseek, f_ftruncate, f_fstat, f_fcntl, f_flock, f_fsync, f_close, function_count };
-const char* const function_names[function_count] = {"open",  "read",  "write", "lseek", "ftruncate",
-                                                     "fstat", "fcntl", "flock", "fsync", "close"};
+enum function_id {
+    f_open, f_read, f_write, f_lseek, f_ftruncate, f_fstat, f_fcntl, f_flock, f_fsync, f_close, f_mmap, f_stat,
+    function_count
+};
+const char* const function_names[function_count] = {"open",  "read",  "write", "lseek", "ftruncate", "fstat",
+                                                     "fcntl", "flock", "fsync", "close", "mmap",      "stat"};
 
 enum file_id { not_watched = 0, data_file = 1, output_file = 2, file_count = 3 };
 const char* const file_names[file_count] = {"", "data", "output"};
@@ -65,6 +80,7 @@ struct fault {
     file_id file = not_watched;
     function_id function = f_open;
     long n = 0;
+    bool and_later = false;  // the N-th call and every later one
     int kind = 0;
 };
 
@@ -86,7 +102,8 @@ long counts[file_count][function_count];
 int kind_named(const char* s, std::size_t len) {
     struct named { const char* name; int kind; };
     static const named kinds[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EINTR", EINTR},
-                                  {"EAGAIN", EAGAIN}, {"EBADF", EBADF},   {"short", short_transfer},
+                                  {"EAGAIN", EAGAIN}, {"EBADF", EBADF},   {"ENOMEM", ENOMEM},
+                                  {"ENODEV", ENODEV}, {"short", short_transfer},
                                   {"stop", stop_process},     {"hang", hang_process}};
     for (const named& k : kinds) {
         if (std::strlen(k.name) == len && std::strncmp(k.name, s, len) == 0) return k.kind;
@@ -115,7 +132,12 @@ void parse_fault(const char* s, std::size_t len) {
             known = true;
         }
     }
-    for (const char* p = at + 1; p < eq; ++p) {
+    const char* digits_end = eq;
+    if (digits_end > at + 1 && digits_end[-1] == '+') {
+        f.and_later = true;
+        --digits_end;
+    }
+    for (const char* p = at + 1; p < digits_end; ++p) {
         if (*p < '0' || *p > '9') return;
         f.n = f.n * 10 + (*p - '0');
     }
@@ -126,6 +148,9 @@ void parse_fault(const char* s, std::size_t len) {
 
 void configure() {
     if (__atomic_load_n(&configured, __ATOMIC_ACQUIRE)) return;
+    // A call from the runtime's start-up (the address sanitizer's maps
+    // memory before the environment is set up) settles nothing yet.
+    if (environ == nullptr) return;
     data_name = std::getenv("SUMERR_FAULT_FILE");
     output_name = std::getenv("SUMERR_FAULT_OUTPUT");
     counts_path = std::getenv("SUMERR_FAULT_COUNTS");
@@ -145,12 +170,26 @@ const char* last_component(const char* path) {
     return slash != nullptr ? slash + 1 : path;
 }
 
+// Whether `base` contains one of the '/'-separated texts of `names`.
+bool contains_one_of(const char* base, const char* names) {
+    for (const char* text = names; *text != '\0';) {
+        const char* slash = std::strchr(text, '/');
+        const std::size_t len = slash != nullptr ? static_cast<std::size_t>(slash - text) : std::strlen(text);
+        for (const char* at = base; len > 0 && *at != '\0'; ++at) {
+            if (std::strncmp(at, text, len) == 0) return true;
+        }
+        if (slash == nullptr) break;
+        text = slash + 1;
+    }
+    return false;
+}
+
 file_id file_of_path(const char* path) {
     configure();
     if (path == nullptr) return not_watched;
     const char* base = last_component(path);
     if (data_name != nullptr && *data_name != '\0' && std::strcmp(base, data_name) == 0) return data_file;
-    if (output_name != nullptr && *output_name != '\0' && std::strstr(base, output_name) != nullptr) return output_file;
+    if (output_name != nullptr && contains_one_of(base, output_name)) return output_file;
     return not_watched;
 }
 
@@ -193,13 +232,7 @@ void write_counts() {
             *p++ = '\n';
         }
     }
-    const int saved = errno;
-    const long fd = syscall(SYS_openat, AT_FDCWD, counts_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        syscall(SYS_write, fd, text, static_cast<std::size_t>(p - text));
-        syscall(SYS_close, fd);
-    }
-    errno = saved;
+    write_raw_file(counts_path, text, static_cast<std::size_t>(p - text));
 }
 
 // Counts one call of `function` on `file`; returns the fault kind for this
@@ -209,7 +242,8 @@ int count_call(file_id file, function_id function) {
     const long n = __atomic_add_fetch(&counts[file][function], 1, __ATOMIC_RELAXED);
     write_counts();
     for (int i = 0; i < fault_total; ++i) {
-        if (faults[i].file != file || faults[i].function != function || faults[i].n != n) continue;
+        if (faults[i].file != file || faults[i].function != function) continue;
+        if (faults[i].and_later ? n < faults[i].n : n != faults[i].n) continue;
         if (faults[i].kind != stop_process && faults[i].kind != hang_process) return faults[i].kind;
         syscall(SYS_kill, syscall(SYS_getpid), SIGSTOP);
         while (faults[i].kind == hang_process) syscall(SYS_pause);
@@ -238,14 +272,18 @@ R failed(int error) {
     return static_cast<R>(-1);
 }
 
-// An open of `path` that returned `fd`: the descriptor is watched when the
-// path names a watched file. A fault on the open closes what was opened.
+// A new temporary file `path` opened as `fd`: the descriptor is watched when
+// the name is a watched file's. A fault on the open closes and removes what
+// was created, as the failed call would have created nothing.
 int after_open(const char* path, int fd) {
     const file_id file = file_of_path(path);
     if (file == not_watched) return fd;
     const int kind = count_call(file, f_open);
     if (kind != 0 && kind != short_transfer) {
-        if (fd >= 0) syscall(SYS_close, fd);
+        if (fd >= 0) {
+            syscall(SYS_close, fd);
+            syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+        }
         return failed<int>(kind);
     }
     watch(fd, file);
@@ -285,6 +323,26 @@ int openat_through(Real real, int dirfd, const char* path, int flags, mode_t mod
 
 // Half the length, at least one byte: a transfer of one byte cannot be shortened.
 std::size_t shortened(std::size_t count) { return count > 1 ? count / 2 : count; }
+
+// A mapping of a watched descriptor; a failed one leaves the descriptor as
+// it was. Anonymous memory (no descriptor) is never looked at: the runtimes
+// map it from the first moment of the process on.
+template <typename Real, typename Offset>
+void* map_through(Real real, void* address, std::size_t length, int protection, int flags, int fd, Offset offset) {
+    const int kind = fd < 0 ? 0 : count_call(file_of_fd(fd), f_mmap);
+    if (kind != 0 && kind != short_transfer) {
+        errno = kind;
+        return MAP_FAILED;
+    }
+    return real(address, length, protection, flags, fd, offset);
+}
+
+// The calls that look a file up by its name: counted for the name's last
+// component, as an open is.
+int stat_fault(const char* path) {
+    const int kind = count_call(file_of_path(path), f_stat);
+    return kind == short_transfer ? 0 : kind;
+}
 
 }  // namespace
 
@@ -460,6 +518,52 @@ int close(int fd) {
     if (result == 0 || errno != EBADF) watch(fd, not_watched);
     if (kind != 0 && kind != short_transfer) return failed<int>(kind);
     return result;
+}
+
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) {
+    NEXT(mmap);
+    return map_through(real, address, length, protection, flags, fd, offset);
+}
+
+void* mmap64(void* address, std::size_t length, int protection, int flags, int fd, off64_t offset) {
+    NEXT(mmap64);
+    return map_through(real, address, length, protection, flags, fd, offset);
+}
+
+int stat(const char* path, struct stat* st) {
+    NEXT(stat);
+    const int kind = stat_fault(path);
+    return kind != 0 ? failed<int>(kind) : real(path, st);
+}
+
+int stat64(const char* path, struct stat64* st) {
+    NEXT(stat64);
+    const int kind = stat_fault(path);
+    return kind != 0 ? failed<int>(kind) : real(path, st);
+}
+
+int lstat(const char* path, struct stat* st) {
+    NEXT(lstat);
+    const int kind = stat_fault(path);
+    return kind != 0 ? failed<int>(kind) : real(path, st);
+}
+
+int lstat64(const char* path, struct stat64* st) {
+    NEXT(lstat64);
+    const int kind = stat_fault(path);
+    return kind != 0 ? failed<int>(kind) : real(path, st);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    NEXT(fstatat);
+    const int kind = stat_fault(path);
+    return kind != 0 ? failed<int>(kind) : real(dirfd, path, st, flags);
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
+    NEXT(fstatat64);
+    const int kind = stat_fault(path);
+    return kind != 0 ? failed<int>(kind) : real(dirfd, path, st, flags);
 }
 
 }  // extern "C"
