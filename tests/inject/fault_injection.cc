@@ -246,7 +246,7 @@ int count_call(file_id file, function_id function) {
         if (faults[i].and_later ? n < faults[i].n : n != faults[i].n) continue;
         if (faults[i].kind != stop_process && faults[i].kind != hang_process) return faults[i].kind;
         syscall(SYS_kill, syscall(SYS_getpid), SIGSTOP);
-        while (faults[i].kind == hang_process) syscall(SYS_pause);
+        while (faults[i].kind == hang_process) pause();
     }
     return 0;
 }
