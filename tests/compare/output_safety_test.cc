@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "support/terminal_child.h"
@@ -111,6 +112,9 @@ bool is_link(const temp_folder& dir, const std::string& name) {
 // link to nothing at the rename: refused too, and nothing is created
 // where it points.
 TEST(OutputTarget, LinkMadeDuringTheRunNeverReplacesAnInput) {
+    if (emulated_build) {
+        GTEST_SKIP() << "under qemu-user the preloaded library would load into the emulator, not into the program";
+    }
     struct link_case {
         const char* name;
         std::vector<std::string> args;
@@ -246,6 +250,9 @@ TEST(Plot, MissingTmpdirFallsBackToTmp) {
 // every temporary is removed, gnuplot is ended, the earlier output is left
 // as it was, and the status is the signal's.
 TEST(Leftovers, EverySignalAtEveryTemporary) {
+    if (emulated_build) {
+        GTEST_SKIP() << "under qemu-user the preloaded library would load into the emulator, not into the program";
+    }
     struct moment {
         const char* name;
         std::vector<std::string> args;
