@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "base/binary_parts.h"
+#include "base/require.h"
 #include "base/side_by_side.h"
 #include "engine/exact_accumulator.h"
 
@@ -83,9 +84,10 @@ binary128 exact_sum_list(std::int32_t n, const binary32* terms) {
     return rounded_to_binary128(sum.value(), sum.all_negative_zero());
 }
 
-data_list_sums sums_of_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, list_sums_way way) {
+data_list_sums sums_of_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, evaluation how) {
+    SUMERR_REQUIRE(n >= 1);
     data_list_sums r;
-    if (way == list_sums_way::one_after_another || trace != nullptr) {
+    if (how == evaluation::term_by_term || trace != nullptr) {
         r.ordinary = ordinary_sum_list(n, terms);
         r.exact = exact_sum_list(n, terms);
         r.compensated = compensated_sum(n, terms, trace);

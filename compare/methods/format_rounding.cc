@@ -1,5 +1,6 @@
 #include "compare/methods/format_rounding.h"
 
+#include "base/binary_parts.h"
 #include "base/narrow_rounding.h"
 
 #include <bit>
@@ -24,17 +25,19 @@
 
 namespace {
 
-binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exponent) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
-    const std::uint32_t sign = bits & 0x80000000u;
-    const int biased = static_cast<int>((bits >> 23) & 0xffu);
-    if (biased == 0xff) return (bits & 0x7fffffu) != 0 ? std::numeric_limits<binary32>::quiet_NaN() : x;
-    std::uint32_t m = bits & 0x7fffffu;
-    if (biased != 0) m |= 0x800000u;
+binary32 round_encoding(binary32 x, const format_traits& target) {
+    using layout = binary_layout<binary32>;
+    const int precision = target.precision, min_exponent = target.min_exponent, max_exponent = target.max_exponent;
+    const std::uint32_t bits = bits_of(x);
+    const bool negative = (bits & layout::sign_bit) != 0;
+    const int biased = static_cast<int>((bits >> layout::fraction_bits) & layout::max_biased);
+    if (biased == layout::max_biased) return (bits & layout::fraction_mask) != 0 ? std::numeric_limits<binary32>::quiet_NaN() : x;
+    std::uint32_t m = bits & layout::fraction_mask;
+    if (biased != 0) m |= layout::hidden_bit;
     if (m == 0) return x;
     // x = m * 2^(scale), scale = max(E, 1) - 150; the leading bit of m stands
     // at 2^(top), top = scale + bit_width(m) - 1.
-    const int scale = (biased == 0 ? 1 : biased) - 150;
+    const int scale = layout::min_exponent + (biased == 0 ? 1 : biased) - 1;
     const int top = scale + static_cast<int>(std::bit_width(m)) - 1;
     // The lowest bit kept: p - 1 bits below the leading one, and never below
     // the subnormal spacing.
@@ -54,20 +57,20 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
     // The result q * 2^lowest (or m * 2^scale unchanged when drop <= 0).
     const int exponent = drop > 0 ? lowest : scale;
     if (q != 0 && exponent + static_cast<int>(std::bit_width(q)) - 1 > max_exponent) {
-        return sign != 0 ? -std::numeric_limits<binary32>::infinity() : std::numeric_limits<binary32>::infinity();
+        return negative ? -std::numeric_limits<binary32>::infinity() : std::numeric_limits<binary32>::infinity();
     }
     // q has at most 25 bits and 2^exponent lies within binary64's range: the
     // product is exact in binary64, and it is a binary32 number by
     // construction, so the conversion is exact.
     const binary32 magnitude = static_cast<binary32>(std::ldexp(static_cast<double>(q), exponent));
-    return sign != 0 ? -magnitude : magnitude;
+    return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
 
-binary32 round_to_binary16(binary32 x) { return round_encoding(x, 11, -14, 15); }
+binary32 round_to_binary16(binary32 x) { return round_encoding(x, traits_of(number_format::fp16)); }
 
-binary32 round_to_bfloat16(binary32 x) { return round_encoding(x, 8, -126, 127); }
+binary32 round_to_bfloat16(binary32 x) { return round_encoding(x, traits_of(number_format::bf16)); }
 
 double round_double_to_format(double x, number_format f) {
     if (f == number_format::fp64) return x;

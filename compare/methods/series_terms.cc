@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/require.h"
 #include "engine/series.h"
 #include "engine/series_runs.h"
 
 namespace {
-
 
 // Indices up to 10^9 fit in 32 bits; each element is computed on its own,
 // so the compiler may run the divisions several at a time, each one the
@@ -52,6 +52,7 @@ void write_run_terms(const term_runs& runs, std::int32_t first, std::int32_t cou
 // the alternating signs follow the indices' parity as before.
 void series_terms_by_runs(std::int64_t first64, std::int32_t count, bool alternating, binary32* out, term_runs& runs,
                           const std::function<void(const term_runs&)>& take_runs) {
+    SUMERR_REQUIRE(first64 >= runs_begin && count >= 0 && first64 + count - 1 <= max_series_index);
     const auto first = static_cast<std::int32_t>(first64);
     const std::int32_t last = first + count - 1;
     for (std::int32_t i = first; i <= last;) {
@@ -62,10 +63,10 @@ void series_terms_by_runs(std::int64_t first64, std::int32_t count, bool alterna
     }
 }
 
-void series_terms(std::int64_t first64, std::int32_t count, bool alternating, binary32* out,
-                  series_terms_method method) {
+void series_terms(std::int64_t first64, std::int32_t count, bool alternating, binary32* out, evaluation how) {
+    SUMERR_REQUIRE(first64 >= 1 && count >= 0 && first64 + count - 1 <= max_series_index);
     const auto first = static_cast<std::int32_t>(first64);
-    if (method == series_terms_method::division || first + count <= runs_begin) {
+    if (how == evaluation::term_by_term || first + count <= runs_begin) {
         divide_each(first, count, alternating, out);
         return;
     }

@@ -129,11 +129,11 @@ void shared_chain(const binary32* terms, std::int32_t n, bool use_threads, compa
 
 }  // namespace
 
-comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, list_pass pass) {
+comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, evaluation how) {
     comparison_row row;
     if (n <= 0) return row;
     row.terms = n;
-    if (pass == list_pass::shared_chain) {
+    if (how == evaluation::shortcuts) {
         shared_chain(terms, n, use_threads, row);
     } else {
         method_by_method(terms, n, use_threads, row);

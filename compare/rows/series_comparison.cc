@@ -53,7 +53,7 @@ static_assert(names_every_method_once(
 // Generates the stream of terms 1 .. 10^decades in blocks that never cross a
 // row's end nor 2^24, hands each block to `take`, and calls `row_done(k)`
 // after the block that ends row k. `make(first, count, out)` writes a
-// block's terms; by default series_terms does.
+// block's terms; by default series_terms does, `how`.
 template <class Take, class RowDone, class Make>
 void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&& make) {
     binary32 block[series_block_terms];
@@ -72,9 +72,9 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
 }
 
 template <class Take, class RowDone>
-void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&& row_done) {
-    stream_series(decades, take, row_done, [alternating](std::int64_t first, std::int32_t count, binary32* out) {
-        series_terms(first, count, alternating, out);
+void stream_series(std::int32_t decades, bool alternating, evaluation how, Take&& take, RowDone&& row_done) {
+    stream_series(decades, take, row_done, [alternating, how](std::int64_t first, std::int32_t count, binary32* out) {
+        series_terms(first, count, alternating, out, how);
     });
 }
 
@@ -86,7 +86,9 @@ void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&
 // were written from. The one place where the stream of terms reaches them.
 class run_methods {
 public:
-    explicit run_methods(bool alternating) : alternating_(alternating) {}
+    run_methods(bool alternating, evaluation how) : alternating_(alternating) {
+        std::apply([how](auto&... m) { ((m.how = how), ...); }, group_.methods);
+    }
 
     void take_terms(const binary32* terms, std::int64_t first, std::int32_t count) {
         group_.take(terms, first, count);
@@ -139,17 +141,17 @@ private:
 }  // namespace
 
 std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
-                                           compare_method method) {
+                                           evaluation how) {
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     if (decades <= 0) return rows;
     const auto row_of = [&rows](std::int32_t k) -> comparison_row& { return rows[static_cast<std::size_t>(k - 1)]; };
-    const bool shortcuts = method == compare_method::shortcuts;
+    const bool shortcuts = how == evaluation::shortcuts;
 
     // Here: sumerr's pass, then the wider (binary64) sum and the ordinary
     // sum's marks (and, on the plain path, Neumaier's sum). There: Kahan's,
     // SumK and the pairwise sums, one per row, each fed the first 10^k terms.
     const auto sumerr_rows_and_first_group = [&] {
-        series_pass pass(alternating);
+        series_pass pass(alternating, how);
         series_magnitudes magnitudes(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
             const series_row r = pass.next_row();
@@ -187,7 +189,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
         // magnitudes, term by term.
         streamed_methods<binary32_arithmetic, beside_sumerr, magnitude_accumulator, ordinary_tracker> group;
         stream_series(
-            decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
+            decades, alternating, how, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
             },
             [&](std::int32_t k) {
@@ -198,7 +200,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             });
     };
     const auto second_group = [&] {
-        run_methods chained(alternating);
+        run_methods chained(alternating, how);
         std::vector<pairwise_sum> pairwise;
         pairwise.reserve(rows.size());
         for (std::int32_t k = 1; k <= decades; ++k) pairwise.emplace_back(decade_end(k));
@@ -221,7 +223,7 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
             },
             [&](std::int64_t first, std::int32_t count, binary32* out) {
                 if (!by_runs(first)) {
-                    series_terms(first, count, alternating, out);
+                    series_terms(first, count, alternating, out, how);
                     return;
                 }
                 series_terms_by_runs(first, count, alternating, out, runs,

@@ -81,9 +81,9 @@ TEST(SeriesComparison, TermsFromRunsAgainstDivision) {
     for (const bool alternating : {false, true}) {
         for (const std::int64_t first : firsts) {
             SCOPED_TRACE(std::to_string(first) + (alternating ? " alternating" : " harmonic"));
-            std::vector<float> runs(2048), divided(2048);
-            series_terms(first, 2048, alternating, runs.data());
-            series_terms(first, 2048, alternating, divided.data(), series_terms_method::division);
+            std::vector<float> runs(series_block_terms), divided(series_block_terms);
+            series_terms(first, series_block_terms, alternating, runs.data());
+            series_terms(first, series_block_terms, alternating, divided.data(), evaluation::term_by_term);
             for (std::size_t j = 0; j < runs.size(); ++j) ASSERT_EQ(bits(runs[j]), bits(divided[j])) << j;
         }
     }
@@ -138,7 +138,7 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
         const std::vector<comparison_row> fast = compare_series(decades, alternating, true);
         const std::vector<comparison_row> plain =
-            compare_series(decades, alternating, true, compare_method::term_by_term);
+            compare_series(decades, alternating, true, evaluation::term_by_term);
         ASSERT_EQ(fast.size(), plain.size());
         for (std::size_t k = 0; k < fast.size(); ++k) {
             SCOPED_TRACE("row " + std::to_string(k + 1));
