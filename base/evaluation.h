@@ -8,10 +8,11 @@
 // two against each other. The switch is chosen once, where a computation
 // starts (a series pass, a comparison, the reading of a list), and handed
 // down unchanged to everything it calls, so that the plain path is plain all
-// the way down.
+// the way down. (Threads and vector lanes are no shortcuts: they take the
+// same steps, only more at once, and keep switches of their own.)
 #pragma once
 
 enum class evaluation {
     shortcuts,     // every shortcut where its proof holds, the plain steps elsewhere (what the programs run)
-    term_by_term,  // the rule as written, every term one step at a time: the reference the shortcuts are held to
+    term_by_term,  // the plain path: the rule as written, every term (every value) one step at a time, no shortcut
 };

@@ -1,6 +1,6 @@
 // Checked preconditions: the domain a proof beside a shortcut needs ("runs
-// of at most 511 terms", "round to nearest"), stated where that domain
-// begins and checked there in the builds that look for faults.
+// of at most longest_run terms", "round to nearest"), stated where that
+// domain begins and checked there in the builds that look for faults.
 //
 //     SUMERR_REQUIRE(1 <= from && from <= last && last <= max_series_index);
 //

@@ -8,12 +8,14 @@
 #include "engine/exact_accumulator.h"
 
 binary32 ordinary_sum_list(std::int32_t n, const binary32* terms) {
+    SUMERR_REQUIRE(n >= 1);
     binary32 o = terms[0];
     for (std::int32_t j = 1; j < n; ++j) o = o + terms[j];
     return o;
 }
 
 binary128 exact_sum_list_sequential(std::int32_t n, const binary32* terms) {
+    SUMERR_REQUIRE(n >= 1);
     binary128 e = widen(terms[0]);
     for (std::int32_t j = 1; j < n; ++j) e = e + widen(terms[j]);
     return e;
@@ -77,6 +79,7 @@ bool fits(const term_range& r, std::int32_t n) {
 bool sequential_rule_is_exact(std::int32_t n, const binary32* terms) { return fits(scan(n, terms), n); }
 
 binary128 exact_sum_list(std::int32_t n, const binary32* terms) {
+    SUMERR_REQUIRE(n >= 1);
     exact_accumulator sum;
     sum.add(terms, n);
     // An infinity or a NaN decides the sum alone; the sequential rule gives it.

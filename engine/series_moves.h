@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/binary_parts.h"
 #include "engine/series_chain_limits.h"
 #include "engine/series_lanes.h"
 #include "engine/series_runs.h"
@@ -106,7 +107,8 @@ void compute_moves_in(const term_runs& runs, int from, int n, const frame& fs, c
     using I = typename lanes<W>::i;
     const F inv_s = F{} + fs.inverse, unit_s = F{} + fs.unit, inv_c = F{} + fc.inverse;
     const F limit = F{} + static_cast<binary32>(largest_frame_move), half = F{} + 0.5f, zero = F{};
-    const I far = I{} + (std::int32_t{1} << 23), one = I{} + 1;
+    // (A harmonic run's reach beyond the frame's width leaves the frame.)
+    const I far = I{} + (binary32_frame::high - binary32_frame::low + 1), one = I{} + 1;
     I up_k{}, down_k{}, up_l{}, down_l{}, sum_k{}, sum_l{}, last_k{}, last_l{}, ties{}, any{};
     for (int j = 0; j < n; j += W) {
         const F x = load_lanes<F>(runs.magnitude + from + j);

@@ -4,6 +4,7 @@
 
 #include "base/binary_parts.h"
 #include "base/prefetch.h"
+#include "base/require.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
 #include "engine/two_sum.h"
@@ -30,6 +31,7 @@
 // are formed again by their own accumulators.
 
 list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
+    SUMERR_REQUIRE(n >= 1 && rounds_to_nearest());
     // Every floating-point state in a local of its own, so that none waits
     // on a store; the exact sums' bins are stores in any case.
     binary32 s = terms[0];

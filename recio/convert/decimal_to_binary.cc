@@ -232,7 +232,8 @@ double exact_binary64(const decimal_number& r) {
         }
         if (b == 0) return b;
         // Halfway down; below a power of two the predecessor is half as far.
-        const bool binade_start = m == (std::uint64_t{1} << 52) && exp2 > -1074;
+        using layout = binary_layout<double>;
+        const bool binade_start = m == layout::hidden_bit && exp2 > layout::min_exponent;
         const int down = binade_start ? x.compare_with(4 * m - 1, exp2 - 2)
                                       : x.compare_with(2 * m - 1, exp2 - 1);
         if (down < 0 || (down == 0 && (m & 1) != 0)) {
