@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
-#include "compare/methods/accumulators.h"
 #include "base/evaluation.h"
+#include "compare/methods/accumulators.h"
 #include "engine/series_runs.h"
 
 // kahan_accumulator (start, add, value, one term at a time) with two ways to
@@ -18,7 +18,7 @@
 // alternating series' pairs.
 struct kahan_run_accumulator : kahan_accumulator {
     evaluation how = evaluation::shortcuts;
-    // The terms taken by a step of add (the term loop's), by either method.
+    // The terms taken by a step of add (the term loop's), either way.
     std::int64_t terms_stepped = 0;
 
     // x, count times (count >= 0): a run of the harmonic series.

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "compare/methods/accumulators.h"
 #include "base/evaluation.h"
+#include "compare/methods/accumulators.h"
 #include "engine/series_runs.h"
 
 // sum_k3_accumulator (start, add, value, one term at a time) that takes a
@@ -16,7 +16,7 @@
 // takes the term loop everywhere else).
 struct sum_k3_run_accumulator : sum_k3_accumulator {
     evaluation how = evaluation::shortcuts;
-    // The terms taken one step of add at a time, by either method.
+    // The terms taken one step of add at a time, either way.
     std::int64_t terms_stepped = 0;
 
     // Every term of `runs` in order: for run k, count[k] terms of the
