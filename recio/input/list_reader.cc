@@ -593,8 +593,9 @@ void read_list_item(list_scan_state& state, record_source& source, const list_it
         return;
     case item_kind::binary32_array: {
         auto* const elements = static_cast<binary32*>(item.storage);
+        const bool quick = state.how == evaluation::shortcuts;
         for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i)
-            transfer(scanner, {element_kind::single, elements + i, 0}, state.how == evaluation::shortcuts);
+            transfer(scanner, {element_kind::single, elements + i, 0}, quick);
         return;
     }
     case item_kind::converted_array: {
