@@ -12,6 +12,7 @@
 //  * the rounding mode is round-to-nearest and no exception traps (set at start-up).
 #pragma once
 
+#include <cfenv>
 #include <cfloat>
 #include <cstdint>
 #include <limits>
@@ -35,3 +36,7 @@ static_assert(sizeof(0.5Q) == 16 && 0x1p-16382Q / 2 != 0 && 1 + 0x1p-112Q != 1 &
 #if defined(__FAST_MATH__)
 #error "sumerr must not be built with -ffast-math: the summation methods depend on strict IEEE order"
 #endif
+
+// The rounding mode every proof beside a shortcut assumes, to be checked
+// where such a proof's domain begins (base/require.h).
+inline bool rounds_to_nearest() { return std::fegetround() == FE_TONEAREST; }

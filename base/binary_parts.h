@@ -1,4 +1,5 @@
-// The bits of the binary32, binary64 and binary128 interchange formats: a
+// The bits of the binary32, binary64 and binary128 interchange formats (and
+// of binary16's encodings): a
 // value taken apart into its class, its sign and its magnitude as an integer
 // times a power of two, and the few values built back from bits. The one place
 // that knows how the formats lay out their bits; decoded without the run-time
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "base/arithmetic.h"
 
@@ -34,6 +36,17 @@ struct binary_format<binary128> {
     using bits = unsigned __int128;
     static constexpr int fraction_bits = 112;
     static constexpr int exponent_bits = 15;
+};
+
+// binary16 has no arithmetic type here: its encodings (as a .npy file holds
+// them) are taken apart by their bits alone, with decompose_bits.
+struct binary16_encoding {};
+
+template <>
+struct binary_format<binary16_encoding> {
+    using bits = std::uint16_t;
+    static constexpr int fraction_bits = 10;
+    static constexpr int exponent_bits = 5;
 };
 
 template <class T>
@@ -64,9 +77,29 @@ struct binary_layout {
     // the exponent of the last significand bit of the smallest normal numbers,
     // and of every subnormal number
     static constexpr int min_exponent = 1 - bias - fraction_bits;
-    static constexpr bits fraction_mask = (bits{1} << fraction_bits) - 1;
-    static constexpr bits sign_bit = bits{1} << (fraction_bits + binary_format<T>::exponent_bits);
+    static constexpr bits fraction_mask = static_cast<bits>((bits{1} << fraction_bits) - 1);
+    // the sign bit's place, above the exponent bits
+    static constexpr int sign_shift = fraction_bits + binary_format<T>::exponent_bits;
+    static constexpr bits sign_bit = static_cast<bits>(bits{1} << sign_shift);
+    // the leading bit of a normal number's significand, which the encoding leaves out
+    static constexpr bits hidden_bit = static_cast<bits>(bits{1} << fraction_bits);
 };
+
+// THE INTEGER FRAME
+//
+// A normal number v of a format of precision p (p - 1 fraction bits), with
+// 2^e <= |v| < 2^(e+1), is V * 2^(e - p + 1) for an integer V, its
+// significand, with low <= |V| <= high: 2^(p-1) <= |V| < 2^p. The numbers of
+// the format in [2^e, 2^(e+1)] are exactly the multiples of 2^(e - p + 1)
+// there, both ends included. The shortcuts that take many additions at once
+// hold a sum as its V and count in these integers.
+template <class T>
+struct integer_frame {
+    using integer = std::make_signed_t<bits_of_t<T>>;
+    static constexpr integer low = integer{1} << binary_format<T>::fraction_bits;  // 2^(p-1)
+    static constexpr integer high = 2 * low - 1;                                     // 2^p - 1
+};
+using binary32_frame = integer_frame<binary32>;
 
 enum class value_class { zero, finite, infinite, nan };
 
@@ -82,10 +115,9 @@ struct binary_parts {
 };
 
 template <class T>
-inline binary_parts<bits_of_t<T>> decompose(T x) {
+inline binary_parts<bits_of_t<T>> decompose_bits(bits_of_t<T> b) {
     using layout = binary_layout<T>;
     using bits = typename layout::bits;
-    const bits b = bits_of(x);
     const bits fraction = b & layout::fraction_mask;
     const int biased = static_cast<int>((b >> layout::fraction_bits) & static_cast<bits>(layout::max_biased));
     const bool negative = (b & layout::sign_bit) != 0;
@@ -96,8 +128,13 @@ inline binary_parts<bits_of_t<T>> decompose(T x) {
         // zero, or a subnormal number: no hidden bit
         return {fraction == 0 ? value_class::zero : value_class::finite, negative, fraction, layout::min_exponent};
     }
-    return {value_class::finite, negative, fraction | (bits{1} << layout::fraction_bits),
+    return {value_class::finite, negative, static_cast<bits>(fraction | layout::hidden_bit),
             layout::min_exponent + biased - 1};
+}
+
+template <class T>
+inline binary_parts<bits_of_t<T>> decompose(T x) {
+    return decompose_bits<T>(bits_of(x));
 }
 
 // 2^k, for k within the format's normal range.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::int32_t block = 2048;
+constexpr std::int32_t block = series_block_terms;
 constexpr std::int64_t blocks = 1 << 12;  // 8.4 million terms an iteration
 
 const std::vector<binary32>& harmonic_block() {
@@ -86,7 +86,7 @@ void generation(benchmark::State& state) {
     for (auto _ : state) {
         for (std::int64_t b = 0; b < blocks; ++b)
             series_terms(state.range(1) + b * block, block, state.range(0) != 0, out.data(),
-                         state.range(2) != 0 ? series_terms_method::runs : series_terms_method::division);
+                         state.range(2) != 0 ? evaluation::shortcuts : evaluation::term_by_term);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * blocks * block);

@@ -1,6 +1,6 @@
 // Kahan's sum and SumK over the series' run stream, terms 1 .. 10^9 (one
 // index a run below 2^24, runs of up to 97 equal terms above): the shortcuts
-// against the term loop (run_method), one thread. The runs are filled as
+// against the term loop (evaluation::term_by_term), one thread. The runs are filled as
 // the comparison would fill them (fill_runs), which the fill-only case times
 // alone. Arguments: alternating (0, 1), shortcuts (1) or the term loop (0).
 // Items are terms.
@@ -32,7 +32,7 @@ void method(benchmark::State& state) {
     const bool alternating = state.range(0) != 0;
     for (auto _ : state) {
         Accumulator k;
-        k.method = state.range(1) != 0 ? run_method::shortcuts : run_method::term_by_term;
+        k.how = state.range(1) != 0 ? evaluation::shortcuts : evaluation::term_by_term;
         k.start(1.0f);
         each_batch([&](const term_runs& runs) { k.add_runs(runs, alternating); });
         benchmark::DoNotOptimize(k.value());

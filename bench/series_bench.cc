@@ -92,7 +92,7 @@ void sumerr_table(benchmark::State& state) {
     }
 }
 
-constexpr std::int32_t exact_first = 1 << 24, exact_last = 1000000000;
+constexpr std::int32_t exact_first = runs_begin, exact_last = max_series_index;
 
 // One call only, before any other: the table is built on the first.
 void exact_sum_binades_first_call(benchmark::State& state) {
@@ -108,7 +108,7 @@ void exact_sum_binades(benchmark::State& state) {
 void exact_sum_run_by_run(benchmark::State& state) {
     const bool alternating = state.range(0) != 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(exact_series_sum(exact_first, exact_last, alternating, exact_method::run_by_run));
+        benchmark::DoNotOptimize(exact_series_sum(exact_first, exact_last, alternating, evaluation::term_by_term));
 }
 
 // Collects each run's real time so the ratios can be printed after the table.

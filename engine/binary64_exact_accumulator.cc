@@ -4,7 +4,7 @@
 
 binary64_fixed_sum binary64_exact_accumulator::value() const {
     wide_integer<binary64_fixed_sum::limb_count> total{};
-    for (int e = 0; e < 2047; ++e) {
+    for (int e = 0; e < layout::max_biased; ++e) {
         const __int128 bin = bins_[static_cast<std::size_t>(e)];
         if (bin == 0) continue;
         const int shift = std::max(e, 1) - 1;

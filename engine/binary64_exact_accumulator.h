@@ -4,9 +4,9 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
+#include "base/binary_parts.h"
 #include "engine/exact_fixed_sum.h"
 #include "engine/wide_integer.h"
 
@@ -38,13 +38,13 @@ public:
     void add(double x) { add_repeated(x, 1); }
     // x added `count` times (0 <= count < 2^62), in one step.
     void add_repeated(double x, std::int64_t count) {
-        const std::uint64_t b = std::bit_cast<std::uint64_t>(x);
-        const auto e = static_cast<std::uint32_t>((b >> 52) & 0x7ff);
-        const __int128 m = static_cast<std::int64_t>((b & fraction_mask) | (std::uint64_t{e != 0} << 52));
-        const __int128 s = -static_cast<__int128>(b >> 63);  // 0 or -1
+        const std::uint64_t b = bits_of(x);
+        const auto e = static_cast<std::uint32_t>((b >> layout::fraction_bits) & layout::max_biased);
+        const __int128 m = static_cast<std::int64_t>((b & layout::fraction_mask) | (std::uint64_t{e != 0} << layout::fraction_bits));
+        const __int128 s = -static_cast<__int128>(b >> layout::sign_shift);  // 0 or -1
         bins_[e] += ((m ^ s) - s) * count;
-        special_ = special_ || (e == 0x7ff && count != 0);
-        not_negative_zero_ |= count != 0 ? b ^ sign_bit : 0;
+        special_ = special_ || (e == layout::max_biased && count != 0);
+        not_negative_zero_ |= count != 0 ? b ^ layout::sign_bit : 0;
     }
     // False once an infinity or a NaN was added: the exact sum then is not a
     // number of the fixed point, and value() means nothing.
@@ -55,9 +55,8 @@ public:
     binary64_fixed_sum value() const;
 
 private:
-    static constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
-    static constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
-    std::array<__int128, 2048> bins_{};
+    using layout = binary_layout<double>;
+    std::array<__int128, layout::max_biased + 1> bins_{};
     bool special_ = false;
     std::uint64_t not_negative_zero_ = 0;
 };

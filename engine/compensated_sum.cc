@@ -1,6 +1,7 @@
 #include "engine/compensated_sum.h"
 
 #include "base/prefetch.h"
+#include "base/require.h"
 #include "engine/compensated_step.h"
 #include "engine/trace_sink.h"
 
@@ -10,6 +11,7 @@ namespace {
 template <bool traced>
 compensated_result run(std::int32_t n, const binary32* terms, [[maybe_unused]] const trace_sink* sink,
                        binary32& running_sum) {
+    SUMERR_REQUIRE(n >= 1);
     binary32 s = terms[0];
     binary32 c = 0.0f;
     for (std::int32_t i = 2; i <= n; ++i) {

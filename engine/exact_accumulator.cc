@@ -31,7 +31,7 @@ void exact_accumulator::add(const binary32* terms, std::int64_t n) {
 
 void exact_accumulator::fold_bins() {
     for (auto& table : bins_) {
-        for (int e = 0; e < 255; ++e) {
+        for (int e = 0; e < layout::max_biased; ++e) {
             if (table[e] != 0) add_shifted(total_, table[e], std::max(e, 1) - 1);
         }
         table.fill(0);

@@ -36,6 +36,7 @@ public:
     exact_fixed_sum value() const;
 
 private:
+    using layout = binary_layout<binary32>;
     // At most chunk_terms terms between two foldings of the bins.
     static constexpr std::int64_t chunk_terms = std::int64_t{1} << 32;
 
@@ -46,12 +47,12 @@ private:
         std::uint32_t not_negative_zero = 0;
         const auto take = [&](int table, binary32 v) {
             const std::uint32_t b = bits_of(v);
-            const std::uint32_t e = (b >> 23) & 0xffu;
-            const std::int64_t m = (b & 0x7fffffu) | (static_cast<std::uint32_t>(e != 0) << 23);
-            const std::int64_t s = -static_cast<std::int64_t>(b >> 31);  // 0 or -1
+            const std::uint32_t e = (b >> layout::fraction_bits) & layout::max_biased;
+            const std::int64_t m = (b & layout::fraction_mask) | (static_cast<std::uint32_t>(e != 0) << layout::fraction_bits);
+            const std::int64_t s = -static_cast<std::int64_t>(b >> layout::sign_shift);  // 0 or -1
             bins_[table][e] += (m ^ s) - s;
-            special = special || e == 0xffu;
-            not_negative_zero |= b ^ 0x80000000u;
+            special = special || e == layout::max_biased;
+            not_negative_zero |= b ^ layout::sign_bit;
         };
         std::int64_t j = 0;
         for (; j + tables <= n; j += tables) {
@@ -73,7 +74,7 @@ private:
     // Four tables of bins by biased exponent, used in turn, so that terms of
     // one exponent in a row do not wait on each other's stores.
     static constexpr int tables = 4;
-    std::array<std::array<std::int64_t, 256>, tables> bins_{};
+    std::array<std::array<std::int64_t, layout::max_biased + 1>, tables> bins_{};
     // The folded bins: a two's complement integer count of 2^-149.
     wide_integer<exact_fixed_sum::limb_count> total_{};
     bool special_ = false;

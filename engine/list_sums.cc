@@ -3,16 +3,19 @@
 #include <bit>
 
 #include "base/binary_parts.h"
+#include "base/require.h"
 #include "base/side_by_side.h"
 #include "engine/exact_accumulator.h"
 
 binary32 ordinary_sum_list(std::int32_t n, const binary32* terms) {
+    SUMERR_REQUIRE(n >= 1);
     binary32 o = terms[0];
     for (std::int32_t j = 1; j < n; ++j) o = o + terms[j];
     return o;
 }
 
 binary128 exact_sum_list_sequential(std::int32_t n, const binary32* terms) {
+    SUMERR_REQUIRE(n >= 1);
     binary128 e = widen(terms[0]);
     for (std::int32_t j = 1; j < n; ++j) e = e + widen(terms[j]);
     return e;
@@ -76,6 +79,7 @@ bool fits(const term_range& r, std::int32_t n) {
 bool sequential_rule_is_exact(std::int32_t n, const binary32* terms) { return fits(scan(n, terms), n); }
 
 binary128 exact_sum_list(std::int32_t n, const binary32* terms) {
+    SUMERR_REQUIRE(n >= 1);
     exact_accumulator sum;
     sum.add(terms, n);
     // An infinity or a NaN decides the sum alone; the sequential rule gives it.
@@ -83,9 +87,10 @@ binary128 exact_sum_list(std::int32_t n, const binary32* terms) {
     return rounded_to_binary128(sum.value(), sum.all_negative_zero());
 }
 
-data_list_sums sums_of_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, list_sums_way way) {
+data_list_sums sums_of_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, evaluation how) {
+    SUMERR_REQUIRE(n >= 1);
     data_list_sums r;
-    if (way == list_sums_way::one_after_another || trace != nullptr) {
+    if (how == evaluation::term_by_term || trace != nullptr) {
         r.ordinary = ordinary_sum_list(n, terms);
         r.exact = exact_sum_list(n, terms);
         r.compensated = compensated_sum(n, terms, trace);

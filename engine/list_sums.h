@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
 #include "engine/compensated_sum.h"
 
 // Widening a binary32 term for the exact sum: to binary64, then to binary128.
@@ -36,13 +37,11 @@ struct data_list_sums {
     compensated_result compensated{0.0f, 0.0f};
 };
 
-// How they are formed: one after another, each on its own (ordinary_sum_list,
-// exact_sum_list, compensated_sum); or the ordinary and compensated sums as
-// one chain (compensated_and_ordinary_sum) on a second thread while this one
-// forms the exact sum. The same bits either way.
-enum class list_sums_way { one_after_another, side_by_side };
-
-// The sums of terms[0 .. n-1]. With a trace sink the compensated sum's steps
-// go to it from this thread, one after another whatever `way` says. Requires
-// n >= 1.
-data_list_sums sums_of_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, list_sums_way way);
+// The sums of terms[0 .. n-1]. term_by_term: one after another, each on its
+// own (ordinary_sum_list, exact_sum_list, compensated_sum); with shortcuts,
+// the ordinary and compensated sums as one chain
+// (compensated_and_ordinary_sum) on a second thread while this one forms the
+// exact sum. The same bits either way. With a trace sink the compensated
+// sum's steps go to it from this thread, one after another whatever `how`
+// says. Requires n >= 1.
+data_list_sums sums_of_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, evaluation how);

@@ -1,5 +1,6 @@
 #include "engine/series.h"
 
+#include "base/require.h"
 #include "engine/compensated_step.h"
 #include "base/processor_features.h"
 #include "engine/list_sums.h"
@@ -7,6 +8,7 @@
 #include "engine/series_pipeline.h"
 
 series_sums generate_series(std::int32_t t, bool alternating, binary32* terms) {
+    SUMERR_REQUIRE(1 <= t && t <= max_series_terms);
     binary32 ordinary = 0.0f;
     binary128 exact = 0;
     for (std::int32_t i = 1; i <= t; ++i) {
@@ -56,6 +58,7 @@ void pipeline_terms(decade_state& st, std::int32_t first, std::int32_t last, boo
 }  // namespace
 
 series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* terms, bool allow_wide_lanes) {
+    SUMERR_REQUIRE(1 <= t && t <= max_series_terms && rounds_to_nearest());
     decade_state st{0.0f, 0.0f, 0, 0, 0};
     pipeline_terms(st, 1, t, alternating, terms, allow_wide_lanes, false);
     // The ordinary sum is the chain of s (see decade_state).
@@ -64,6 +67,7 @@ series_decade sum_series_decade(std::int32_t t, bool alternating, binary32* term
 
 void pipeline_series_terms(std::int32_t first, std::int32_t last, bool alternating, chain_state& chains,
                            std::int64_t& exact_fixed, bool allow_wide_lanes) {
+    SUMERR_REQUIRE(1 <= first && first <= last && last <= max_series_index);
     decade_state st{chains.s, chains.c, 0, chains.last_s_change, chains.last_c_change};
     pipeline_terms(st, first, last, alternating, nullptr, allow_wide_lanes, true);
     chains.s = st.s;

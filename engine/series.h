@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
 #include "engine/compensated_sum.h"
 #include "engine/series_chains.h"
 #include "engine/series_exact.h"
@@ -71,21 +72,17 @@ void pipeline_series_terms(std::int32_t first, std::int32_t last, bool alternati
 //         ...
 //     }
 //
-// With series_method::shortcuts (the default) the terms below 2^24, each a
+// With evaluation::shortcuts (the default) the terms below 2^24, each a
 // run of its own, go through the pipeline (pipeline_series_terms); from 2^24
 // on the running sum and the correction advance over whole runs of equal
 // terms where that is provably exact (series_chains.cc), and stop being
 // computed once no later term can change them; the exact sum of those terms
 // is formed in closed form binade by binade (series_binades.cc), on a second
-// thread; with exact_method::run_by_run, run by run in fixed point
-// (series_exact.cc), in chunks the two threads share: the reference the tests
-// hold the closed form against. For the alternating series, once s is
-// settled, the chains go over whole binades of runs arithmetically
-// (series_settled.cc); settled_method::run_by_run keeps them on the runs.
-// Memory stays a few kilobytes whatever the number of terms.
-// series_method::term_by_term takes every term through the binary32 steps of
-// the rule and one fixed-point addition: the plain path the tests compare the
-// shortcuts with.
+// thread. For the alternating series, once s is settled, the chains go over
+// whole binades of runs arithmetically (series_settled.cc). Memory stays a
+// few kilobytes whatever the number of terms. evaluation::term_by_term takes
+// every term through the binary32 steps of the rule and one fixed-point
+// addition: the plain path the tests compare the shortcuts with.
 
 // The last row a pass can give: 10^9 terms.
 inline constexpr std::int32_t max_series_decades = 9;
@@ -102,15 +99,11 @@ struct series_row {
     std::int32_t last_c_change;
 };
 
-enum class series_method { shortcuts, term_by_term };
-
 class series_pass {
 public:
     // The shortcuts use 8-lane AVX2 code where the processor has it, unless
     // allow_wide_lanes is false.
-    explicit series_pass(bool alternating, series_method method = series_method::shortcuts,
-                         bool allow_wide_lanes = true, exact_method exact = exact_method::binades,
-                         settled_method settled = settled_method::arithmetic);
+    explicit series_pass(bool alternating, evaluation how = evaluation::shortcuts, bool allow_wide_lanes = true);
 
     // Sums on to term 10^k, k = decade() + 1, and gives row k. Requires
     // decade() < max_series_decades.
@@ -128,10 +121,8 @@ private:
     void advance_chains_over(std::int32_t from, std::int32_t last);
 
     bool alternating_;
-    series_method method_;
+    evaluation how_;
     bool allow_wide_lanes_;
-    exact_method exact_method_;
-    settled_method settled_method_;
     std::int32_t decade_ = 0;
     chain_state chains_;
     std::int64_t exact_fixed_ = 0;  // the exact sum so far (series_fixed_point.h)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/binary_parts.h"
+#include "base/require.h"
 #include "engine/compensated_step.h"
 #include "base/processor_features.h"
 #include "engine/series_moves.h"
@@ -111,9 +112,6 @@
 // and the division round monotonically), so this holds for every later term.
 namespace {
 
-constexpr std::int32_t frame_low = std::int32_t{1} << 23;
-constexpr std::int32_t frame_high = (std::int32_t{1} << 24) - 1;
-
 // e with 2^e <= |a| < 2^(e+1), for a normal a (whose significand has its top
 // bit at 2^fraction_bits).
 inline int exponent_of(binary32 a) { return decompose(a).exponent + binary_layout<binary32>::fraction_bits; }
@@ -185,8 +183,8 @@ inline bool frame_holds(std::int32_t at, std::int32_t move, const term_runs& run
         end = -end;
     }
     const std::int32_t lo = std::min(at, end), hi = std::max(at, end);
-    if (hi > frame_high || lo < frame_low) return false;
-    return lo > frame_low || !falls_below_bottom(runs, k, fraction, alternating, mirrored);
+    if (hi > binary32_frame::high || lo < binary32_frame::low) return false;
+    return lo > binary32_frame::low || !falls_below_bottom(runs, k, fraction, alternating, mirrored);
 }
 
 // The whole chunk at once: every landing of every run lies between the start
@@ -196,14 +194,14 @@ inline bool frame_holds(std::int32_t at, std::int32_t move, const term_runs& run
 // holds that span, bottom excluded, it holds every landing.
 inline bool frame_holds_span(std::int32_t at, std::int32_t up, std::int32_t down) {
     const std::int32_t lo = at > 0 ? at - down : -at - up, hi = at > 0 ? at + up : -at + down;
-    return hi <= frame_high && lo > frame_low;
+    return hi <= binary32_frame::high && lo > binary32_frame::low;
 }
 
 // Both `at` and `end` of one sign, strictly inside the frame: above its
 // bottom, so that no bottom rule is needed.
 inline bool strictly_inside(std::int32_t at, std::int32_t end) {
-    constexpr auto lo = static_cast<std::uint32_t>(frame_low + 1);
-    constexpr auto span = static_cast<std::uint32_t>(frame_high) - lo;
+    constexpr auto lo = static_cast<std::uint32_t>(binary32_frame::low + 1);
+    constexpr auto span = static_cast<std::uint32_t>(binary32_frame::high) - lo;
     if (at < 0) {
         at = -at;
         end = -end;
@@ -252,9 +250,12 @@ bool take_chunk_whole(chain_state& st, const term_runs& runs, int from, int n, c
 
 // Run k (index j in the chunk's moves) whole in the frames, from A = a and
 // C = b: true, with a and b at its end, when the frames hold every landing.
+// (A run flagged out of a frame may have a move as large as longest_run
+// times largest_frame_move: its far ends are never formed.)
 bool take_run_whole(std::int32_t& a, std::int32_t& b, const term_runs& runs, int k, int j, const frame& fs,
                     const frame& fc, const chunk_moves& mv, bool alternating, std::int32_t& far_a,
                     std::int32_t& far_b) {
+    if ((mv.flags[j] & ~c_tie) != 0) return false;
     far_a = a + mv.ex_k[j];
     far_b = b + mv.ex_l[j];
     if (mv.flags[j] == c_tie) {
@@ -265,7 +266,6 @@ bool take_run_whole(std::int32_t& a, std::int32_t& b, const term_runs& runs, int
         b = far_b;
         return true;
     }
-    if (mv.flags[j] != 0) return false;
     if (!strictly_inside(a, far_a) || !strictly_inside(b, far_b)) {
         // At the bottom of a frame, perhaps: the rule needs f and g.
         const run_fractions fr = fractions_of(runs.magnitude[k], fs, fc);
@@ -326,12 +326,23 @@ int take_runs(chain_state& st, const term_runs& runs, int from, int n, const fra
 
 }  // namespace
 
-void advance_chains(chain_state& st, const term_runs& runs, bool alternating, chain_method method,
+bool runs_in_chains_domain(const term_runs& runs) {
+    binary32 before = 1.0f;
+    for (int k = 0; k < runs.size; ++k) {
+        const binary32 m = runs.magnitude[k];
+        if (!(m >= 0x1p-30f && m <= before) || runs.count[k] < 1 || runs.count[k] > longest_run) return false;
+        before = m;
+    }
+    return true;
+}
+
+void advance_chains(chain_state& st, const term_runs& runs, bool alternating, evaluation how,
                     bool allow_wide_lanes) {
-    if (method == chain_method::term_by_term) {
+    if (how == evaluation::term_by_term) {
         for (int k = 0; k < runs.size; ++k) step_run(st, runs, k, alternating);
         return;
     }
+    SUMERR_REQUIRE(runs_in_chains_domain(runs) && rounds_to_nearest());
     int k = 0;
     while (k < runs.size && !st.settled) {
         if (settles(st, runs.magnitude[k])) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
+#include "engine/series_chain_limits.h"
 #include "engine/series_runs.h"
 
 // The state after the terms 1..i of a series. In series mode the ordinary
@@ -26,19 +28,19 @@ struct chain_state {
     std::int64_t terms_pipelined = 0;  // terms taken by pipeline_series_terms (series.h)
 };
 
-enum class chain_method {
-    shortcuts,     // whole runs where provably exact, binary32 steps elsewhere
-    term_by_term,  // a binary32 step for every term: the rule as written
-};
+// Whether `runs` lies in the domain of advance_chains' shortcuts: every
+// magnitude in [2^-30, 1] and none above the one before it, every count from
+// 1 to longest_run.
+bool runs_in_chains_domain(const term_runs& runs);
 
 // Carries the chains over the terms of `runs`, which must continue the terms
 // already taken, in increasing order of index (so of non-increasing
-// magnitude, each in [2^-30, 1]), each run of at most 511 terms (a
-// harmonic run's move, count K with |K| <= 2^22, is formed in int32 before
-// it is checked; the series' runs have at most 97 terms). Either method
-// gives the same bits: for each term t (= magnitude, with the sign of the
-// alternating series: + for odd indices), (x, y) = two_sum(s, t);
-// c = c + y; s = x. The shortcuts use 8-lane AVX2 code where the processor
-// has it, unless allow_wide_lanes is false.
-void advance_chains(chain_state& st, const term_runs& runs, bool alternating, chain_method method,
+// magnitude): with shortcuts, runs in the domain above. Either way gives the
+// same bits: for each term t (= magnitude, with the sign of the alternating
+// series: + for odd indices), (x, y) = two_sum(s, t); c = c + y; s = x;
+// with term_by_term that is what it does, term by term, for any runs. The
+// shortcuts take whole runs where provably exact, binary32 steps elsewhere,
+// with 8-lane AVX2 code where the processor has it, unless allow_wide_lanes
+// is false.
+void advance_chains(chain_state& st, const term_runs& runs, bool alternating, evaluation how,
                     bool allow_wide_lanes = true);

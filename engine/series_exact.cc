@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/require.h"
 #include "engine/series_binades.h"
 #include "engine/series_fixed_point.h"
 #include "engine/series_runs.h"
@@ -70,9 +71,10 @@ double piece_sum(std::int32_t lo, std::int32_t hi, bool alternating) {
 
 }  // namespace
 
-std::int64_t exact_series_sum(std::int32_t a, std::int32_t b, bool alternating, exact_method method) {
+std::int64_t exact_series_sum(std::int32_t a, std::int32_t b, bool alternating, evaluation how) {
+    SUMERR_REQUIRE(1 <= a && a <= b && b <= max_series_index);
     std::int64_t total = 0;
-    if (method == exact_method::binades && b >= runs_begin) {
+    if (how == evaluation::shortcuts && b >= runs_begin) {
         // From 2^24 on, binade by binade; below, each term is a run of its own.
         total = exact_sum_by_binades(std::max(a, runs_begin), b, alternating);
         if (a >= runs_begin) return total;

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/binary_parts.h"
+#include "engine/series_chain_limits.h"
 #include "engine/series_lanes.h"
 #include "engine/series_runs.h"
 
@@ -92,9 +94,11 @@ inline run_fractions fractions_of(binary32 x, const frame& fs, const frame& fc) 
 // alternating (ex = sigma, net = sigma for an odd count, else 0: signs and
 // selections only); harmonic single terms (ex = net = 1, the terms below
 // 2^24); harmonic runs (ex = net = count). Every move is bounded so that no
-// int32 overflows: |xi|, |rho| <= 2^22, so |K|, |L| <= 2^22 (beyond: a
-// flag, K or L 0); harmonic runs also need |count K|, |count L| <= 2^23 (a
-// run moving farther leaves its frame anyway: a flag); 64 runs to a chunk.
+// int32 overflows: |xi|, |rho| <= 2^22 = largest_frame_move, so |K|, |L| <=
+// 2^22 (beyond: a flag, K or L 0), and count K, count L lie within int32 for
+// a count up to longest_run (series_chain_limits.h); harmonic runs also need
+// |count K|, |count L| <= 2^23 (a run moving farther leaves its frame
+// anyway: a flag, and its ends are never formed); 64 runs to a chunk.
 // Lanes past the chunk's end count nowhere. The arrays of `runs` are padded, so a group may read past n (and
 // past runs.size).
 template <int W, bool alternating, bool single_terms>
@@ -102,8 +106,9 @@ void compute_moves_in(const term_runs& runs, int from, int n, const frame& fs, c
     using F = typename lanes<W>::f;
     using I = typename lanes<W>::i;
     const F inv_s = F{} + fs.inverse, unit_s = F{} + fs.unit, inv_c = F{} + fc.inverse;
-    const F limit = F{} + 0x1p22f, half = F{} + 0.5f, zero = F{};
-    const I far = I{} + (std::int32_t{1} << 23), one = I{} + 1;
+    const F limit = F{} + static_cast<binary32>(largest_frame_move), half = F{} + 0.5f, zero = F{};
+    // (A harmonic run's reach beyond the frame's width leaves the frame.)
+    const I far = I{} + (binary32_frame::high - binary32_frame::low + 1), one = I{} + 1;
     I up_k{}, down_k{}, up_l{}, down_l{}, sum_k{}, sum_l{}, last_k{}, last_l{}, ties{}, any{};
     for (int j = 0; j < n; j += W) {
         const F x = load_lanes<F>(runs.magnitude + from + j);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 
-namespace {
+#include "base/binary_parts.h"
+#include "base/require.h"
 
+namespace {
 
 // For 2^24 <= v <= 2^30: the spacing q of the binary32 values around v (v's
 // ulp, a power of two >= 2) and v's significand v / q in [2^23, 2^24).
@@ -38,6 +40,7 @@ inline std::int32_t last_of(std::int32_t j, std::int32_t q) { return j * q + q /
 // is even exactly when j is odd. So the halfway index goes to v when j is even
 // and to v + q when j is odd: hi(v) = v + q/2 - (j odd ? 1 : 0).
 std::int32_t last_index_of(binary32 v) {
+    SUMERR_REQUIRE(v >= 1.0f && v <= static_cast<binary32>(max_series_index));
     const auto iv = static_cast<std::int32_t>(v);
     if (iv < runs_begin) return iv;
     const value_grid g = grid_of(iv);
@@ -45,6 +48,7 @@ std::int32_t last_index_of(binary32 v) {
 }
 
 std::int32_t fill_runs(std::int32_t from, std::int32_t last, term_runs& out) {
+    SUMERR_REQUIRE(1 <= from && from <= last && last <= max_series_index);
     int n = 0;
     std::int32_t i = from;
     while (n < term_runs::capacity && i <= last) {
@@ -67,7 +71,7 @@ std::int32_t fill_runs(std::int32_t from, std::int32_t last, term_runs& out) {
         const value_grid g = grid_of(v);
         const std::int32_t q = g.q, j = g.significand;
         const auto v_last = static_cast<std::int32_t>(static_cast<binary32>(last));
-        const std::int32_t j_last = v_last / q < runs_begin ? v_last / q : runs_begin - 1;
+        const std::int32_t j_last = std::min(v_last / q, binary32_frame::high);
         out.first[n] = i;
         out.count[n] = std::min(last_of(j, q), last) - i + 1;
         out.magnitude[n] = 1.0f / static_cast<binary32>(v);

@@ -11,13 +11,16 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/binary_parts.h"
 
 // The largest index a series table reaches: 10^9 (nine decades).
 inline constexpr std::int32_t max_series_index = 1000000000;
 
-// Where runs begin: from 2^24 on consecutive indices may share one binary32
-// value, below it every index is a binary32 value of its own.
-inline constexpr std::int32_t runs_begin = std::int32_t{1} << 24;
+// Where runs begin: 2^24, the first integer past binary32's frame of
+// significands (base/binary_parts.h). From it on consecutive indices may
+// share one binary32 value; below it every index is a binary32 value of its
+// own.
+inline constexpr std::int32_t runs_begin = binary32_frame::high + 1;
 
 // Runs of consecutive indices first[k] .. first[k] + count[k] - 1 whose terms
 // all have the magnitude 1 / binary32(first[k]), in increasing order of index

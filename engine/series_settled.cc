@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/binary_parts.h"
+#include "base/require.h"
 #include "engine/series_significands.h"
 
 // THE ALTERNATING CHAINS ONCE s STAYS
@@ -64,10 +66,7 @@
 // and the landings are checked to lie inside the frame, below 2^24.
 namespace {
 
-constexpr std::int32_t frame_low = std::int32_t{1} << 23;
-constexpr std::int32_t frame_high = (std::int32_t{1} << 24) - 1;
-
-inline bool strictly_inside(std::int32_t v) { return v > frame_low && v <= frame_high; }
+inline bool strictly_inside(std::int32_t v) { return v > binary32_frame::low && v <= binary32_frame::high; }
 
 // c's chain from C (> 0) in units of 2^-m of Y, with the terms' signs
 // mirrored when c < 0.
@@ -149,8 +148,9 @@ std::int32_t take_piece(c_chain& cc, std::int32_t j, std::int32_t j_last, int p)
 
 std::int32_t advance_settled_alternating(chain_state& st, std::int32_t i, std::int32_t last) {
     if (st.settled || !std::isnormal(st.s) || !std::isnormal(st.c)) return i;
+    SUMERR_REQUIRE(last <= max_series_index);
     // Runs of equal terms begin at 2^24: below it there is nothing to take.
-    if (i < significand_end || last < i) return i;
+    if (i < runs_begin || last < i) return i;
     const run_of first = run_of_index(i);
     const int p = first.p;
     // From the first index of a run after the binade's first.
@@ -159,7 +159,7 @@ std::int32_t advance_settled_alternating(chain_state& st, std::int32_t i, std::i
     // u = ulp(s) = 2^(e - 23), s above its frame's bottom.
     const binary32 x = 1.0f / static_cast<binary32>(i);
     const binary32 u = std::ldexp(1.0f, std::ilogb(st.s) - 23);
-    if (!(x < u / 2) || std::fabs(st.s / u) <= static_cast<binary32>(frame_low)) return i;
+    if (!(x < u / 2) || std::fabs(st.s / u) <= static_cast<binary32>(binary32_frame::low)) return i;
     const int ec = std::ilogb(st.c);
     const int m = 24 + p + ec;
     if (ec < -100 || m < 2 || m > 30) return i;

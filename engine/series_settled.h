@@ -7,13 +7,11 @@
 
 #include "engine/series_chains.h"
 
-// How the chains of the alternating series go from 2^24 on once s stays
-// put: arithmetically over the significands (series_settled.cc), or
-// through term_runs and advance_chains, the reference.
-enum class settled_method { arithmetic, run_by_run };
-
-// Carries the chains of the alternating series over the whole runs from
-// index i on (2^24 <= i <= last <= max_series_index) that share i's binade
+// A shortcut of the alternating series from 2^24 on once s stays put, for
+// evaluation::shortcuts only (series_pass takes it there; the steps of
+// advance_chains are its reference). Carries the chains of the alternating
+// series over the whole runs from index i on (2^24 <= i <= last <=
+// max_series_index; an i below 2^24 takes nothing) that share i's binade
 // and end by `last`, as far as the argument in series_settled.cc holds:
 // from a run's first index, with s put for its terms (no later term can
 // change s: series_settled.cc) and c normal. Gives the same s, c and last changes as

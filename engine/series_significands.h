@@ -8,11 +8,13 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/binary_parts.h"
 
 namespace {
 
-constexpr std::int32_t significand_low = std::int32_t{1} << 23;
-constexpr std::int32_t significand_end = std::int32_t{1} << 24;
+// The significands J of binary32 numbers: significand_low <= J < significand_end.
+constexpr std::int32_t significand_low = binary32_frame::low;
+constexpr std::int32_t significand_end = binary32_frame::high + 1;
 
 // Y(J): 1 / J rounded to binary32, times 2^47, an integer in [2^23, 2^24];
 // the run's term magnitude is Y(J) 2^-47 / q.

@@ -1,8 +1,10 @@
 #include "engine/tracked_compensated_sum.h"
 
+#include "base/require.h"
 #include "engine/compensated_step.h"
 
 tracked_compensated_result tracked_compensated_sum(std::int32_t n, const binary32* terms) {
+    SUMERR_REQUIRE(n >= 1);
     binary32 s = terms[0];
     binary32 c = 0.0f;
     std::int64_t last_s = 1, last_c = 0;

@@ -1,5 +1,7 @@
-// Error-free addition of two binary32 values (Knuth's TwoSum; Higham,
-// "Accuracy and Stability of Numerical Algorithms", 2nd ed., section 4.3).
+// Error-free addition (Knuth's TwoSum; Higham, "Accuracy and Stability of
+// Numerical Algorithms", 2nd ed., section 4.3): the one place it is written,
+// for sumerr's binary32 chains, their vector lanes and the companion's
+// formats alike.
 #pragma once
 
 #include "base/arithmetic.h"
@@ -9,17 +11,44 @@ struct two_sum_result {
     binary32 y;  // its rounding error: a + b == x + y exactly, unless x overflowed
 };
 
-// The error term of two_sum, given the rounded sum x = a + b already formed:
-// z = x - a, t1 = x - z, t2 = a - t1, t3 = b - z, y = t2 + t3, five binary32
-// operations in exactly this order. T is binary32, or a vector of binary32
-// lanes, each lane computed exactly like the scalar.
+// The rounding of each operation beyond the hardware's own: none where the
+// hardware format is the format (binary32, binary64 and vectors of their
+// lanes). A format held in a wider one (binary16 in binary32) passes a type
+// with a static `round` to it instead (compare/methods/format_arithmetic.h).
+struct hardware_rounding {
+    template <class T>
+    static T round(T x) {
+        return x;
+    }
+};
+
+// What TwoSum forms after the rounded sum x = a + b: z = x - a, the part of b
+// that x took, and y, the error term.
 template <class T>
+struct two_sum_tail {
+    T z;
+    T y;
+};
+
+// The steps after x = a + b (a + b rounded): z = x - a, t1 = x - z,
+// t2 = a - t1, t3 = b - z, y = t2 + t3, five operations in exactly this
+// order, each rounded before the next begins. With rounding to nearest, in
+// any binary format, a + b = x + y exactly unless x overflowed. T is a
+// format's value type, or a vector of binary32 lanes, each lane computed
+// exactly like the scalar.
+template <class Rounding = hardware_rounding, class T>
+inline two_sum_tail<T> two_sum_tail_of(T a, T b, T x) {
+    const T z = Rounding::round(x - a);
+    const T t1 = Rounding::round(x - z);
+    const T t2 = Rounding::round(a - t1);
+    const T t3 = Rounding::round(b - z);
+    return {z, Rounding::round(t2 + t3)};
+}
+
+// The error term y alone.
+template <class Rounding = hardware_rounding, class T>
 inline T two_sum_error(T a, T b, T x) {
-    const T z = x - a;
-    const T t1 = x - z;
-    const T t2 = a - t1;
-    const T t3 = b - z;
-    return t2 + t3;
+    return two_sum_tail_of<Rounding>(a, b, x).y;
 }
 
 // Six binary32 operations in order, each rounded before the next begins. The

@@ -47,7 +47,7 @@ bool same_bits(binary128 a, binary128 b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    binary128_running_sum steps(binary128_steps::integer), plain(binary128_steps::library);
+    binary128_running_sum steps(evaluation::shortcuts), plain(evaluation::term_by_term);
     std::vector<double> terms;
     for (std::size_t at = 0; at + 9 <= size; at += 9) {
         std::uint64_t word = 0;

@@ -5,9 +5,11 @@
 // point; any other byte stands for a digit) up to an e or E, then exponent
 // digits. The value must be strtod's binary64 number, and its binary32 value
 // that number rounded once more (no value from 2^128 - 2^103 on); a number
-// read by scan_decimal must convert as its characters do. The bytes also go
-// in as they are, for crashes and sanitizer reports only. A difference is
-// printed with the characters that gave it.
+// read by scan_decimal must convert as its characters do; and the plain path
+// (evaluation::term_by_term: the exact comparisons for every value) must give
+// the fast path's bits. The bytes also go in as they are, for crashes and
+// sanitizer reports only. A difference is printed with the characters that
+// gave it.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -110,6 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding(w, "binary32 value differs from strtod rounded to binary32");
     }
 
+    const std::optional<double> plain_wide = decimal_to_binary64(w.ours, evaluation::term_by_term);
+    if (!plain_wide || bits_of(*plain_wide) != bits_of(*wide)) finding(w, "the plain path's binary64 value differs");
+    const std::optional<binary32> plain_narrow = decimal_to_binary32(w.ours, evaluation::term_by_term);
+    if (plain_narrow.has_value() != narrow.has_value() || (narrow && bits_of(*plain_narrow) != bits_of(*narrow)))
+        finding(w, "the plain path's binary32 value differs");
+
     decimal_number r;
     const char* const begin = w.ours.data();
     const char* const end = begin + w.ours.size();
@@ -119,5 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (converted != narrow.has_value() || (converted && bits_of(scanned) != bits_of(*narrow))) {
         finding(w, "scan_decimal's number converts otherwise");
     }
+    binary32 scanned_plain = 0.0f;
+    if (decimal_to_binary32(r, scanned_plain, evaluation::term_by_term) != converted ||
+        bits_of(scanned_plain) != bits_of(scanned))
+        finding(w, "scan_decimal's number converts otherwise on the plain path");
     return 0;
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (request.n <= 0 || request.n > max_terms) return 0;
         std::vector<binary32> terms(static_cast<std::size_t>(request.n));
         values.count = request.n;
-        plain = read_list_values(source, terms.data(), request.n, list_reading::parallel_when_plain, &values.place);
+        plain = read_list_values(source, terms.data(), request.n, evaluation::shortcuts, &values.place, 0);
     } catch (const read_failure&) {
         return 0;  // sumerr ends there: no notes are written
     }

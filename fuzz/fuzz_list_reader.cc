@@ -1,7 +1,8 @@
 // Drives the input side of a whole data-list run from arbitrary bytes: the
 // control record, the parameter record (count and flag) and the value list,
 // records split on LF. Each input runs four times: with the list reader's
-// quick path for plain numbers, with the general scan alone, with the
+// quick path for plain numbers, with the general scan and the conversion's
+// exact path alone (term by term: base/evaluation.h), with the
 // values of a data list read on two threads where they are plain numbers,
 // and with the values read as a converted array under binary32's own rule
 // (each value's characters handed to the conversion). A failure number is
@@ -40,11 +41,13 @@ struct outcome {
 
 enum class values_read { by_list_reader, converted };
 
-outcome run(std::string_view input, bool allow_quick_path, list_reading values = list_reading::record_by_record,
-            values_read how = values_read::by_list_reader) {
+// The input read `how`; the values by the list reader, or with `parallel` as
+// read_list_values takes them (two threads from the first value on), or as a
+// converted array.
+outcome run(std::string_view input, evaluation how, bool parallel = false, values_read read = values_read::by_list_reader) {
     string_record_source source(input);
     list_scan_state state;
-    state.allow_quick_path = allow_quick_path;
+    state.how = how;
     outcome o;
     std::vector<binary32> terms;
     std::vector<double> wide;  // a converted array's elements
@@ -60,17 +63,17 @@ outcome run(std::string_view input, bool allow_quick_path, list_reading values =
 
         const std::int32_t count = o.n < 0 ? 0 : (o.n > max_terms ? max_terms : o.n);
         terms.assign(static_cast<std::size_t>(count), 0.0f);
-        if (how == values_read::converted) {
+        if (read == values_read::converted) {
             wide.assign(terms.size(), 0.0);
             begin_list_read(state, source);
             read_list_item(state, source, converted_array_item(wide.data(), wide.size(), rule));
             end_list_read(state);
-        } else if (values == list_reading::record_by_record) {
+        } else if (!parallel) {
             begin_list_read(state, source);
             read_list_item(state, source, binary32_array_item(terms.data(), terms.size()));
             end_list_read(state);
         } else {
-            read_list_values(source, terms.data(), count, values);
+            read_list_values(source, terms.data(), count, how, nullptr, 0);
         }
     } catch (const read_failure& f) {
         if (f.number != msg::end_of_file && f.number != msg::list_syntax && f.number != msg::input_conversion) {
@@ -126,12 +129,12 @@ void print_outcome(const char* name, const outcome& o) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const outcome quick = run(input, true);
-    const outcome general = run(input, false);
+    const outcome quick = run(input, evaluation::shortcuts);
+    const outcome general = run(input, evaluation::term_by_term);
     if (quick != general) report_difference("the quick path and the general scan", input, "quick path  ", quick, "general scan", general);
-    const outcome parallel = run(input, true, list_reading::parallel_when_plain);
+    const outcome parallel = run(input, evaluation::shortcuts, true);
     if (parallel != quick) report_difference("the two-thread reading and the list reader", input, "two threads ", parallel, "list reader ", quick);
-    const outcome converted = run(input, true, list_reading::record_by_record, values_read::converted);
+    const outcome converted = run(input, evaluation::shortcuts, false, values_read::converted);
     if (converted != quick) report_difference("a converted array and a binary32 array", input, "converted   ", converted, "binary32    ", quick);
     return 0;
 }

@@ -73,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fast.c = value_with_exponent(wc, es - 1 - static_cast<int>(wc >> 23 & 63));
     }
     kahan_run_accumulator plain = fast;
-    plain.method = run_method::term_by_term;
+    plain.how = evaluation::term_by_term;
     sum_k3_run_accumulator fast_k3;
     fast_k3.s1 = fast.s;
     fast_k3.u = fast.c;
     fast_k3.r = fast.c * 0x1p-24f;
     sum_k3_run_accumulator plain_k3 = fast_k3;
-    plain_k3.method = run_method::term_by_term;
+    plain_k3.how = evaluation::term_by_term;
     const bool alternating_k3 = (mode & 2) != 0;
     term_runs runs;
     std::int32_t index = 1 + static_cast<std::int32_t>(ws & 0xffff);

@@ -7,8 +7,8 @@
 // starting state (s and c anywhere, or raw bits: zeros, subnormals,
 // infinities, NaNs), the series, the lane width and the terms: either the
 // real runs of the series from some index, or made-up runs as the code
-// allows them (magnitudes non-increasing in [2^-30, 1], up to 128 terms a
-// run, increasing indices). Any difference is a finding, printed with the
+// allows them (magnitudes non-increasing in [2^-30, 1], up to longest_run
+// terms a run, the longest ones often, increasing indices). Any difference is a finding, printed with the
 // state it started from.
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,9 @@ void step_terms(chains& ch, const term_runs& runs, bool alternating) {
 
 // Made-up runs from the rest of the bytes, a magnitude word and a count byte
 // each, the magnitudes sorted so that they never increase (as the terms of
-// the series never do, from one call to the next too).
+// the series never do, from one call to the next too). A count byte below
+// 240 gives 1 to 128 terms; the 16 above, the longest runs advance_chains
+// takes, longest_run - 15 to longest_run, where a run's move is largest.
 struct run_list {
     std::vector<binary32> magnitude;
     std::vector<std::int32_t> count;
@@ -60,7 +62,8 @@ run_list made_up_runs(input_bytes& in) {
         const std::uint32_t w = in.word();
         const int e = -static_cast<int>((w >> 23 & 0xff) % 31);  // x in [2^-30, 1]
         m.magnitude.push_back(e == 0 ? 1.0f : std::fabs(value_with_exponent(w, e)));
-        m.count.push_back(1 + static_cast<std::int32_t>(in.byte() % 128));
+        const std::int32_t b = static_cast<std::int32_t>(in.byte());
+        m.count.push_back(b < 240 ? 1 + b % 128 : longest_run - (b - 240));
     }
     std::sort(m.magnitude.begin(), m.magnitude.end(), std::greater<binary32>());
     return m;
@@ -135,16 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t from = 0; from < m.magnitude.size(); from += batch) {
             const auto n = static_cast<int>(std::min(batch, m.magnitude.size() - from));
             first = fill_made_up(m, from, n, first, runs);
-            advance_chains(st, runs, alternating, chain_method::shortcuts, wide);
+            advance_chains(st, runs, alternating, evaluation::shortcuts, wide);
             step_terms(want, runs, alternating);
         }
     } else {
         // The real runs of up to 4096 terms from an index; past 2^24 mostly,
         // where the runs have several terms.
-        constexpr std::int32_t two_24 = 1 << 24;
         const std::int32_t from = (mode & 16) != 0
-                                      ? 2 + static_cast<std::int32_t>(wi % (two_24 - 2))
-                                      : two_24 + static_cast<std::int32_t>(wi % (max_series_index - two_24));
+                                      ? 2 + static_cast<std::int32_t>(wi % (runs_begin - 2))
+                                      : runs_begin + static_cast<std::int32_t>(wi % (max_series_index - runs_begin));
         const std::int32_t last = std::min<std::int32_t>(max_series_index, from + static_cast<std::int32_t>(length));
         const bool settled_path = alternating && (mode & 32) != 0;
         for (std::int32_t i = from; i <= last;) {
@@ -160,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             i = fill_runs(i, last, runs);
-            advance_chains(st, runs, alternating, chain_method::shortcuts, wide);
+            advance_chains(st, runs, alternating, evaluation::shortcuts, wide);
             step_terms(want, runs, alternating);
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/binary_parts.h"
 
 // The input read front to back; past its end every byte reads as 0.
 struct input_bytes {
@@ -26,7 +27,8 @@ struct input_bytes {
 // +-(2^23 + m) 2^(e - 23), m from the low 23 bits with the lowest `cleared`
 // of them cleared, the sign from the top bit.
 inline binary32 value_with_exponent(std::uint32_t w, int e, int cleared = 0) {
-    const std::uint32_t m = w & 0x7fffffu & ~((std::uint32_t{1} << cleared) - 1);
-    const binary32 v = std::ldexp(static_cast<binary32>(m | 0x800000u), e - 23);
-    return (w >> 31) != 0 ? -v : v;
+    using layout = binary_layout<binary32>;
+    const std::uint32_t m = w & layout::fraction_mask & ~((std::uint32_t{1} << cleared) - 1);
+    const binary32 v = std::ldexp(static_cast<binary32>(m | layout::hidden_bit), e - layout::fraction_bits);
+    return (w & layout::sign_bit) != 0 ? -v : v;
 }

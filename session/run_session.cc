@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/evaluation.h"
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
 #include "recio/input/data_file.h"
@@ -36,10 +37,10 @@ void read_file_name(char* name) {
 // The data list: the header and the row of the four results of the max(n, 0)
 // values read. With no values the row shows the sum of no terms, 0 in every
 // column.
-void write_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace) {
+void write_data_list(std::int32_t n, const binary32* terms, const trace_sink* trace, evaluation how) {
     const std::int32_t count = std::max<std::int32_t>(n, 0);
     data_list_sums sums;
-    if (count >= 1) sums = sums_of_data_list(count, terms, trace, list_sums_way::side_by_side);
+    if (count >= 1) sums = sums_of_data_list(count, terms, trace, how);
     write_formatted(data_file_unit, header_layout, {data_list_header});
     write_formatted(data_file_unit, data_row_layout,
                     {sums.compensated.sum, sums.compensated.correction, sums.ordinary, sums.exact});
@@ -51,17 +52,20 @@ namespace {
 
 // From the open data file to its results.
 void compute_into_data_file() {
+    // Every shortcut, each proven to give the bits of the rule as written:
+    // the one switch for the reading and the sums (base/evaluation.h).
+    constexpr evaluation how = evaluation::shortcuts;
     unit_record_source data(data_file_unit);
     data_request request = read_data_parameters(data);
     // A series table's title and header are written before its term array is
     // created: an array that cannot be created is reported after them.
     if (request.mode != run_mode::data_list) write_series_heading();
-    read_terms(data, request);
+    read_terms(data, request, how);
     const trace_sink* const trace = request.trace ? &trace_records : nullptr;
     switch (request.mode) {
-        case run_mode::harmonic: write_series_rows(request.n, false, request.terms, trace); break;
-        case run_mode::alternating: write_series_rows(request.n, true, request.terms, trace); break;
-        case run_mode::data_list: write_data_list(request.n, request.terms, trace); break;
+        case run_mode::harmonic: write_series_rows(request.n, false, request.terms, trace, how); break;
+        case run_mode::alternating: write_series_rows(request.n, true, request.terms, trace, how); break;
+        case run_mode::data_list: write_data_list(request.n, request.terms, trace, how); break;
     }
 }
 

@@ -19,7 +19,7 @@ void write_series_heading() {
     write_formatted(data_file_unit, header_layout, {header});
 }
 
-void write_series_rows(std::int32_t n, bool alternating, binary32* terms, const trace_sink* trace) {
+void write_series_rows(std::int32_t n, bool alternating, binary32* terms, const trace_sink* trace, evaluation how) {
     if (n == 1 && trace != nullptr) {
         const auto t = static_cast<std::int32_t>(decade_end(1));
         const series_sums sums = generate_series(t, alternating, terms);
@@ -27,7 +27,7 @@ void write_series_rows(std::int32_t n, bool alternating, binary32* terms, const 
         write_formatted(data_file_unit, series_row_layout, {1, comp.sum, comp.correction, sums.ordinary, sums.exact});
         return;
     }
-    series_pass pass(alternating);
+    series_pass pass(alternating, how);
     for (std::int32_t k = 1; k <= n; ++k) {
         const series_row row = pass.next_row();
         write_formatted(data_file_unit, series_row_layout,

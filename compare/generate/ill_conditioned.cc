@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/binary_parts.h"
 #include "engine/exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
 #include "engine/exact_ratio.h"
@@ -68,7 +69,7 @@ constexpr double bits_per_step = 23;  // values stay below 2^101: sums of 10^7 o
 // a 24-bit significand times a power of two, exact (e - 24 >= -149 keeps
 // every bit; below that the value is rounded by ldexp to a subnormal).
 binary32 random_value(list_random& random, int e, bool positive) {
-    const auto significand = static_cast<binary32>(0x800000 + random.below(0x800000));
+    const auto significand = static_cast<binary32>(binary32_frame::low + random.below(binary32_frame::low));
     const binary32 v = std::ldexp(significand, e - 24);
     return positive || random.below(2) == 0 ? v : -v;
 }

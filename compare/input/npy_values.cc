@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/binary_parts.h"
 #include "base/failure_number.h"
 
 namespace {
@@ -13,12 +14,15 @@ constexpr int usage_status = 2;  // as for a table read without saying which col
 
 // A binary16 number from its bits, exactly (binary64 holds every one).
 double binary16_value(std::uint16_t bits) {
-    const double sign = (bits & 0x8000) != 0 ? -1.0 : 1.0;
-    const int exponent = bits >> 10 & 0x1F;
-    const int fraction = bits & 0x3FF;
-    if (exponent == 0x1F) return fraction == 0 ? sign * HUGE_VAL : std::copysign(std::nan(""), sign);
-    if (exponent == 0) return sign * std::ldexp(fraction, -24);  // subnormal: fraction * 2^-24
-    return sign * std::ldexp(fraction | 0x400, exponent - 25);
+    const binary_parts<std::uint16_t> p = decompose_bits<binary16_encoding>(bits);
+    const double sign = p.negative ? -1.0 : 1.0;
+    switch (p.kind) {
+        case value_class::infinite: return sign * HUGE_VAL;
+        case value_class::nan: return std::copysign(std::nan(""), sign);
+        case value_class::zero:
+        case value_class::finite: break;
+    }
+    return sign * std::ldexp(static_cast<double>(p.significand), p.exponent);
 }
 
 // The shortest decimal that reads back as v.

@@ -10,43 +10,28 @@
 #pragma once
 
 #include <cmath>
-#include <bit>
 #include <cstdint>
 #include <type_traits>
 
 #include "base/arithmetic.h"
+#include "base/binary_parts.h"
 #include "compare/methods/format_arithmetic.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/compensated_step.h"
 #include "engine/two_sum.h"
 
-// TwoSum in the format F: (x, y) with x = a + b rounded and, unless x
-// overflowed, a + b = x + y exactly (it holds in any binary format with
-// rounding to nearest). For binary32 it is the engine's own.
+// TwoSum in the format F (engine/two_sum.h, every step rounded to F): (x, y)
+// with x = a + b rounded and, unless x overflowed, a + b = x + y exactly.
 template <class F>
 inline void format_two_sum(typename F::value a, typename F::value b, typename F::value& x, typename F::value& y) {
-    if constexpr (std::is_same_v<F, binary32_arithmetic>) {
-        const two_sum_result r = two_sum(a, b);
-        x = r.x;
-        y = r.y;
-    } else {
-        x = add<F>(a, b);
-        const auto z = sub<F>(x, a);
-        const auto t1 = sub<F>(x, z);
-        const auto t2 = sub<F>(a, t1);
-        const auto t3 = sub<F>(b, z);
-        y = add<F>(t2, t3);
-    }
+    x = add<F>(a, b);
+    y = two_sum_error<F>(a, b, x);
 }
 
 // Whether a step changed a value: its encoding differs (engine/compensated_step.h).
 template <class V>
 inline bool encoding_changed(V before, V after) {
-    if constexpr (sizeof(V) == 4) {
-        return std::bit_cast<std::uint32_t>(before) != std::bit_cast<std::uint32_t>(after);
-    } else {
-        return std::bit_cast<std::uint64_t>(before) != std::bit_cast<std::uint64_t>(after);
-    }
+    return bits_of(before) != bits_of(after);
 }
 
 // The compensated sum exactly as sumerr forms it for a data list, one term at

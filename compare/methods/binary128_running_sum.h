@@ -4,11 +4,11 @@
 // addition is quick enough (plain_running_sum).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "base/arithmetic.h"
 #include "base/binary_parts.h"
+#include "base/evaluation.h"
 #include "compare/formats/rounding_mode.h"
 
 // The sum in W, each term widened exactly and added by W's own arithmetic.
@@ -26,12 +26,6 @@ struct plain_running_sum {
     }
     W value() const { return d; }
 };
-
-// How binary128_running_sum adds: integer steps where they are exact (below),
-// or binary128's own addition for every term (a library call of about 50 ns
-// where binary128 has no hardware), the plain path the integer steps are
-// held against.
-enum class binary128_steps { integer, library };
 
 // WHY THE INTEGER STEPS GIVE BINARY128'S OWN SUM
 //
@@ -56,6 +50,11 @@ enum class binary128_steps { integer, library };
 // The terms of a series keep the sum in one binade for long stretches (and
 // its lowest bit far below theirs), so nearly every term takes an integer step.
 //
+// With shortcuts it takes the integer steps where they are exact; term by
+// term, binary128's own addition for every term (a library call of about
+// 50 ns where binary128 has no hardware), the plain path the integer steps
+// are held against.
+//
 // Modes the argument covers: round to nearest, ties to even, the mode in
 // which binary128's own addition rounds (the hardware's: GCC's library
 // follows it). The tie above is that mode's rule (rounding_mode.h).
@@ -64,8 +63,8 @@ public:
     static constexpr rounding_mode proved_for = rounding_mode::nearest_even;
     static_assert(hardware_mode == proved_for, "the integer steps stand for binary128's addition in its mode");
 
-    explicit binary128_running_sum(binary128_steps steps = binary128_steps::integer)
-        : integer_steps_(steps == binary128_steps::integer) {}
+    explicit binary128_running_sum(evaluation how = evaluation::shortcuts)
+        : integer_steps_(how == evaluation::shortcuts) {}
 
     void start(double x) { set(static_cast<binary128>(x)); }
     void add(double x) {
@@ -84,14 +83,16 @@ private:
     static constexpr unsigned __int128 one = 1;
 
     bool added_in_parts(double x) {
-        const std::uint64_t b = std::bit_cast<std::uint64_t>(x);
-        const int e = static_cast<int>((b >> 52) & 0x7ff);
-        const int shift = e - 1075 - u_;  // v - u
-        if (e == 0 || e == 0x7ff || shift < 0 || shift > 60) return false;
-        const unsigned __int128 t = static_cast<unsigned __int128>((b & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << shift;
-        if (((b >> 63) != 0) == negative_) {
+        using term = binary_layout<double>;
+        constexpr int p = binary_layout<binary128>::fraction_bits;  // N in [2^p, 2^(p+1))
+        const std::uint64_t b = bits_of(x);
+        const int e = static_cast<int>((b >> term::fraction_bits) & term::max_biased);
+        const int shift = term::min_exponent + e - 1 - u_;  // v - u, for a normal term
+        if (e == 0 || e == term::max_biased || shift < 0 || shift > 60) return false;
+        const unsigned __int128 t = static_cast<unsigned __int128>((b & term::fraction_mask) | term::hidden_bit) << shift;
+        if (((b & term::sign_bit) != 0) == negative_) {
             const unsigned __int128 m = n_ + t;
-            if ((m >> 113) == 0) {
+            if ((m >> (p + 1)) == 0) {
                 n_ = m;
                 return true;
             }
@@ -101,14 +102,14 @@ private:
             ++u_;
             return true;
         }
-        if (t > n_ || ((n_ - t) >> 112) == 0) return false;
+        if (t > n_ || ((n_ - t) >> p) == 0) return false;
         n_ -= t;
         return true;
     }
 
     void set(binary128 v) {
         const auto parts = decompose(v);
-        in_parts_ = parts.kind == value_class::finite && (parts.significand >> 112) != 0;
+        in_parts_ = parts.kind == value_class::finite && (parts.significand >> binary_layout<binary128>::fraction_bits) != 0;
         negative_ = parts.negative;
         n_ = parts.significand;
         u_ = parts.exponent;

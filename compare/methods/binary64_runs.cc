@@ -1,8 +1,10 @@
 #include "compare/methods/binary64_runs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/binary_parts.h"
+#include "base/require.h"
 #include "compare/formats/rounding_mode.h"
 
 // THE BINARY64 ACCUMULATOR IN ITS INTEGER FRAME
@@ -50,8 +52,8 @@ namespace {
 static_assert(hardware_mode == rounding_mode::nearest_even,
               "the frames give binary64's additions to nearest, ties to even only");
 
-constexpr std::int64_t frame_top = (std::int64_t{1} << 53) - 1;
-constexpr std::int64_t frame_bottom = std::int64_t{1} << 52;
+constexpr std::int64_t frame_top = integer_frame<double>::high;
+constexpr std::int64_t frame_bottom = integer_frame<double>::low;
 
 struct frame64 {
     double unit;
@@ -177,14 +179,17 @@ bool alternating_runs_in_frame(double& a, const term_runs& runs) {
 
 }  // namespace
 
-double add_repeatedly(double a, double v, std::int64_t m, binary64_runs_method method) {
-    if (method == binary64_runs_method::frames) return add_repeatedly_framed(a, v, m);
+double add_repeatedly(double a, double v, std::int64_t m, evaluation how) {
+    SUMERR_REQUIRE(std::isfinite(a) && a >= 0 && v >= 0 && m >= 0);
+    if (how == evaluation::shortcuts) return add_repeatedly_framed(a, v, m);
     for (std::int64_t j = 0; j < m; ++j) a = a + v;
     return a;
 }
 
-double add_runs(double a, const term_runs& runs, bool alternating, binary64_runs_method method) {
-    if (method == binary64_runs_method::frames) {
+double add_runs(double a, const term_runs& runs, bool alternating, evaluation how) {
+    SUMERR_REQUIRE(std::isfinite(a));
+    if (how == evaluation::shortcuts) {
+        SUMERR_REQUIRE(rounds_to_nearest());
         if (alternating ? alternating_runs_in_frame(a, runs) : positive_runs_in_frame(a, runs)) return a;
         // Across a binade of the accumulator (or a frame that does not hold
         // them): run by run, each in the frame it starts in where it can.

@@ -5,22 +5,18 @@
 
 #include <cstdint>
 
+#include "base/evaluation.h"
 #include "engine/series_runs.h"
 
-enum class binary64_runs_method {
-    frames,        // whole runs in the accumulator's integer frame where provably exact
-    term_by_term,  // one binary64 addition per term: the plain path
-};
-
 // a + v + v + ... + v with m additions, each rounded to binary64 (to nearest,
-// ties to even), for finite a >= 0 and v >= 0 and m >= 0.
-double add_repeatedly(double a, double v, std::int64_t m,
-                      binary64_runs_method method = binary64_runs_method::frames);
+// ties to even), for finite a >= 0 and v >= 0 and m >= 0. With shortcuts,
+// whole stretches in the accumulator's integer frame where provably exact;
+// term_by_term, one binary64 addition per term. The same bits.
+double add_repeatedly(double a, double v, std::int64_t m, evaluation how = evaluation::shortcuts);
 
 // a plus the terms of `runs`, in order, each widened to binary64 and added
 // with one rounded binary64 addition: run k has count[k] terms of magnitude
 // magnitude[k] (as fill_runs gives them: non-increasing magnitudes), all
 // positive, or, when `alternating`, the term of index i negative for even i.
-// For finite a (the frames are taken for a > 0 only).
-double add_runs(double a, const term_runs& runs, bool alternating,
-                binary64_runs_method method = binary64_runs_method::frames);
+// For finite a (the frames are taken for a > 0 only). Either way, as above.
+double add_runs(double a, const term_runs& runs, bool alternating, evaluation how = evaluation::shortcuts);

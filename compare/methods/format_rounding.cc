@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/binary_parts.h"
+
 // ROUNDING THE ENCODING
 //
 // A finite binary32 x = (-1)^s * m * 2^(max(E, 1) - 150), m below 2^24. The
@@ -26,16 +28,17 @@ namespace {
 
 template <rounding_mode Mode>
 binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exponent) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
-    const std::uint32_t sign = bits & 0x80000000u;
-    const int biased = static_cast<int>((bits >> 23) & 0xffu);
-    if (biased == 0xff) return (bits & 0x7fffffu) != 0 ? std::numeric_limits<binary32>::quiet_NaN() : x;
-    std::uint32_t m = bits & 0x7fffffu;
-    if (biased != 0) m |= 0x800000u;
+    using layout = binary_layout<binary32>;
+    const std::uint32_t bits = bits_of(x);
+    const bool negative = (bits & layout::sign_bit) != 0;
+    const int biased = static_cast<int>((bits >> layout::fraction_bits) & layout::max_biased);
+    if (biased == layout::max_biased) return (bits & layout::fraction_mask) != 0 ? std::numeric_limits<binary32>::quiet_NaN() : x;
+    std::uint32_t m = bits & layout::fraction_mask;
+    if (biased != 0) m |= layout::hidden_bit;
     if (m == 0) return x;
     // x = m * 2^(scale), scale = max(E, 1) - 150; the leading bit of m stands
     // at 2^(top), top = scale + bit_width(m) - 1.
-    const int scale = (biased == 0 ? 1 : biased) - 150;
+    const int scale = layout::min_exponent + (biased == 0 ? 1 : biased) - 1;
     const int top = scale + static_cast<int>(std::bit_width(m)) - 1;
     // The lowest bit kept: p - 1 bits below the leading one, and never below
     // the subnormal spacing.
@@ -45,24 +48,24 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
     if (drop > 0) {
         if (drop > 25) {
             // Below half the smallest subnormal: every bit of m is below half a unit of q = 0.
-            q = rounds_up(Mode, {false, true}, false, sign != 0) ? 1 : 0;
+            q = rounds_up(Mode, {false, true}, false, negative) ? 1 : 0;
         } else {
             const std::uint64_t half = std::uint64_t{1} << (drop - 1);
             q = m >> drop;
-            q += rounds_up(Mode, {(m & half) != 0, (m & (half - 1)) != 0}, (q & 1) != 0, sign != 0) ? 1 : 0;
+            q += rounds_up(Mode, {(m & half) != 0, (m & (half - 1)) != 0}, (q & 1) != 0, negative) ? 1 : 0;
         }
     }
     // The result q * 2^lowest (or m * 2^scale unchanged when drop <= 0).
     const int exponent = drop > 0 ? lowest : scale;
     if (q != 0 && exponent + static_cast<int>(std::bit_width(q)) - 1 > max_exponent) {
         static_assert(overflows_to_infinity(Mode, false) && overflows_to_infinity(Mode, true));
-        return sign != 0 ? -std::numeric_limits<binary32>::infinity() : std::numeric_limits<binary32>::infinity();
+        return negative ? -std::numeric_limits<binary32>::infinity() : std::numeric_limits<binary32>::infinity();
     }
     // q has at most 25 bits and 2^exponent lies within binary64's range: the
     // product is exact in binary64, and it is a binary32 number by
     // construction, so the conversion is exact.
     const binary32 magnitude = static_cast<binary32>(std::ldexp(static_cast<double>(q), exponent));
-    return sign != 0 ? -magnitude : magnitude;
+    return negative ? -magnitude : magnitude;
 }
 
 }  // namespace

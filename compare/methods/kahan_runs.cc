@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/binary_parts.h"
+#include "base/require.h"
 #include "compare/methods/value_walk.h"
 
 // KAHAN'S STEP WHILE s STAYS
@@ -70,10 +71,11 @@ bool bounds_of(binary32 s, s_bounds& b) {
     b.s_bits = bits_of(s);
     const auto p = decompose(s);
     const int es = p.exponent + binary_layout<binary32>::fraction_bits;  // 2^es <= |s| < 2^(es+1)
-    b.valid = p.kind == value_class::finite && p.significand >= (std::uint32_t{1} << 23) && es >= -100 && es <= 100;
+    using layout = binary_layout<binary32>;
+    b.valid = p.kind == value_class::finite && p.significand >= layout::hidden_bit && es >= -100 && es <= 100;
     if (!b.valid) return false;
     const binary32 away = power_of_two<binary32>(es - 24);
-    const binary32 toward = p.significand == (std::uint32_t{1} << 23) ? away / 2 : away;
+    const binary32 toward = p.significand == layout::hidden_bit ? away / 2 : away;
     b.landings.above = p.negative ? away : toward;
     b.landings.below = p.negative ? toward : away;
     return true;
@@ -90,7 +92,8 @@ void kahan_run_accumulator::step(binary32 x) {
 // term loop where it stops; anything else, the term loop.
 void kahan_run_accumulator::add_run(binary32 x, std::int64_t count) {
     static_assert(shortcuts_proved_for_mode, "Kahan's walk is proved to nearest, ties to even only");
-    const bool shortcut = method == run_method::shortcuts && std::isnormal(x) && x > 0;
+    SUMERR_REQUIRE(count >= 0);
+    const bool shortcut = how == evaluation::shortcuts && std::isnormal(x) && x > 0;
     s_bounds b;
     value_walk walk(c);
     while (count > 0) {
@@ -114,14 +117,14 @@ void kahan_run_accumulator::add_alternating_run(binary32 first, std::int64_t cou
         step(-first);
         step(first);
         count -= 2;
-        if (method == run_method::shortcuts && bits_of(s) == s_before && bits_of(c) == c_before) count %= 2;
+        if (how == evaluation::shortcuts && bits_of(s) == s_before && bits_of(c) == c_before) count %= 2;
     }
     if (count == 1) step(-first);
 }
 
 void kahan_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
     static_assert(shortcuts_proved_for_mode, "Kahan's walk is proved to nearest, ties to even only");
-    if (alternating || method != run_method::shortcuts) {
+    if (alternating || how != evaluation::shortcuts) {
         for (std::int32_t k = 0; k < runs.size; ++k) {
             const binary32 x = runs.magnitude[k];
             if (alternating)

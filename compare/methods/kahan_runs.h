@@ -5,20 +5,20 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
 #include "compare/methods/accumulators.h"
-#include "compare/methods/run_method.h"
 #include "engine/series_runs.h"
 
 // kahan_accumulator (start, add, value, one term at a time) with two ways to
-// take `count` terms at once. With run_method::term_by_term both are the term
+// take `count` terms at once. With evaluation::term_by_term both are the term
 // loop of add, the reference; with shortcuts they give the same s and c, bit
 // for bit, from any state and for any terms (kahan_runs.cc says where the
 // shortcuts hold and takes the term loop's steps everywhere else). The
 // shortcuts are for terms x > 0 (the harmonic series) and for the
 // alternating series' pairs.
 struct kahan_run_accumulator : kahan_accumulator {
-    run_method method = run_method::shortcuts;
-    // The terms taken by a step of add (the term loop's), by either method.
+    evaluation how = evaluation::shortcuts;
+    // The terms taken by a step of add (the term loop's), either way.
     std::int64_t terms_stepped = 0;
 
     // x, count times (count >= 0): a run of the harmonic series.

@@ -1,11 +1,13 @@
 #include "compare/methods/list_chain_sums.h"
 
-#include <bit>
 #include <cmath>
 
+#include "base/binary_parts.h"
 #include "base/prefetch.h"
+#include "base/require.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
+#include "engine/two_sum.h"
 
 // WHEN THE CHAIN STAYS FINITE
 //
@@ -35,6 +37,7 @@
 list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
     static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
                   "Neumaier's correction is the compensated sum's to nearest, ties to even only");
+    SUMERR_REQUIRE(n >= 1 && rounds_to_nearest());
     // Every floating-point state in a local of its own, so that none waits
     // on a store; the exact sums' bins are stores in any case.
     binary32 s = terms[0];
@@ -47,18 +50,16 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
         const std::int64_t index = i + 1;
         prefetch_ahead(terms + i);
         const binary32 x = terms[i];
-        // The compensated step (engine/compensated_step.h, engine/two_sum.h),
-        // written out for its z.
+        // The compensated step (engine/compensated_step.h), its TwoSum's z
+        // kept for the tracker.
         const binary32 t = s + x;
-        const binary32 z = t - s;
-        const binary32 t1 = t - z;
-        const binary32 t2 = s - t1;
-        const binary32 t3 = x - z;
-        const binary32 c_next = c + (t2 + t3);
-        c_changed = std::bit_cast<std::uint32_t>(c) != std::bit_cast<std::uint32_t>(c_next) ? index : c_changed;
+        const two_sum_tail<binary32> e = two_sum_tail_of(s, x, t);
+        const binary32 c_next = c + e.y;
+        c_changed = bits_of(c) != bits_of(c_next) ? index : c_changed;
         c = c_next;
-        // The tracker, while the chain is finite (above): z is +0 or -0.
-        const std::uint32_t same = static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(z) << 1) == 0);
+        // The tracker, while the chain is finite (above): z is +0 or -0,
+        // all of its bits but the sign 0.
+        const std::uint32_t same = static_cast<std::uint32_t>((bits_of(e.z) & ~binary_layout<binary32>::sign_bit) == 0);
         absorbed += same;
         changed = same != 0 ? changed : index;
         r.partials.add(std::fabs(static_cast<double>(t)));

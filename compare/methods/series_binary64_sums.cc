@@ -30,13 +30,13 @@
 // than either neighbour rounds to s).
 namespace {
 
-
 bool absorbs_every_later_term(binary32 s, binary32 next_magnitude) {
     static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
                   "the settled ordinary sum is proved to nearest, ties to even only");
     const binary_parts<std::uint32_t> p = decompose(s);
-    if (p.kind != value_class::finite || p.negative || p.significand < (std::uint32_t{1} << 23)) return false;
-    const bool power_of_two_sum = p.significand == (std::uint32_t{1} << 23);
+    using layout = binary_layout<binary32>;
+    if (p.kind != value_class::finite || p.negative || p.significand < layout::hidden_bit) return false;
+    const bool power_of_two_sum = p.significand == layout::hidden_bit;
     const binary32 bound = power_of_two<binary32>(p.exponent) * (power_of_two_sum ? 0.25f : 0.5f);
     return next_magnitude < bound;
 }
@@ -45,8 +45,7 @@ binary32 magnitude_of_term(std::int64_t i) { return 1.0f / static_cast<binary32>
 
 }  // namespace
 
-series_binary64_sums::series_binary64_sums(bool alternating, series_sums_method method)
-    : alternating_(alternating), method_(method) {}
+series_binary64_sums::series_binary64_sums(bool alternating, evaluation how) : alternating_(alternating), how_(how) {}
 
 void series_binary64_sums::track_ordinary(binary32 term, std::int32_t i) {
     if (ordinary_settled_) return;
@@ -62,7 +61,7 @@ void series_binary64_sums::terms_below_runs(std::int32_t from, std::int32_t to) 
     binary32 block[series_block_terms];
     for (std::int32_t i = from; i <= to;) {
         const std::int32_t count = std::min(series_block_terms, to - i + 1);
-        series_terms(i, count, alternating_, block);
+        series_terms(i, count, alternating_, block, how_);
         std::int32_t j = 0;
         if (i == 1) {
             wide_.start(block[0]);
@@ -77,7 +76,7 @@ void series_binary64_sums::terms_below_runs(std::int32_t from, std::int32_t to) 
                 ordinary_.add(block[j], i + j);
             }
             ordinary_taken_ = i + count - 1;
-            if (method_ == series_sums_method::runs)
+            if (how_ == evaluation::shortcuts)
                 ordinary_settled_ = absorbs_every_later_term(ordinary_.s, magnitude_of_term(i + count));
         }
         i += count;
@@ -88,9 +87,7 @@ void series_binary64_sums::runs_from(std::int32_t from, std::int32_t to) {
     term_runs runs;
     for (std::int32_t i = from; i <= to;) {
         const std::int32_t next = fill_runs(i, to, runs);
-        const binary64_runs_method wide_method =
-            method_ == series_sums_method::runs ? binary64_runs_method::frames : binary64_runs_method::term_by_term;
-        wide_.d.d = add_runs(wide_.d.value(), runs, alternating_, wide_method);
+        wide_.d.d = add_runs(wide_.d.value(), runs, alternating_, how_);
         if (!ordinary_settled_) {
             for (int k = 0; k < runs.size; ++k) {
                 const std::int32_t end = runs.first[k] + runs.count[k];
@@ -100,7 +97,7 @@ void series_binary64_sums::runs_from(std::int32_t from, std::int32_t to) {
             ordinary_taken_ = next - 1;
             // Looked at once a batch of runs: a few runs late at most, which
             // the steps take as they are.
-            if (method_ == series_sums_method::runs)
+            if (how_ == evaluation::shortcuts)
                 ordinary_settled_ = absorbs_every_later_term(ordinary_.s, magnitude_of_term(next));
         }
         i = next;
@@ -110,7 +107,7 @@ void series_binary64_sums::runs_from(std::int32_t from, std::int32_t to) {
 series_binary64_row series_binary64_sums::advance_to(std::int64_t last64) {
     const auto last = static_cast<std::int32_t>(last64);
     auto from = static_cast<std::int32_t>(taken_ + 1);
-    if (method_ == series_sums_method::term_by_term) {
+    if (how_ == evaluation::term_by_term) {
         terms_below_runs(from, last);
     } else {
         if (from < runs_begin) {

@@ -7,12 +7,8 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
 #include "compare/methods/accumulators.h"
-
-enum class series_sums_method {
-    runs,          // runs of equal terms taken whole where provably the same
-    term_by_term,  // every term through every accumulator: the plain path
-};
 
 // The two accumulators as they stand after the terms of a row.
 struct series_binary64_row {
@@ -22,11 +18,14 @@ struct series_binary64_row {
 
 // The terms 1, 2, ... of the harmonic or alternating harmonic series (by
 // sumerr's rule, series_terms.h) through binary64_accumulator and
-// ordinary_tracker, read off at increasing term counts. Either method gives
-// the same bits.
+// ordinary_tracker, read off at increasing term counts. With shortcuts, the
+// runs of equal terms from 2^24 on are taken whole where provably the same,
+// and the ordinary sum's record stops once no later term can change it;
+// term_by_term, every term is written and goes through every accumulator.
+// The same bits.
 class series_binary64_sums {
 public:
-    explicit series_binary64_sums(bool alternating, series_sums_method method = series_sums_method::runs);
+    explicit series_binary64_sums(bool alternating, evaluation how = evaluation::shortcuts);
 
     // Sums on to term `last` (terms so far < last <= 10^9) and gives what the
     // accumulators hold there.
@@ -38,7 +37,7 @@ private:
     void track_ordinary(binary32 term, std::int32_t i);
 
     bool alternating_;
-    series_sums_method method_;
+    evaluation how_;
     std::int64_t taken_ = 0;  // terms 1 .. taken_ are in
     binary64_accumulator wide_;
     ordinary_tracker ordinary_;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/require.h"
 #include "compare/methods/format_arithmetic.h"
 #include "engine/series.h"
 #include "engine/series_runs.h"
 
 namespace {
-
 
 // Indices up to 10^9 fit in 32 bits; each element is computed on its own,
 // so the compiler may run the divisions several at a time, each one the
@@ -58,6 +58,7 @@ void series_terms_by_runs(std::int64_t first64, std::int32_t count, bool alterna
                           const std::function<void(const term_runs&)>& take_runs) {
     static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
                   "the runs of equal terms are those of rounding i to nearest, ties to even");
+    SUMERR_REQUIRE(first64 >= runs_begin && count >= 0 && first64 + count - 1 <= max_series_index);
     const auto first = static_cast<std::int32_t>(first64);
     const std::int32_t last = first + count - 1;
     for (std::int32_t i = first; i <= last;) {
@@ -68,10 +69,10 @@ void series_terms_by_runs(std::int64_t first64, std::int32_t count, bool alterna
     }
 }
 
-void series_terms(std::int64_t first64, std::int32_t count, bool alternating, binary32* out,
-                  series_terms_method method) {
+void series_terms(std::int64_t first64, std::int32_t count, bool alternating, binary32* out, evaluation how) {
+    SUMERR_REQUIRE(first64 >= 1 && count >= 0 && first64 + count - 1 <= max_series_index);
     const auto first = static_cast<std::int32_t>(first64);
-    if (method == series_terms_method::division || first + count <= runs_begin) {
+    if (how == evaluation::term_by_term || first + count <= runs_begin) {
         divide_each(first, count, alternating, out);
         return;
     }

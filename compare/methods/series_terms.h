@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
 #include "engine/series_runs.h"
 
 // The terms are written and summed a block of this many at a time: small
@@ -12,19 +13,16 @@
 // nothing beside the per-term work.
 inline constexpr std::int32_t series_block_terms = 2048;
 
-enum class series_terms_method {
-    runs,      // from 2^24 on, one division per run of equal terms, copied to each
-    division,  // one division per term: the plain path
-};
-
 // Writes terms first .. first + count - 1 into out[0 .. count - 1] by
 // sumerr's rule: term i = 1 / binary32(i), one binary32 division (i rounded
 // to the nearest binary32); for the alternating series, multiplied by
 // binary32(+1) for odd i and binary32(-1) for even i (exact), which is what
-// flipping a sign from -1 before every term gives. Requires
-// first + count - 1 <= 10^9. Either method gives the same terms.
+// flipping a sign from -1 before every term gives. Requires first >= 1,
+// count >= 0 and first + count - 1 <= 10^9. With shortcuts, from 2^24 on one
+// division per run of equal terms, copied to each (series_terms_by_runs);
+// term_by_term, one division per term. The same terms.
 void series_terms(std::int64_t first, std::int32_t count, bool alternating, binary32* out,
-                  series_terms_method method = series_terms_method::runs);
+                  evaluation how = evaluation::shortcuts);
 
 // series_terms by runs for a block that lies wholly at or after 2^24
 // (first >= 2^24): the runs are filled a batch at a time into `runs` (the

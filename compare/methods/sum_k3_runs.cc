@@ -27,14 +27,12 @@
 // decides for all its terms: s1 + m (and, for the alternating series,
 // s1 - m) rounding to s1.
 //
-// The domain is advance_chains': magnitudes in [2^-30, 1], non-increasing
-// through the batch (from one batch to the next it starts afresh, so the
-// settling it notes holds within a batch only), and runs as long as the
-// series' (at most 97 terms): its moves multiply a run's count by a step of
-// up to 2^22 spacings in 32-bit integers, which a run of 512 terms or more
-// would overflow. Runs of up to 128 terms are taken. A batch that neither
-// this nor the two shortcuts below (tried first) take, one where s1 moves
-// or outside the domain, goes through the term loop.
+// The domain is advance_chains' (runs_in_chains_domain): magnitudes in
+// [2^-30, 1], non-increasing through the batch (from one batch to the next
+// it starts afresh, so the settling it notes holds within a batch only), and
+// runs of at most longest_run terms, far more than the series' 97. A batch
+// that neither this nor the two shortcuts below (tried first) take, one
+// where s1 moves or outside the domain, goes through the term loop.
 //
 // ONCE THE FIRST TWO STAY, r ALONE MOVES
 //
@@ -62,20 +60,6 @@
 // Modes the three arguments cover: round to nearest, ties to even (TwoSum's
 // error is exact to nearest only, and the chains' frames are nearest's).
 namespace {
-
-constexpr std::int32_t longest_chains_run = 128;
-
-// Whether advance_chains may take the batch: every magnitude in [2^-30, 1]
-// and none above the one before it, every run of 1 to 128 terms.
-bool in_chains_domain(const term_runs& runs) {
-    binary32 before = 1.0f;
-    for (int k = 0; k < runs.size; ++k) {
-        const binary32 m = runs.magnitude[k];
-        if (!(m >= 0x1p-30f && m <= before) || runs.count[k] < 1 || runs.count[k] > longest_chains_run) return false;
-        before = m;
-    }
-    return true;
-}
 
 // s1 + m (and s1 - m) rounds to s1 itself.
 bool first_pass_stays(binary32 s1, binary32 m, bool alternating) {
@@ -109,7 +93,7 @@ void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
     static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
                   "SumK's shortcuts are proved to nearest, ties to even only");
     if (runs.size == 0) return;
-    if (method == run_method::shortcuts) {
+    if (how == evaluation::shortcuts) {
         // Terms of either sign (the alternating series, or a negative
         // magnitude) must leave each sum as it is both ways.
         const batch_magnitudes magnitudes = magnitudes_of(runs);
@@ -123,12 +107,12 @@ void sum_k3_run_accumulator::add_runs(const term_runs& runs, bool alternating) {
             }
         }
     }
-    if (method == run_method::shortcuts && in_chains_domain(runs) &&
+    if (how == evaluation::shortcuts && runs_in_chains_domain(runs) &&
         first_pass_stays(s1, runs.magnitude[0], alternating)) {
         chain_state chains;
         chains.s = u;
         chains.c = r;
-        advance_chains(chains, runs, alternating, chain_method::shortcuts);
+        advance_chains(chains, runs, alternating, evaluation::shortcuts);
         u = chains.s;
         r = chains.c;
         terms_stepped += chains.terms_stepped;

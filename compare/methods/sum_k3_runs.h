@@ -5,18 +5,18 @@
 
 #include <cstdint>
 
+#include "base/evaluation.h"
 #include "compare/methods/accumulators.h"
-#include "compare/methods/run_method.h"
 #include "engine/series_runs.h"
 
 // sum_k3_accumulator (start, add, value, one term at a time) that takes a
-// batch of runs at once. With run_method::term_by_term it is the term loop
+// batch of runs at once. With evaluation::term_by_term it is the term loop
 // of add, the reference; with shortcuts it gives the same s1, u and r, bit
 // for bit, from any state (sum_k3_runs.cc says where the shortcut holds and
 // takes the term loop everywhere else).
 struct sum_k3_run_accumulator : sum_k3_accumulator {
-    run_method method = run_method::shortcuts;
-    // The terms taken one step of add at a time, by either method.
+    evaluation how = evaluation::shortcuts;
+    // The terms taken one step of add at a time, either way.
     std::int64_t terms_stepped = 0;
 
     // Every term of `runs` in order: for run k, count[k] terms of the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/binary_parts.h"
+#include "base/require.h"
 #include "compare/methods/format_arithmetic.h"
 
 // THE WALK
@@ -53,9 +54,6 @@
 // the nearest multiple of w, a halfway one on the even one).
 namespace {
 
-constexpr std::int32_t frame_low = std::int32_t{1} << 23;
-constexpr std::int32_t frame_high = (std::int32_t{1} << 24) - 1;
-
 // The integer nearest v, ties to even, for |v| <= 2^22: v + 1.5 * 2^23 lies
 // in [2^23, 2^24], where the spacing is 1; the subtraction is exact.
 inline binary32 nearest_integer(binary32 v) {
@@ -72,6 +70,7 @@ constexpr binary32 near_zero_terms = 32;
 std::int64_t value_walk::take(const walk_bounds& b, binary32 x, std::int64_t count) {
     static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
                   "the walk in a frame is proved to nearest, ties to even only");
+    SUMERR_REQUIRE(std::isnormal(x) && x > 0 && count >= 0 && rounds_to_nearest());
     // (Locals, not the members, in the loops: the compiler keeps them in
     // registers, where a store through v_ would be reloaded each step.)
     const binary32 near_zero = near_zero_terms * x, above = b.above, below = -b.below;
@@ -86,7 +85,7 @@ std::int64_t value_walk::take(const walk_bounds& b, binary32 x, std::int64_t cou
                     const auto step = static_cast<std::int64_t>(k);
                     // Room for the landings: down to 2^23 + 1 above 0,
                     // down to -(2^24 - 1) below it.
-                    const std::int64_t room = positive_ ? big_v_ - (frame_low + 1) : big_v_ + frame_high;
+                    const std::int64_t room = positive_ ? big_v_ - (binary32_frame::low + 1) : big_v_ + binary32_frame::high;
                     if (room >= 0) {
                         if (step == 0 || (count <= room && count * step <= room)) {
                             big_v_ -= count * step;
@@ -133,18 +132,19 @@ std::int64_t value_walk::take(const walk_bounds& b, binary32 x, std::int64_t cou
     return true;
 }
 
-// v's frame, where it holds: v's binade from its bits (ev = biased - 127),
-// its spacing w = 2^(ev - 23) and 1/w built the same way, and 2^(ev+1) at
-// most the bound on v's side, so that every landing in it is inside.
+// v's frame, where it holds: v's binade from its bits (2^ev <= |v| <
+// 2^(ev+1) for a normal v), its spacing w = 2^(ev - 23) and 1/w, and
+// 2^(ev+1) at most the bound on v's side, so that every landing in it is
+// inside.
 void value_walk::enter_frame(const walk_bounds& b) {
+    using layout = binary_layout<binary32>;
     const std::uint32_t vb = bits_of(v_);
-    const int biased = static_cast<int>((vb >> 23) & 0xffu);
-    positive_ = (vb >> 31) == 0;
+    const int ev = static_cast<int>((vb >> layout::fraction_bits) & layout::max_biased) - layout::bias;
+    positive_ = (vb & layout::sign_bit) == 0;
     const binary32 bound = positive_ ? b.above : b.below;
-    if (biased < 27 || biased > 227 || from_bits<binary32>(static_cast<std::uint32_t>(biased + 1) << 23) > bound)
-        return;
-    unit_ = from_bits<binary32>(static_cast<std::uint32_t>(biased - 23) << 23);
-    inverse_ = from_bits<binary32>(static_cast<std::uint32_t>(277 - biased) << 23);
+    if (ev < -100 || ev > 100 || power_of_two<binary32>(ev + 1) > bound) return;
+    unit_ = power_of_two<binary32>(ev - layout::fraction_bits);
+    inverse_ = power_of_two<binary32>(layout::fraction_bits - ev);
     big_v_ = static_cast<std::int64_t>(v_ * inverse_);
     framed_ = true;
 }

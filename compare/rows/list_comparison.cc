@@ -172,9 +172,9 @@ void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, compa
 }
 
 // The row of terms[0 .. n-1] in F: the one row path. The chain is
-// binary32's; the other formats go method by method whatever `pass` says.
+// binary32's; the other formats go method by method whatever `how` says.
 template <class F>
-comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use_threads, list_pass pass,
+comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how,
                         sumerr_sums_from from) {
     comparison_row row;
     row.format = F::format;
@@ -184,7 +184,7 @@ comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use
     if constexpr (std::is_same_v<F, binary32_arithmetic>) {
         // sumerr's own sums are formed in the hardware's mode, which must be the row's.
         static_assert(F::mode == hardware_mode);
-        if (pass == list_pass::shared_chain) {
+        if (how == evaluation::shortcuts) {
             shared_chain(terms, n, use_threads, row);
         } else if (from == sumerr_sums_from::engine) {
             method_by_method<F, true>(terms, n, use_threads, row);
@@ -211,16 +211,16 @@ bool list_row_of(const std::vector<double>& values, comparison_row& row, bool us
     using V = typename F::value;
     // The values are numbers of the format already: held in V exactly.
     const std::vector<V> terms(values.begin(), values.end());
-    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, list_pass::method_by_method,
+    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, evaluation::term_by_term,
                       sumerr_sums_from::table);
     return true;
 }
 
 }  // namespace
 
-comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, list_pass pass,
+comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, evaluation how,
                             sumerr_sums_from from) {
-    return list_row<binary32_arithmetic>(terms, n, use_threads, pass, from);
+    return list_row<binary32_arithmetic>(terms, n, use_threads, how, from);
 }
 
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads) {

@@ -5,20 +5,19 @@
 #include <cstdint>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
 #include "compare/rows/comparison_row.h"
 
-// How the methods go over the list: the methods that share the ordinary
-// sum's chain in one loop (compare/methods/list_chain_sums.h, binary32's),
-// or each method on its own. The same row.
-enum class list_pass { shared_chain, method_by_method };
-
-// With sumerr_sums_from::table, the ordinary and compensated sums of each
-// method on its own are the table's algorithms in binary32; the exact sum is
-// the engine's exact accumulator's either way, which sumerr's exact sum
-// rounds.
 // The row for terms[0 .. n-1] in binary32. The ordinary, compensated and
 // exact sums are sumerr's own (its data-list rules: from the first term);
 // the other methods run over the terms on two threads when `use_threads`
 // (the same values without). For n <= 0 every sum is 0, as sumerr shows it.
+// With shortcuts, the methods that share the ordinary sum's chain go over
+// the list in one loop (compare/methods/list_chain_sums.h, binary32's);
+// term_by_term, each method on its own. The same row.
+// With sumerr_sums_from::table, the ordinary and compensated sums of each
+// method on its own are the table's algorithms in binary32; the exact sum is
+// the engine's exact accumulator's either way, which sumerr's exact sum
+// rounds.
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads = true,
-                            list_pass pass = list_pass::shared_chain, sumerr_sums_from from = sumerr_sums_from::engine);
+                            evaluation how = evaluation::shortcuts, sumerr_sums_from from = sumerr_sums_from::engine);

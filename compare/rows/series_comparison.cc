@@ -100,22 +100,23 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
 }
 
 // The terms first .. first + count - 1 by the rule in F: binary32's by
-// series_terms (one division per run from 2^24 on, the same terms).
+// series_terms (`how`: one division per run from 2^24 on with shortcuts,
+// the same terms).
 template <class F>
-void write_terms(std::int64_t first, std::int32_t count, bool alternating, typename F::value* out) {
+void write_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how, typename F::value* out) {
     if constexpr (is_binary32(F::format)) {
-        series_terms(first, count, alternating, out);
+        series_terms(first, count, alternating, out, how);
     } else {
         for (std::int32_t j = 0; j < count; ++j) out[j] = format_series_term<F>(first + j, alternating);
     }
 }
 
 template <class F, class Take, class RowDone>
-void stream_series(std::int32_t decades, bool alternating, Take&& take, RowDone&& row_done) {
-    stream_series<typename F::value>(decades, take, row_done,
-                                     [alternating](std::int64_t first, std::int32_t count, typename F::value* out) {
-                                         write_terms<F>(first, count, alternating, out);
-                                     });
+void stream_series(std::int32_t decades, bool alternating, evaluation how, Take&& take, RowDone&& row_done) {
+    const auto make = [alternating, how](std::int64_t first, std::int32_t count, typename F::value* out) {
+        write_terms<F>(first, count, alternating, how, out);
+    };
+    stream_series<typename F::value>(decades, take, row_done, make);
 }
 
 // The pairwise sums of rows 1 .. decades, each of its own count, and a block
@@ -142,7 +143,10 @@ void add_to_open(std::vector<basic_pairwise_sum<F>>& sums, const typename F::val
 // binary32's stream of terms reaches them.
 class run_methods {
 public:
-    run_methods(std::int32_t decades, bool alternating) : alternating_(alternating), pairwise_(pairwise_sums(decades)) {}
+    run_methods(std::int32_t decades, bool alternating, evaluation how)
+        : alternating_(alternating), pairwise_(pairwise_sums(decades)) {
+        std::apply([how](auto&... m) { ((m.how = how), ...); }, group_.methods);
+    }
 
     // A block; `runs_taken`: its runs went to take_runs already.
     void take_terms(const binary32* terms, std::int64_t first, std::int32_t count, bool runs_taken) {
@@ -232,17 +236,18 @@ private:
 // wider sum beside it (from its sums and by runs with shortcuts, else over
 // a stream of terms); on the other, the methods that can take runs and the
 // pairwise sums over a stream of their own, handed runs from 2^24 on with
-// shortcuts.
-void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating, bool use_threads, bool shortcuts) {
+// shortcuts. `how` goes to sumerr's pass and every method.
+void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating, bool use_threads, evaluation how) {
     using F = binary32_arithmetic;
     const auto decades = static_cast<std::int32_t>(rows.size());
     const auto row_of = [&rows](std::int32_t k) -> comparison_row& { return rows[static_cast<std::size_t>(k - 1)]; };
+    const bool shortcuts = how == evaluation::shortcuts;
     // sumerr's own sums are formed in the hardware's mode, which must be the
     // rows' (and Neumaier's sum is its compensated sum to nearest only).
     static_assert(F::mode == hardware_mode && hardware_mode == rounding_mode::nearest_even);
 
     const auto sumerr_rows_and_first_group = [&] {
-        series_pass pass(alternating);
+        series_pass pass(alternating, how);
         series_magnitudes magnitudes(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
             const series_row r = pass.next_row();
@@ -276,7 +281,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         // magnitudes, term by term.
         streamed_methods<F, beside_sumerr, magnitude_accumulator, ordinary_tracker> group;
         stream_series<F>(
-            decades, alternating, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
+            decades, alternating, how, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
             },
             [&](std::int32_t k) {
@@ -287,7 +292,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
             });
     };
     const auto second_group = [&] {
-        run_methods by_runs(decades, alternating);
+        run_methods by_runs(decades, alternating, how);
         // A block from 2^24 on, with shortcuts, is written from runs, and
         // those runs go to the methods that take them; every other block
         // goes to them term by term.
@@ -301,7 +306,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
             [&](std::int32_t k) { by_runs.values_into(row_of(k), k); },
             [&](std::int64_t first, std::int32_t count, binary32* out) {
                 if (!from_runs(first)) {
-                    series_terms(first, count, alternating, out);
+                    series_terms(first, count, alternating, out, how);
                     return;
                 }
                 series_terms_by_runs(first, count, alternating, out, runs,
@@ -314,13 +319,14 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
 // Every method by the table's algorithm in F over one stream of terms;
 // `progress`, when given, about every million terms.
 template <class F>
-void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, const progress_report& progress) {
+void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, evaluation how,
+                       const progress_report& progress) {
     const auto decades = static_cast<std::int32_t>(rows.size());
     table_sums<F> sums(decades);
     std::int32_t rows_done = 0;
     std::int64_t told = 0;
     stream_series<F>(
-        decades, alternating,
+        decades, alternating, how,
         [&](const typename F::value* terms, std::int64_t first, std::int32_t count) {
             sums.take(terms, first, count);
             const std::int64_t done = first + count - 1;
@@ -341,7 +347,7 @@ void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, cons
 // and the series' own partial sum, the methods by the regimes F has, and
 // the reference rounded from the exact sum by F's policy.
 template <class F>
-std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, bool use_threads, compare_method method,
+std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, bool use_threads, evaluation how,
                                         sumerr_sums_from from, const progress_report& progress) {
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     for (std::int32_t k = 1; k <= decades; ++k) {
@@ -356,9 +362,9 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     bool by_sumerrs_pass = false;
     if constexpr (is_binary32(F::format)) by_sumerrs_pass = from == sumerr_sums_from::engine;
     if (by_sumerrs_pass) {
-        rows_with_sumerrs_pass(rows, alternating, use_threads, method == compare_method::shortcuts);
+        rows_with_sumerrs_pass(rows, alternating, use_threads, how);
     } else {
-        rows_by_the_table<F>(rows, alternating, progress);
+        rows_by_the_table<F>(rows, alternating, how, progress);
     }
     for (comparison_row& row : rows) row.value[index_of(method::rounded_exact)] = reference_value(row);
     return rows;
@@ -367,14 +373,14 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
 }  // namespace
 
 std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
-                                           compare_method method, sumerr_sums_from from) {
-    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, method, from, {});
+                                           evaluation how, sumerr_sums_from from) {
+    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {});
 }
 
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
                                               const progress_report& progress) {
     return with_arithmetic_of(format, [&](auto f) {
-        return series_rows<decltype(f)>(decades, alternating, true, compare_method::term_by_term,
+        return series_rows<decltype(f)>(decades, alternating, true, evaluation::term_by_term,
                                         sumerr_sums_from::table, progress);
     });
 }

@@ -4,7 +4,8 @@
 //  1. Fast path: when the significand has at most 19 digits, fits 2^53 and
 //     the power of ten is exact in binary64 (10^0 .. 10^22), one binary64
 //     multiplication or division rounds the exact value once: the result is
-//     correctly rounded (the classic exact-operands argument).
+//     correctly rounded (the classic exact-operands argument). With
+//     evaluation::term_by_term it is left out, and stage 2 takes every value.
 //  2. Otherwise an approximation b is taken from long double arithmetic and
 //     corrected by exact big-integer comparisons of the decimal value with the
 //     halfway points next to b, one unit in the last place at a time. Only the
@@ -231,7 +232,8 @@ double exact_binary64(const decimal_number& r) {
         }
         if (b == 0) return b;
         // Halfway down; below a power of two the predecessor is half as far.
-        const bool binade_start = m == (std::uint64_t{1} << 52) && exp2 > -1074;
+        using layout = binary_layout<double>;
+        const bool binade_start = m == layout::hidden_bit && exp2 > layout::min_exponent;
         const int down = binade_start ? x.compare_with(4 * m - 1, exp2 - 2)
                                       : x.compare_with(2 * m - 1, exp2 - 1);
         if (down < 0 || (down == 0 && (m & 1) != 0)) {
@@ -253,23 +255,36 @@ double exact_binary64(const decimal_number& r) {
 }
 
 // The magnitude of a parsed number, rounded to binary64.
+template <evaluation how>
 inline double magnitude_binary64(const decimal_number& r) {
     double out;
-    if (fast_binary64(r, out)) return out;
+    if (how == evaluation::shortcuts && fast_binary64(r, out)) return out;
     return magnitude_beyond_fast_path(r);
 }
 
-// A parsed number rounded to the target: false when it overflows the target.
-bool round_number(const decimal_number& r, double& out) {
-    out = with_sign(magnitude_binary64(r), r.negative);
+template <evaluation how>
+bool to_binary32(const decimal_number& r, binary32& out) {
+    // The hardware conversion rounds to nearest, ties to even: at or above
+    // 2^128 - 2^103 that is the infinity, at or below 2^-150 zero.
+    const binary32 f = static_cast<binary32>(magnitude_binary64<how>(r));
+    if (std::isinf(f)) return false;
+    out = with_sign(f, r.negative);
     return true;
 }
 
-bool round_number(const decimal_number& r, binary32& out) { return decimal_to_binary32(r, out); }
+// A parsed number rounded to the target: false when it overflows the target.
+bool round_number(const decimal_number& r, double& out, evaluation how) {
+    const double m = how == evaluation::shortcuts ? magnitude_binary64<evaluation::shortcuts>(r)
+                                                  : magnitude_binary64<evaluation::term_by_term>(r);
+    out = with_sign(m, r.negative);
+    return true;
+}
+
+bool round_number(const decimal_number& r, binary32& out, evaluation how) { return decimal_to_binary32(r, out, how); }
 
 // A whole value, a number or a word, converted to binary64 or binary32.
 template <class T>
-std::optional<T> decimal_to(std::string_view chars) {
+std::optional<T> decimal_to(std::string_view chars, evaluation how) {
     decimal_number r;
     switch (parse_real(chars, r)) {
     case real_kind::invalid:
@@ -282,7 +297,7 @@ std::optional<T> decimal_to(std::string_view chars) {
         break;
     }
     T out;
-    if (!round_number(r, out)) return std::nullopt;
+    if (!round_number(r, out, how)) return std::nullopt;
     return out;
 }
 
@@ -357,15 +372,17 @@ const char* scan_decimal(const char* p, const char* end, decimal_number& r) {
     return p;
 }
 
-std::optional<double> decimal_to_binary64(std::string_view chars) { return decimal_to<double>(chars); }
+std::optional<double> decimal_to_binary64(std::string_view chars, evaluation how) {
+    return decimal_to<double>(chars, how);
+}
 
-std::optional<binary32> decimal_to_binary32(std::string_view chars) { return decimal_to<binary32>(chars); }
+std::optional<binary32> decimal_to_binary32(std::string_view chars, evaluation how) {
+    return decimal_to<binary32>(chars, how);
+}
 
-bool decimal_to_binary32(const decimal_number& r, binary32& out) {
-    // The hardware conversion rounds to nearest, ties to even: at or above
-    // 2^128 - 2^103 that is the infinity, at or below 2^-150 zero.
-    const binary32 f = static_cast<binary32>(magnitude_binary64(r));
-    if (std::isinf(f)) return false;
-    out = with_sign(f, r.negative);
-    return true;
+bool decimal_to_binary32(const decimal_number& r, binary32& out) { return to_binary32<evaluation::shortcuts>(r, out); }
+
+bool decimal_to_binary32(const decimal_number& r, binary32& out, evaluation how) {
+    return how == evaluation::shortcuts ? to_binary32<evaluation::shortcuts>(r, out)
+                                        : to_binary32<evaluation::term_by_term>(r, out);
 }

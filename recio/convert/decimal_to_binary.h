@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
 
 // A number in the syntax above (not a word), as scan_decimal read it: its
 // magnitude is w * 10^w_exponent(), exactly unless `truncated`; the whole
@@ -41,14 +42,19 @@ const char* scan_decimal(const char* p, const char* end, decimal_number& r);
 // The value rounded once to the nearest binary64, ties to even. Beyond the
 // binary64 range it is an infinity of the value's sign; INF words give an
 // infinity; NAN gives the quiet NaN, sign bit set unless written with "+".
-std::optional<double> decimal_to_binary64(std::string_view chars);
+// With shortcuts, a value whose digits and power of ten are exact in binary64
+// takes one binary64 operation (decimal_to_binary.cc); term_by_term, every
+// value takes the exact comparisons: the same bits.
+std::optional<double> decimal_to_binary64(std::string_view chars, evaluation how = evaluation::shortcuts);
 
 // The binary64 value above rounded to the nearest binary32, ties to even.
 // No value (overflow) when the binary64 magnitude is at least 2^128 - 2^103;
 // a magnitude of at most 2^-150 gives a zero of the value's sign.
-std::optional<binary32> decimal_to_binary32(std::string_view chars);
+std::optional<binary32> decimal_to_binary32(std::string_view chars, evaluation how = evaluation::shortcuts);
 
 // The same for a number already read by scan_decimal: false on overflow.
 // (A flag and an out-parameter rather than an optional: the optional comes
-// back through memory, and reading it there stalls the hot loop.)
+// back through memory, and reading it there stalls the hot loop.) Without
+// `how`, with shortcuts: the readers' hot loops take this one.
 bool decimal_to_binary32(const decimal_number& r, binary32& out);
+bool decimal_to_binary32(const decimal_number& r, binary32& out, evaluation how);

@@ -40,7 +40,7 @@ data_request read_data_parameters(record_source& data) {
     return {mode_of(control), n, (flag & 1) != 0, nullptr};
 }
 
-void read_terms(record_source& data, data_request& request, list_reading how) {
+void read_terms(record_source& data, data_request& request, evaluation how) {
     if (request.mode != run_mode::data_list) {
         request.terms = allocate_array(decade_end(request.n));
         return;
@@ -50,13 +50,13 @@ void read_terms(record_source& data, data_request& request, list_reading how) {
     request.plain_values = read_list_values(data, request.terms, count, how, &request.values_place);
 }
 
-bool read_list_values(record_source& data, binary32* terms, std::int32_t count, list_reading how,
-                      plain_list_place* place) {
+bool read_list_values(record_source& data, binary32* terms, std::int32_t count, evaluation how,
+                      plain_list_place* place, std::int32_t parallel_from) {
     count = std::max<std::int32_t>(count, 0);
-    const bool parallel = how == list_reading::parallel_when_plain ||
-                          (how == list_reading::automatic && count >= list_parallel_minimum);
+    const bool parallel = how == evaluation::shortcuts && count >= parallel_from;
     if (parallel && read_plain_list(data, terms, static_cast<std::size_t>(count), true, place)) return true;
     list_scan_state state;
+    state.how = how;
     begin_list_read(state, data);
     read_list_item(state, data, binary32_array_item(terms, static_cast<std::size_t>(count)));
     end_list_read(state);
@@ -80,7 +80,7 @@ std::vector<double> read_converted_terms(record_source& data, const data_request
     return values;
 }
 
-data_request read_data_file(record_source& data, list_reading how) {
+data_request read_data_file(record_source& data, evaluation how) {
     data_request request = read_data_parameters(data);
     read_terms(data, request, how);
     return request;

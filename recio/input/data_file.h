@@ -7,6 +7,7 @@
 
 #include "base/arithmetic.h"
 #include "base/decade.h"
+#include "base/evaluation.h"
 #include "recio/failure/allocate_array.h"
 #include "recio/input/list_item.h"
 #include "recio/input/parallel_list.h"
@@ -44,20 +45,20 @@ struct data_request {
 // the process with the reader's report. `terms` is left empty.
 data_request read_data_parameters(record_source& data);
 
-// How the values of a data list are read: by the list reader, record by
-// record (the reference); or, when every value is a plain number and the
-// source gives its input as a block, on two threads (read_plain_list), which
-// stores the same values and leaves the source where the list reader leaves
-// it, and otherwise falls back to the list reader. `automatic` takes the two
-// threads from list_parallel_minimum values on.
-enum class list_reading { record_by_record, parallel_when_plain, automatic };
+// Below this many values a list is not worth a second thread.
 inline constexpr std::int32_t list_parallel_minimum = 1 << 16;
 
-// The values of a data list: max(count, 0) of them into terms (zeros), read
-// `how`, with the failures of one free-form statement of a binary32 array.
-// True when the two threads read them, with `place` (unless null) set.
-bool read_list_values(record_source& data, binary32* terms, std::int32_t count, list_reading how,
-                      plain_list_place* place = nullptr);
+// The values of a data list: max(count, 0) of them into terms (zeros), with
+// the failures of one free-form statement of a binary32 array. Term by term:
+// by the list reader, record by record, every element by its general scan
+// (the reference). With shortcuts, from `parallel_from` values on, when
+// every value is a plain number and the source gives its input as a block,
+// on two threads (read_plain_list), which stores the same values and leaves
+// the source where the list reader leaves it; otherwise by the list reader
+// with its quick path. True when the two threads read them, with `place`
+// (unless null) set.
+bool read_list_values(record_source& data, binary32* terms, std::int32_t count, evaluation how,
+                      plain_list_place* place = nullptr, std::int32_t parallel_from = list_parallel_minimum);
 
 // Creates the term array with allocate_array (179 and 41 as for any array):
 //  * a data list: max(n, 0) values, read with one free-form statement, which
@@ -65,8 +66,9 @@ bool read_list_values(record_source& data, binary32* terms, std::int32_t count, 
 //  * a series table: 10^n values (none for n < 0; from 10 decades on a size
 //    allocate_array refuses with 179), left zero: the rows come from one
 //    pass that stores no term, so nothing else reads or writes it here.
-// nullptr for an array of no element.
-void read_terms(record_source& data, data_request& request, list_reading how = list_reading::automatic);
+// nullptr for an array of no element. A data list's values are read `how`
+// (read_list_values).
+void read_terms(record_source& data, data_request& request, evaluation how = evaluation::shortcuts);
 
 // A data list's values, each converted from its characters by `conversion`
 // instead of to binary32: the statement, the records it takes and every
@@ -80,4 +82,4 @@ std::vector<double> read_converted_terms(record_source& data, const data_request
 // read_data_parameters, then read_terms, nothing in between. (sumerr writes a
 // series table's title and header between the two, so that a refused array
 // is reported after them; it calls the two itself.)
-data_request read_data_file(record_source& data, list_reading how = list_reading::automatic);
+data_request read_data_file(record_source& data, evaluation how = evaluation::shortcuts);

@@ -248,8 +248,8 @@ const scanned_value* list_scanner::search(const element& e) {
 //  * repeat_pending, repeated_value, slash_seen: untouched by both;
 //  * value: the general way leaves the number there, this path leaves it
 //    cleared; find_value never reads it before start_search clears it again.
-// With allow_quick_path off the general way takes every element; the tests
-// and the fuzz target compare the two.
+// Term by term (list_scan_state::how) the general way takes every element;
+// the tests and the fuzz target compare the two.
 bool list_scanner::plain_number(const element& e) {
     skip_to_nonblank();
     const char* const begin = s_.next;
@@ -547,7 +547,7 @@ void list_scanner::store(const scanned_value& v, const element& e) {
 // (64 when there is no value) and stored; the value stored, held in binary64.
 double list_scanner::store_number(std::string_view chars, const element& e) {
     if (e.kind == element_kind::single) {
-        const std::optional<binary32> x = decimal_to_binary32(chars);
+        const std::optional<binary32> x = decimal_to_binary32(chars, s_.how);
         if (!x) fail_conversion(chars);
         *static_cast<binary32*>(e.target) = *x;
         return static_cast<double>(*x);
@@ -566,10 +566,10 @@ void transfer(list_scanner& scanner, const element& e, bool quick = false) {
 
 void begin_list_read(list_scan_state& state, record_source& source) {
     const auto obtain = state.obtain_buffer;
-    const bool allow_quick_path = state.allow_quick_path;
+    const evaluation how = state.how;
     state = list_scan_state{};
     state.obtain_buffer = obtain;
-    state.allow_quick_path = allow_quick_path;
+    state.how = how;
     char* const buffer = static_cast<char*>(obtain(token_buffer_size));
     if (buffer == nullptr) {
         state.status = msg::no_memory;
@@ -593,8 +593,9 @@ void read_list_item(list_scan_state& state, record_source& source, const list_it
         return;
     case item_kind::binary32_array: {
         auto* const elements = static_cast<binary32*>(item.storage);
+        const bool quick = state.how == evaluation::shortcuts;
         for (std::size_t i = 0; i < item.count && !state.slash_seen; ++i)
-            transfer(scanner, {element_kind::single, elements + i, 0}, state.allow_quick_path);
+            transfer(scanner, {element_kind::single, elements + i, 0}, quick);
         return;
     }
     case item_kind::converted_array: {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
 
 // The characters of a text value: at most this many, in a buffer one larger.
 inline constexpr std::size_t token_capacity = 2049;
@@ -65,8 +66,10 @@ struct list_scan_state {
     // Settings, kept from one statement to the next:
     // where the token buffer comes from (a test may make it fail);
     void* (*obtain_buffer)(std::size_t) = [](std::size_t n) { return std::malloc(n); };
-    // whether a plain number for a binary32 element may be taken in one step
-    // instead of by the general scan (the two give the same values, failures
-    // and records; off, only the general scan runs, to compare them).
-    bool allow_quick_path = true;
+    // with shortcuts, a plain number for a binary32 element is taken in one
+    // step instead of by the general scan, and converted by the conversion's
+    // own shortcut; term_by_term, the general scan takes every element and
+    // the conversion's exact path every number (the same values, failures
+    // and records: the tests and the fuzz target compare the two).
+    evaluation how = evaluation::shortcuts;
 };

@@ -36,7 +36,7 @@ std::string hex(binary128 v) {
 void expect_same_sums(const std::vector<double>& terms, const std::string& name) {
     SCOPED_TRACE(name);
     if (terms.empty()) return;
-    binary128_running_sum steps(binary128_steps::integer), plain(binary128_steps::library);
+    binary128_running_sum steps(evaluation::shortcuts), plain(evaluation::term_by_term);
     steps.start(terms[0]);
     plain.start(terms[0]);
     for (std::size_t k = 0; k < terms.size(); ++k) {
@@ -86,7 +86,7 @@ TEST(Binary128RunningSum, IntegerStepsAreBinary128Addition) {
         for (const double first : {1.0, -3.0, 1e-300, 0x1p-1060, 1e300}) {
             char label[64];
             std::snprintf(label, sizeof label, "%s from %g", same_sign ? "growing" : "either sign", first);
-            binary128_running_sum plain(binary128_steps::library);
+            binary128_running_sum plain(evaluation::term_by_term);
             std::vector<double> terms = {first};
             plain.start(first);
             for (int k = 0; k < 20000; ++k) {

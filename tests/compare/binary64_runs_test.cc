@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/require.h"
 #include "compare/methods/binary64_runs.h"
+#include "compare/methods/series_terms.h"
 #include "engine/series_runs.h"
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 double plain_repeat(double a, double v, std::int64_t m) {
-    return add_repeatedly(a, v, m, binary64_runs_method::term_by_term);
+    return add_repeatedly(a, v, m, evaluation::term_by_term);
 }
 
 TEST(Binary64Runs, RepeatedAddendAtTheEdges) {
@@ -94,12 +96,30 @@ TEST(Binary64Runs, SeriesRunsFromEveryKindOfStart) {
                 for (std::int32_t i = r.from; i <= r.last;) {
                     i = fill_runs(i, r.last, runs);
                     framed = add_runs(framed, runs, alternating);
-                    plain = add_runs(plain, runs, alternating, binary64_runs_method::term_by_term);
+                    plain = add_runs(plain, runs, alternating, evaluation::term_by_term);
                     ASSERT_EQ(bits(framed), bits(plain)) << i;
                 }
             }
         }
     }
+}
+
+// Outside their domains the frames are refused, in the builds that check
+// preconditions; at its edge (a zero sum, no additions) they are taken.
+TEST(Binary64Runs, RefuseSumsOutsideTheirDomain) {
+    if (!preconditions_checked) GTEST_SKIP() << "this build does not check preconditions (the sanitizer and fuzz builds do)";
+    EXPECT_THROW(add_repeatedly(-1.0, 1.0, 3), precondition_failure);
+    EXPECT_THROW(add_repeatedly(1.0, -1.0, 3), precondition_failure);
+    EXPECT_THROW(add_repeatedly(INFINITY, 1.0, 3), precondition_failure);
+    EXPECT_THROW(add_repeatedly(1.0, 1.0, -1), precondition_failure);
+    EXPECT_EQ(add_repeatedly(0.0, 0.5, 0), 0.0);
+    term_runs runs;
+    fill_runs(runs_begin, runs_begin + 100, runs);
+    EXPECT_THROW(add_runs(NAN, runs, true), precondition_failure);
+    binary32 out[4];
+    EXPECT_THROW(series_terms(0, 4, false, out), precondition_failure);
+    EXPECT_THROW(series_terms(max_series_index - 2, 4, false, out), precondition_failure);
+    EXPECT_NO_THROW(series_terms(max_series_index - 3, 4, false, out));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::vector<std::string> notes_after_reading(const std::string& text, bool& plai
     std::vector<binary32> terms(static_cast<std::size_t>(std::max(request.n, 0)));
     plain_values_read values;
     values.count = request.n;
-    plain = read_list_values(source, terms.data(), request.n, list_reading::parallel_when_plain, &values.place);
+    plain = read_list_values(source, terms.data(), request.n, evaluation::shortcuts, &values.place, 0);
     return hazard_notes(text, plain ? &values : nullptr);
 }
 

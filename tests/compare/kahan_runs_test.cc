@@ -25,11 +25,11 @@ struct kahan_case {
     std::int64_t count;
 };
 
-kahan_run_accumulator from_state(binary32 s, binary32 c, run_method m) {
+kahan_run_accumulator from_state(binary32 s, binary32 c, evaluation m) {
     kahan_run_accumulator k;
     k.s = s;
     k.c = c;
-    k.method = m;
+    k.how = m;
     return k;
 }
 
@@ -44,8 +44,8 @@ std::string state_text(const kahan_accumulator& k) {
 std::int64_t expect_run_as_term_loop(const kahan_case& t) {
     std::int64_t stepped = 0;
     for (const bool alternating : {false, true}) {
-        kahan_run_accumulator fast = from_state(t.s, t.c, run_method::shortcuts);
-        kahan_run_accumulator plain = from_state(t.s, t.c, run_method::term_by_term);
+        kahan_run_accumulator fast = from_state(t.s, t.c, evaluation::shortcuts);
+        kahan_run_accumulator plain = from_state(t.s, t.c, evaluation::term_by_term);
         if (alternating) {
             fast.add_alternating_run(t.x, t.count);
             plain.add_alternating_run(t.x, t.count);
@@ -125,10 +125,10 @@ TEST(KahanRuns, EdgesAsTheTermLoop) {
 // one's pairs cost one pair to see that the state repeats).
 TEST(KahanRuns, ShortcutsTakeWholeStretches) {
     const kahan_case inside{"inside one frame", 1.5f, 0x1.8p-25f, 0x1p-40f, 1001};
-    kahan_run_accumulator harmonic = from_state(inside.s, inside.c, run_method::shortcuts);
+    kahan_run_accumulator harmonic = from_state(inside.s, inside.c, evaluation::shortcuts);
     harmonic.add_run(inside.x, inside.count);
     EXPECT_EQ(harmonic.terms_stepped, 0);
-    kahan_run_accumulator alternating = from_state(inside.s, inside.c, run_method::shortcuts);
+    kahan_run_accumulator alternating = from_state(inside.s, inside.c, evaluation::shortcuts);
     alternating.add_alternating_run(inside.x, inside.count);
     EXPECT_EQ(alternating.terms_stepped, 3);
     expect_run_as_term_loop(inside);
@@ -145,7 +145,7 @@ TEST(KahanRuns, CountsBeyondThirtyTwoBits) {
     };
     for (const kahan_case& t : still) {
         expect_run_as_term_loop(t);
-        kahan_run_accumulator k = from_state(t.s, t.c, run_method::shortcuts);
+        kahan_run_accumulator k = from_state(t.s, t.c, evaluation::shortcuts);
         k.add_run(t.x, std::int64_t{3} << 40);
         EXPECT_EQ(bits_of(k.s), bits_of(t.s)) << t.name;
         EXPECT_EQ(bits_of(k.c), bits_of(t.c)) << t.name;
@@ -176,9 +176,9 @@ TEST(KahanRuns, RandomBatchesAsTheTermLoop) {
     for (int n = 0; n < 20000; ++n) {
         const int es = static_cast<int>(g() % 41) - 20;
         const int ec = es - 1 - static_cast<int>(g() % 30);
-        kahan_run_accumulator fast = from_state(random_value(g, es), random_value(g, ec), run_method::shortcuts);
+        kahan_run_accumulator fast = from_state(random_value(g, es), random_value(g, ec), evaluation::shortcuts);
         kahan_run_accumulator plain = fast;
-        plain.method = run_method::term_by_term;
+        plain.how = evaluation::term_by_term;
         term_runs runs;
         runs.size = 1 + static_cast<int>(g() % 6);
         const int ex = ec - 24 + static_cast<int>(g() % 30);

@@ -98,8 +98,8 @@ TEST(ListPasses, SharedChainAgainstEachMethodAlone) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for_each_random_list(rng, false, [](const std::vector<float>& x) {
         const auto count = static_cast<std::int32_t>(x.size());
-        expect_same_rows(compare_list(x.data(), count, true, list_pass::shared_chain),
-                         compare_list(x.data(), count, true, list_pass::method_by_method));
+        expect_same_rows(compare_list(x.data(), count, true, evaluation::shortcuts),
+                         compare_list(x.data(), count, true, evaluation::term_by_term));
     });
     // Fixed lists the draws may miss: all -0, a single infinity, NaN first.
     const std::vector<std::vector<float>> fixed = {
@@ -109,8 +109,8 @@ TEST(ListPasses, SharedChainAgainstEachMethodAlone) {
     for (const std::vector<float>& x : fixed) {
         SCOPED_TRACE(::testing::PrintToString(x));
         const auto count = static_cast<std::int32_t>(x.size());
-        expect_same_rows(compare_list(x.data(), count, false, list_pass::shared_chain),
-                         compare_list(x.data(), count, false, list_pass::method_by_method));
+        expect_same_rows(compare_list(x.data(), count, false, evaluation::shortcuts),
+                         compare_list(x.data(), count, false, evaluation::term_by_term));
     }
 }
 
@@ -124,7 +124,7 @@ TEST(ListPasses, TheTablesGroupInBinary32AgainstBothPasses) {
     for_each_random_list(rng, true, [](const std::vector<float>& x) {
         comparison_row table_group;
         ASSERT_TRUE(compare_list_in(number_format::fp32, std::vector<double>(x.begin(), x.end()), table_group));
-        for (const list_pass pass : {list_pass::shared_chain, list_pass::method_by_method}) {
+        for (const evaluation pass : {evaluation::shortcuts, evaluation::term_by_term}) {
             expect_same_rows(table_group, compare_list(x.data(), static_cast<std::int32_t>(x.size()), false, pass));
         }
     });
@@ -163,8 +163,8 @@ TEST(ListPasses, SumerrsSumsFromItsEngineAgainstTheTablesForms) {
         if (exact.finite()) {
             EXPECT_TRUE(same_bits(exact_sum_list(count, x.data()), rounded_to_binary128(exact.value(), exact.all_negative_zero())));
         }
-        expect_same_rows(compare_list(x.data(), count, true, list_pass::method_by_method, sumerr_sums_from::engine),
-                         compare_list(x.data(), count, true, list_pass::method_by_method, sumerr_sums_from::table));
+        expect_same_rows(compare_list(x.data(), count, true, evaluation::term_by_term, sumerr_sums_from::engine),
+                         compare_list(x.data(), count, true, evaluation::term_by_term, sumerr_sums_from::table));
     });
 }
 

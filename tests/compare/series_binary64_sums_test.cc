@@ -21,7 +21,7 @@ TEST(SeriesBinary64Sums, RunsAgainstEveryTerm) {
                                       (1 << 25) + 2, (1 << 25) + 3, 50000000, (1 << 26) + 7};
     if (!address_sanitizer_build) ends.insert(ends.end(), {100000000, (1 << 27) + 1, (1 << 27) + 12345});
     for (const bool alternating : {false, true}) {
-        series_binary64_sums runs(alternating), plain(alternating, series_sums_method::term_by_term);
+        series_binary64_sums runs(alternating), plain(alternating, evaluation::term_by_term);
         for (const std::int64_t end : ends) {
             SCOPED_TRACE(std::string(alternating ? "alternating" : "harmonic") + " to " + std::to_string(end));
             const series_binary64_row a = runs.advance_to(end), b = plain.advance_to(end);

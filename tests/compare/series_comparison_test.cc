@@ -82,9 +82,9 @@ TEST(SeriesComparison, TermsFromRunsAgainstDivision) {
     for (const bool alternating : {false, true}) {
         for (const std::int64_t first : firsts) {
             SCOPED_TRACE(std::to_string(first) + (alternating ? " alternating" : " harmonic"));
-            std::vector<float> runs(2048), divided(2048);
-            series_terms(first, 2048, alternating, runs.data());
-            series_terms(first, 2048, alternating, divided.data(), series_terms_method::division);
+            std::vector<float> runs(series_block_terms), divided(series_block_terms);
+            series_terms(first, series_block_terms, alternating, runs.data());
+            series_terms(first, series_block_terms, alternating, divided.data(), evaluation::term_by_term);
             for (std::size_t j = 0; j < runs.size(); ++j) ASSERT_EQ(bits(runs[j]), bits(divided[j])) << j;
         }
     }
@@ -139,7 +139,7 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
         const std::vector<comparison_row> fast = compare_series(decades, alternating, true);
         const std::vector<comparison_row> plain =
-            compare_series(decades, alternating, true, compare_method::term_by_term);
+            compare_series(decades, alternating, true, evaluation::term_by_term);
         ASSERT_EQ(fast.size(), plain.size());
         for (std::size_t k = 0; k < fast.size(); ++k) {
             SCOPED_TRACE("row " + std::to_string(k + 1));
@@ -166,7 +166,8 @@ TEST(SeriesComparison, SumerrsSumsAgainstTheTablesFormsOfThem) {
     const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
-        const std::vector<comparison_row> sumerrs = compare_series(decades, alternating, true, compare_method::term_by_term);
+        const std::vector<comparison_row> sumerrs =
+            compare_series(decades, alternating, true, evaluation::term_by_term);
         const std::vector<comparison_row> tables = compare_series_in(number_format::fp32, decades, alternating);
         ASSERT_EQ(sumerrs.size(), tables.size());
         for (std::size_t k = 0; k < sumerrs.size(); ++k) {

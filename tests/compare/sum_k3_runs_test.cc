@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,7 +14,9 @@
 
 #include "base/binary_parts.h"
 #include "compare/methods/sum_k3_runs.h"
+#include "engine/series_chain_limits.h"
 #include "engine/series_runs.h"
+#include "support/consecutive_runs.h"
 #include "tests/compare/random_binary32.h"
 #include "tests/compare/series_prefix.h"
 
@@ -30,19 +31,6 @@ std::string state_text(const sum_k3_accumulator& k) {
 
 bool same_bits(const sum_k3_accumulator& a, const sum_k3_accumulator& b) {
     return bits_of(a.s1) == bits_of(b.s1) && bits_of(a.u) == bits_of(b.u) && bits_of(a.r) == bits_of(b.r);
-}
-
-// Runs of the given magnitudes and counts, indices from `first` on.
-term_runs make_runs(std::int32_t first, std::initializer_list<std::pair<binary32, std::int32_t>> list) {
-    term_runs runs;
-    for (const auto& [magnitude, count] : list) {
-        runs.magnitude[runs.size] = magnitude;
-        runs.first[runs.size] = first;
-        runs.count[runs.size] = count;
-        first += count;
-        ++runs.size;
-    }
-    return runs;
 }
 
 struct sum_k3_case {
@@ -61,51 +49,53 @@ const binary32 nan = std::numeric_limits<binary32>::quiet_NaN();
 // batches outside the shortcut's domain.
 const binary32 u = 2.5f, r = 0x1.3p-12f;
 const sum_k3_case cases[] = {
-    {"s1 + m halfway, s1 even: stays", 1.0f, u, r, false, make_runs(3, {{0x1p-24f, 100}, {0x1p-25f, 50}}), true},
-    {"s1 + m halfway, s1 odd: moves", 1.0f + 0x1p-23f, u, r, false, make_runs(3, {{0x1p-24f, 100}}), false},
+    {"s1 + m halfway, s1 even: stays", 1.0f, u, r, false, consecutive_runs(3, {{0x1p-24f, 100}, {0x1p-25f, 50}}), true},
+    {"s1 + m halfway, s1 odd: moves", 1.0f + 0x1p-23f, u, r, false, consecutive_runs(3, {{0x1p-24f, 100}}), false},
     {"s1 - m halfway below a power of two: stays", 1.0f, u, r, true,
-     make_runs(3, {{0x1p-25f, 101}, {0x1p-26f, 7}}), true},
+     consecutive_runs(3, {{0x1p-25f, 101}, {0x1p-26f, 7}}), true},
     {"s1 - m beyond halfway below a power of two: moves", 1.0f, u, r, true,
-     make_runs(3, {{0x1.000002p-25f, 101}}), false},
+     consecutive_runs(3, {{0x1.000002p-25f, 101}}), false},
     {"s1 - m beyond halfway, the harmonic series never subtracts", 1.0f, u, r, false,
-     make_runs(3, {{0x1.000002p-25f, 101}}), true},
+     consecutive_runs(3, {{0x1.000002p-25f, 101}}), true},
     {"a later, smaller magnitude stays too", 15.403683f, u, r, false,
-     make_runs(1 << 24, {{0x1p-24f, 3}, {0x1.fffffep-25f, 3}, {0x1.fffffcp-25f, 3}}), true},
+     consecutive_runs(1 << 24, {{0x1p-24f, 3}, {0x1.fffffep-25f, 3}, {0x1.fffffcp-25f, 3}}), true},
     {"magnitudes increasing: beyond the chains, r's walk", 15.403683f, u, r, false,
-     make_runs(1 << 24, {{0x1p-25f, 3}, {0x1p-24f, 3}}), true},
+     consecutive_runs(1 << 24, {{0x1p-25f, 3}, {0x1p-24f, 3}}), true},
     {"magnitudes increasing, the alternating series", 15.403683f, u, r, true,
-     make_runs(1 << 24, {{0x1p-25f, 3}, {0x1p-24f, 3}}), false},
-    {"a magnitude above 1", 1e30f, u, r, false, make_runs(3, {{2.0f, 5}}), false},
-    {"a magnitude below 2^-30: beyond the chains, r's walk", 1.0f, u, r, false, make_runs(3, {{0x1p-31f, 5}}),
+     consecutive_runs(1 << 24, {{0x1p-25f, 3}, {0x1p-24f, 3}}), false},
+    {"a magnitude above 1", 1e30f, u, r, false, consecutive_runs(3, {{2.0f, 5}}), false},
+    {"a magnitude below 2^-30: beyond the chains, r's walk", 1.0f, u, r, false, consecutive_runs(3, {{0x1p-31f, 5}}),
      true},
-    {"a magnitude below 2^-30, u moving", 1.0f, 0x1p-20f, r, false, make_runs(3, {{0x1p-31f, 5}}), false},
+    {"a magnitude below 2^-30, u moving", 1.0f, 0x1p-20f, r, false, consecutive_runs(3, {{0x1p-31f, 5}}), false},
     {"r's walk meets a subnormal magnitude: the term loop from there", 15.403683f, 2.0f, 0x1.3p-12f, false,
-     make_runs(1 << 25, {{0x1p-26f, 3}, {0x1p-140f, 2}, {0x1p-141f, 3}}), true},
+     consecutive_runs(1 << 25, {{0x1p-26f, 3}, {0x1p-140f, 2}, {0x1p-141f, 3}}), true},
     {"r's walk would overflow: the term loop", 0x1.fffffcp127f, 0x1.fffffcp127f, 0x1.fffffep127f, false,
-     make_runs(3, {{0x1p-20f, 2}, {0x1p103f, 2}}), true},
-    {"r negative, its sum +0: not r's walk", 15.403683f, 2.0f, -0x1p-26f, false, make_runs(1 << 25, {{0x1p-26f, 1}}),
+     consecutive_runs(3, {{0x1p-20f, 2}, {0x1p103f, 2}}), true},
+    {"r negative, its sum +0: not r's walk", 15.403683f, 2.0f, -0x1p-26f, false, consecutive_runs(1 << 25, {{0x1p-26f, 1}}),
      false},
-    {"r zero: not r's walk", 15.403683f, 2.0f, 0.0f, false, make_runs(1 << 25, {{0x1p-26f, 3}}), false},
-    {"s1 NaN", nan, u, r, false, make_runs(3, {{0x1p-24f, 5}}), false},
+    {"r zero: not r's walk", 15.403683f, 2.0f, 0.0f, false, consecutive_runs(1 << 25, {{0x1p-26f, 3}}), false},
+    {"s1 NaN", nan, u, r, false, consecutive_runs(3, {{0x1p-24f, 5}}), false},
     {"s1, u and r all stay: nothing moves", 15.403683f, 2.0f, 0.5f, false,
-     make_runs(1 << 25, {{0x1p-26f, 3}, {0x1.fffffep-27f, 5}}), true},
+     consecutive_runs(1 << 25, {{0x1p-26f, 3}, {0x1.fffffep-27f, 5}}), true},
     {"r stays above but not below: the alternating series moves it", 15.403683f, 2.0f, 0.5f, true,
-     make_runs(1 << 25, {{0x1.000002p-26f, 3}, {0x1p-26f, 5}}), false},
+     consecutive_runs(1 << 25, {{0x1.000002p-26f, 3}, {0x1p-26f, 5}}), false},
     {"r stays above: the harmonic series leaves it", 15.403683f, 2.0f, 0.5f, false,
-     make_runs(1 << 25, {{0x1.000002p-26f, 3}, {0x1p-26f, 5}}), true},
-    {"s1 and r stay, u moves", 15.403683f, 0x1.3p-12f, 0.5f, false, make_runs(1 << 25, {{0x1p-26f, 3}}), true},
+     consecutive_runs(1 << 25, {{0x1.000002p-26f, 3}, {0x1p-26f, 5}}), true},
+    {"s1 and r stay, u moves", 15.403683f, 0x1.3p-12f, 0.5f, false, consecutive_runs(1 << 25, {{0x1p-26f, 3}}), true},
     {"u and r stay, s1 moves below a power of two: the alternating series", 16.0f, 24.0f, 24.0f, true,
-     make_runs(1 << 25, {{0x1.000002p-21f, 3}}), false},
+     consecutive_runs(1 << 25, {{0x1.000002p-21f, 3}}), false},
     {"the largest magnitude is not the first", 15.403683f, 2.0f, 0.5f, false,
-     make_runs(1 << 25, {{0x1p-27f, 3}, {0x1p-23f, 5}}), true},
+     consecutive_runs(1 << 25, {{0x1p-27f, 3}, {0x1p-23f, 5}}), true},
     {"a NaN magnitude after ones that stay", 15.403683f, 2.0f, 0.5f, false,
-     make_runs(1 << 25, {{0x1p-27f, 3}, {nan, 5}}), false},
+     consecutive_runs(1 << 25, {{0x1p-27f, 3}, {nan, 5}}), false},
     {"a negative magnitude, not the alternating series: stays above, moves below", 1.0f, 2.0f, 4.0f, false,
-     make_runs(3, {{-0x1.000002p-25f, 1}}), false},
-    {"a run of 128 terms", 0x1.2468acp+0f, 0x1.5560bp-15f, 0x1.3p-20f, false, make_runs(3, {{0x1.52fcp-28f, 128}}),
-     true},
-    {"a run longer than the chains take", 0x1.2468acp+0f, 0x1.5560bp-15f, -0x1.90cea6p-40f, false,
-     make_runs(3, {{0x1.52fcp-28f, 4095}}), false},
+     consecutive_runs(3, {{-0x1.000002p-25f, 1}}), false},
+    {"a run of the longest length the chains take", 0x1.2468acp+0f, 0x1.5560bp-15f, 0x1.3p-20f, false,
+     consecutive_runs(3, {{0x1.52fcp-28f, longest_run}}), true},
+    {"a run one term longer than the chains take", 0x1.2468acp+0f, 0x1.5560bp-15f, -0x1.90cea6p-40f, false,
+     consecutive_runs(3, {{0x1.52fcp-28f, longest_run + 1}}), false},
+    {"a run far longer than the chains take", 0x1.2468acp+0f, 0x1.5560bp-15f, -0x1.90cea6p-40f, false,
+     consecutive_runs(3, {{0x1.52fcp-28f, 4095}}), false},
 };
 
 TEST(SumK3Runs, FirstPassEdgesAsTheTermLoop) {
@@ -115,7 +105,7 @@ TEST(SumK3Runs, FirstPassEdgesAsTheTermLoop) {
         fast.u = t.u;
         fast.r = t.r;
         sum_k3_run_accumulator plain = fast;
-        plain.method = run_method::term_by_term;
+        plain.how = evaluation::term_by_term;
         fast.add_runs(t.runs, t.alternating);
         plain.add_runs(t.runs, t.alternating);
         EXPECT_TRUE(same_bits(fast, plain)) << t.name << ": " << state_text(fast) << " against " << state_text(plain);
@@ -143,7 +133,7 @@ TEST(SumK3Runs, RandomBatchesAsTheTermLoop) {
         fast.u = random_value(g, eu);
         fast.r = random_value(g, er);
         sum_k3_run_accumulator plain = fast;
-        plain.method = run_method::term_by_term;
+        plain.how = evaluation::term_by_term;
         term_runs runs;
         runs.size = 1 + static_cast<int>(g() % 6);
         const int ex = er - 2 - static_cast<int>(g() % 20);
@@ -175,7 +165,7 @@ void expect_series_as_term_loop(bool alternating, std::int64_t most_stepped_per_
     constexpr std::int32_t last = (1 << 27) + (1 << 22);
     sum_k3_run_accumulator fast = after_single_term_runs<sum_k3_run_accumulator>(alternating);
     sum_k3_run_accumulator plain = fast;
-    plain.method = run_method::term_by_term;
+    plain.how = evaluation::term_by_term;
     term_runs runs;
     for (std::int32_t i = first_shared_run; i <= last;) {
         i = fill_runs(i, last, runs);

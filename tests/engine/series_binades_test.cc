@@ -35,8 +35,8 @@ void expect_same_exact_sums(std::int32_t a, std::int32_t b) {
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(std::string(alternating ? "alternating " : "harmonic ") + std::to_string(a) + ".." +
                      std::to_string(b));
-        EXPECT_EQ(exact_series_sum(a, b, alternating, exact_method::binades),
-                  exact_series_sum(a, b, alternating, exact_method::run_by_run));
+        EXPECT_EQ(exact_series_sum(a, b, alternating, evaluation::shortcuts),
+                  exact_series_sum(a, b, alternating, evaluation::term_by_term));
     }
 }
 

@@ -55,8 +55,8 @@ TEST(SeriesPass, EveryRowEqualsTheDecadePipeline) {
 void expect_shortcuts_equal_term_by_term(bool wide) {
     const int decades = address_sanitizer_build ? 7 : 8;
     for (const bool alternating : {false, true}) {
-        series_pass fast(alternating, series_method::shortcuts, wide);
-        series_pass plain(alternating, series_method::term_by_term);
+        series_pass fast(alternating, evaluation::shortcuts, wide);
+        series_pass plain(alternating, evaluation::term_by_term);
         for (int k = 1; k <= decades; ++k) {
             SCOPED_TRACE(series_name(alternating) + (wide ? ", wide" : ", four lanes") + ", row " + std::to_string(k));
             const series_row b = plain.next_row();
@@ -238,6 +238,15 @@ void expect_shortcut_edges_equal_the_steps(bool wide) {
         {"a run that leaves the frame", false, 1.5f, wide_c, {{0x1p-2f, 3, 3}}, true},
         {"a run too long for a frame", false, 1.5f, wide_c, {{0x1p-2f, 3, 5}}, true},
         {"zero correction", false, 1.5f, 0.0f, {{0x1.23456p-12f, 3, 4}}, true},
+        // The longest runs the shortcuts take, a move of 2330 spacings a term.
+        {"harmonic runs of the longest length inside the frames", false, 1.5f, wide_c,
+         {{0x1.23456p-12f, 3, longest_run}, {0x1.10203p-13f, 3 + longest_run, longest_run}}, false},
+        {"alternating runs of the longest length inside the frames", true, 1.5f, wide_c,
+         {{0x1.23456p-12f, 3, longest_run}, {0x1.10203p-13f, 3 + longest_run, longest_run - 1}}, false},
+        // The largest move a term may make (x = 2^22 spacings of s just below
+        // 4) over the longest run: its count times its move is formed in
+        // int32, 2^31 - 2^22, and the run leaves the frame: the steps.
+        {"the longest run with the largest move", false, 4.0f - 2 * u1, wide_c, {{1.0f, 3, longest_run}}, true},
     };
     for (const chain_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,12 +254,12 @@ void expect_shortcut_edges_equal_the_steps(bool wide) {
         chain_state plain;
         plain.s = c.s;
         plain.c = c.c;
-        advance_chains(plain, runs, c.alternating, chain_method::term_by_term);
+        advance_chains(plain, runs, c.alternating, evaluation::term_by_term);
         SCOPED_TRACE(wide ? "wide lanes" : "four lanes");
         chain_state fast;
         fast.s = c.s;
         fast.c = c.c;
-        advance_chains(fast, runs, c.alternating, chain_method::shortcuts, wide);
+        advance_chains(fast, runs, c.alternating, evaluation::shortcuts, wide);
         EXPECT_EQ(bits(fast.s), bits(plain.s)) << fast.s << " " << plain.s;
         EXPECT_EQ(bits(fast.c), bits(plain.c)) << fast.c << " " << plain.c;
         EXPECT_EQ(fast.last_s_change, plain.last_s_change);
@@ -295,8 +304,8 @@ TEST(SeriesChains, SettleBelowAQuarterUlp) {
         chain_state fast, plain;
         fast.s = plain.s = c.s;
         fast.c = plain.c = c.c;
-        advance_chains(fast, runs, true, chain_method::shortcuts);
-        advance_chains(plain, runs, true, chain_method::term_by_term);
+        advance_chains(fast, runs, true, evaluation::shortcuts);
+        advance_chains(plain, runs, true, evaluation::term_by_term);
         EXPECT_EQ(fast.settled, c.settles);
         EXPECT_EQ(bits(fast.s), bits(plain.s));
         EXPECT_EQ(bits(fast.c), bits(plain.c));

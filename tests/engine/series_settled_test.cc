@@ -1,6 +1,6 @@
 // The alternating chains taken arithmetically once s is settled, against
 // the binary32 steps of every term over the same stretch, and the whole
-// pass against the runs.
+// pass against its plain path.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -32,7 +32,7 @@ std::int64_t expect_settled_equals_steps(binary32 s, binary32 c, std::int32_t fr
     term_runs runs;
     for (std::int32_t i = from; i < next;) {
         i = fill_runs(i, next - 1, runs);
-        advance_chains(plain, runs, true, chain_method::term_by_term);
+        advance_chains(plain, runs, true, evaluation::term_by_term);
     }
     EXPECT_EQ(bits(fast.s), bits(plain.s));
     EXPECT_EQ(bits(fast.c), bits(plain.c));
@@ -99,13 +99,14 @@ TEST(SeriesSettled, StartsOnlyWhereItsArgumentHolds) {
     EXPECT_EQ(advance_settled_alternating(bottom, next_run_start(100000000), 100100000), next_run_start(100000000));
 }
 
-// The alternating table arithmetically once s is settled, against the same
-// pass on the runs: every row and the last changes, to 10^9 terms (10^8
-// under the sanitizers).
-TEST(SeriesSettled, PassEqualsRunByRun) {
+// The alternating table with its shortcuts, arithmetically once s is
+// settled, against the same pass term by term: every row and the last
+// changes, to 10^9 terms (10^8 under the sanitizers), where the settled path
+// takes most of the terms.
+TEST(SeriesSettled, PassEqualsTermByTerm) {
     const int decades = address_sanitizer_build || thread_sanitizer_build ? 8 : max_series_decades;
-    series_pass fast(true, series_method::shortcuts, true, exact_method::binades, settled_method::arithmetic);
-    series_pass plain(true, series_method::shortcuts, true, exact_method::binades, settled_method::run_by_run);
+    series_pass fast(true, evaluation::shortcuts);
+    series_pass plain(true, evaluation::term_by_term);
     for (int k = 1; k <= decades; ++k) {
         SCOPED_TRACE("row " + std::to_string(k));
         const series_row a = fast.next_row();

@@ -261,8 +261,8 @@ TEST(DataListSums, SideBySideAsOneAfterAnother) {
                 if (!mixed.empty() && rng() % 8 == 0) v = mixed[rng() % mixed.size()];
             }
             SCOPED_TRACE(std::to_string(mixed.size()) + " kinds mixed in, " + std::to_string(n) + " values");
-            const data_list_sums a = sums_of_data_list(n, x.data(), nullptr, list_sums_way::one_after_another);
-            const data_list_sums b = sums_of_data_list(n, x.data(), nullptr, list_sums_way::side_by_side);
+            const data_list_sums a = sums_of_data_list(n, x.data(), nullptr, evaluation::term_by_term);
+            const data_list_sums b = sums_of_data_list(n, x.data(), nullptr, evaluation::shortcuts);
             EXPECT_EQ(bits(a.ordinary), bits(b.ordinary));
             EXPECT_EQ(bits(a.compensated.sum), bits(b.compensated.sum));
             EXPECT_EQ(bits(a.compensated.correction), bits(b.compensated.correction));

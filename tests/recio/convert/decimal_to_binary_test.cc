@@ -45,6 +45,27 @@ bool agrees_with_strtod(const std::string& list_form, const std::string& c_form)
     return false;
 }
 
+// The plain path (evaluation::term_by_term: no one-operation shortcut, the
+// exact comparisons for every value) gives the bits of the default path, for
+// both targets and for a number scan_decimal read. False on a mismatch,
+// after saying so.
+bool plain_path_agrees(const std::string& form) {
+    const std::optional<double> fast64 = decimal_to_binary64(form);
+    const std::optional<double> plain64 = decimal_to_binary64(form, evaluation::term_by_term);
+    const std::optional<binary32> fast32 = decimal_to_binary32(form);
+    const std::optional<binary32> plain32 = decimal_to_binary32(form, evaluation::term_by_term);
+    decimal_number r;
+    binary32 scanned_fast = 0.0f, scanned_plain = 0.0f;
+    const bool scanned = scan_decimal(form.data(), form.data() + form.size(), r) == form.data() + form.size();
+    const bool fast_ok = scanned && decimal_to_binary32(r, scanned_fast);
+    const bool plain_ok = scanned && decimal_to_binary32(r, scanned_plain, evaluation::term_by_term);
+    const bool same = fast64.has_value() == plain64.has_value() && (!fast64 || bits(*fast64) == bits(*plain64)) &&
+                      fast32.has_value() == plain32.has_value() && (!fast32 || bits(*fast32) == bits(*plain32)) &&
+                      fast_ok == plain_ok && bits(scanned_fast) == bits(scanned_plain);
+    if (!same) ADD_FAILURE() << "the plain path differs for \"" << form << "\"";
+    return same;
+}
+
 class decimal_generator {
 public:
     explicit decimal_generator(std::uint64_t seed) : rng_(seed) {}
@@ -168,7 +189,7 @@ TEST(DecimalToBinary, AgreesWithStrtodOnGeneratedStrings) {
 // zeros and the point anywhere, and powers of ten at and just past the
 // exact ones (10^22 and 10^-22, and further up while the significand can
 // take the surplus). Plus halfway points of binary64 and binary32 written
-// with few digits.
+// with few digits. Each also on the plain path, which must give the same bits.
 TEST(DecimalToBinary, AgreesWithStrtodAtTheQuickPathEdges) {
     const std::uint64_t seed = test_seed();
     std::cout << "quick path seed: " << seed << " (set SUMERR_SEED to repeat)\n";
@@ -188,7 +209,7 @@ TEST(DecimalToBinary, AgreesWithStrtodAtTheQuickPathEdges) {
                 std::string negative = "-";
                 negative.append(significand).append("e").append(std::to_string(w_exponent));
                 for (const std::string& form : {with_point, negative}) {
-                    mismatches += agrees_with_strtod(form, form) ? 0 : 1;
+                    mismatches += agrees_with_strtod(form, form) && plain_path_agrees(form) ? 0 : 1;
                 }
             }
         }
@@ -199,7 +220,7 @@ TEST(DecimalToBinary, AgreesWithStrtodAtTheQuickPathEdges) {
         "33554433e10",            "8388608.5",         "8388609.5",           "0.500000029802322387695312500",
         "4611686018427387905e-5", "9999999999999999999e22", "99999999999999999999e-22",
     };
-    for (const char* text : halfway) mismatches += agrees_with_strtod(text, text) ? 0 : 1;
+    for (const char* text : halfway) mismatches += agrees_with_strtod(text, text) && plain_path_agrees(text) ? 0 : 1;
     EXPECT_EQ(mismatches, 0) << "seed " << seed;
 }
 

@@ -223,11 +223,11 @@ struct list_outcome {
     std::string failed_value = {};  // named by a failure 64
 };
 
-list_outcome read_list(const std::string& input, std::size_t count, bool allow_quick_path) {
+list_outcome read_list(const std::string& input, std::size_t count, evaluation how) {
     list_outcome o{0, std::vector<binary32>(count, unchanged), 0};
     string_record_source source(input);
     list_scan_state state;
-    state.allow_quick_path = allow_quick_path;
+    state.how = how;
     o.failure = read_statement(state, source, {binary32_array_item(o.terms.data(), o.terms.size())}, &o.failed_value);
     o.records = source.records_fetched();
     return o;
@@ -254,20 +254,21 @@ std::vector<std::uint32_t> bits_of(const std::vector<binary32>& terms) {
     return bits;
 }
 
-// Each case is read three times: as the program reads it; with the quick
-// path for plain numbers switched off; and as a converted array with
-// binary32's rule, which hands each value's characters to the conversion.
+// Each case is read three times: as the program reads it; term by term, with
+// the quick path for plain numbers and the conversion's fast path off; and
+// as a converted array with binary32's rule, which hands each value's
+// characters to the conversion.
 // The two others must make no difference at all.
 void check_lists(const std::vector<list_case>& cases) {
     for (const list_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
-        const list_outcome quick = read_list(c.input, c.expected.size(), true);
+        const list_outcome quick = read_list(c.input, c.expected.size(), evaluation::shortcuts);
         EXPECT_EQ(quick.failure, c.failure);
         for (std::size_t i = 0; i < quick.terms.size(); ++i) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(quick.terms[i]), std::bit_cast<std::uint32_t>(c.expected[i]))
                 << "element " << i << ": " << quick.terms[i] << " expected " << c.expected[i];
         }
-        const list_outcome general = read_list(c.input, c.expected.size(), false);
+        const list_outcome general = read_list(c.input, c.expected.size(), evaluation::term_by_term);
         EXPECT_EQ(general.failure, quick.failure) << "the general scan alone";
         EXPECT_EQ(bits_of(general.terms), bits_of(quick.terms)) << "the general scan alone";
         EXPECT_EQ(general.records, quick.records) << "the general scan alone";
@@ -373,10 +374,10 @@ TEST(ListReaderValues, AValueThatDoesNotConvertIsNamed) {
             EXPECT_EQ(read_statement(state, source, {integer_item(n), logical_item(flag)}, &value), 64);
             EXPECT_EQ(value, c.value);
         } else {
-            const list_outcome o = read_list(c.input, 3, true);
+            const list_outcome o = read_list(c.input, 3, evaluation::shortcuts);
             EXPECT_EQ(o.failure, 64);
             EXPECT_EQ(o.failed_value, c.value);
-            EXPECT_EQ(read_list(c.input, 3, false).failed_value, c.value) << "the general scan alone";
+            EXPECT_EQ(read_list(c.input, 3, evaluation::term_by_term).failed_value, c.value) << "the general scan alone";
             EXPECT_EQ(read_converted_list(c.input, 3).failed_value, c.value) << "a converted array";
         }
     }

@@ -30,14 +30,15 @@ struct outcome {
 // A data file's text: the control record, the count line, then `body`.
 std::string data_file(std::int32_t n, const std::string& body) { return "list\n" + std::to_string(n) + " F\n" + body; }
 
-outcome read_as(const std::string& text, list_reading how) {
+// The values read `how`; with shortcuts, on two threads from the first value on.
+outcome read_as(const std::string& text, evaluation how) {
     string_record_source source(text);
     outcome o;
     std::vector<binary32> terms;
     try {
         const data_request r = read_data_parameters(source);
         terms.assign(static_cast<std::size_t>(std::max(r.n, 0)), 0.0f);
-        read_list_values(source, terms.data(), r.n, how);
+        read_list_values(source, terms.data(), r.n, how, nullptr, 0);
     } catch (const read_failure& f) {
         o.failure = f.number;
     }
@@ -75,8 +76,8 @@ bool taken_whole(const std::string& text) {
 }
 
 void expect_same(const std::string& text, bool plain) {
-    const outcome reference = read_as(text, list_reading::record_by_record);
-    const outcome parallel = read_as(text, list_reading::parallel_when_plain);
+    const outcome reference = read_as(text, evaluation::term_by_term);
+    const outcome parallel = read_as(text, evaluation::shortcuts);
     EXPECT_EQ(parallel, reference);
     EXPECT_EQ(taken_whole(text), plain);
 }
