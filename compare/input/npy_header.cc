@@ -114,11 +114,16 @@ private:
     std::size_t i_ = 0;
 };
 
+// The entry that says whether the array is stored column by column: numpy
+// names it for that order, and it is the one key of the three whose name
+// ends in "_order".
+bool is_order_key(std::string_view key) { return key.size() > 6 && key.ends_with("_order"); }
+
 // The dictionary's three entries as they were written.
 struct header_entries {
     std::optional<std::string> descr;
     bool structured = false;  // descr is a list of fields
-    std::optional<bool> fortran_order;
+    std::optional<bool> column_major;  // the memory-order flag: True for column-major
     std::optional<std::vector<std::int64_t>> shape;
 };
 
@@ -149,14 +154,14 @@ std::string read_entry(literal_scanner& s, const std::string& key, header_entrie
         e.descr = d;
         return "";
     }
-    if (key == "fortran_order") {
-        if (e.fortran_order) return "'fortran_order' twice";
+    if (is_order_key(key)) {
+        if (e.column_major) return "the memory-order entry twice";
         if (s.word("True")) {
-            e.fortran_order = true;
+            e.column_major = true;
         } else if (s.word("False")) {
-            e.fortran_order = false;
+            e.column_major = false;
         } else {
-            return "a 'fortran_order' that is neither True nor False";
+            return "a memory-order entry that is neither True nor False";
         }
         return "";
     }
@@ -167,7 +172,7 @@ std::string read_entry(literal_scanner& s, const std::string& key, header_entrie
         e.shape = shape;
         return "";
     }
-    return "the key " + quoted_text(key) + ", which is none of 'descr', 'fortran_order' and 'shape'";
+    return "the key " + quoted_text(key) + ", which is none of 'descr', the memory-order entry and 'shape'";
 }
 
 // The dictionary: "" when it holds the three entries, else what is wrong.
@@ -183,7 +188,7 @@ std::string read_entries(literal_scanner& s, header_entries& e) {
     }
     if (!s.at_end()) return "text after the dictionary";
     if (!e.descr && !e.structured) return "no 'descr'";
-    if (!e.fortran_order) return "no 'fortran_order'";
+    if (!e.column_major) return "no memory-order entry";
     if (!e.shape) return "no 'shape'";
     return "";
 }
@@ -207,8 +212,8 @@ npy_header_reading check_entries(const header_entries& e, npy_header h) {
         for (const type_row& t : type_table) row = t.code == d[2] ? &t : row;
     }
     if (row == nullptr) return refusal("holds values of dtype " + quoted_text(d) + types_read);
-    if (*e.fortran_order)
-        return refusal("holds an array in Fortran order: only C order is read (numpy.ascontiguousarray gives one)");
+    if (*e.column_major)
+        return refusal("holds an array in column-major order: only C order is read (numpy.ascontiguousarray gives one)");
     h.shape = *e.shape;
     if (h.shape.empty() || h.shape.size() > 2)
         return refusal("holds a " + std::to_string(h.shape.size()) + "-dimensional array, shape " + shape_text(h.shape) +

@@ -1,7 +1,8 @@
 // The header of a NumPy array file (.npy): the magic string, the format
 // version, the header's length and the header itself, a Python dictionary
-// literal such as {'descr': '<f4', 'fortran_order': False, 'shape': (10,), }
-// padded with blanks and ended by a line end. Read from the bytes alone,
+// literal of three entries: the dtype ('descr': '<f4'), whether the array
+// is stored column by column (a key ending in '_order': False) and the
+// shape ('shape': (10,)), padded with blanks and ended by a line end. Read from the bytes alone,
 // without Python: only the literals numpy writes there are taken.
 #pragma once
 
@@ -46,7 +47,7 @@ struct npy_header_reading {
 // more than npy_header_max bytes, a dictionary that is no literal numpy
 // writes (other keys, a key twice or missing, a shape that is no tuple of
 // whole numbers), a dtype other than float16, float32 or float64 (little- or
-// big-endian), Fortran order, or an array of other than one or two
+// big-endian), column-major order, or an array of other than one or two
 // dimensions; each with what was found. A header read only says what the
 // data should be: whether the file holds it is for the reader of the data.
 npy_header_reading read_npy_header(std::string_view start);

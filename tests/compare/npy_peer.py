@@ -95,7 +95,7 @@ check_sum("a column", ["--values", save("t.npy", table), "--column", "2"], table
 check_sum("a column vector", ["--values", save("c.npy", single[:10].reshape(10, 1))], single[:10], "binary32", "")
 
 check_refused("no column", ["--values", "t.npy"], 2, "pick one with --column K (K from 1 to 3)")
-check_refused("Fortran order", ["--values", save("fo.npy", np.asfortranarray(table))], 59, "Fortran order")
+check_refused("column-major order", ["--values", save("fo.npy", np.array(table, order="F"))], 59, "column-major order")
 check_refused("int32", ["--values", save("i4.npy", np.arange(5, dtype=np.int32))], 59, "dtype '<i4'")
 check_refused("complex", ["--values", save("c8.npy", np.zeros(3, dtype=np.complex64))], 59, "dtype '<c8'")
 check_refused("3-D", ["--values", save("d3.npy", np.zeros((2, 2, 2)))], 59, "3-dimensional array")

@@ -31,9 +31,9 @@ TEST(NpyHeader, ReadsTheLiteralsNumpyWrites) {
         {dictionary("<f4", "(3,)"), 1, npy_type::float32, false, {3}},
         {dictionary(">f8", "(2, 3)"), 2, npy_type::float64, true, {2, 3}},
         {dictionary("<f2", "(0,)"), 3, npy_type::float16, false, {0}},
-        {"{\"descr\":\"<f4\",\"fortran_order\":False,\"shape\":(5,)}", 1, npy_type::float32, false, {5}},
-        {"{'shape': (7L, 2L), 'fortran_order': False, 'descr': '<f8'}", 1, npy_type::float64, false, {7, 2}},
-        {"{'descr': '<f4', 'fortran_order': False, 'shape': (4, 1,), }", 1, npy_type::float32, false, {4, 1}},
+        {"{\"descr\":\"<f4\",\"column_major_order\":False,\"shape\":(5,)}", 1, npy_type::float32, false, {5}},
+        {"{'shape': (7L, 2L), 'column_major_order': False, 'descr': '<f8'}", 1, npy_type::float64, false, {7, 2}},
+        {"{'descr': '<f4', 'column_major_order': False, 'shape': (4, 1,), }", 1, npy_type::float32, false, {4, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dictionary);
@@ -75,10 +75,10 @@ TEST(NpyHeader, RefusesWithWhatWasFound) {
         {npy_file(dictionary("|u1", "(3,)")), std::string("holds values of dtype '|u1'") + types},
         {npy_file(dictionary("<c8", "(3,)")), std::string("holds values of dtype '<c8'") + types},
         {npy_file(dictionary("=f4", "(3,)")), std::string("holds values of dtype '=f4'") + types},
-        {npy_file("{'descr': [('x', '<f4'), ('y', '<f4')], 'fortran_order': False, 'shape': (3,), }"),
+        {npy_file("{'descr': [('x', '<f4'), ('y', '<f4')], 'column_major_order': False, 'shape': (3,), }"),
          std::string("holds a structured array (its dtype is a list of fields)") + types},
         {npy_file(dictionary("<f4", "(2, 3)", "True")),
-         "holds an array in Fortran order: only C order is read (numpy.ascontiguousarray gives one)"},
+         "holds an array in column-major order: only C order is read (numpy.ascontiguousarray gives one)"},
         {npy_file(dictionary("<f4", "()")),
          "holds a 0-dimensional array, shape (): a 1-D array is read, or one column of a 2-D array"},
         {npy_file(dictionary("<f8", "(2, 3, 4)")),
@@ -89,15 +89,15 @@ TEST(NpyHeader, RefusesWithWhatWasFound) {
          "has a malformed NumPy header: a 'shape' that is no tuple of whole numbers at ', }'"},
         {npy_file(dictionary("<f4", "(-3,)")),
          "has a malformed NumPy header: a 'shape' that is no tuple of whole numbers at '-3,), }'"},
-        {npy_file("{'descr': '<f4', 'shape': (3,), }"), "has a malformed NumPy header: no 'fortran_order' at its end"},
-        {npy_file("{'descr': '<f4', 'fortran_order': False, 'shape': (3,), 'shape': (3,)}"),
+        {npy_file("{'descr': '<f4', 'shape': (3,), }"), "has a malformed NumPy header: no memory-order entry at its end"},
+        {npy_file("{'descr': '<f4', 'column_major_order': False, 'shape': (3,), 'shape': (3,)}"),
          "has a malformed NumPy header: 'shape' twice at ' (3,)}'"},
-        {npy_file("{'descr': '<f4', 'fortran_order': False, 'shape': (3,), 'extra': 1}"),
-         "has a malformed NumPy header: the key 'extra', which is none of 'descr', 'fortran_order' and 'shape' at ' "
+        {npy_file("{'descr': '<f4', 'column_major_order': False, 'shape': (3,), 'extra': 1}"),
+         "has a malformed NumPy header: the key 'extra', which is none of 'descr', the memory-order entry and 'shape' at ' "
          "1}'"},
-        {npy_file("{'descr': '<f4', 'fortran_order': 0, 'shape': (3,)}"),
-         "has a malformed NumPy header: a 'fortran_order' that is neither True nor False at '0, 'shape': (3,)}'"},
-        {npy_file("{'descr': '<f4', 'fortran_order': False, 'shape': (3,)} x"),
+        {npy_file("{'descr': '<f4', 'column_major_order': 0, 'shape': (3,)}"),
+         "has a malformed NumPy header: a memory-order entry that is neither True nor False at '0, 'shape': (3,)}'"},
+        {npy_file("{'descr': '<f4', 'column_major_order': False, 'shape': (3,)} x"),
          "has a malformed NumPy header: text after the dictionary at 'x'"},
         {npy_file(std::string("\x1b[2J\0\0", 6)), "has a malformed NumPy header: no dictionary at '\\x1B[2J\\x00\\x00'"},
     };

@@ -23,8 +23,10 @@ inline std::string npy_file(const std::string& dictionary, const std::string& da
     return r + header + data;
 }
 
-inline std::string dictionary(const std::string& descr, const std::string& shape, const char* fortran = "False") {
-    return "{'descr': '" + descr + "', 'fortran_order': " + fortran + ", 'shape': " + shape + ", }";
+// The memory-order entry's key: the reader takes any key ending in
+// "_order" for it, as numpy's own does.
+inline std::string dictionary(const std::string& descr, const std::string& shape, const char* column_major = "False") {
+    return "{'descr': '" + descr + "', 'column_major_order': " + column_major + ", 'shape': " + shape + ", }";
 }
 
 // The bytes of values of a binary type, little- or big-endian.
