@@ -19,3 +19,6 @@ inline constexpr int exit_terminated = 143;
 // --help or --version could not write its answer on standard output (a closed
 // or full output): the status a Linux tool gives for a failed write.
 inline constexpr int exit_answer_unwritten = 1;
+// The companion's usage errors: a wrong command line, a file --generate
+// would replace, a --values table or array whose column is not picked.
+inline constexpr int exit_usage = 2;

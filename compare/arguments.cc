@@ -166,6 +166,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         return "";
     }
     if (name == "--plot-time-limit") {
+        if (o.plot_time_limit_given) return "--plot-time-limit is given twice";
+        o.plot_time_limit_given = true;
         const std::optional<double> seconds = decimal_to_binary64(value);
         if (!seconds || !(*seconds > 0 && *seconds <= plot_time_limit_max))
             return "--plot-time-limit needs a number of seconds above 0, up to " + std::to_string(plot_time_limit_max);
@@ -254,8 +256,8 @@ std::string compare_usage_text() {
            "  --values FILE          compare on the numbers of FILE instead: a file, - for\n"
            "                         standard input, a pipe, a FIFO or <(cmd). Text: numbers\n"
            "                         separated by blanks, tabs, commas or line ends; # starts\n"
-           "                         a comment; a first line none of whose fields begins as\n"
-           "                         a number does (a sign, a digit, a point) is a header,\n"
+           "                         a comment; a first line in which no field begins as a\n"
+           "                         number would (a sign, a digit, a point) is a header,\n"
            "                         skipped with a note; \"1.5\" is 1.5. A table (every\n"
            "                         line the same number of fields, more than one,\n"
            "                         separated by tabs, semicolons or commas) needs --column.\n"

@@ -1,5 +1,6 @@
 #include "compare/generate_run.h"
 
+#include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "compare/compare_run.h"
 #include "compare/generate/ill_conditioned.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int exit_usage = 2;
 
 [[noreturn]] void stop(const std::string& problem, int status) {
     const std::string line = "sumerr-compare: " + problem + "\n";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exit_status.h"
 #include "compare/arguments.h"
 #include "compare/compare_run.h"
 #include "compare/data_file_notes.h"
@@ -14,8 +15,6 @@
 #include "recio/platform/files.h"
 
 namespace {
-
-constexpr int exit_usage = 2;
 
 [[noreturn]] void usage_error(const std::string& message) {
     const std::string line = "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n";

@@ -60,10 +60,11 @@ namespace {
 // most about 2^25 (3.4e7); from three values on (x, -x and a small one) any
 // condition up to binary32's range is possible, and 1e38 is reached.
 
+// Values stay below 2^101: sums of 10^7 of them fit binary32's range.
 constexpr double top_exponent_max = 100;
 
-// How far the running sum surely falls with each cancelling value.
-constexpr double bits_per_step = 23;  // values stay below 2^101: sums of 10^7 of them fit binary32's range
+// How far the running sum falls, at most, with each cancelling value.
+constexpr double bits_per_step = 23;
 
 // A random binary32 value of magnitude in [2^(e-1), 2^e), either sign:
 // a 24-bit significand times a power of two, exact (e - 24 >= -149 keeps

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "base/binary_parts.h"
+#include "base/exit_status.h"
 #include "base/failure_number.h"
 
 namespace {
 
-constexpr int usage_status = 2;  // as for a table read without saying which column
 
 // A binary16 number from its bits, exactly (binary64 holds every one).
 double binary16_value(std::uint16_t bits) {
@@ -80,21 +80,21 @@ bool npy_values_reader::start(const npy_header& header) {
     const std::string array = "holds a " + std::to_string(header.shape.size()) + "-D array of " + header.type_name +
                               " values, shape " + shape_text(header.shape);
     if (header.shape.size() == 1) {
-        if (column_.given()) return fail(array + ": --column picks a column of a 2-D array", usage_status);
+        if (column_.given()) return fail(array + ": --column picks a column of a 2-D array", exit_usage);
         return true;
     }
     columns_ = static_cast<std::uint64_t>(header.shape[1]);
     const std::string range = "K from 1 to " + std::to_string(columns_);
     if (!column_.name.empty())
         return fail(array + ", whose columns have no names: --column K picks one by its number (" + range + ")",
-                    usage_status);
+                    exit_usage);
     if (!column_.given() && columns_ != 1)
         return fail(array + " (" + plural(columns_, "column", "columns") + "): pick one with --column K (" + range + ")",
-                    usage_status);
+                    exit_usage);
     if (column_.number > 0 && static_cast<std::uint64_t>(column_.number) > columns_)
         return fail(array + ": --column " + std::to_string(column_.number) + " is beyond its " +
                         plural(columns_, "column", "columns"),
-                    usage_status);
+                    exit_usage);
     picked_ = column_.given() ? static_cast<std::uint64_t>(column_.number - 1) : 0;
     return true;
 }
@@ -128,7 +128,8 @@ bool npy_values_reader::values(std::string_view bytes) {
 
 bool npy_values_reader::value(const unsigned char* item) {
     const std::uint64_t index = items_++;
-    if (index % columns_ != picked_) return true;
+    // A 1-D array (one column) takes every value without a division.
+    if (columns_ > 1 && index % columns_ != picked_) return true;
     const std::size_t size = header_.item_size;
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < size; ++i) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "compare/input/shown_text.h"
 
 namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-constexpr int usage_status = 2;  // a table read without saying which column, a column it does not have
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
@@ -108,17 +108,17 @@ bool text_values_reader::first_column_line(std::string_view content) {
         if (!header)
             return fail("has no header line naming its columns (" + line_text() + quoted_text(content) +
                             "): --column NAME needs one, --column K picks a column by its number",
-                        usage_status);
+                        exit_usage);
         const auto named = std::find(fields_.fields.begin(), fields_.fields.end(), column_.name);
         if (named == fields_.fields.end())
             return fail("has no column named " + column + " (its header names " + header_names(delimiter_) + ")",
-                        usage_status);
+                        exit_usage);
         column_index_ = static_cast<std::size_t>(named - fields_.fields.begin());
     } else if (static_cast<std::uint64_t>(column_.number) > fields_.fields.size()) {
         const std::size_t n = fields_.fields.size();
         return fail("has " + std::to_string(n) + (n == 1 ? " column" : " columns") + " (" + line_text() +
                         quoted_text(content) + "): --column " + column + " is beyond them",
-                    usage_status);
+                    exit_usage);
     } else {
         column_index_ = static_cast<std::size_t>(column_.number - 1);
     }
@@ -210,7 +210,7 @@ values_list text_values_reader::finish() {
     if (!header_.empty() && table_delimiters[static_cast<std::size_t>(table_delimiter())] == ',' &&
         comma_note_ != no_note)
         notes_.erase(notes_.begin() + static_cast<std::ptrdiff_t>(comma_note_));
-    return sink_.finish(std::move(notes_), table_refusal(), usage_status);
+    return sink_.finish(std::move(notes_), table_refusal(), exit_usage);
 }
 
 values_list parse_values(std::string_view text, const values_format& format, const values_column& column) {

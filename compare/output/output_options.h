@@ -17,6 +17,7 @@ struct output_options {
     int plot_height = 600;
     // --plot-time-limit SECONDS: how long gnuplot may take before it is ended.
     double plot_time_limit = 60;
+    bool plot_time_limit_given = false;
     // --condition-sweep: the comparison's rows are generated lists of rising
     // condition number, drawn as relative error against condition number.
     bool condition_sweep = false;

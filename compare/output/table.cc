@@ -86,15 +86,15 @@ std::string figures_legend(arithmetic_policy policy) {
         bounds_legend();
     const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
-        const std::size_t at = text.find(from);
-        if (at != std::string::npos) text.replace(at, from.size(), to);
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
     };
     replace("binary32 numbers", std::string(t.name) + " numbers");
     replace("u = 2^-24", "u = 2^" + std::to_string(policy.unit_roundoff_exponent()));
     if (policy.format != number_format::fp32) replace("binary64 max", std::string(t.wider.name) + " (wider) max");
     replace("u' = 2^-53", "u' = 2^" + std::to_string(policy.wider_unit_roundoff_exponent()));
     const std::string subnormal_rounding = "2^" + std::to_string(policy.subnormal_rounding_exponent());
-    replace("2^-150", subnormal_rounding);
     replace("2^-150", subnormal_rounding);
     return text;
 }

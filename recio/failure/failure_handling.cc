@@ -27,7 +27,7 @@ void report_no_memory() {
     std::set_new_handler(nullptr);
     delete[] report_reserve;
     report_reserve = nullptr;
-    report_severe(msg::no_memory);
+    report_statement_failure(msg::no_memory);
 }
 
 }  // namespace

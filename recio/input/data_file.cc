@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 #include <string_view>
 
 #include "base/decade.h"
@@ -67,12 +66,8 @@ std::vector<double> read_converted_terms(record_source& data, const data_request
                                          const value_conversion& conversion) {
     const std::int32_t count = std::max<std::int32_t>(request.n, 0);
     allocate_array(count);
-    std::vector<double> values;
-    try {
-        values.assign(static_cast<std::size_t>(count), 0.0);
-    } catch (const std::bad_alloc&) {
-        report_statement_failure(msg::no_memory);
-    }
+    // Memory refused here is report 41 through the program's new handler.
+    std::vector<double> values(static_cast<std::size_t>(count), 0.0);
     list_scan_state state;
     begin_list_read(state, data);
     read_list_item(state, data, converted_array_item(values.data(), values.size(), conversion));

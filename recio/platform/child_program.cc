@@ -192,7 +192,10 @@ child_end run_with_input(const std::vector<std::string>& args, std::string_view 
     end.error = transfer(input_pipe[1], input, output_pipe[0], output, limit, end.timed_out);
     if (!wait_for_end(pid, limit, end.timed_out)) {
         end.error = errno;
-        reap_child(pid);  // forgotten all the same: its id must not be signalled later
+        // Ended and forgotten all the same: its id must not be signalled
+        // later, and the reaping must not wait on a child still running.
+        kill_child(pid);
+        reap_child(pid);
         return end;
     }
     const int status = reap_child(pid);

@@ -146,17 +146,16 @@ bool check_opened(int fd, opened_file& refusal) {
     return true;
 }
 
-// Opening never waits (for the other end of a FIFO, for a device); the
-// descriptor blocks as usual once it is known to be a file. The flags are
-// read first: a failed F_GETFL (-1) must not be written back as flags.
+}  // namespace
+
+// The flags are read first: a failed F_GETFL (-1) must not be written back
+// as flags.
 bool clear_non_blocking(int fd, int& error) {
     const int flags = retry_interrupted([&] { return fcntl(fd, F_GETFL); });
     if (flags != -1 && retry_interrupted([&] { return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) != -1) return true;
     error = errno;
     return false;
 }
-
-}  // namespace
 
 int above_standard_streams(int fd) {
     if (fd < 0 || fd > 2) return fd;

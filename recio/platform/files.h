@@ -27,6 +27,11 @@ auto retry_interrupted(Call call) {
     }
 }
 
+// A descriptor opened without waiting (for the other end of a FIFO, for a
+// device) made blocking as usual once it is known what it is; false with
+// the errno value in `error`.
+bool clear_non_blocking(int fd, int& error);
+
 // A descriptor of 0, 1 or 2 (the process was started with a standard stream
 // closed) would make a file of ours that stream: the console output, or the
 // reports, would land in it. Returns the descriptor moved to 3 or above (the

@@ -97,10 +97,9 @@ output_result write_stream(const char* path, bool fifo, std::string_view bytes, 
         return failure(errno);
     }
     int error = 0;
-    const int flags = retry_interrupted([&] { return fcntl(fd, F_GETFL); });
-    if (flags < 0 || retry_interrupted([&] { return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); }) != 0) {
-        error = errno;
-        close_file(fd, error);
+    if (!clear_non_blocking(fd, error)) {
+        int ignored = 0;
+        close_file(fd, ignored);
         return failure(error);
     }
     file_identity id;
