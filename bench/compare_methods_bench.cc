@@ -9,7 +9,7 @@
 
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
-#include "compare/methods/list_chain_sums.h"
+#include "compare/shortcuts/list_chain_sums.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_terms.h"
 #include "engine/exact_accumulator.h"

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "compare/methods/kahan_runs.h"
-#include "compare/methods/sum_k3_runs.h"
-#include "engine/series_runs.h"
+#include "compare/shortcuts/kahan_runs.h"
+#include "compare/shortcuts/sum_k3_runs.h"
+#include "engine/series/series_runs.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/compensated_sum.h"
-#include "engine/series.h"
-#include "engine/series_exact.h"
+#include "engine/series/series.h"
+#include "engine/series/series_exact.h"
 
 namespace {
 

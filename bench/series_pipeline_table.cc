@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "bench/series_args.h"
-#include "engine/series.h"
+#include "engine/series/series.h"
 #include "recio/failure/allocate_array.h"
 
 int main(int argc, char** argv) {

@@ -16,8 +16,8 @@
 #include <cstdlib>
 
 #include "base/binary_parts.h"
-#include "compare/methods/kahan_runs.h"
-#include "compare/methods/sum_k3_runs.h"
+#include "compare/shortcuts/kahan_runs.h"
+#include "compare/shortcuts/sum_k3_runs.h"
 #include "fuzz/input_bytes.h"
 
 namespace {

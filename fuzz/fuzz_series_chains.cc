@@ -22,9 +22,9 @@
 
 #include "base/binary_parts.h"
 #include "engine/compensated_step.h"
-#include "engine/series_chains.h"
-#include "engine/series_runs.h"
-#include "engine/series_settled.h"
+#include "engine/series/series_chains.h"
+#include "engine/series/series_runs.h"
+#include "engine/series/series_settled.h"
 #include "fuzz/input_bytes.h"
 
 namespace {

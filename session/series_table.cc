@@ -2,7 +2,7 @@
 
 #include "base/decade.h"
 #include "engine/compensated_sum.h"
-#include "engine/series.h"
+#include "engine/series/series.h"
 #include "recio/output/layouts.h"
 #include "recio/output/output_statement.h"
 #include "recio/records/units.h"

@@ -1,6 +1,6 @@
 // The summation methods the comparison shows, one name each. What each is
 // (its key, label, bound, look) is its descriptor in compare/rows/method_table.h,
-// in this order; its algorithm is compare/methods/method_algorithms.h.
+// in this order; its algorithm is compare/rows/method_algorithms.h.
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 
 #include "base/require.h"
 #include "compare/methods/format_arithmetic.h"
-#include "engine/series.h"
-#include "engine/series_runs.h"
+#include "engine/series/series.h"
+#include "engine/series/series_runs.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void write_run_terms(const term_runs& runs, std::int32_t first, std::int32_t cou
 }  // namespace
 
 // From 2^24 on the indices of a run share binary32(i), hence the quotient
-// (engine/series_runs.h): the run's one division serves all its terms, and
+// (engine/series/series_runs.h): the run's one division serves all its terms, and
 // the alternating signs follow the indices' parity as before.
 //
 // Modes the argument covers: round to nearest, ties to even (where the runs

@@ -6,7 +6,7 @@
 
 #include "base/arithmetic.h"
 #include "base/evaluation.h"
-#include "engine/series_runs.h"
+#include "engine/series/series_runs.h"
 
 // The terms are written and summed a block of this many at a time: small
 // enough for the first-level cache, large enough that the per-block work is

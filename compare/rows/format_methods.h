@@ -9,7 +9,7 @@
 
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
-#include "compare/methods/method_algorithms.h"
+#include "compare/rows/method_algorithms.h"
 #include "compare/rows/comparison_row.h"
 #include "compare/rows/method_table.h"
 

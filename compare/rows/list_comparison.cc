@@ -8,7 +8,7 @@
 
 #include "base/side_by_side.h"
 #include "compare/methods/accumulators.h"
-#include "compare/methods/list_chain_sums.h"
+#include "compare/shortcuts/list_chain_sums.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"

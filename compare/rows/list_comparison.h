@@ -13,7 +13,7 @@
 // the other methods run over the terms on two threads when `use_threads`
 // (the same values without). For n <= 0 every sum is 0, as sumerr shows it.
 // With shortcuts, the methods that share the ordinary sum's chain go over
-// the list in one loop (compare/methods/list_chain_sums.h, binary32's);
+// the list in one loop (compare/shortcuts/list_chain_sums.h, binary32's);
 // term_by_term, each method on its own. The same row.
 // With sumerr_sums_from::table, the ordinary and compensated sums of each
 // method on its own are the table's algorithms in binary32; the exact sum is

@@ -3,7 +3,7 @@
 // legend and its look in the plots. The table, the CSV, the plots, the
 // condition sweep and --methods are made from this table, in its order (the
 // CSV keeps its own column order: compare/output/csv.cc); each method's
-// algorithm is compare/methods/method_algorithms.h.
+// algorithm is compare/rows/method_algorithms.h.
 //
 // Adding a method: its name in compare/methods/method.h, its algorithm, its
 // descriptor here (the checks below hold the name and the descriptor

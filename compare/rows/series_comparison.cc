@@ -9,15 +9,15 @@
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
 #include "compare/methods/pairwise_sum.h"
-#include "compare/methods/series_binary64_sums.h"
+#include "compare/shortcuts/series_binary64_sums.h"
 #include "compare/methods/series_terms.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
 #include "compare/rows/row_figures.h"
 #include "engine/binary64_exact_accumulator.h"
-#include "engine/series.h"
-#include "engine/series_exact.h"
-#include "engine/series_fixed_point.h"
+#include "engine/series/series.h"
+#include "engine/series/series_exact.h"
+#include "engine/series/series_fixed_point.h"
 
 // ONE ROW PATH FOR EVERY FORMAT
 //

@@ -320,7 +320,7 @@ TEST(CompareValues, StreamsAndDevices) {
 }
 
 // Arrays numpy writes, checked against exact fractions by a script
-// (tests/compare/npy_peer.py); a file named .npy that is none.
+// (tests/compare/input/npy_peer.py); a file named .npy that is none.
 TEST(CompareValues, NumpyArrayFiles) {
     temp_folder dir;
     dir.write("text.npy", "1\n2\n");
@@ -335,7 +335,7 @@ TEST(CompareValues, NumpyArrayFiles) {
     probe.args = {python, "-c", "import numpy"};
     if (run_child(probe).exit_status != 0) GTEST_SKIP() << "python3-numpy is not installed";
     child_setup peer;
-    peer.args = {python, std::string(SUMERR_SOURCE_DIR) + "/tests/compare/npy_peer.py", SUMERR_COMPARE_BINARY,
+    peer.args = {python, std::string(SUMERR_SOURCE_DIR) + "/tests/compare/input/npy_peer.py", SUMERR_COMPARE_BINARY,
                  dir.path().string()};
     peer.env = {sanitizer_env()};
     peer.timeout_seconds = 300;

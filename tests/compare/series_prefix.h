@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/series.h"
+#include "engine/series/series.h"
 
 inline constexpr std::int32_t first_shared_run = std::int32_t{1} << 24;
 

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "base/require.h"
-#include "engine/series.h"
-#include "engine/series_chains.h"
-#include "engine/series_exact.h"
-#include "engine/series_runs.h"
+#include "engine/series/series.h"
+#include "engine/series/series_chains.h"
+#include "engine/series/series_exact.h"
+#include "engine/series/series_runs.h"
 #include "support/consecutive_runs.h"
 
 namespace {

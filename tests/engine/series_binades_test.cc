@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "base/arithmetic.h"
-#include "engine/series_binades.h"
-#include "engine/series_exact.h"
-#include "engine/series_runs.h"
+#include "engine/series/series_binades.h"
+#include "engine/series/series_exact.h"
+#include "engine/series/series_runs.h"
 
 namespace {
 

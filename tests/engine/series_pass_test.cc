@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "base/processor_features.h"
-#include "engine/series.h"
-#include "engine/series_exact.h"
-#include "engine/series_runs.h"
+#include "engine/series/series.h"
+#include "engine/series/series_exact.h"
+#include "engine/series/series_runs.h"
 #include "support/build_kind.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/series.h"
-#include "engine/series_settled.h"
+#include "engine/series/series.h"
+#include "engine/series/series_settled.h"
 #include "support/build_kind.h"
 
 namespace {

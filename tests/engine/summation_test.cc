@@ -12,7 +12,7 @@
 #include "base/processor_features.h"
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
-#include "engine/series.h"
+#include "engine/series/series.h"
 #include "engine/trace_sink.h"
 #include "engine/two_sum.h"
 #include "support/binary128_library.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/series.h"
+#include "engine/series/series.h"
 #include "support/binary128_library.h"
 #include "support/build_kind.h"
 #include "support/child_process.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/arithmetic.h"
-#include "engine/series_runs.h"
+#include "engine/series/series_runs.h"
 
 // Runs of the given magnitudes and counts, one after another, their indices
 // from `first` on.

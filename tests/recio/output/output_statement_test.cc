@@ -6,7 +6,7 @@
 
 #include "engine/compensated_sum.h"
 #include "engine/list_sums.h"
-#include "engine/series.h"
+#include "engine/series/series.h"
 #include "recio/output/output_statement.h"
 #include "recio/records/units.h"
 #include "support/results_text.h"

@@ -1,0 +1,239 @@
+// Kahan's sum a run at a time against its term loop, bit for bit: over the
+// real runs of both series from 2^24 on, from the state their first 2^24 - 1
+// terms leave; from states and terms at every edge of the argument; from
+// random ones; and outside its domain.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/binary_parts.h"
+#include "compare/shortcuts/kahan_runs.h"
+#include "engine/series/series.h"
+#include "engine/series/series_runs.h"
+#include "tests/compare/random_binary32.h"
+#include "tests/compare/series_prefix.h"
+
+namespace {
+
+struct kahan_case {
+    const char* name;
+    binary32 s, c, x;
+    std::int64_t count;
+};
+
+kahan_run_accumulator from_state(binary32 s, binary32 c, evaluation m) {
+    kahan_run_accumulator k;
+    k.s = s;
+    k.c = c;
+    k.how = m;
+    return k;
+}
+
+std::string state_text(const kahan_accumulator& k) {
+    char text[64];
+    std::snprintf(text, sizeof text, "s %a c %a", static_cast<double>(k.s), static_cast<double>(k.c));
+    return text;
+}
+
+// One run from (s, c) both ways, the harmonic and the alternating kind;
+// returns the terms the shortcuts stepped.
+std::int64_t expect_run_as_term_loop(const kahan_case& t) {
+    std::int64_t stepped = 0;
+    for (const bool alternating : {false, true}) {
+        kahan_run_accumulator fast = from_state(t.s, t.c, evaluation::shortcuts);
+        kahan_run_accumulator plain = from_state(t.s, t.c, evaluation::term_by_term);
+        if (alternating) {
+            fast.add_alternating_run(t.x, t.count);
+            plain.add_alternating_run(t.x, t.count);
+        } else {
+            fast.add_run(t.x, t.count);
+            plain.add_run(t.x, t.count);
+        }
+        EXPECT_EQ(bits_of(fast.s), bits_of(plain.s)) << t.name << (alternating ? ", alternating: " : ": ")
+                                                     << state_text(fast) << " against " << state_text(plain);
+        EXPECT_EQ(bits_of(fast.c), bits_of(plain.c)) << t.name << (alternating ? ", alternating: " : ": ")
+                                                     << state_text(fast) << " against " << state_text(plain);
+        EXPECT_EQ(plain.terms_stepped, alternating || t.count > 0 ? t.count : 0);
+        stepped += fast.terms_stepped;
+    }
+    return stepped;
+}
+
+// The same case with every sign turned (rounding to nearest is symmetric):
+// the mirrored ends of both frames.
+kahan_case negated(const kahan_case& t) { return {t.name, -t.s, -t.c, -t.x, t.count}; }
+
+const binary32 inf = std::numeric_limits<binary32>::infinity();
+const binary32 nan = std::numeric_limits<binary32>::quiet_NaN();
+
+// s = 1 (a power of two: u = 2^-23 above, 2^-24 below) stays while
+// -2^-24 <= c' <= 2^-25, both ends included (its significand is even);
+// 1 + 2^-23 (odd) stays while -2^-24 < c' < 2^-24. Each case puts a landing
+// on or beside one of those ends within its first steps, or c at an end of
+// its frame, or a step halfway in c's frame.
+const kahan_case edges[] = {
+    {"c lands on -u/2, s even: stays, then moves", 1.0f, -0x1p-24f + 5 * 0x1p-30f, 0x1p-30f, 9},
+    {"c lands on -u/2, s odd: moves there", 1.0f + 0x1p-23f, -0x1p-24f + 5 * 0x1p-30f, 0x1p-30f, 9},
+    {"c lands on w/2 below a power of two: stays, then moves", 1.0f, 0x1p-25f - 5 * 0x1p-31f, -0x1p-31f, 9},
+    {"c lands beside w/2 below a power of two", 1.0f, 0x1p-25f - 5 * 0x1p-31f - 0x1p-40f, -0x1p-31f, 9},
+    {"c's landings pass u/2 between two", 3.0f, -0x1p-23f + 0x1p-40f, 0x1p-29f + 0x1p-41f, 40},
+    {"c starts beyond where s stays", 1.0f, -0x1p-23f, 0x1p-30f, 5},
+    {"c walks to its frame's bottom and below", 1.0f, 0x1p-30f + 3 * 0x1p-53f, 0x1.6p-53f, 6},
+    {"c walks from below its frame's top into the next binade", 1.0f, -0x1p-29f + 3 * 0x1p-53f, 0x1.6p-53f, 6},
+    {"c walks through zero", 1.0f, 3 * 0x1p-30f, 0x1p-30f, 8},
+    {"c halfway each step, from an even C", 0x1.8p17f, 0x1.8p-8f, 0x1.8p-31f, 50},
+    {"c halfway each step, from an odd C", 0x1.8p17f, 0x1.800002p-8f, 0x1.8p-31f, 50},
+    {"c halfway each step, rounding toward its start", 0x1.8p17f, 0x1.8p-8f, 0x1.4p-30f, 50},
+    {"c halfway at its frame's bottom", 0x1.8p17f, 0x1.000008p-8f, 0x1.8p-31f, 8},
+    {"c halfway at its frame's top", 0x1.8p17f, -0x1.fffff8p-8f, 0x1.8p-31f, 8},
+    {"c halfway, its step 0: it stays", 0x1.8p17f, 0x1.000004p-8f, 0x1p-32f, 50},
+    {"x below half of c's spacing: nothing moves", 1.0f, 0x1p-26f, 0x1p-51f, 1000},
+    {"x beyond ulp(s): s moves every step", 1.0f, 0x1p-26f, 0x1p-20f, 20},
+    {"x beyond 2^22 spacings of c", 1.0f, 0x1p-40f, 0x1p-30f, 20},
+    {"c two binades below s", 1.0f, 0x1p-22f, 0x1p-30f, 100},
+    {"c one binade below s", 1.0f, 0x1p-23f, 0x1p-30f, 20},
+    {"c large beside s", 1.0f, 0.5f, 0x1p-30f, 20},
+    {"s near the top of the range", 0x1p100f, 0x1p70f, 0x1p66f, 100},
+    {"s beyond the range", 0x1p110f, 0x1p80f, 0x1p76f, 100},
+    {"c near the bottom of the range", 0x1p-80f, 0x1p-105f, 0x1p-120f, 100},
+    {"no terms", 1.0f, 0x1p-26f, 0x1p-30f, 0},
+    {"one term", 1.0f, 0x1p-26f, 0x1p-30f, 1},
+    {"c zero", 1.0f, 0.0f, 0x1p-30f, 20},
+    {"c subnormal", 0x1p-120f, 0x1p-140f, 0x1p-140f, 20},
+    {"x subnormal", 0x1p-100f, 0x1p-110f, 0x1p-140f, 20},
+    {"x zero", 1.0f, 0x1p-26f, 0.0f, 20},
+    {"s zero", 0.0f, 0x1p-26f, 0x1p-30f, 20},
+    {"s infinite", inf, 0x1p-26f, 0x1p-30f, 20},
+    {"c NaN", 1.0f, nan, 0x1p-30f, 20},
+    {"x infinite", 1.0f, 0x1p-26f, inf, 20},
+    {"x NaN", 1.0f, 0x1p-26f, nan, 20},
+};
+
+TEST(KahanRuns, EdgesAsTheTermLoop) {
+    for (const kahan_case& t : edges) {
+        expect_run_as_term_loop(t);
+        expect_run_as_term_loop(negated(t));
+    }
+}
+
+// The shortcuts take the steps they can show: a run of many steps inside
+// one frame while s stays costs none, for either series (the alternating
+// one's pairs cost one pair to see that the state repeats).
+TEST(KahanRuns, ShortcutsTakeWholeStretches) {
+    const kahan_case inside{"inside one frame", 1.5f, 0x1.8p-25f, 0x1p-40f, 1001};
+    kahan_run_accumulator harmonic = from_state(inside.s, inside.c, evaluation::shortcuts);
+    harmonic.add_run(inside.x, inside.count);
+    EXPECT_EQ(harmonic.terms_stepped, 0);
+    kahan_run_accumulator alternating = from_state(inside.s, inside.c, evaluation::shortcuts);
+    alternating.add_alternating_run(inside.x, inside.count);
+    EXPECT_EQ(alternating.terms_stepped, 3);
+    expect_run_as_term_loop(inside);
+}
+
+// Runs far longer than any term loop that leave the state as it is,
+// however many times their term is added: x below half of c's spacing; x
+// exactly half of it, from an even significand (each step halfway, back to
+// c).
+TEST(KahanRuns, CountsBeyondThirtyTwoBits) {
+    const kahan_case still[] = {
+        {"absorbed", 1.0f, 0x1.8p-26f, 0x1p-51f, 1000},
+        {"halfway, from an even significand", 1.0f, 0x1.000004p-26f, 0x1p-50f, 1000},
+    };
+    for (const kahan_case& t : still) {
+        expect_run_as_term_loop(t);
+        kahan_run_accumulator k = from_state(t.s, t.c, evaluation::shortcuts);
+        k.add_run(t.x, std::int64_t{3} << 40);
+        EXPECT_EQ(bits_of(k.s), bits_of(t.s)) << t.name;
+        EXPECT_EQ(bits_of(k.c), bits_of(t.c)) << t.name;
+        EXPECT_EQ(k.terms_stepped, 0) << t.name;
+    }
+}
+
+// s anywhere, c from one to thirty binades below it, x from far below c's
+// spacing to beyond s's, runs of up to a few hundred terms.
+TEST(KahanRuns, RandomStatesAsTheTermLoop) {
+    std::mt19937 g(20240521);
+    for (int n = 0; n < 20000; ++n) {
+        const int es = static_cast<int>(g() % 41) - 20;
+        const int ec = es - 1 - static_cast<int>(g() % 30);
+        const int ex = ec - 24 + static_cast<int>(g() % 30);
+        const kahan_case t{"random", random_value(g, es), random_value(g, ec), random_value(g, ex),
+                           static_cast<std::int64_t>(g() % 300)};
+        expect_run_as_term_loop(t);
+    }
+}
+
+// Batches of a few runs from random states, as add_runs takes them (one
+// walk over the batch, a frame carried from run to run): magnitudes random,
+// with few significand bits at times (steps halfway in c's frame), falling
+// or not, and now and then an empty run, a zero or a subnormal.
+TEST(KahanRuns, RandomBatchesAsTheTermLoop) {
+    std::mt19937 g(20261215);
+    for (int n = 0; n < 20000; ++n) {
+        const int es = static_cast<int>(g() % 41) - 20;
+        const int ec = es - 1 - static_cast<int>(g() % 30);
+        kahan_run_accumulator fast = from_state(random_value(g, es), random_value(g, ec), evaluation::shortcuts);
+        kahan_run_accumulator plain = fast;
+        plain.how = evaluation::term_by_term;
+        term_runs runs;
+        runs.size = 1 + static_cast<int>(g() % 6);
+        const int ex = ec - 24 + static_cast<int>(g() % 30);
+        std::int32_t first = 1 << 24;
+        for (int k = 0; k < runs.size; ++k) {
+            const std::uint32_t odd = g() % 16;
+            binary32 x = std::fabs(random_value(g, ex - static_cast<int>(g() % 3)));
+            if (odd == 0) x = 0.0f;
+            if (odd == 1) x = 0x1p-140f;
+            runs.magnitude[k] = x;
+            runs.first[k] = first;
+            runs.count[k] = odd == 2 ? 0 : static_cast<std::int32_t>(g() % 200);
+            first += runs.count[k];
+        }
+        const std::string from = state_text(fast);
+        fast.add_runs(runs, false);
+        plain.add_runs(runs, false);
+        ASSERT_EQ(bits_of(fast.s), bits_of(plain.s)) << "from " << from << ": " << state_text(fast);
+        ASSERT_EQ(bits_of(fast.c), bits_of(plain.c)) << "from " << from << ": " << state_text(fast);
+    }
+}
+
+// Both series: terms 1 .. 2^24 - 1 one at a time (every index a run of its
+// own), then their runs to past 2^27 in batches, and every term by the term
+// loop from the same state, compared after every batch. The harmonic
+// shortcuts take a step of the term loop only where s moves (or a tie might
+// move it): about one term in a hundred here (near 0 and across c's
+// binades they subtract, checked, one term at a time, which is not the term
+// loop's step); the alternating ones the first term of each run and one pair
+// to see the state repeat, and a few more.
+void expect_series_as_term_loop(bool alternating) {
+    constexpr std::int32_t last = (1 << 27) + (1 << 22);
+    kahan_run_accumulator fast = after_single_term_runs<kahan_run_accumulator>(alternating);
+    kahan_accumulator plain = fast;
+    term_runs runs;
+    std::int64_t terms = 0, run_count = 0;
+    for (std::int32_t i = first_shared_run; i <= last;) {
+        i = fill_runs(i, last, runs);
+        fast.add_runs(runs, alternating);
+        for (int k = 0; k < runs.size; ++k) {
+            for (std::int32_t j = runs.first[k]; j < runs.first[k] + runs.count[k]; ++j)
+                plain.add(series_term(j, alternating), j);
+            terms += runs.count[k];
+            ++run_count;
+        }
+        if (bits_of(fast.s) != bits_of(plain.s) || bits_of(fast.c) != bits_of(plain.c)) {
+            ADD_FAILURE() << "after the runs from " << runs.first[0] << ": " << state_text(fast) << " against "
+                          << state_text(plain);
+            return;
+        }
+    }
+    EXPECT_LT(fast.terms_stepped, alternating ? 3 * run_count + terms / 64 : terms / 64);
+}
+
+TEST(KahanRuns, HarmonicSeriesAsTheTermLoop) { expect_series_as_term_loop(false); }
+TEST(KahanRuns, AlternatingSeriesAsTheTermLoop) { expect_series_as_term_loop(true); }
+
+}  // namespace
