@@ -1,0 +1,146 @@
+// Any streamed method fed a run of equal terms at once: the same state, bit
+// for bit, as its term loop, by the one argument that holds for every
+// deterministic step.
+//
+// ALL STAY
+//
+// A method's step is a map (state, term) -> state that depends on nothing
+// else: the state's bits and the term's decide the next state's bits. So
+// when one step for a term x leaves the state's bits as they were, the next
+// step for x starts from the very same bits and leaves them so again, and
+// so does every further step for x: the rest of the run stays. Likewise on
+// the alternating series, whose run is x, -x, x, ... (or -x, x, ...): a
+// pair of steps (t, -t) is a map of the state too, and once one pair leaves
+// the state as it was, every later pair of the run does. The proof asks
+// nothing of the arithmetic but that it be deterministic, so it holds in
+// every rounding mode.
+//
+// What a method notes about itself besides its state (the last index that
+// changed a value, the count of absorbed terms, the magnitudes of the
+// partial sums) is the same for every repeated stretch, shifted by the
+// stretch's length: stretch_notes<A> replays it. Where a state keeps moving
+// (a stretch changes it), the stretches are taken one by one as the term
+// loop takes them.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "base/binary_parts.h"
+#include "base/evaluation.h"
+#include "base/require.h"
+#include "compare/methods/accumulators.h"
+
+// The bits of a method's state (what its next step depends on) and its
+// notes: each accumulator's entry. A method with no notes needs only its
+// state.
+template <class A>
+struct stretch_notes {
+    struct notes {};
+    static notes notes_of(const A&) { return {}; }
+    // `times` more stretches of the terms `stretch` (length `length`), each
+    // of which leaves a's state as it is; `before` the notes as they were
+    // before the one stretch just taken.
+    template <class V>
+    static void repeat(A&, const notes&, const V*, int, std::int64_t) {}
+};
+
+template <class F>
+inline auto state_bits(const basic_kahan_accumulator<F>& a) { return std::array{bits_of(a.s), bits_of(a.c)}; }
+template <class F>
+inline auto state_bits(const basic_neumaier_accumulator<F>& a) { return std::array{bits_of(a.s), bits_of(a.c)}; }
+template <class F>
+inline auto state_bits(const basic_sum_k3_accumulator<F>& a) {
+    return std::array{bits_of(a.s1), bits_of(a.u), bits_of(a.r)};
+}
+template <class F>
+inline auto state_bits(const basic_wider_accumulator<F>& a) { return std::array{bits_of(a.d.value())}; }
+template <class F>
+inline auto state_bits(const basic_compensated_accumulator<F>& a) { return std::array{bits_of(a.s), bits_of(a.c)}; }
+template <class F>
+inline auto state_bits(const basic_ordinary_tracker<F>& a) { return std::array{bits_of(a.s)}; }
+// The magnitudes' sum is no chain: nothing of it decides the next step.
+template <class F>
+inline std::array<std::uint32_t, 0> state_bits(const basic_magnitude_accumulator<F>&) { return {}; }
+
+// An index the stretch set (it lies past every index before it) moves on by
+// the stretches after it.
+inline void shift_if_set(std::int64_t& index, std::int64_t before, std::int64_t by) {
+    if (index != before) index += by;
+}
+
+template <class F>
+struct stretch_notes<basic_compensated_accumulator<F>> {
+    using A = basic_compensated_accumulator<F>;
+    struct notes {
+        std::int64_t s_changed, c_changed;
+    };
+    static notes notes_of(const A& a) { return {a.s_changed, a.c_changed}; }
+    template <class V>
+    static void repeat(A& a, const notes& before, const V*, int length, std::int64_t times) {
+        shift_if_set(a.s_changed, before.s_changed, length * times);
+        shift_if_set(a.c_changed, before.c_changed, length * times);
+    }
+};
+
+template <class F>
+struct stretch_notes<basic_ordinary_tracker<F>> {
+    using A = basic_ordinary_tracker<F>;
+    struct notes {
+        std::int64_t absorbed, changed;
+    };
+    static notes notes_of(const A& a) { return {a.absorbed, a.changed}; }
+    // Each stretch passes through the same partial sums from the same s:
+    // formed again here, each added `times` times.
+    template <class V>
+    static void repeat(A& a, const notes& before, const V* stretch, int length, std::int64_t times) {
+        a.absorbed += (a.absorbed - before.absorbed) * times;
+        shift_if_set(a.changed, before.changed, length * times);
+        V s = a.s;
+        for (int j = 0; j < length; ++j) {
+            s = ::add<F>(s, stretch[j]);
+            a.partials.add_repeated(std::fabs(static_cast<double>(s)), times);
+        }
+    }
+};
+
+template <class F>
+struct stretch_notes<basic_magnitude_accumulator<F>> {
+    using A = basic_magnitude_accumulator<F>;
+    struct notes {};
+    static notes notes_of(const A&) { return {}; }
+    template <class V>
+    static void repeat(A& a, const notes&, const V* stretch, int length, std::int64_t times) {
+        for (int j = 0; j < length; ++j) a.sum.add_repeated(std::fabs(static_cast<double>(stretch[j])), times);
+    }
+};
+
+// The terms first .. first + count - 1 (first >= 2: term 1 starts the
+// method), each of magnitude x, all + (harmonic) or + at odd indices and -
+// at even ones (alternating), into `a`: with shortcuts, stretch by stretch
+// until one leaves the state as it is, then the rest of the run at once
+// (ALL STAY, above); term by term, every step.
+template <class A, class V>
+void add_stretches(A& a, V x, std::int64_t first, std::int64_t count, bool alternating, evaluation how) {
+    SUMERR_REQUIRE(first >= 2 && count >= 0);
+    using notes = stretch_notes<A>;
+    const bool shortcuts = how == evaluation::shortcuts;
+    const auto term = [&](std::int64_t i) { return alternating && (i & 1) == 0 ? -x : x; };
+    const int length = alternating ? 2 : 1;
+    std::int64_t i = first;
+    const std::int64_t end = first + count;
+    while (end - i >= length) {
+        const V stretch[2] = {term(i), term(i + 1)};
+        const auto state = state_bits(a);
+        const auto noted = notes::notes_of(a);
+        for (int j = 0; j < length; ++j) a.add(stretch[j], i + j);
+        i += length;
+        if (shortcuts && state_bits(a) == state) {
+            const std::int64_t times = (end - i) / length;
+            notes::repeat(a, noted, stretch, length, times);
+            i += times * length;
+        }
+    }
+    if (i < end) a.add(term(i), i);
+}
