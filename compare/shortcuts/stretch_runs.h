@@ -20,17 +20,20 @@
 // partial sums) is the same for every repeated stretch, shifted by the
 // stretch's length: stretch_notes<A> replays it. Where a state keeps moving
 // (a stretch changes it), the stretches are taken one by one as the term
-// loop takes them.
+// loop takes them, but where a method's regime walks its state in a frame
+// (walked_terms, below).
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "base/binary_parts.h"
 #include "base/evaluation.h"
 #include "base/require.h"
 #include "compare/methods/accumulators.h"
+#include "compare/shortcuts/frame_walk.h"
 
 // The bits of a method's state (what its next step depends on) and its
 // notes: each accumulator's entry. A method with no notes needs only its
@@ -116,11 +119,47 @@ struct stretch_notes<basic_magnitude_accumulator<F>> {
     }
 };
 
+// The first terms of a run of `count` terms x that a method's frame walk
+// takes at once, before its stretches: none but where a regime below holds.
+template <class A, class V>
+std::int64_t walked_terms(A&, V, std::int64_t, bool) {
+    return 0;
+}
+
+// THE WIDER SUM OF THE 16-BIT FORMATS' HARMONIC SERIES WALKS
+//
+// The wider sum of a 16-bit format is binary32's own running sum d of the
+// terms, each exact in binary32: d' = d + x rounded to binary32. With d > 0
+// and x > 0 no sum is 0, and rounding to nearest is symmetric, so
+// -d' = -d - x rounded: -d walked down by the terms x (frame_walk.h), with
+// no bounds, gives d, bit for bit, for as many terms as the walk takes (all
+// of them but where a landing would overflow). Where d is not > 0, x not
+// normal and > 0, or the series alternates, the stretches take the run.
+//
+// Modes the argument covers: round to nearest, ties to even (the symmetric
+// rounding, and the walk's own).
+template <class F>
+    requires(F::format != number_format::fp32 && std::is_same_v<typename F::wide_sum, plain_running_sum<binary32>>)
+std::int64_t walked_terms(basic_wider_accumulator<F>& a, binary32 x, std::int64_t count, bool alternating) {
+    static_assert(binary32_arithmetic::mode == rounding_mode::nearest_even,
+                  "the wider sum's walk is proved to nearest, ties to even only");
+    if (alternating || !(std::isnormal(x) && x > 0) || !(a.d.d > 0)) return 0;
+    binary32 minus_d = -a.d.d;
+    std::int64_t taken = 0;
+    {
+        value_walk walk(minus_d);
+        taken = walk.take(walk_bounds{}, x, count);
+    }
+    a.d.d = -minus_d;
+    return taken;
+}
+
 // The terms first .. first + count - 1 (first >= 2: term 1 starts the
 // method), each of magnitude x, all + (harmonic) or + at odd indices and -
 // at even ones (alternating), into `a`: with shortcuts, stretch by stretch
 // until one leaves the state as it is, then the rest of the run at once
-// (ALL STAY, above); term by term, every step.
+// (ALL STAY, above), after the terms a frame walk takes; term by term,
+// every step.
 template <class A, class V>
 void add_stretches(A& a, V x, std::int64_t first, std::int64_t count, bool alternating, evaluation how) {
     SUMERR_REQUIRE(first >= 2 && count >= 0);
@@ -128,8 +167,8 @@ void add_stretches(A& a, V x, std::int64_t first, std::int64_t count, bool alter
     const bool shortcuts = how == evaluation::shortcuts;
     const auto term = [&](std::int64_t i) { return alternating && (i & 1) == 0 ? -x : x; };
     const int length = alternating ? 2 : 1;
-    std::int64_t i = first;
     const std::int64_t end = first + count;
+    std::int64_t i = first + (shortcuts ? walked_terms(a, x, count, alternating) : 0);
     while (end - i >= length) {
         const V stretch[2] = {term(i), term(i + 1)};
         const auto state = state_bits(a);
