@@ -1,11 +1,10 @@
 // Kahan's sum a run at a time against its term loop, bit for bit: over the
 // real runs of both series from 2^24 on, from the state their first 2^24 - 1
-// terms leave; from states and terms at every edge of the argument; from
-// random ones; and outside its domain.
+// terms leave; from states and terms at every edge of the argument; and
+// outside its domain.
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include "compare/shortcuts/kahan_runs.h"
 #include "engine/series/series.h"
 #include "engine/series/series_runs.h"
-#include "tests/compare/random_binary32.h"
 #include "tests/compare/series_prefix.h"
 
 namespace {
@@ -153,53 +151,8 @@ TEST(KahanRuns, CountsBeyondThirtyTwoBits) {
     }
 }
 
-// s anywhere, c from one to thirty binades below it, x from far below c's
-// spacing to beyond s's, runs of up to a few hundred terms.
-TEST(KahanRuns, RandomStatesAsTheTermLoop) {
-    std::mt19937 g(20240521);
-    for (int n = 0; n < 20000; ++n) {
-        const int es = static_cast<int>(g() % 41) - 20;
-        const int ec = es - 1 - static_cast<int>(g() % 30);
-        const int ex = ec - 24 + static_cast<int>(g() % 30);
-        const kahan_case t{"random", random_value(g, es), random_value(g, ec), random_value(g, ex),
-                           static_cast<std::int64_t>(g() % 300)};
-        expect_run_as_term_loop(t);
-    }
-}
-
-// Batches of a few runs from random states, as add_runs takes them (one
-// walk over the batch, a frame carried from run to run): magnitudes random,
-// with few significand bits at times (steps halfway in c's frame), falling
-// or not, and now and then an empty run, a zero or a subnormal.
-TEST(KahanRuns, RandomBatchesAsTheTermLoop) {
-    std::mt19937 g(20261215);
-    for (int n = 0; n < 20000; ++n) {
-        const int es = static_cast<int>(g() % 41) - 20;
-        const int ec = es - 1 - static_cast<int>(g() % 30);
-        kahan_run_accumulator fast = from_state(random_value(g, es), random_value(g, ec), evaluation::shortcuts);
-        kahan_run_accumulator plain = fast;
-        plain.how = evaluation::term_by_term;
-        term_runs runs;
-        runs.size = 1 + static_cast<int>(g() % 6);
-        const int ex = ec - 24 + static_cast<int>(g() % 30);
-        std::int32_t first = 1 << 24;
-        for (int k = 0; k < runs.size; ++k) {
-            const std::uint32_t odd = g() % 16;
-            binary32 x = std::fabs(random_value(g, ex - static_cast<int>(g() % 3)));
-            if (odd == 0) x = 0.0f;
-            if (odd == 1) x = 0x1p-140f;
-            runs.magnitude[k] = x;
-            runs.first[k] = first;
-            runs.count[k] = odd == 2 ? 0 : static_cast<std::int32_t>(g() % 200);
-            first += runs.count[k];
-        }
-        const std::string from = state_text(fast);
-        fast.add_runs(runs, false);
-        plain.add_runs(runs, false);
-        ASSERT_EQ(bits_of(fast.s), bits_of(plain.s)) << "from " << from << ": " << state_text(fast);
-        ASSERT_EQ(bits_of(fast.c), bits_of(plain.c)) << "from " << from << ": " << state_text(fast);
-    }
-}
+// Random states and batches (single runs and batches, both series) are the
+// harness's, with every other runs form's (runs_forms_test.cc).
 
 // Both series: terms 1 .. 2^24 - 1 one at a time (every index a run of its
 // own), then their runs to past 2^27 in batches, and every term by the term

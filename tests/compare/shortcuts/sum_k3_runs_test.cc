@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -17,7 +16,6 @@
 #include "engine/series/series_chain_limits.h"
 #include "engine/series/series_runs.h"
 #include "support/consecutive_runs.h"
-#include "tests/compare/random_binary32.h"
 #include "tests/compare/series_prefix.h"
 
 namespace {
@@ -116,46 +114,8 @@ TEST(SumK3Runs, FirstPassEdgesAsTheTermLoop) {
     }
 }
 
-// Batches of a few runs from random states of both series' kinds: s1
-// anywhere, u and r some binades below it (either sign), magnitudes random
-// (negative at times), with few significand bits at times, falling or not,
-// and now and then a zero or a subnormal; so that each of the skip, r's
-// walk, the chains and the term loop gets its share.
-TEST(SumK3Runs, RandomBatchesAsTheTermLoop) {
-    std::mt19937 g(20261216);
-    for (int n = 0; n < 20000; ++n) {
-        const bool alternating = (g() & 1) != 0;
-        const int e1 = static_cast<int>(g() % 11);
-        const int eu = e1 - 1 - static_cast<int>(g() % 8);
-        const int er = eu - 1 - static_cast<int>(g() % 8);
-        sum_k3_run_accumulator fast;
-        fast.s1 = std::fabs(random_value(g, e1));
-        fast.u = random_value(g, eu);
-        fast.r = random_value(g, er);
-        sum_k3_run_accumulator plain = fast;
-        plain.how = evaluation::term_by_term;
-        term_runs runs;
-        runs.size = 1 + static_cast<int>(g() % 6);
-        const int ex = er - 2 - static_cast<int>(g() % 20);
-        std::int32_t first = (1 << 24) + static_cast<std::int32_t>(g() % 2);
-        for (int k = 0; k < runs.size; ++k) {
-            const std::uint32_t odd = g() % 16;
-            binary32 x = random_value(g, ex - static_cast<int>(g() % 3));
-            if (odd > 1) x = std::fabs(x);
-            if (odd == 2) x = 0.0f;
-            if (odd == 3) x = 0x1p-140f;
-            runs.magnitude[k] = x;
-            runs.first[k] = first;
-            runs.count[k] = 1 + static_cast<std::int32_t>(g() % 100);
-            first += runs.count[k];
-        }
-        const std::string from = state_text(fast);
-        fast.add_runs(runs, alternating);
-        plain.add_runs(runs, alternating);
-        ASSERT_TRUE(same_bits(fast, plain)) << "from " << from << (alternating ? ", alternating: " : ": ")
-                                            << state_text(fast) << " against " << state_text(plain);
-    }
-}
+// Random states and batches of both series' kinds are the harness's, with
+// every other runs form's (runs_forms_test.cc).
 
 // Both series: terms 1 .. 2^24 - 1 one at a time, then their runs to past
 // 2^27 in batches, each both ways from the same state and compared after
