@@ -35,9 +35,9 @@
 // the other methods go in two groups on two threads, each over a stream of
 // its own; and with shortcuts each method takes the form its argument shows
 // the same (below, and from 2^24 on the runs: kahan_runs.h, sum_k3_runs.h,
-// series_binary64_sums.h). The shortcuts are binary32's: the other formats
-// step through every term, until a frame walk over any format gives them
-// theirs.
+// series_binary64_sums.h). binary16's and bfloat16's rows, with shortcuts,
+// take the series a run of equal terms at a time (run_sums, below); the
+// other formats step through every term.
 //
 // NEUMAIER'S SUM IS THE COMPENSATED SUM HERE
 //
