@@ -76,7 +76,7 @@ constexpr int near_zero_terms = 32;
 }  // namespace
 
 template <class F>
-std::int64_t frame_walk<F>::take(const basic_walk_bounds<V>& b, V x, std::int64_t count) {
+std::int64_t binary_frame_walk<F>::take(const basic_walk_bounds<V>& b, V x, std::int64_t count) {
     static_assert(F::mode == rounding_mode::nearest_even, "the walk in a frame is proved to nearest, ties to even only");
     using facts = frame_facts<F>;
     SUMERR_REQUIRE(std::isnormal(x) && x > 0 && count >= 0 && rounds_to_nearest());
@@ -127,7 +127,7 @@ std::int64_t frame_walk<F>::take(const basic_walk_bounds<V>& b, V x, std::int64_
 
 // (The walk of each run inlined here: this is the loop the series run through.)
 template <class F>
-[[gnu::flatten]] bool frame_walk<F>::take_runs(const basic_walk_bounds<V>& b, const term_runs& runs, run_position& at) {
+[[gnu::flatten]] bool binary_frame_walk<F>::take_runs(const basic_walk_bounds<V>& b, const term_runs& runs, run_position& at) {
     for (; at.run < runs.size; ++at.run, at.taken = 0) {
         const V x = runs.magnitude[at.run];
         const std::int64_t left = runs.count[at.run] - at.taken;
@@ -148,7 +148,7 @@ template <class F>
 // 1/w, and 2^(ev+1) at most the bound on v's side, so that every landing in
 // it is inside.
 template <class F>
-void frame_walk<F>::enter_frame(const basic_walk_bounds<V>& b) {
+void binary_frame_walk<F>::enter_frame(const basic_walk_bounds<V>& b) {
     using layout = binary_layout<V>;
     using facts = frame_facts<F>;
     const auto vb = bits_of(v_);
@@ -162,6 +162,6 @@ void frame_walk<F>::enter_frame(const basic_walk_bounds<V>& b) {
     framed_ = true;
 }
 
-template class frame_walk<binary32_arithmetic>;
-template class frame_walk<binary16_arithmetic>;
-template class frame_walk<bfloat16_arithmetic>;
+template class binary_frame_walk<binary32_arithmetic>;
+template class binary_frame_walk<binary16_arithmetic>;
+template class binary_frame_walk<bfloat16_arithmetic>;

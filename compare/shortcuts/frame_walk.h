@@ -86,15 +86,15 @@ inline bool half_spacings_of(typename F::value s, basic_walk_bounds<typename F::
 }
 
 template <class F>
-class frame_walk {
+class binary_frame_walk {
 public:
     using V = typename F::value;
 
     // Walks v; v holds the walked value again once settled (or destroyed).
-    explicit frame_walk(V& v) : v_(v) {}
-    ~frame_walk() { settle(); }
-    frame_walk(const frame_walk&) = delete;
-    frame_walk& operator=(const frame_walk&) = delete;
+    explicit binary_frame_walk(V& v) : v_(v) {}
+    ~binary_frame_walk() { settle(); }
+    binary_frame_walk(const binary_frame_walk&) = delete;
+    binary_frame_walk& operator=(const binary_frame_walk&) = delete;
 
     // The first steps of `count` terms x (> 0, normal in F) whose landings
     // lie inside b, taken, and their number returned: fewer than count
@@ -109,7 +109,7 @@ public:
     // a term of the run, never past its end). The bounds are the same from
     // call to call until v is settled: a frame carried from one call to the
     // next was taken for them. (binary32's series runs only.)
-    bool take_runs(const basic_walk_bounds<V>& b, const term_runs& runs, run_position& at);
+    [[gnu::flatten]] bool take_runs(const basic_walk_bounds<V>& b, const term_runs& runs, run_position& at);
 
     // v written back from its frame, where the walk holds it as an integer.
     void settle() {
@@ -129,8 +129,8 @@ private:
 };
 
 // binary32's walk, as Kahan's sum and SumK take it on the binary32 series.
-using value_walk = frame_walk<binary32_arithmetic>;
+using value_walk = binary_frame_walk<binary32_arithmetic>;
 
-extern template class frame_walk<binary32_arithmetic>;
-extern template class frame_walk<binary16_arithmetic>;
-extern template class frame_walk<bfloat16_arithmetic>;
+extern template class binary_frame_walk<binary32_arithmetic>;
+extern template class binary_frame_walk<binary16_arithmetic>;
+extern template class binary_frame_walk<bfloat16_arithmetic>;

@@ -6,6 +6,7 @@
 #include "compare/methods/format_series_terms.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/shortcuts/format_series_runs.h"
+#include "compare/shortcuts/stretch_runs.h"
 
 template <class F>
 std::size_t series_pairwise_runs<F>::key_hash::operator()(const key& k) const {
@@ -32,6 +33,7 @@ typename F::value series_pairwise_runs<F>::leaf(std::int64_t first, std::int64_t
 // interval) is looked up first.
 template <class F>
 typename F::value series_pairwise_runs<F>::span(std::int64_t first, std::int64_t length) {
+    static_assert(all_stay_holds_in(F::mode), "the subtrees' sums are proved for deterministic rounding modes");
     const std::int64_t last = first + length - 1;
     const double denominator = series_denominator<F>(first);
     const bool inside_run = how_ == evaluation::shortcuts && length > 1 && series_denominator<F>(last) == denominator;

@@ -20,7 +20,10 @@
 // such a subtree's sum is found once per key and taken again wherever the
 // same key comes up. A level's spans differ in length by at most 8 terms
 // at each split, so a long run meets a few keys per level. The argument
-// asks only that the additions be deterministic: every rounding mode.
+// asks only that the additions be deterministic.
+//
+// Modes the argument covers: every mode (each rounds deterministically:
+// all_stay_holds_in, stretch_runs.h, names them).
 template <class F>
 class series_pairwise_runs {
 public:

@@ -12,8 +12,9 @@
 // the alternating series, whose run is x, -x, x, ... (or -x, x, ...): a
 // pair of steps (t, -t) is a map of the state too, and once one pair leaves
 // the state as it was, every later pair of the run does. The proof asks
-// nothing of the arithmetic but that it be deterministic, so it holds in
-// every rounding mode.
+// nothing of the arithmetic but that it be deterministic.
+//
+// Modes the argument covers: every mode (each rounds deterministically).
 //
 // What a method notes about itself besides its state (the last index that
 // changed a value, the count of absorbed terms, the magnitudes of the
@@ -34,6 +35,19 @@
 #include "base/require.h"
 #include "compare/methods/accumulators.h"
 #include "compare/shortcuts/frame_walk.h"
+
+// Whether all stay holds in a mode: a case for every mode, so that a new one
+// is named here by the compiler and its answer given.
+constexpr bool all_stay_holds_in(rounding_mode mode) {
+    switch (mode) {
+        case rounding_mode::nearest_even: return true;
+    }
+    return false;
+}
+
+// The arithmetic an accumulator sums in (each is a template on it).
+template <template <class> class M, class F>
+F arithmetic_of(const M<F>&);
 
 // The bits of a method's state (what its next step depends on) and its
 // notes: each accumulator's entry. A method with no notes needs only its
@@ -162,6 +176,7 @@ std::int64_t walked_terms(basic_wider_accumulator<F>& a, binary32 x, std::int64_
 // every step.
 template <class A, class V>
 void add_stretches(A& a, V x, std::int64_t first, std::int64_t count, bool alternating, evaluation how) {
+    static_assert(all_stay_holds_in(decltype(arithmetic_of(a))::mode), "all stay is proved for deterministic rounding modes");
     SUMERR_REQUIRE(first >= 2 && count >= 0);
     using notes = stretch_notes<A>;
     const bool shortcuts = how == evaluation::shortcuts;

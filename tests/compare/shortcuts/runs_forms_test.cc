@@ -183,7 +183,7 @@ struct walks {
     static constexpr bool positive_terms_only = true;
     static void take(accumulator& a, const term_runs& runs, bool) {
         const basic_walk_bounds<binary32> b = a.bounds();
-        frame_walk<F> walk(a.v);
+        binary_frame_walk<F> walk(a.v);
         for (int k = 0; k < runs.size && !a.stopped; ++k)
             a.stopped = walk.take(b, runs.magnitude[k], runs.count[k]) < runs.count[k];
     }
