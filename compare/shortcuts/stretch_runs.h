@@ -12,7 +12,9 @@
 // the alternating series, whose run is x, -x, x, ... (or -x, x, ...): a
 // pair of steps (t, -t) is a map of the state too, and once one pair leaves
 // the state as it was, every later pair of the run does. The proof asks
-// nothing of the arithmetic but that it be deterministic.
+// nothing of the arithmetic but that it be deterministic. (Which NaN a step
+// gives where its operands are NaNs IEEE 754 leaves open; a NaN state stays
+// a NaN either way, and the series' states are never NaNs.)
 //
 // Modes the argument covers: every mode (each rounds deterministically).
 //

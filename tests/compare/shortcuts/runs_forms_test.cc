@@ -28,6 +28,7 @@
 #include "compare/shortcuts/sum_k3_runs.h"
 #include "engine/series/series_runs.h"
 #include "tests/compare/random_binary32.h"
+#include "tests/compare/shortcuts/run_states.h"
 
 namespace {
 
@@ -37,61 +38,6 @@ struct batch_case {
     term_runs runs;
     bool alternating = false;
 };
-
-// The fields of an accumulator the harness compares: its state's bits and
-// what it notes about itself.
-template <class A>
-std::vector<std::int64_t> notes_of(const A&) {
-    return {};
-}
-template <class F>
-std::vector<std::int64_t> notes_of(const basic_compensated_accumulator<F>& a) {
-    return {a.s_changed, a.c_changed};
-}
-template <class F>
-std::vector<std::int64_t> notes_of(const basic_ordinary_tracker<F>& a) {
-    return {a.absorbed, a.changed};
-}
-template <class A>
-std::vector<binary64_fixed_sum> sums_of(const A&) {
-    return {};
-}
-template <class F>
-std::vector<binary64_fixed_sum> sums_of(const basic_ordinary_tracker<F>& a) {
-    return {a.partials.value()};
-}
-template <class F>
-std::vector<binary64_fixed_sum> sums_of(const basic_magnitude_accumulator<F>& a) {
-    return {a.sum.value()};
-}
-
-// Each accumulator's state from up to three values.
-template <class F>
-void set_state(basic_ordinary_tracker<F>& a, const std::array<binary32, 3>& v) { a.s = v[0]; }
-template <class F>
-void set_state(basic_compensated_accumulator<F>& a, const std::array<binary32, 3>& v) { a.s = v[0]; a.c = v[1]; }
-template <class F>
-void set_state(basic_kahan_accumulator<F>& a, const std::array<binary32, 3>& v) { a.s = v[0]; a.c = v[1]; }
-template <class F>
-void set_state(basic_neumaier_accumulator<F>& a, const std::array<binary32, 3>& v) { a.s = v[0]; a.c = v[1]; }
-template <class F>
-void set_state(basic_sum_k3_accumulator<F>& a, const std::array<binary32, 3>& v) {
-    a.s1 = v[0];
-    a.u = v[1];
-    a.r = v[2];
-}
-template <class F>
-void set_state(basic_wider_accumulator<F>& a, const std::array<binary32, 3>& v) { a.d.d = v[0]; }
-template <class F>
-void set_state(basic_magnitude_accumulator<F>&, const std::array<binary32, 3>&) {}
-
-template <class A>
-std::string text_of(const A& a) {
-    std::string t;
-    for (const auto b : state_bits(a)) t += " " + std::to_string(b);
-    for (const std::int64_t n : notes_of(a)) t += " note " + std::to_string(n);
-    return t.empty() ? " (no state)" : t;
-}
 
 // The term loop: every term of every run by the accumulator's own add.
 template <class A>
@@ -212,7 +158,7 @@ protected:
             return what + (t.alternating ? ", alternating" : ", harmonic") + ", from" + from + ":" + text_of(fast) +
                    " against" + text_of(plain);
         };
-        ASSERT_TRUE(state_bits(fast) == state_bits(plain)) << failure();
+        ASSERT_TRUE(state_key(fast) == state_key(plain)) << failure();
         ASSERT_TRUE(notes_of(fast) == notes_of(plain)) << failure();
         ASSERT_TRUE(sums_of(fast) == sums_of(plain)) << failure();
     }
