@@ -13,15 +13,12 @@
 #include "compare/shortcuts/kahan_runs.h"
 #include "engine/series/series.h"
 #include "engine/series/series_runs.h"
+#include "tests/compare/shortcuts/binary32_run_edges.h"
 #include "tests/compare/series_prefix.h"
 
 namespace {
 
-struct kahan_case {
-    const char* name;
-    binary32 s, c, x;
-    std::int64_t count;
-};
+using namespace binary32_run_edges;
 
 kahan_run_accumulator from_state(binary32 s, binary32 c, evaluation m) {
     kahan_run_accumulator k;
@@ -61,60 +58,20 @@ std::int64_t expect_run_as_term_loop(const kahan_case& t) {
     return stepped;
 }
 
-// The same case with every sign turned (rounding to nearest is symmetric):
-// the mirrored ends of both frames.
-kahan_case negated(const kahan_case& t) { return {t.name, -t.s, -t.c, -t.x, t.count}; }
-
-const binary32 inf = std::numeric_limits<binary32>::infinity();
-const binary32 nan = std::numeric_limits<binary32>::quiet_NaN();
-
-// s = 1 (a power of two: u = 2^-23 above, 2^-24 below) stays while
-// -2^-24 <= c' <= 2^-25, both ends included (its significand is even);
-// 1 + 2^-23 (odd) stays while -2^-24 < c' < 2^-24. Each case puts a landing
-// on or beside one of those ends within its first steps, or c at an end of
-// its frame, or a step halfway in c's frame.
-const kahan_case edges[] = {
-    {"c lands on -u/2, s even: stays, then moves", 1.0f, -0x1p-24f + 5 * 0x1p-30f, 0x1p-30f, 9},
-    {"c lands on -u/2, s odd: moves there", 1.0f + 0x1p-23f, -0x1p-24f + 5 * 0x1p-30f, 0x1p-30f, 9},
-    {"c lands on w/2 below a power of two: stays, then moves", 1.0f, 0x1p-25f - 5 * 0x1p-31f, -0x1p-31f, 9},
-    {"c lands beside w/2 below a power of two", 1.0f, 0x1p-25f - 5 * 0x1p-31f - 0x1p-40f, -0x1p-31f, 9},
-    {"c's landings pass u/2 between two", 3.0f, -0x1p-23f + 0x1p-40f, 0x1p-29f + 0x1p-41f, 40},
-    {"c starts beyond where s stays", 1.0f, -0x1p-23f, 0x1p-30f, 5},
-    {"c walks to its frame's bottom and below", 1.0f, 0x1p-30f + 3 * 0x1p-53f, 0x1.6p-53f, 6},
-    {"c walks from below its frame's top into the next binade", 1.0f, -0x1p-29f + 3 * 0x1p-53f, 0x1.6p-53f, 6},
-    {"c walks through zero", 1.0f, 3 * 0x1p-30f, 0x1p-30f, 8},
-    {"c halfway each step, from an even C", 0x1.8p17f, 0x1.8p-8f, 0x1.8p-31f, 50},
-    {"c halfway each step, from an odd C", 0x1.8p17f, 0x1.800002p-8f, 0x1.8p-31f, 50},
-    {"c halfway each step, rounding toward its start", 0x1.8p17f, 0x1.8p-8f, 0x1.4p-30f, 50},
-    {"c halfway at its frame's bottom", 0x1.8p17f, 0x1.000008p-8f, 0x1.8p-31f, 8},
-    {"c halfway at its frame's top", 0x1.8p17f, -0x1.fffff8p-8f, 0x1.8p-31f, 8},
-    {"c halfway, its step 0: it stays", 0x1.8p17f, 0x1.000004p-8f, 0x1p-32f, 50},
-    {"x below half of c's spacing: nothing moves", 1.0f, 0x1p-26f, 0x1p-51f, 1000},
-    {"x beyond ulp(s): s moves every step", 1.0f, 0x1p-26f, 0x1p-20f, 20},
-    {"x beyond 2^22 spacings of c", 1.0f, 0x1p-40f, 0x1p-30f, 20},
-    {"c two binades below s", 1.0f, 0x1p-22f, 0x1p-30f, 100},
-    {"c one binade below s", 1.0f, 0x1p-23f, 0x1p-30f, 20},
-    {"c large beside s", 1.0f, 0.5f, 0x1p-30f, 20},
-    {"s near the top of the range", 0x1p100f, 0x1p70f, 0x1p66f, 100},
-    {"s beyond the range", 0x1p110f, 0x1p80f, 0x1p76f, 100},
-    {"c near the bottom of the range", 0x1p-80f, 0x1p-105f, 0x1p-120f, 100},
-    {"no terms", 1.0f, 0x1p-26f, 0x1p-30f, 0},
-    {"one term", 1.0f, 0x1p-26f, 0x1p-30f, 1},
-    {"c zero", 1.0f, 0.0f, 0x1p-30f, 20},
-    {"c subnormal", 0x1p-120f, 0x1p-140f, 0x1p-140f, 20},
-    {"x subnormal", 0x1p-100f, 0x1p-110f, 0x1p-140f, 20},
-    {"x zero", 1.0f, 0x1p-26f, 0.0f, 20},
-    {"s zero", 0.0f, 0x1p-26f, 0x1p-30f, 20},
-    {"s infinite", inf, 0x1p-26f, 0x1p-30f, 20},
-    {"c NaN", 1.0f, nan, 0x1p-30f, 20},
-    {"x infinite", 1.0f, 0x1p-26f, inf, 20},
-    {"x NaN", 1.0f, 0x1p-26f, nan, 20},
-};
-
-TEST(KahanRuns, EdgesAsTheTermLoop) {
-    for (const kahan_case& t : edges) {
-        expect_run_as_term_loop(t);
-        expect_run_as_term_loop(negated(t));
+// The edges' runs against the term loop are the harness's
+// (runs_forms_test.cc); here the plain path steps every term of them.
+TEST(KahanRuns, PlainPathStepsEveryEdgeTerm) {
+    for (const kahan_case& e : kahan_edges) {
+        for (const kahan_case& t : {e, negated(e)}) {
+            for (const bool alternating : {false, true}) {
+                kahan_run_accumulator plain = from_state(t.s, t.c, evaluation::term_by_term);
+                if (alternating)
+                    plain.add_alternating_run(t.x, t.count);
+                else
+                    plain.add_run(t.x, t.count);
+                EXPECT_EQ(plain.terms_stepped, alternating || t.count > 0 ? t.count : 0) << t.name;
+            }
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "compare/shortcuts/sum_k3_runs.h"
 #include "engine/series/series_runs.h"
 #include "tests/compare/random_binary32.h"
+#include "tests/compare/shortcuts/binary32_run_edges.h"
 #include "tests/compare/shortcuts/run_states.h"
 
 namespace {
@@ -61,6 +63,27 @@ struct by_stretches {
     }
 };
 
+// Kahan's edges (binary32_run_edges.h), each with every sign turned too, as
+// single runs whose first term is x itself (an odd first index).
+std::vector<std::pair<std::string, batch_case>> kahan_edge_batches() {
+    std::vector<std::pair<std::string, batch_case>> out;
+    for (const binary32_run_edges::kahan_case& e : binary32_run_edges::kahan_edges) {
+        for (const binary32_run_edges::kahan_case& t : {e, binary32_run_edges::negated(e)}) {
+            for (const bool alternating : {false, true}) {
+                batch_case b;
+                b.state = {t.s, t.c, 0.0f};
+                b.alternating = alternating;
+                b.runs.size = 1;
+                b.runs.magnitude[0] = t.x;
+                b.runs.first[0] = (1 << 24) + 1;
+                b.runs.count[0] = static_cast<std::int32_t>(t.count);
+                out.emplace_back(std::string("Kahan's edge: ") + t.name + (t.s == e.s ? "" : ", signs turned"), b);
+            }
+        }
+    }
+    return out;
+}
+
 // binary32's Kahan runs form: a batch at once (one walk over a harmonic
 // batch; the pairs of the alternating one) and a run at a time.
 struct kahan_batches {
@@ -68,6 +91,7 @@ struct kahan_batches {
     using accumulator = kahan_run_accumulator;
     static constexpr bool positive_terms_only = false;
     static void take(accumulator& a, const term_runs& runs, bool alternating) { a.add_runs(runs, alternating); }
+    static auto own_edges() { return kahan_edge_batches(); }
 };
 struct kahan_single_runs {
     using arithmetic = binary32_arithmetic;
@@ -82,6 +106,7 @@ struct kahan_single_runs {
                 a.add_run(x, runs.count[k]);
         }
     }
+    static auto own_edges() { return kahan_edge_batches(); }
 };
 // binary32's SumK runs form, a batch at once.
 struct sum_k3_batches {
@@ -89,6 +114,18 @@ struct sum_k3_batches {
     using accumulator = sum_k3_run_accumulator;
     static constexpr bool positive_terms_only = false;
     static void take(accumulator& a, const term_runs& runs, bool alternating) { a.add_runs(runs, alternating); }
+    // SumK's edges (binary32_run_edges.h).
+    static auto own_edges() {
+        std::vector<std::pair<std::string, batch_case>> out;
+        for (const binary32_run_edges::sum_k3_case& e : binary32_run_edges::sum_k3_edges) {
+            batch_case b;
+            b.state = {e.s1, e.u, e.r};
+            b.runs = e.runs;
+            b.alternating = e.alternating;
+            out.emplace_back(std::string("SumK's edge: ") + e.name, b);
+        }
+        return out;
+    }
 };
 
 // The frame walk itself: v walked down by the terms, inside the
@@ -240,7 +277,8 @@ TYPED_TEST(RunsForms, RandomBatchesAsTheTermLoop) {
 // at the top and the bottom of its binade; zeros of both signs, the
 // smallest subnormal, the largest finite number with a term at its
 // overflow tie, infinities and NaNs; each as a single run of a few terms
-// and of many, both series, and with every sign turned.
+// and of many, both series, and with every sign turned; then an entry's
+// own edges (binary32's Kahan and SumK forms: binary32_run_edges.h).
 TYPED_TEST(RunsForms, EdgesAsTheTermLoop) {
     using T = RunsForms<TypeParam>;
     const int p = T::facts.precision;
@@ -289,6 +327,13 @@ TYPED_TEST(RunsForms, EdgesAsTheTermLoop) {
                     if (::testing::Test::HasFatalFailure()) return;
                 }
             }
+        }
+    }
+    // An entry's own edges, at the ends of its argument.
+    if constexpr (requires { TypeParam::own_edges(); }) {
+        for (const auto& [name, t] : TypeParam::own_edges()) {
+            T::expect_as_term_loop(t, name);
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
 }
