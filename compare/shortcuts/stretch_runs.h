@@ -47,9 +47,22 @@ constexpr bool all_stay_holds_in(rounding_mode mode) {
     return false;
 }
 
-// The arithmetic an accumulator sums in (each is a template on it).
-template <template <class> class M, class F>
-F arithmetic_of(const M<F>&);
+// The arithmetic an accumulator sums in (each is a template on it; a form
+// derived from one, its base's).
+template <class F>
+F arithmetic_of(const basic_ordinary_tracker<F>&);
+template <class F>
+F arithmetic_of(const basic_compensated_accumulator<F>&);
+template <class F>
+F arithmetic_of(const basic_kahan_accumulator<F>&);
+template <class F>
+F arithmetic_of(const basic_neumaier_accumulator<F>&);
+template <class F>
+F arithmetic_of(const basic_sum_k3_accumulator<F>&);
+template <class F>
+F arithmetic_of(const basic_wider_accumulator<F>&);
+template <class F>
+F arithmetic_of(const basic_magnitude_accumulator<F>&);
 
 // The bits of a method's state (what its next step depends on) and its
 // notes: each accumulator's entry. A method with no notes needs only its

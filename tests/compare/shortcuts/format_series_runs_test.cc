@@ -2,6 +2,7 @@
 // each run's end against the denominators of the indices around it, and the
 // pairwise tree with its subtrees inside runs summed once against the
 // streamed tree over every term.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -14,6 +15,7 @@
 #include "compare/methods/pairwise_sum.h"
 #include "compare/shortcuts/format_series_runs.h"
 #include "compare/shortcuts/series_pairwise_runs.h"
+#include "compare/shortcuts/stretch_runs.h"
 
 namespace {
 
@@ -47,6 +49,51 @@ TEST(FormatSeriesRuns, RunsTileTheIndices) {
     EXPECT_EQ(series_run_last<binary16_arithmetic>(2050), 2050);  // 2051 ties to 2052
     EXPECT_EQ(series_run_last<binary16_arithmetic>(65520), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(series_run_last<bfloat16_arithmetic>(256), 257);
+}
+
+// A method that counts the steps of its term loop.
+template <class A>
+struct counted : A {
+    std::int64_t steps = 0;
+    void add(typename A::V x, std::int64_t i) {
+        ++steps;
+        A::add(x, i);
+    }
+};
+
+// The steps a method takes over the runs of the first 10^9 terms by its
+// stretches (term 1 starts it).
+template <class F, class A>
+std::int64_t steps_over_the_series(bool alternating) {
+    counted<A> a;
+    a.start(format_series_term<F>(1, alternating));
+    for (std::int64_t i = 2; i <= 1000000000;) {
+        const std::int64_t last = std::min<std::int64_t>(series_run_last<F>(i), 1000000000);
+        add_stretches(a, format_series_term<F>(i, false), i, last - i + 1, alternating, evaluation::shortcuts);
+        i = last + 1;
+    }
+    return a.steps;
+}
+
+// Where a method's state stays, the rest of a run costs no step: over the
+// 10^9 terms of either series, in a few thousand runs, every method but the
+// wider sum (whose harmonic runs the frame walk takes) steps a few
+// thousand terms in all, at most 65 of any one run.
+template <class F>
+void expect_few_steps(std::int64_t most) {
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        EXPECT_LT((steps_over_the_series<F, basic_ordinary_tracker<F>>(alternating)), most);
+        EXPECT_LT((steps_over_the_series<F, basic_compensated_accumulator<F>>(alternating)), most);
+        EXPECT_LT((steps_over_the_series<F, basic_kahan_accumulator<F>>(alternating)), most);
+        EXPECT_LT((steps_over_the_series<F, basic_neumaier_accumulator<F>>(alternating)), most);
+        EXPECT_LT((steps_over_the_series<F, basic_sum_k3_accumulator<F>>(alternating)), most);
+    }
+}
+
+TEST(FormatSeriesRuns, StretchesStepFewTerms) {
+    expect_few_steps<binary16_arithmetic>(70000);  // all of the 65519 before the zeros, at most
+    expect_few_steps<bfloat16_arithmetic>(20000);
 }
 
 // The pairwise sum of the first n terms, streamed over every term.
