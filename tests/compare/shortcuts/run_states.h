@@ -56,7 +56,9 @@ void set_state(basic_sum_k3_accumulator<F>& a, const std::array<binary32, 3>& v)
     a.r = v[2];
 }
 template <class F>
-void set_state(basic_wider_accumulator<F>& a, const std::array<binary32, 3>& v) { a.d.d = v[0]; }
+void set_state(basic_wider_accumulator<F>& a, const std::array<binary32, 3>& v) {
+    a.d.d = static_cast<decltype(a.d.d)>(v[0]);
+}
 template <class F>
 void set_state(basic_magnitude_accumulator<F>&, const std::array<binary32, 3>&) {}
 
