@@ -8,7 +8,10 @@
 // runs: a term (raw, or scaled from s's spacing, with few significand bits
 // at times, for steps halfway in c's frame), a count of up to 4095 and the
 // kind of run. Any difference is a finding, printed with the state the run
-// started from.
+// started from. The same runs, their terms rounded to binary16 and
+// bfloat16, go to every streamed method of those formats by its stretches
+// (stretch_runs.h), from the same state rounded to the format, against the
+// term loop of each, every field compared after every run.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +19,12 @@
 #include <cstdlib>
 
 #include "base/binary_parts.h"
+#include "compare/rows/format_methods.h"
 #include "compare/shortcuts/kahan_runs.h"
+#include "compare/shortcuts/stretch_runs.h"
 #include "compare/shortcuts/sum_k3_runs.h"
 #include "fuzz/input_bytes.h"
+#include "tests/compare/shortcuts/run_states.h"
 
 namespace {
 
@@ -56,6 +62,47 @@ void one_run(term_runs& runs, binary32 magnitude, std::int32_t first, std::int32
     one_more_run(runs, magnitude, first, count);
 }
 
+// Every streamed method of F and the magnitudes, by its stretches and by
+// its term loop, side by side from one state.
+template <class F>
+class format_stretches {
+public:
+    explicit format_stretches(const std::array<binary32, 3>& state) {
+        std::array<binary32, 3> in_format{};
+        for (std::size_t j = 0; j < 3; ++j) in_format[j] = F::round(state[j]);
+        std::apply([&](auto&... m) { (set_state(m, in_format), ...); }, fast_.methods);
+        std::apply([&](auto&... m) { (set_state(m, in_format), ...); }, plain_.methods);
+    }
+
+    // The run x (rounded to F), count times from index `first` (>= 2).
+    void take(binary32 x, std::int64_t first, std::int64_t count, bool alternating) {
+        const binary32 t = F::round(x);
+        std::apply([&](auto&... m) { (add_stretches(m, t, first, count, alternating, evaluation::shortcuts), ...); },
+                   fast_.methods);
+        std::apply([&](auto&... m) {
+            for (std::int64_t i = first; i < first + count; ++i) (m.add(alternating && (i & 1) == 0 ? -t : t, i), ...);
+        }, plain_.methods);
+        compare(std::make_index_sequence<std::tuple_size_v<decltype(fast_.methods)>>{}, t, count);
+    }
+
+private:
+    template <std::size_t... I>
+    void compare(std::index_sequence<I...>, binary32 t, std::int64_t count) {
+        (compare_one(std::get<I>(fast_.methods), std::get<I>(plain_.methods), t, count), ...);
+    }
+    template <class A>
+    void compare_one(const A& fast, const A& plain, binary32 t, std::int64_t count) {
+        if (state_key(fast) == state_key(plain) && notes_of(fast) == notes_of(plain) && sums_of(fast) == sums_of(plain))
+            return;
+        std::fprintf(stderr, "%s stretches differ from the term loop: term %08x, count %lld\n  stretches:%s\n  term loop:%s\n",
+                     F::policy.facts().name, bits_of(t), static_cast<long long>(count), text_of(fast).c_str(),
+                     text_of(plain).c_str());
+        std::abort();
+    }
+
+    format_methods<F> fast_, plain_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -81,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sum_k3_run_accumulator plain_k3 = fast_k3;
     plain_k3.how = evaluation::term_by_term;
     const bool alternating_k3 = (mode & 2) != 0;
+    const std::array<binary32, 3> state{fast.s, fast.c, fast_k3.r};
+    format_stretches<binary16_arithmetic> binary16_methods(state);
+    format_stretches<bfloat16_arithmetic> bfloat16_methods(state);
     term_runs runs;
     std::int32_t index = 1 + static_cast<std::int32_t>(ws & 0xffff);
     // In mode 4, Kahan's harmonic runs go in batches of up to eight, as
@@ -125,6 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!kahan_batches && !same(kahan_state(fast), kahan_state(plain)))
             report(alternating ? "Kahan's sum, alternating run" : "Kahan's sum, run", kahan_from, x, count,
                    kahan_state(fast), kahan_state(plain));
+        binary16_methods.take(std::fabs(x), index + 1, count, alternating);
+        bfloat16_methods.take(std::fabs(x), index + 1, count, alternating);
         if (count == 0) continue;
         one_run(runs, std::fabs(x), index, static_cast<std::int32_t>(count));
         index += static_cast<std::int32_t>(count);
