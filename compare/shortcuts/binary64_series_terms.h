@@ -1,0 +1,29 @@
+// The binary64 series' terms a block at a time, for the shortcuts that
+// generate them where they need them: each by the series' own rule
+// (format_series_terms.h), so the same bits as the term loop's.
+#pragma once
+
+#include <cstdint>
+
+#include "compare/methods/format_series_terms.h"
+
+// The longest block the shortcuts write at once.
+inline constexpr std::int32_t binary64_block_terms = 2048;
+
+inline void write_binary64_series_terms(std::int64_t first, std::int32_t count, bool alternating, double* out) {
+    for (std::int32_t j = 0; j < count; ++j) out[j] = format_series_term<binary64_arithmetic>(first + j, alternating);
+}
+
+// fn(block, first, count) over the terms first .. first + count - 1, a
+// block at a time.
+template <class Fn>
+void for_binary64_series_blocks(std::int64_t first, std::int64_t count, bool alternating, Fn&& fn) {
+    double block[binary64_block_terms];
+    while (count > 0) {
+        const auto n = static_cast<std::int32_t>(count < binary64_block_terms ? count : binary64_block_terms);
+        write_binary64_series_terms(first, n, alternating, block);
+        fn(static_cast<const double*>(block), first, n);
+        first += n;
+        count -= n;
+    }
+}
