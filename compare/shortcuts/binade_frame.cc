@@ -24,7 +24,8 @@ void frame_run::take(const double* terms, std::int64_t first_index, std::int32_t
     SUMERR_REQUIRE(n >= 0 && count + n <= longest);
     const double to_spacing = std::ldexp(1.0, -q);
     const double to_units = std::ldexp(1.0, q - unit);
-    std::int64_t p = count > 0 ? signed_k : 0, rp = count > 0 ? signed_r : 0;
+    std::int64_t p = signed_k, rp = signed_r, kt = k, rt = r, zeros = zero_k, lk = last_k, lr = last_r;
+    unit_count ps = prefix_sum;
     bool fits = true;
     for (std::int32_t j = 0; j < n; ++j) {
         const double t = terms[j];
@@ -38,24 +39,24 @@ void frame_run::take(const double* terms, std::int64_t first_index, std::int32_t
         const auto rw = static_cast<std::int64_t>(ru);
         fits = fits & (x < 0x1p40) & (std::fabs(rd) != 0.5) & (static_cast<double>(rw) == ru);
         const bool negative = std::signbit(t);
-        const std::int64_t sk = negative ? -kw : kw;
-        const std::int64_t sr = negative ? -rw : rw;
         const std::int64_t i = first_index + j;
-        p += sk;
-        rp += sr;
-        min_prefix = std::min(min_prefix, p);
-        max_prefix = std::max(max_prefix, p);
-        prefix_sum += p;
-        min_r_prefix = std::min(min_r_prefix, rp);
-        max_r_prefix = std::max(max_r_prefix, rp);
-        k += kw;
-        r += rw;
-        zero_k += kw == 0;
-        last_k = kw != 0 ? i : last_k;
-        last_r = rw != 0 ? i : last_r;
+        p += negative ? -kw : kw;
+        rp += negative ? -rw : rw;
+        ps += p;
+        kt += kw;
+        rt += rw;
+        zeros += kw == 0;
+        lk = kw != 0 ? i : lk;
+        lr = rw != 0 ? i : lr;
     }
     signed_k = p;
     signed_r = rp;
+    k = kt;
+    r = rt;
+    zero_k = zeros;
+    last_k = lk;
+    last_r = lr;
+    prefix_sum = ps;
     count += n;
     splits = splits && fits;
 }
@@ -75,7 +76,10 @@ bool advance_ordinary(const frame_run& run, binary64_ordinary& ordinary) {
     // s in the binade of w: S = s / w a whole number in [2^52, 2^53).
     if (!run.splits || !(s >= 0x1p52 * w && s < 0x1p53 * w)) return false;
     const auto start = static_cast<std::int64_t>(s / w);
-    if (start + run.min_prefix < lowest_whole || start + run.max_prefix > highest_whole) return false;
+    // P_j lies between minus the k of the run's negative terms and plus
+    // those of its positive ones.
+    const std::int64_t rises = (run.k + run.signed_k) / 2, falls = (run.k - run.signed_k) / 2;
+    if (start - falls < lowest_whole || start + rises > highest_whole) return false;
     ordinary.s = static_cast<double>(start + run.signed_k) * w;
     ordinary.absorbed += run.zero_k;
     if (run.last_k != 0) ordinary.changed = run.last_k;
@@ -87,8 +91,9 @@ bool advance_compensated(const frame_run& run, double before, double after, bina
     if (run.count == 0) return true;
     unit_count c = 0;
     if (!same_bits(compensated.s, before) || !units_of(compensated.c, run.unit, c)) return false;
-    const auto within = [](unit_count v) { return v <= exact_correction_limit && v >= -exact_correction_limit; };
-    if (!within(c) || !within(c + run.min_r_prefix) || !within(c + run.max_r_prefix)) return false;
+    // |C + R_j| <= |C| + j w / 2g: within 2^53 for the whole run.
+    const unit_count reach = (c < 0 ? -c : c) + static_cast<unit_count>(run.count) * (unit_count{1} << (run.q - run.unit - 1));
+    if (reach > exact_correction_limit) return false;
     compensated.s = after;
     if (run.last_k != 0) compensated.s_changed = run.last_k;
     // A whole number up to 2^53: exact in binary64, and so times 2^unit.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 #include "compare/formats/rounding_mode.h"
 #include "compare/methods/accumulators.h"
@@ -26,8 +25,10 @@
 // (S_0 + P_j) w with P_j = sigma_1 k_1 + .. + sigma_j k_j, as long as every
 // S_0 + P_j lies in [2^52 + 1, 2^53 - 1] and no term is a tie. The k, r and
 // the P_j are the terms' and w's alone: a run is summarised once (frame_run)
-// and applies to any start S_0 in the binade of w for which
-// S_0 + min P_j >= 2^52 + 1 and S_0 + max P_j <= 2^53 - 1.
+// and applies to any start S_0 in the binade of w for which S_0 - K- >=
+// 2^52 + 1 and S_0 + K+ <= 2^53 - 1, K+ and K- the sums of the k of the
+// run's positive and of its negative terms (every P_j lies between -K- and
+// K+).
 // What the ordinary sum records follows: term j leaves its value unchanged
 // exactly when k_j = 0, and |s_j| = (S_0 + P_j) w, whose sum over the run is
 // (n S_0 + sum P_j) w.
@@ -38,8 +39,8 @@
 // TwoSum gives the rounding error of each step exactly: sigma_j r_j here.
 // Its correction adds them, c_j = fl(c_{j-1} + sigma_j r_j). Let every term
 // and w be whole multiples of a unit g = 2^e (so is every r) and c_0 = C g.
-// With R_j = (sigma_1 r_1 + .. + sigma_j r_j) / g, if |C| and every
-// |C + R_j| are at most 2^53, every partial sum C + R_j times g is a binary64
+// With R_j = (sigma_1 r_1 + .. + sigma_j r_j) / g, |C + R_j| <= |C| + n w /
+// 2g; if that is at most 2^53, every partial sum C + R_j times g is a binary64
 // number (a whole number up to 2^53 times g, normal), so every addition is
 // exact: c_j = (C + R_j) g. Term j changes c exactly when r_j != 0 (c never
 // is -0: it starts +0, and an exact sum that is zero is +0). SumK's second
@@ -69,13 +70,9 @@ struct frame_run {
     bool splits = true;  // no tie, every r a whole count of g, every a / w below 2^40
     std::int64_t signed_k = 0;  // sum of sigma k
     std::int64_t k = 0;         // sum of k
-    std::int64_t min_prefix = std::numeric_limits<std::int64_t>::max();  // of P_j, j >= 1
-    std::int64_t max_prefix = std::numeric_limits<std::int64_t>::min();
     unit_count prefix_sum = 0;  // sum of P_j
     std::int64_t signed_r = 0;  // sum of sigma r, in units of g
     std::int64_t r = 0;         // sum of r, in units of g
-    std::int64_t min_r_prefix = std::numeric_limits<std::int64_t>::max();  // of R_j, j >= 1
-    std::int64_t max_r_prefix = std::numeric_limits<std::int64_t>::min();
     std::int64_t zero_k = 0;  // terms with k = 0
     std::int64_t last_k = 0;  // the index of the last term with k != 0 (0: none)
     std::int64_t last_r = 0;  // the index of the last term with r != 0 (0: none)
