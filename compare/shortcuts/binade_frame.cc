@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/binary_parts.h"
+#include "base/processor_features.h"
 #include "base/require.h"
 
 namespace {
@@ -20,85 +21,251 @@ frame_run::frame_run(int spacing_exponent, int unit_exponent) : q(spacing_expone
     SUMERR_REQUIRE(unit <= q && q - unit <= widest_spacing_in_units);
 }
 
+// A piece of at most `piece` terms is summed in double lanes: every k below
+// 2^34 and |r| below 2^39 units, so each lane's sums of k, r and of k times
+// a weight below 2^8 stay whole numbers below 2^53, exact in any order. Four
+// terms at a time, in vector lanes.
+namespace {
+
+constexpr std::int32_t piece = 256;
+constexpr double largest_k = 0x1p34;
+
+using lanes = double __attribute__((vector_size(32)));
+using lane_bits = std::int64_t __attribute__((vector_size(32)));
+constexpr int width = 4;
+
+struct piece_sums {
+    double signed_k = 0, k = 0, weighted_k = 0, signed_r = 0, r = 0, zeros = 0, misfits = 0;
+};
+
+double total(lanes v) { return v[0] + v[1] + v[2] + v[3]; }
+
+// The sums of one piece of n <= piece terms; weighted_k is the sum of
+// sigma_j k_j (n - j), j = 0 .. n - 1: the sum of its P_j from 0.
+[[gnu::always_inline]] inline piece_sums piece_of(const double* terms, std::int32_t n, double to_spacing,
+                                                  double to_units) {
+    const lane_bits magnitude_bits = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+    const lane_bits sign_bits = ~magnitude_bits;
+    const lanes one = {1, 1, 1, 1};
+    const lane_bits one_bits = (lane_bits)one;
+    const lanes zero = {};
+    lanes sk = zero, kk = zero, wk = zero, sr = zero, rr = zero, zs = zero, mf = zero;
+    const auto d = static_cast<double>(n);
+    lanes weight = {d, d - 1, d - 2, d - 3};
+    const lanes fours = {4, 4, 4, 4};
+    const auto step = [&](const lanes& t, const lane_bits& live) {
+        const lane_bits tb = (lane_bits)t;
+        const lane_bits ab = tb & magnitude_bits;
+        const lanes x = (lanes)ab * to_spacing;  // a / w, exact
+        // The nearest whole number, ties to even: below 2^51, x + 2^52 is
+        // rounded to a whole number and taking 2^52 away again is exact.
+        const lanes kd = (x + 0x1p52) - 0x1p52;
+        const lanes rd = x - kd;  // exact: |rd| <= 1/2
+        const lanes ru = rd * to_units;
+        const lane_bits rub = (lane_bits)ru & magnitude_bits;
+        const lanes abs_ru = (lanes)rub;
+        const lane_bits rdb = (lane_bits)rd & magnitude_bits;
+        const lanes abs_rd = (lanes)rdb;
+        const lane_bits fits = (x < largest_k) & (abs_rd != 0.5) & (((abs_ru + 0x1p52) - 0x1p52) == abs_ru);
+        const lane_bits misfit = ~fits & live & one_bits;
+        mf += (lanes)misfit;
+        const lane_bits signb = (tb & sign_bits) | one_bits;
+        const lanes sign = (lanes)signb;  // +-1
+        const lanes skd = sign * kd;
+        sk += skd;
+        kk += kd;
+        wk += skd * weight;
+        sr += sign * ru;
+        rr += ru;
+        const lane_bits is_zero = (kd == 0) & live & one_bits;
+        zs += (lanes)is_zero;
+        weight -= fours;
+    };
+    const lane_bits all = {-1, -1, -1, -1};
+    std::int32_t j = 0;
+    for (; j + width <= n; j += width) {
+        lanes t;
+        __builtin_memcpy(&t, terms + j, sizeof t);
+        step(t, all);
+    }
+    if (j < n) {
+        // The last one to three terms, the other lanes +0 (which add 0).
+        lanes t = zero;
+        lane_bits live = {};
+        for (int l = 0; j + l < n; ++l) {
+            t[l] = terms[j + l];
+            live[l] = -1;
+        }
+        step(t, live);
+    }
+    piece_sums s;
+    s.signed_k = total(sk);
+    s.k = total(kk);
+    s.weighted_k = total(wk);
+    s.signed_r = total(sr);
+    s.r = total(rr);
+    s.zeros = total(zs);
+    s.misfits = total(mf);
+    return s;
+}
+
+piece_sums piece_baseline(const double* terms, std::int32_t n, double to_spacing, double to_units) {
+    return piece_of(terms, n, to_spacing, to_units);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] piece_sums piece_avx2(const double* terms, std::int32_t n, double to_spacing,
+                                              double to_units) {
+    return piece_of(terms, n, to_spacing, to_units);
+}
+#endif
+
+// The same sums in AVX2's lanes where the processor has them.
+piece_sums sums_of_piece(const double* terms, std::int32_t n, double to_spacing, double to_units) {
+#if defined(__x86_64__)
+    if (processor_has_avx2()) return piece_avx2(terms, n, to_spacing, to_units);
+#endif
+    return piece_baseline(terms, n, to_spacing, to_units);
+}
+
+}  // namespace
+
 void frame_run::take(const double* terms, std::int64_t first_index, std::int32_t n) {
     SUMERR_REQUIRE(n >= 0 && count + n <= longest);
     const double to_spacing = std::ldexp(1.0, -q);
     const double to_units = std::ldexp(1.0, q - unit);
-    std::int64_t p = signed_k, rp = signed_r, kt = k, rt = r, zeros = zero_k, lk = last_k, lr = last_r;
-    unit_count ps = prefix_sum;
-    bool fits = true;
+    for (std::int32_t at = 0; at < n && splits; at += piece) {
+        const std::int32_t m = std::min(piece, n - at);
+        const piece_sums p = sums_of_piece(terms + at, m, to_spacing, to_units);
+        if (p.misfits != 0) {
+            take_piece_by_term(terms + at, first_index + at, m);
+            continue;
+        }
+        frame_segment& g = segments.back();
+        if (g.count == 0) g.first = first_index + at;
+        g.prefix_sum += static_cast<unit_count>(m) * g.signed_k + static_cast<unit_count>(p.weighted_k);
+        // Within the piece P_j lies between P before it minus the k of its
+        // negative terms and plus those of its positive ones.
+        const auto piece_k = static_cast<std::int64_t>(p.k), piece_signed_k = static_cast<std::int64_t>(p.signed_k);
+        g.lowest_prefix = std::min(g.lowest_prefix, g.signed_k - (piece_k - piece_signed_k) / 2);
+        g.highest_prefix = std::max(g.highest_prefix, g.signed_k + (piece_k + piece_signed_k) / 2);
+        g.signed_k += piece_signed_k;
+        g.k += piece_k;
+        g.signed_r += static_cast<std::int64_t>(p.signed_r);
+        g.r += static_cast<std::int64_t>(p.r);
+        g.zero_k += static_cast<std::int64_t>(p.zeros);
+        g.count += m;
+        // The piece's last terms with k != 0 and with r != 0, from its end
+        // back (nearly always its last term itself).
+        bool k_found = p.zeros == m, r_found = false;
+        for (std::int32_t j = m - 1; j >= 0 && !(k_found && r_found); --j) {
+            const double x = std::fabs(terms[at + j]) * to_spacing;
+            const double kd = (x + 0x1p52) - 0x1p52;
+            if (!k_found && kd != 0) {
+                g.last_k = first_index + at + j;
+                k_found = true;
+            }
+            if (!r_found && x - kd != 0) {
+                g.last_r = first_index + at + j;
+                r_found = true;
+            }
+        }
+    }
+    count += n;
+}
+
+// A piece with a tie or a term that does not split, one term at a time:
+// each tie ends a segment, any other misfit the run's use.
+void frame_run::take_piece_by_term(const double* terms, std::int64_t first_index, std::int32_t n) {
+    const double to_spacing = std::ldexp(1.0, -q);
+    const double to_units = std::ldexp(1.0, q - unit);
     for (std::int32_t j = 0; j < n; ++j) {
         const double t = terms[j];
-        const double x = std::fabs(t) * to_spacing;  // a / w, exact
-        // The nearest whole number, ties to even: below 2^40, x + 2^52 is
-        // rounded to a whole number and taking 2^52 away again is exact.
+        const double x = std::fabs(t) * to_spacing;
         const double kd = (x + 0x1p52) - 0x1p52;
-        const double rd = x - kd;  // exact: |rd| <= 1/2
+        const double rd = x - kd;
         const double ru = rd * to_units;
+        if (!(x < largest_k) || std::trunc(ru) != ru) {
+            splits = false;
+            return;
+        }
+        const std::int64_t i = first_index + j;
+        if (std::fabs(rd) == 0.5) {
+            if (segments.back().count == 0) segments.back().first = i;  // the tie is at first + count
+            ties.push_back(t);
+            segments.emplace_back();
+            segments.back().first = i + 1;
+            continue;
+        }
+        frame_segment& g = segments.back();
+        if (g.count == 0) g.first = i;
         const auto kw = static_cast<std::int64_t>(kd);
         const auto rw = static_cast<std::int64_t>(ru);
-        fits = fits & (x < 0x1p40) & (std::fabs(rd) != 0.5) & (static_cast<double>(rw) == ru);
         const bool negative = std::signbit(t);
-        const std::int64_t i = first_index + j;
-        p += negative ? -kw : kw;
-        rp += negative ? -rw : rw;
-        ps += p;
-        kt += kw;
-        rt += rw;
-        zeros += kw == 0;
-        lk = kw != 0 ? i : lk;
-        lr = rw != 0 ? i : lr;
+        g.signed_k += negative ? -kw : kw;
+        g.lowest_prefix = std::min(g.lowest_prefix, g.signed_k);
+        g.highest_prefix = std::max(g.highest_prefix, g.signed_k);
+        g.prefix_sum += g.signed_k;
+        g.k += kw;
+        g.signed_r += negative ? -rw : rw;
+        g.r += rw;
+        g.zero_k += kw == 0;
+        if (kw != 0) g.last_k = i;
+        if (rw != 0) g.last_r = i;
+        ++g.count;
     }
-    signed_k = p;
-    signed_r = rp;
-    k = kt;
-    r = rt;
-    zero_k = zeros;
-    last_k = lk;
-    last_r = lr;
-    prefix_sum = ps;
-    count += n;
-    splits = splits && fits;
 }
 
 unit_count frame_run::exact_units() const {
-    return static_cast<unit_count>(signed_k) * (unit_count{1} << (q - unit)) + signed_r;
+    unit_count sum = 0;
+    for (const frame_segment& g : segments) sum += static_cast<unit_count>(g.signed_k) * (unit_count{1} << (q - unit)) + g.signed_r;
+    for (const double t : ties) {
+        unit_count v = 0;
+        units_of(t, unit, v);  // a tie is (k + 1/2) w, a whole count of g
+        sum += v;
+    }
+    return sum;
 }
 
 unit_count frame_run::magnitude_units() const {
-    return static_cast<unit_count>(k) * (unit_count{1} << (q - unit)) + r;
+    unit_count sum = 0;
+    for (const frame_segment& g : segments) sum += static_cast<unit_count>(g.k) * (unit_count{1} << (q - unit)) + g.r;
+    for (const double t : ties) {
+        unit_count v = 0;
+        units_of(std::fabs(t), unit, v);
+        sum += v;
+    }
+    return sum;
 }
 
-bool advance_ordinary(const frame_run& run, binary64_ordinary& ordinary) {
-    if (run.count == 0) return true;
+bool advance_ordinary(const frame_run& run, const frame_segment& g, binary64_ordinary& ordinary) {
+    if (g.count == 0) return true;
     const double w = std::ldexp(1.0, run.q);
     const double s = ordinary.s;
     // s in the binade of w: S = s / w a whole number in [2^52, 2^53).
     if (!run.splits || !(s >= 0x1p52 * w && s < 0x1p53 * w)) return false;
     const auto start = static_cast<std::int64_t>(s / w);
-    // P_j lies between minus the k of the run's negative terms and plus
-    // those of its positive ones.
-    const std::int64_t rises = (run.k + run.signed_k) / 2, falls = (run.k - run.signed_k) / 2;
-    if (start - falls < lowest_whole || start + rises > highest_whole) return false;
-    ordinary.s = static_cast<double>(start + run.signed_k) * w;
-    ordinary.absorbed += run.zero_k;
-    if (run.last_k != 0) ordinary.changed = run.last_k;
-    add_units(ordinary.partials, static_cast<unit_count>(run.count) * start + run.prefix_sum, run.q);
+    if (start + g.lowest_prefix < lowest_whole || start + g.highest_prefix > highest_whole) return false;
+    ordinary.s = static_cast<double>(start + g.signed_k) * w;
+    ordinary.absorbed += g.zero_k;
+    if (g.last_k != 0) ordinary.changed = g.last_k;
+    add_units(ordinary.partials, static_cast<unit_count>(g.count) * start + g.prefix_sum, run.q);
     return true;
 }
 
-bool advance_compensated(const frame_run& run, double before, double after, binary64_compensated& compensated) {
-    if (run.count == 0) return true;
+bool advance_compensated(const frame_run& run, const frame_segment& g, double before, double after,
+                         binary64_compensated& compensated) {
+    if (g.count == 0) return true;
     unit_count c = 0;
     if (!same_bits(compensated.s, before) || !units_of(compensated.c, run.unit, c)) return false;
-    // |C + R_j| <= |C| + j w / 2g: within 2^53 for the whole run.
-    const unit_count reach = (c < 0 ? -c : c) + static_cast<unit_count>(run.count) * (unit_count{1} << (run.q - run.unit - 1));
+    // |C + R_j| <= |C| + j w / 2g: within 2^53 for the whole segment.
+    const unit_count reach = (c < 0 ? -c : c) + static_cast<unit_count>(g.count) * (unit_count{1} << (run.q - run.unit - 1));
     if (reach > exact_correction_limit) return false;
     compensated.s = after;
-    if (run.last_k != 0) compensated.s_changed = run.last_k;
+    if (g.last_k != 0) compensated.s_changed = g.last_k;
     // A whole number up to 2^53: exact in binary64, and so times 2^unit.
-    compensated.c = std::ldexp(static_cast<double>(c + run.signed_r), run.unit);
-    if (run.last_r != 0) compensated.c_changed = run.last_r;
+    compensated.c = std::ldexp(static_cast<double>(c + g.signed_r), run.unit);
+    if (g.last_r != 0) compensated.c_changed = g.last_r;
     return true;
 }
 

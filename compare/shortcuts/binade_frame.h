@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "compare/formats/rounding_mode.h"
 #include "compare/methods/accumulators.h"
@@ -25,10 +26,10 @@
 // (S_0 + P_j) w with P_j = sigma_1 k_1 + .. + sigma_j k_j, as long as every
 // S_0 + P_j lies in [2^52 + 1, 2^53 - 1] and no term is a tie. The k, r and
 // the P_j are the terms' and w's alone: a run is summarised once (frame_run)
-// and applies to any start S_0 in the binade of w for which S_0 - K- >=
-// 2^52 + 1 and S_0 + K+ <= 2^53 - 1, K+ and K- the sums of the k of the
-// run's positive and of its negative terms (every P_j lies between -K- and
-// K+).
+// and applies to any start S_0 in the binade of w for which S_0 + L >=
+// 2^52 + 1 and S_0 + H <= 2^53 - 1, L and H bounds of every P_j: over each
+// piece of the run P_j lies between P before the piece minus the k of the
+// piece's negative terms and plus the k of its positive ones.
 // What the ordinary sum records follows: term j leaves its value unchanged
 // exactly when k_j = 0, and |s_j| = (S_0 + P_j) w, whose sum over the run is
 // (n S_0 + sum P_j) w.
@@ -50,52 +51,71 @@
 //
 // Modes the argument covers: round to nearest, ties to even (the nearest
 // multiple of w; a tie is never taken).
-struct frame_run {
-    static constexpr rounding_mode proved_for = rounding_mode::nearest_even;
-    static_assert(hardware_mode == proved_for, "the frame's steps are the hardware's additions in its mode");
-
-    // The longest run, and the widest spacing in units: they keep every
-    // count below in 64 bits (k < 2^40, |r| < 2^39, n <= 2^23).
-    static constexpr std::int64_t longest = std::int64_t{1} << 23;
-    static constexpr int widest_spacing_in_units = 40;
-
-    frame_run(int spacing_exponent, int unit_exponent);
-
-    // The next n terms of the run (in order; n <= longest in all).
-    void take(const double* terms, std::int64_t first_index, std::int32_t n);
-
-    int q;     // the spacing w = 2^q the run is split at
-    int unit;  // g = 2^unit, the unit of r
+// A stretch of a run between ties: the sums of its terms' splits.
+struct frame_segment {
+    std::int64_t first = 0;  // its first term's index
     std::int64_t count = 0;
-    bool splits = true;  // no tie, every r a whole count of g, every a / w below 2^40
     std::int64_t signed_k = 0;  // sum of sigma k
     std::int64_t k = 0;         // sum of k
-    unit_count prefix_sum = 0;  // sum of P_j
+    std::int64_t lowest_prefix = 0;   // at most every P_j
+    std::int64_t highest_prefix = 0;  // at least every P_j
+    unit_count prefix_sum = 0;        // sum of P_j
     std::int64_t signed_r = 0;  // sum of sigma r, in units of g
     std::int64_t r = 0;         // sum of r, in units of g
     std::int64_t zero_k = 0;  // terms with k = 0
     std::int64_t last_k = 0;  // the index of the last term with k != 0 (0: none)
     std::int64_t last_r = 0;  // the index of the last term with r != 0 (0: none)
+};
 
-    // The terms' sum and the sum of their magnitudes, exactly, in units of g.
+// A run of terms split at w: segments, and after each segment but the last
+// the one term that is a tie (a tie's rounding depends on the parity of the
+// sum there, so it takes the plain step).
+struct frame_run {
+    static constexpr rounding_mode proved_for = rounding_mode::nearest_even;
+    static_assert(hardware_mode == proved_for, "the frame's steps are the hardware's additions in its mode");
+
+    // The longest run, and the widest spacing in units: they keep every
+    // count below in 64 bits (k < 2^34, |r| < 2^39, n <= 2^23).
+    static constexpr std::int64_t longest = std::int64_t{1} << 23;
+    static constexpr int widest_spacing_in_units = 40;
+
+    frame_run(int spacing_exponent, int unit_exponent);
+
+    // The next n terms of the run (in order, consecutive; n <= longest in all).
+    void take(const double* terms, std::int64_t first_index, std::int32_t n);
+
+    int q;     // the spacing w = 2^q the run is split at
+    int unit;  // g = 2^unit, the unit of r
+    std::int64_t count = 0;
+    bool splits = true;  // every term a tie or a / w below 2^34 with r a whole count of g
+    std::vector<frame_segment> segments{1};
+    std::vector<double> ties;  // ties[m] is the term right after segments[m]
+
+    // The terms' sum and the sum of their magnitudes, exactly, in units of
+    // g; only where the run splits.
     unit_count exact_units() const;
     unit_count magnitude_units() const;
+
+private:
+    void take_piece_by_term(const double* terms, std::int64_t first_index, std::int32_t n);
 };
 
 using binary64_ordinary = basic_ordinary_tracker<binary64_arithmetic>;
 using binary64_compensated = basic_compensated_accumulator<binary64_arithmetic>;
 using binary64_sum_k3 = basic_sum_k3_accumulator<binary64_arithmetic>;
 
-// The ordinary sum (with its record) after the run, as its steps give it;
-// false, and nothing changed, where the frame does not hold for its start.
-bool advance_ordinary(const frame_run& run, binary64_ordinary& ordinary);
+// The ordinary sum (with its record) after a segment of `run`, as its steps
+// give it; false, and nothing changed, where the frame does not hold for its
+// start.
+bool advance_ordinary(const frame_run& run, const frame_segment& segment, binary64_ordinary& ordinary);
 
-// The compensated sum and SumK after the run, given the ordinary sum before
+// The compensated sum after a segment, given the ordinary sum before
 // it (`before`, the value their running sums must hold) and after it; false
 // for each, and it unchanged, where its correction's additions are not all
 // shown exact, or its state is not the ordinary sum's chain with
 // (SumK) u = c and r = +0.
-bool advance_compensated(const frame_run& run, double before, double after, binary64_compensated& compensated);
+bool advance_compensated(const frame_run& run, const frame_segment& segment, double before, double after,
+                         binary64_compensated& compensated);
 
 // SumK after a run the compensated sum was advanced over by the frame
 // (`before` and `after` its states around it); false, and it unchanged,

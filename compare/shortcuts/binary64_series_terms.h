@@ -11,15 +11,11 @@
 inline constexpr std::int32_t binary64_block_terms = 2048;
 
 // Term i is 1 / F(i) (F(i) = i, exact below 2^53), negated for the even i
-// of the alternating series. Written here with i = first + j formed as
+// of the alternating series. Written with i = first + j formed as
 // double(first) + double(j), exact below 2^53 as well, so that the
-// divisions of a block run in vector lanes: the same quotients.
-inline void write_binary64_series_terms(std::int64_t first, std::int32_t count, bool alternating, double* out) {
-    const auto base = static_cast<double>(first);
-    for (std::int32_t j = 0; j < count; ++j) out[j] = 1.0 / (base + static_cast<double>(j));
-    if (alternating)
-        for (std::int32_t j = (first & 1) == 0 ? 0 : 1; j < count; j += 2) out[j] = -out[j];
-}
+// divisions of a block run in vector lanes (AVX2's where the processor has
+// them): the same quotients.
+void write_binary64_series_terms(std::int64_t first, std::int32_t count, bool alternating, double* out);
 
 // fn(block, first, count) over the terms first .. first + count - 1, a
 // block at a time.

@@ -13,8 +13,8 @@ namespace {
 // additions overlap.
 constexpr int lanes = 4;
 constexpr std::int32_t lane_block = 512;
-// The most chunks a wave runs side by side, and the fewest.
-constexpr std::int64_t widest_wave = 64;
+// The most tasks of four chunks a wave gives each worker.
+constexpr std::int64_t tasks_per_worker = 4;
 
 bool same_state(const binary64_kahan& a, const binary64_kahan& b) {
     return bits_of(a.s) == bits_of(b.s) && bits_of(a.c) == bits_of(b.c);
@@ -82,6 +82,7 @@ std::vector<binary64_kahan> kahan_over_chunks(const std::vector<term_chunk>& chu
     std::vector<binary64_kahan> ends(chunks.size());
     std::vector<binary64_kahan> ran(chunks.size());
     binary64_kahan state = start;
+    const std::int64_t widest_wave = lanes * tasks_per_worker * processors_available();
     std::int64_t wave = widest_wave;
     for (std::int64_t j = 0; j < n;) {
         unit_count d = 0;
