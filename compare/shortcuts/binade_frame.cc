@@ -12,6 +12,7 @@ namespace {
 constexpr std::int64_t lowest_whole = (std::int64_t{1} << 52) + 1;  // S' in [2^52 + 1, 2^53 - 1]
 constexpr std::int64_t highest_whole = (std::int64_t{1} << 53) - 1;
 constexpr unit_count exact_correction_limit = unit_count{1} << 53;
+constexpr std::int32_t plain_block = 2048;
 
 bool same_bits(double a, double b) { return bits_of(a) == bits_of(b); }
 
@@ -274,4 +275,46 @@ bool advance_sum_k3(const binary64_compensated& before, const binary64_compensat
     sum_k3.s1 = after.s;
     sum_k3.u = after.c;
     return true;
+}
+
+void walk_run(const frame_run& run, std::int64_t first, std::int64_t count, const term_writer& terms,
+              frame_sums& sums) {
+    const std::int64_t end = first + count;
+    // Where each sum goes on by the plain steps (`end`: it does not).
+    std::int64_t ordinary_from = end, compensated_from = end, sum_k3_from = end;
+    if (!run.splits) {
+        ordinary_from = compensated_from = sum_k3_from = first;
+    } else {
+        SUMERR_REQUIRE(run.count == count && (run.segments.front().count == 0 || run.segments.front().first == first));
+        for (std::size_t m = 0; m < run.segments.size(); ++m) {
+            const frame_segment& g = run.segments[m];
+            const double before = sums.ordinary.s;
+            const binary64_compensated compensated_before = sums.compensated;
+            if (ordinary_from == end && !advance_ordinary(run, g, sums.ordinary)) ordinary_from = g.first;
+            if (compensated_from == end &&
+                (ordinary_from != end || !advance_compensated(run, g, before, sums.ordinary.s, sums.compensated)))
+                compensated_from = g.first;
+            if (sum_k3_from == end &&
+                (compensated_from != end || !advance_sum_k3(compensated_before, sums.compensated, sums.sum_k3)))
+                sum_k3_from = g.first;
+            if (m == run.ties.size()) break;
+            const double t = run.ties[m];
+            const std::int64_t i = g.first + g.count;
+            if (ordinary_from == end) sums.ordinary.add(t, i);
+            if (compensated_from == end) sums.compensated.add(t, i);
+            if (sum_k3_from == end) sums.sum_k3.add(t, i);
+        }
+    }
+    double block[plain_block];
+    for (std::int64_t at = std::min({ordinary_from, compensated_from, sum_k3_from}); at < end;) {
+        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(plain_block, end - at));
+        terms(at, n, block);
+        for (std::int32_t m = 0; m < n; ++m) {
+            const std::int64_t i = at + m;
+            if (i >= ordinary_from) sums.ordinary.add(block[m], i);
+            if (i >= compensated_from) sums.compensated.add(block[m], i);
+            if (i >= sum_k3_from) sums.sum_k3.add(block[m], i);
+        }
+        at += n;
+    }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "compare/formats/rounding_mode.h"
@@ -121,3 +122,21 @@ bool advance_compensated(const frame_run& run, const frame_segment& segment, dou
 // (`before` and `after` its states around it); false, and it unchanged,
 // where SumK's state was not (s, c, +0) of the compensated sum before.
 bool advance_sum_k3(const binary64_compensated& before, const binary64_compensated& after, binary64_sum_k3& sum_k3);
+
+// The three sums the frame walks.
+struct frame_sums {
+    binary64_ordinary ordinary;
+    binary64_compensated compensated;
+    binary64_sum_k3 sum_k3;
+};
+
+// Writes the terms first .. first + n - 1 (n <= 2048) to out.
+using term_writer = std::function<void(std::int64_t first, std::int32_t n, double* out)>;
+
+// The sums after the run's terms first .. first + count - 1 (`run` took
+// them): by its segments, each tie by the plain step, and each sum from the
+// first segment the frame does not hold for (or from `first`, where the run
+// does not split) by the plain steps over the terms `terms` writes. The
+// same bits as the plain steps over every term.
+void walk_run(const frame_run& run, std::int64_t first, std::int64_t count, const term_writer& terms,
+              frame_sums& sums);

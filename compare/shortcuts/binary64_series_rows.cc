@@ -47,10 +47,7 @@ constexpr std::int64_t chunk_terms = std::int64_t{1} << 18;
 static_assert(chunk_terms <= frame_run::longest);
 
 // The states every row is read off.
-struct sums {
-    binary64_ordinary ordinary;
-    binary64_compensated compensated;
-    binary64_sum_k3 sum_k3;
+struct sums : frame_sums {
     unit_count exact = 0;      // E, in units of 2^unit
     unit_count magnitudes = 0;  // sum |x|, in units of 2^unit
 
@@ -95,50 +92,6 @@ int guessed_spacing(std::int64_t before, bool alternating) {
     const double n = static_cast<double>(before);
     const double v = alternating ? std::log(2.0) : std::log(n) + 0.5772156649015329 + 0.5 / n;
     return std::ilogb(v) - 52;
-}
-
-// The sums over one chunk: by its frame's segments, the ties between them
-// by the plain step, each sum from the first segment the frame does not hold
-// for to the chunk's end by the plain steps; the exact sums from the split,
-// or term by term where the chunk does not split.
-void advance_over(const frame_run& run, const term_chunk& chunk, bool alternating, sums& s) {
-    const std::int64_t end = chunk.first + chunk.count;
-    // Where each sum goes on by the plain steps (`end`: it does not).
-    std::int64_t ordinary_from = end, compensated_from = end, sum_k3_from = end;
-    if (!run.splits) {
-        ordinary_from = compensated_from = sum_k3_from = chunk.first;
-    } else {
-        s.exact += run.exact_units();
-        s.magnitudes += run.magnitude_units();
-        for (std::size_t m = 0; m < run.segments.size(); ++m) {
-            const frame_segment& g = run.segments[m];
-            const double before = s.ordinary.s;
-            const binary64_compensated compensated_before = s.compensated;
-            if (ordinary_from == end && !advance_ordinary(run, g, s.ordinary)) ordinary_from = g.first;
-            if (compensated_from == end &&
-                (ordinary_from != end || !advance_compensated(run, g, before, s.ordinary.s, s.compensated)))
-                compensated_from = g.first;
-            if (sum_k3_from == end &&
-                (compensated_from != end || !advance_sum_k3(compensated_before, s.compensated, s.sum_k3)))
-                sum_k3_from = g.first;
-            if (m == run.ties.size()) break;
-            const double t = run.ties[m];
-            const std::int64_t i = g.first + g.count;
-            if (ordinary_from == end) s.ordinary.add(t, i);
-            if (compensated_from == end) s.compensated.add(t, i);
-            if (sum_k3_from == end) s.sum_k3.add(t, i);
-        }
-    }
-    const std::int64_t from = std::min({ordinary_from, compensated_from, sum_k3_from});
-    for_binary64_series_blocks(from, end - from, alternating, [&](const double* terms, std::int64_t first, std::int32_t n) {
-        for (std::int32_t m = 0; m < n; ++m) {
-            const std::int64_t i = first + m;
-            if (i >= ordinary_from) s.ordinary.add(terms[m], i);
-            if (i >= compensated_from) s.compensated.add(terms[m], i);
-            if (i >= sum_k3_from) s.sum_k3.add(terms[m], i);
-            if (!run.splits) s.add_units(terms[m]);
-        }
-    });
 }
 
 }  // namespace
@@ -207,11 +160,24 @@ std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool
 
     // In order: each chunk by its frame, or by the plain steps where the
     // frame does not hold for a sum; the exact sums from the frames' split.
+    const term_writer terms = [alternating](std::int64_t first, std::int32_t n, double* out) {
+        write_binary64_series_terms(first, n, alternating, out);
+    };
     std::vector<unit_count> exact_before(chunks.size());
     std::vector<sums> at_row_end(static_cast<std::size_t>(decades));
     for (std::size_t j = 0; j < chunks.size(); ++j) {
         exact_before[j] = s.exact;
-        advance_over(runs[j], chunks[j], alternating, s);
+        const frame_run& run = runs[j];
+        const term_chunk c = chunks[j];
+        walk_run(run, c.first, c.count, terms, s);
+        if (run.splits) {
+            s.exact += run.exact_units();
+            s.magnitudes += run.magnitude_units();
+        } else {
+            for_binary64_series_blocks(c.first, c.count, alternating, [&s](const double* t, std::int64_t, std::int32_t n) {
+                for (std::int32_t m = 0; m < n; ++m) s.add_units(t[m]);
+            });
+        }
         if (ends_row[j] != 0) at_row_end[static_cast<std::size_t>(ends_row[j] - 1)] = s;
     }
 
