@@ -155,6 +155,44 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
     }
 }
 
+// binary64's series with shortcuts (the binade frame, Kahan's predicted
+// chunks, the pairwise subtrees, side by side) against its term loop, every
+// field of every row bit for bit, for both series up to 10^8 terms: the
+// rows from 10^7 on cross the plain prefix's end, many chunks and the
+// alternating series' ties.
+TEST(SeriesComparison, Binary64ShortcutsAgainstTheTermLoop) {
+    const std::int32_t decades = address_sanitizer_build ? 6 : 8;
+    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        const std::vector<comparison_row> fast =
+            compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::shortcuts);
+        const std::vector<comparison_row> plain =
+            compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::term_by_term);
+        ASSERT_EQ(fast.size(), plain.size());
+        for (std::size_t k = 0; k < fast.size(); ++k) {
+            SCOPED_TRACE("row " + std::to_string(k + 1));
+            const comparison_row& a = fast[k];
+            const comparison_row& b = plain[k];
+            for (std::size_t m = 0; m < method_count; ++m)
+                EXPECT_EQ(wide_bits(a.value[m]), wide_bits(b.value[m])) << method_table[m].key;
+            EXPECT_TRUE(a.exact == b.exact);
+            EXPECT_TRUE(a.exact_sum == b.exact_sum);
+            EXPECT_EQ(a.exact_known, b.exact_known);
+            EXPECT_EQ(wide_bits(a.correction), wide_bits(b.correction));
+            EXPECT_EQ(a.correction_changed, b.correction_changed);
+            EXPECT_EQ(a.ordinary_changed, b.ordinary_changed);
+            EXPECT_EQ(a.ordinary_absorbed, b.ordinary_absorbed);
+            EXPECT_TRUE(a.ordinary_partials == b.ordinary_partials);
+            EXPECT_EQ(a.ordinary_partials_finite, b.ordinary_partials_finite);
+            EXPECT_TRUE(a.magnitude_sum == b.magnitude_sum);
+            EXPECT_EQ(wide_bits(a.magnitudes), wide_bits(b.magnitudes));
+            EXPECT_TRUE(a.series_value == b.series_value);
+            EXPECT_EQ(a.terms, b.terms);
+        }
+    }
+}
+
 // sumerr's ordinary, compensated and exact sums of the series, from its own
 // series pass, against the method table's own forms of them: the other
 // formats' series path run in binary32, where every method (the three
