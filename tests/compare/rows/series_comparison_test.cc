@@ -155,6 +155,32 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
     }
 }
 
+// Every field of every row of two computations of the same rows, bit for bit.
+void expect_same_rows(const std::vector<comparison_row>& one, const std::vector<comparison_row>& other) {
+    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    ASSERT_EQ(one.size(), other.size());
+    for (std::size_t k = 0; k < one.size(); ++k) {
+        SCOPED_TRACE("row " + std::to_string(k + 1));
+        const comparison_row& a = one[k];
+        const comparison_row& b = other[k];
+        for (std::size_t m = 0; m < method_count; ++m)
+            EXPECT_EQ(wide_bits(a.value[m]), wide_bits(b.value[m])) << method_table[m].key;
+        EXPECT_TRUE(a.exact == b.exact);
+        EXPECT_TRUE(a.exact_sum == b.exact_sum);
+        EXPECT_EQ(a.exact_known, b.exact_known);
+        EXPECT_EQ(wide_bits(a.correction), wide_bits(b.correction));
+        EXPECT_EQ(a.correction_changed, b.correction_changed);
+        EXPECT_EQ(a.ordinary_changed, b.ordinary_changed);
+        EXPECT_EQ(a.ordinary_absorbed, b.ordinary_absorbed);
+        EXPECT_TRUE(a.ordinary_partials == b.ordinary_partials);
+        EXPECT_EQ(a.ordinary_partials_finite, b.ordinary_partials_finite);
+        EXPECT_TRUE(a.magnitude_sum == b.magnitude_sum);
+        EXPECT_EQ(wide_bits(a.magnitudes), wide_bits(b.magnitudes));
+        EXPECT_TRUE(a.series_value == b.series_value);
+        EXPECT_EQ(a.terms, b.terms);
+    }
+}
+
 // binary64's series with shortcuts (the binade frame, Kahan's predicted
 // chunks, the pairwise subtrees, side by side) against its term loop, every
 // field of every row bit for bit, for both series up to 10^8 terms: the
@@ -162,34 +188,10 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
 // alternating series' ties.
 TEST(SeriesComparison, Binary64ShortcutsAgainstTheTermLoop) {
     const std::int32_t decades = address_sanitizer_build ? 6 : 8;
-    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
-        const std::vector<comparison_row> fast =
-            compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::shortcuts);
-        const std::vector<comparison_row> plain =
-            compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::term_by_term);
-        ASSERT_EQ(fast.size(), plain.size());
-        for (std::size_t k = 0; k < fast.size(); ++k) {
-            SCOPED_TRACE("row " + std::to_string(k + 1));
-            const comparison_row& a = fast[k];
-            const comparison_row& b = plain[k];
-            for (std::size_t m = 0; m < method_count; ++m)
-                EXPECT_EQ(wide_bits(a.value[m]), wide_bits(b.value[m])) << method_table[m].key;
-            EXPECT_TRUE(a.exact == b.exact);
-            EXPECT_TRUE(a.exact_sum == b.exact_sum);
-            EXPECT_EQ(a.exact_known, b.exact_known);
-            EXPECT_EQ(wide_bits(a.correction), wide_bits(b.correction));
-            EXPECT_EQ(a.correction_changed, b.correction_changed);
-            EXPECT_EQ(a.ordinary_changed, b.ordinary_changed);
-            EXPECT_EQ(a.ordinary_absorbed, b.ordinary_absorbed);
-            EXPECT_TRUE(a.ordinary_partials == b.ordinary_partials);
-            EXPECT_EQ(a.ordinary_partials_finite, b.ordinary_partials_finite);
-            EXPECT_TRUE(a.magnitude_sum == b.magnitude_sum);
-            EXPECT_EQ(wide_bits(a.magnitudes), wide_bits(b.magnitudes));
-            EXPECT_TRUE(a.series_value == b.series_value);
-            EXPECT_EQ(a.terms, b.terms);
-        }
+        expect_same_rows(compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::shortcuts),
+                         compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::term_by_term));
     }
 }
 
@@ -201,29 +203,10 @@ TEST(SeriesComparison, Binary64ShortcutsAgainstTheTermLoop) {
 // both paths step through every term here.
 TEST(SeriesComparison, SumerrsSumsAgainstTheTablesFormsOfThem) {
     const std::int32_t decades = address_sanitizer_build ? 5 : 6;
-    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
-        const std::vector<comparison_row> sumerrs =
-            compare_series(decades, alternating, true, evaluation::term_by_term);
-        const std::vector<comparison_row> tables = compare_series_in(number_format::fp32, decades, alternating);
-        ASSERT_EQ(sumerrs.size(), tables.size());
-        for (std::size_t k = 0; k < sumerrs.size(); ++k) {
-            SCOPED_TRACE("row " + std::to_string(k + 1));
-            const comparison_row& a = sumerrs[k];
-            const comparison_row& b = tables[k];
-            for (std::size_t m = 0; m < method_count; ++m)
-                EXPECT_EQ(wide_bits(a.value[m]), wide_bits(b.value[m])) << method_table[m].key;
-            EXPECT_TRUE(a.exact == b.exact);
-            EXPECT_TRUE(a.exact_sum == b.exact_sum);
-            EXPECT_EQ(wide_bits(a.correction), wide_bits(b.correction));
-            EXPECT_EQ(a.correction_changed, b.correction_changed);
-            EXPECT_EQ(a.ordinary_changed, b.ordinary_changed);
-            EXPECT_EQ(a.ordinary_absorbed, b.ordinary_absorbed);
-            EXPECT_TRUE(a.ordinary_partials == b.ordinary_partials);
-            EXPECT_TRUE(a.magnitude_sum == b.magnitude_sum);
-            EXPECT_TRUE(a.series_value == b.series_value);
-        }
+        expect_same_rows(compare_series(decades, alternating, true, evaluation::term_by_term),
+                         compare_series_in(number_format::fp32, decades, alternating));
     }
 }
 
