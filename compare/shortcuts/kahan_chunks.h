@@ -37,6 +37,9 @@ struct term_chunk {
 // every chunk's end is the plain loop's state, whatever was predicted: the
 // prediction decides only how much runs side by side.
 //
+// Modes the argument covers: every mode (a chunk is kept on the plain
+// steps' own state; the prediction, a guess, rounds to nearest).
+//
 // The states at the ends of the chunks (in order, consecutive, the first
 // starting after `start`'s terms), given E before each chunk's first term
 // (`exact_before`, in units of 2^unit, every term and state a multiple of

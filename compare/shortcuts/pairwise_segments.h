@@ -17,4 +17,6 @@
 // added up the splits in the tree's own order: every addition the one the
 // tree makes, on the same operands. Threads, not a shortcut: the same sums
 // whatever the number of threads.
+//
+// Modes the argument covers: every mode (the same additions).
 std::vector<double> binary64_series_pairwise_sums(const std::vector<std::int64_t>& counts, bool alternating);
