@@ -108,8 +108,8 @@ std::string written_problem(const std::string& name, const output_result& r, con
 
 // The progress of a long run, one line on standard error rewritten in place,
 // when standard error is a terminal and the work is long: more than about a
-// second, which the format's series passes take from 10^8 terms on (10^7
-// for binary64, whose wider sums are in software binary128).
+// second, which the 16-bit formats' series passes take from 10^8 terms on
+// (binary64's shortcuts take less than that for 10^9).
 class progress_line {
 public:
     progress_line(std::int64_t total_terms, std::int32_t rows)
