@@ -39,7 +39,7 @@ struct piece_sums {
     double signed_k = 0, k = 0, weighted_k = 0, signed_r = 0, r = 0, zeros = 0, misfits = 0;
 };
 
-double total(lanes v) { return v[0] + v[1] + v[2] + v[3]; }
+double total(const lanes& v) { return v[0] + v[1] + v[2] + v[3]; }
 
 // The sums of one piece of n <= piece terms; weighted_k is the sum of
 // sigma_j k_j (n - j), j = 0 .. n - 1: the sum of its P_j from 0.
