@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/binary_parts.h"
+#include "base/require.h"
 #include "compare/shortcuts/binade_frame.h"
 
 namespace {
@@ -157,6 +158,20 @@ TEST(BinadeFrame, SumKOutOfStepTakesThePlainSteps) {
     frame_sums k3_alone = start;
     EXPECT_FALSE(advance_sum_k3(start.compensated, after.compensated, k3_alone.sum_k3));
     expect_same(after, plain_steps(start, c.terms));
+}
+
+// Spacings too wide for the run's counts, and runs too long, are refused
+// where the build checks preconditions.
+TEST(BinadeFrame, RefusesRunsOutsideItsDomain) {
+    if (!preconditions_checked) GTEST_SKIP() << "this build does not check preconditions";
+    EXPECT_THROW(frame_run(-41, unit), precondition_failure);  // w / g = 2^41
+    EXPECT_THROW(frame_run(-83, unit), precondition_failure);  // w below the unit
+    EXPECT_NO_THROW(frame_run(-42, unit));
+    frame_run run(-52, unit);
+    std::vector<double> terms(1 << 12, 0x1p-30);
+    for (std::int64_t at = 0; at < frame_run::longest; at += 1 << 12)
+        run.take(terms.data(), at + 2, 1 << 12);
+    EXPECT_THROW(run.take(terms.data(), frame_run::longest + 2, 1), precondition_failure);
 }
 
 }  // namespace
