@@ -156,23 +156,29 @@ void frame_run::take(const double* terms, std::int64_t first_index, std::int32_t
         g.r += static_cast<std::int64_t>(p.r);
         g.zero_k += static_cast<std::int64_t>(p.zeros);
         g.count += m;
-        // The piece's last terms with k != 0 and with r != 0, from its end
-        // back (nearly always its last term itself).
-        bool k_found = p.zeros == m, r_found = false;
-        for (std::int32_t j = m - 1; j >= 0 && !(k_found && r_found); --j) {
-            const double x = std::fabs(terms[at + j]) * to_spacing;
-            const double kd = (x + 0x1p52) - 0x1p52;
-            if (!k_found && kd != 0) {
-                g.last_k = first_index + at + j;
-                k_found = true;
-            }
-            if (!r_found && x - kd != 0) {
-                g.last_r = first_index + at + j;
-                r_found = true;
-            }
-        }
+        note_last_nonzero(terms + at, first_index + at, m, p.zeros == m, g);
     }
     count += n;
+}
+
+// The piece's last terms with k != 0 and with r != 0 into g, from its end
+// back (nearly always its last term itself); `no_k`: every k is 0.
+void frame_run::note_last_nonzero(const double* terms, std::int64_t first_index, std::int32_t m, bool no_k,
+                                  frame_segment& g) const {
+    const double to_spacing = std::ldexp(1.0, -q);
+    bool k_found = no_k, r_found = false;
+    for (std::int32_t j = m - 1; j >= 0 && !(k_found && r_found); --j) {
+        const double x = std::fabs(terms[j]) * to_spacing;
+        const double kd = (x + 0x1p52) - 0x1p52;
+        if (!k_found && kd != 0) {
+            g.last_k = first_index + j;
+            k_found = true;
+        }
+        if (!r_found && x - kd != 0) {
+            g.last_r = first_index + j;
+            r_found = true;
+        }
+    }
 }
 
 // A piece with a tie or a term that does not split, one term at a time:
@@ -277,6 +283,27 @@ bool advance_sum_k3(const binary64_compensated& before, const binary64_compensat
     return true;
 }
 
+namespace {
+
+// Each sum by the plain steps from its own index (`end`: none) to `end`.
+void plain_steps_to(std::int64_t end, std::int64_t ordinary_from, std::int64_t compensated_from,
+                    std::int64_t sum_k3_from, const term_writer& terms, frame_sums& sums) {
+    double block[plain_block];
+    for (std::int64_t at = std::min({ordinary_from, compensated_from, sum_k3_from}); at < end;) {
+        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(plain_block, end - at));
+        terms(at, n, block);
+        for (std::int32_t m = 0; m < n; ++m) {
+            const std::int64_t i = at + m;
+            if (i >= ordinary_from) sums.ordinary.add(block[m], i);
+            if (i >= compensated_from) sums.compensated.add(block[m], i);
+            if (i >= sum_k3_from) sums.sum_k3.add(block[m], i);
+        }
+        at += n;
+    }
+}
+
+}  // namespace
+
 void walk_run(const frame_run& run, std::int64_t first, std::int64_t count, const term_writer& terms,
               frame_sums& sums) {
     const std::int64_t end = first + count;
@@ -305,16 +332,5 @@ void walk_run(const frame_run& run, std::int64_t first, std::int64_t count, cons
             if (sum_k3_from == end) sums.sum_k3.add(t, i);
         }
     }
-    double block[plain_block];
-    for (std::int64_t at = std::min({ordinary_from, compensated_from, sum_k3_from}); at < end;) {
-        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(plain_block, end - at));
-        terms(at, n, block);
-        for (std::int32_t m = 0; m < n; ++m) {
-            const std::int64_t i = at + m;
-            if (i >= ordinary_from) sums.ordinary.add(block[m], i);
-            if (i >= compensated_from) sums.compensated.add(block[m], i);
-            if (i >= sum_k3_from) sums.sum_k3.add(block[m], i);
-        }
-        at += n;
-    }
+    plain_steps_to(end, ordinary_from, compensated_from, sum_k3_from, terms, sums);
 }

@@ -99,6 +99,8 @@ struct frame_run {
 
 private:
     void take_piece_by_term(const double* terms, std::int64_t first_index, std::int32_t n);
+    void note_last_nonzero(const double* terms, std::int64_t first_index, std::int32_t m, bool no_k,
+                           frame_segment& g) const;
 };
 
 using binary64_ordinary = basic_ordinary_tracker<binary64_arithmetic>;

@@ -94,6 +94,78 @@ int guessed_spacing(std::int64_t before, bool alternating) {
     return std::ilogb(v) - 52;
 }
 
+// The plain steps of every chained sum over the terms from .. to.
+void plain_steps(std::int64_t from, std::int64_t to, bool alternating, sums& s, binary64_kahan& kahan) {
+    for_binary64_series_blocks(from, to - from + 1, alternating, [&](const double* terms, std::int64_t first, std::int32_t n) {
+        for (std::int32_t j = 0; j < n; ++j) {
+            const double t = terms[j];
+            const std::int64_t i = first + j;
+            if (i == 1) {
+                s.ordinary.start(t);
+                s.compensated.start(t);
+                s.sum_k3.start(t);
+                kahan.start(t);
+            } else {
+                s.ordinary.add(t, i);
+                s.compensated.add(t, i);
+                s.sum_k3.add(t, i);
+                kahan.add(t, i);
+            }
+            s.add_units(t);
+        }
+    });
+}
+
+// The chunks from `first` to `last`, each within one row (k the row of
+// `first`), and the row each ends (or 0).
+struct chunking {
+    std::vector<term_chunk> chunks;
+    std::vector<std::int32_t> ends_row;
+};
+
+chunking chunks_of(std::int64_t first, std::int64_t last, std::int32_t k) {
+    chunking c;
+    for (std::int64_t next = first; next <= last;) {
+        const std::int64_t row_end = decade_end(k);
+        const std::int64_t to = std::min(row_end, next + chunk_terms - 1);
+        c.chunks.push_back({next, to - next + 1});
+        c.ends_row.push_back(to == row_end ? k++ : 0);
+        next = to + 1;
+    }
+    return c;
+}
+
+// Every chunk's frame, side by side: each from the terms alone.
+std::vector<frame_run> frames_of(const std::vector<term_chunk>& chunks, bool alternating) {
+    std::vector<frame_run> runs;
+    runs.reserve(chunks.size());
+    for (const term_chunk& c : chunks) runs.emplace_back(guessed_spacing(c.first - 1, alternating), unit);
+    run_tasks(static_cast<std::int64_t>(chunks.size()), [&](std::int64_t j) {
+        const term_chunk c = chunks[static_cast<std::size_t>(j)];
+        frame_run& run = runs[static_cast<std::size_t>(j)];
+        for_binary64_series_blocks(c.first, c.count, alternating,
+                                   [&run](const double* terms, std::int64_t first, std::int32_t n) { run.take(terms, first, n); });
+    });
+    return runs;
+}
+
+// One chunk in order: its sums by its frame's walk, the exact sums from its
+// split (or term by term where it does not split).
+void advance_over(const frame_run& run, const term_chunk& c, bool alternating, sums& s) {
+    const term_writer terms = [alternating](std::int64_t first, std::int32_t n, double* out) {
+        write_binary64_series_terms(first, n, alternating, out);
+    };
+    walk_run(run, c.first, c.count, terms, s);
+    if (run.splits) {
+        s.exact += run.exact_units();
+        s.magnitudes += run.magnitude_units();
+        return;
+    }
+    for_binary64_series_blocks(c.first, c.count, alternating, [&s](const double* t, std::int64_t, std::int32_t n) {
+        for (std::int32_t m = 0; m < n; ++m) s.add_units(t[m]);
+    });
+}
+
 }  // namespace
 
 std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool alternating,
@@ -109,84 +181,29 @@ std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool
     binary64_kahan kahan;
     const std::int64_t prefix_end = std::min(last, plain_until);
     std::int32_t k = 1;
-    const auto plain_to = [&](std::int64_t from, std::int64_t to) {
-        for_binary64_series_blocks(from, to - from + 1, alternating, [&](const double* terms, std::int64_t first, std::int32_t n) {
-            for (std::int32_t j = 0; j < n; ++j) {
-                const double t = terms[j];
-                const std::int64_t i = first + j;
-                if (i == 1) {
-                    s.ordinary.start(t);
-                    s.compensated.start(t);
-                    s.sum_k3.start(t);
-                    kahan.start(t);
-                } else {
-                    s.ordinary.add(t, i);
-                    s.compensated.add(t, i);
-                    s.sum_k3.add(t, i);
-                    kahan.add(t, i);
-                }
-                s.add_units(t);
-            }
-        });
-    };
     for (std::int64_t next = 1; next <= prefix_end;) {
         const std::int64_t to = std::min(prefix_end, decade_end(k));
-        plain_to(next, to);
+        plain_steps(next, to, alternating, s, kahan);
         next = to + 1;
         if (to == decade_end(k)) rows[static_cast<std::size_t>(k++ - 1)] = row_of(s, kahan);
     }
 
-    // The chunks beyond, each within one row, and the row each ends (or 0).
-    std::vector<term_chunk> chunks;
-    std::vector<std::int32_t> ends_row;
-    for (std::int64_t next = prefix_end + 1; next <= last;) {
-        const std::int64_t row_end = decade_end(k);
-        const std::int64_t to = std::min(row_end, next + chunk_terms - 1);
-        chunks.push_back({next, to - next + 1});
-        ends_row.push_back(to == row_end ? k++ : 0);
-        next = to + 1;
-    }
-
-    // Every chunk's frame, side by side: each from the terms alone.
-    std::vector<frame_run> runs;
-    runs.reserve(chunks.size());
-    for (const term_chunk& c : chunks) runs.emplace_back(guessed_spacing(c.first - 1, alternating), unit);
-    run_tasks(static_cast<std::int64_t>(chunks.size()), [&](std::int64_t j) {
-        const term_chunk c = chunks[static_cast<std::size_t>(j)];
-        frame_run& run = runs[static_cast<std::size_t>(j)];
-        for_binary64_series_blocks(c.first, c.count, alternating,
-                                   [&run](const double* terms, std::int64_t first, std::int32_t n) { run.take(terms, first, n); });
-    });
-
-    // In order: each chunk by its frame, or by the plain steps where the
-    // frame does not hold for a sum; the exact sums from the frames' split.
-    const term_writer terms = [alternating](std::int64_t first, std::int32_t n, double* out) {
-        write_binary64_series_terms(first, n, alternating, out);
-    };
-    std::vector<unit_count> exact_before(chunks.size());
+    // Beyond it the chunks: their frames side by side, then in order.
+    const chunking c = chunks_of(prefix_end + 1, last, k);
+    const std::vector<frame_run> runs = frames_of(c.chunks, alternating);
+    std::vector<unit_count> exact_before(c.chunks.size());
     std::vector<sums> at_row_end(static_cast<std::size_t>(decades));
-    for (std::size_t j = 0; j < chunks.size(); ++j) {
+    for (std::size_t j = 0; j < c.chunks.size(); ++j) {
         exact_before[j] = s.exact;
-        const frame_run& run = runs[j];
-        const term_chunk c = chunks[j];
-        walk_run(run, c.first, c.count, terms, s);
-        if (run.splits) {
-            s.exact += run.exact_units();
-            s.magnitudes += run.magnitude_units();
-        } else {
-            for_binary64_series_blocks(c.first, c.count, alternating, [&s](const double* t, std::int64_t, std::int32_t n) {
-                for (std::int32_t m = 0; m < n; ++m) s.add_units(t[m]);
-            });
-        }
-        if (ends_row[j] != 0) at_row_end[static_cast<std::size_t>(ends_row[j] - 1)] = s;
+        advance_over(runs[j], c.chunks[j], alternating, s);
+        if (c.ends_row[j] != 0) at_row_end[static_cast<std::size_t>(c.ends_row[j] - 1)] = s;
     }
-
-    const std::vector<binary64_kahan> kahan_ends = kahan_over_chunks(chunks, exact_before, unit, kahan, alternating);
-    for (std::size_t j = 0; j < chunks.size(); ++j)
-        if (ends_row[j] != 0) {
-            const auto r = static_cast<std::size_t>(ends_row[j] - 1);
-            rows[r] = row_of(at_row_end[r], kahan_ends[j]);
-        }
+    const std::vector<binary64_kahan> kahan_ends = kahan_over_chunks(c.chunks, exact_before, unit, kahan, alternating);
+    for (std::size_t j = 0; j < c.chunks.size(); ++j) {
+        if (c.ends_row[j] == 0) continue;
+        const auto r = static_cast<std::size_t>(c.ends_row[j] - 1);
+        rows[r] = row_of(at_row_end[r], kahan_ends[j]);
+    }
 
     std::vector<std::int64_t> counts;
     for (std::int32_t r = 1; r <= decades; ++r) counts.push_back(decade_end(r));

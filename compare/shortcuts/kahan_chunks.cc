@@ -73,6 +73,17 @@ void run_lanes(const term_chunk* chunks, binary64_kahan* states, int n, bool alt
     for (int l = 0; l < n; ++l) states[l] = lane[l];
 }
 
+// The chunks from .. end - 1 side by side, four to a task, each from its
+// state in `states` to its end there.
+void run_wave(const std::vector<term_chunk>& chunks, std::int64_t from, std::int64_t end, bool alternating,
+              std::vector<binary64_kahan>& states) {
+    run_tasks((end - from + lanes - 1) / lanes, [&](std::int64_t task) {
+        const std::int64_t first = from + task * lanes;
+        const auto count = static_cast<int>(std::min<std::int64_t>(lanes, end - first));
+        run_lanes(&chunks[static_cast<std::size_t>(first)], &states[static_cast<std::size_t>(first)], count, alternating);
+    });
+}
+
 }  // namespace
 
 std::vector<binary64_kahan> kahan_over_chunks(const std::vector<term_chunk>& chunks,
@@ -98,12 +109,7 @@ std::vector<binary64_kahan> kahan_over_chunks(const std::vector<term_chunk>& chu
             predictable[static_cast<std::size_t>(i - j)] = predicted(exact_before[at] + d, unit, ran[at]);
         }
         const std::int64_t from = j;
-        run_tasks((end - from + lanes - 1) / lanes, [&](std::int64_t task) {
-            const std::int64_t first = from + task * lanes;
-            const auto count = static_cast<int>(std::min<std::int64_t>(lanes, end - first));
-            run_lanes(&chunks[static_cast<std::size_t>(first)], &ran[static_cast<std::size_t>(first)], count,
-                      alternating);
-        });
+        run_wave(chunks, from, end, alternating, ran);
         // Each chunk's run stands where it started from the true state.
         for (; j < end; ++j) {
             const auto at = static_cast<std::size_t>(j);

@@ -184,10 +184,10 @@ void expect_same_rows(const std::vector<comparison_row>& one, const std::vector<
 // binary64's series with shortcuts (the binade frame, Kahan's predicted
 // chunks, the pairwise subtrees, side by side) against its term loop, every
 // field of every row bit for bit, for both series up to 10^8 terms: the
-// rows from 10^7 on cross the plain prefix's end, many chunks and the
-// alternating series' ties.
+// rows from 10^7 on cross the plain prefix's end (2^20 terms), many chunks
+// and the alternating series' ties.
 TEST(SeriesComparison, Binary64ShortcutsAgainstTheTermLoop) {
-    const std::int32_t decades = address_sanitizer_build ? 6 : 8;
+    const std::int32_t decades = address_sanitizer_build ? 7 : 8;  // 7: beyond the plain prefix
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
         expect_same_rows(compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::shortcuts),
