@@ -50,8 +50,13 @@
 // with TwoSum errors of +-0 that leave its r at +0: while u = c and r = +0
 // the three sums of SumK stay (s, c, +0).
 //
+// A tie (|r| = w / 2) rounds by the parity of S there: it ends a segment
+// of the run and takes the plain step, and the next segment applies to the
+// sum it leaves.
+//
 // Modes the argument covers: round to nearest, ties to even (the nearest
-// multiple of w; a tie is never taken).
+// multiple of w; a tie is never taken by the frame).
+
 // A stretch of a run between ties: the sums of its terms' splits.
 struct frame_segment {
     std::int64_t first = 0;  // its first term's index
