@@ -1,7 +1,9 @@
 // Kahan's sum over chunks from predicted states against its plain loop over
 // the same terms, every chunk's end bit for bit: from the true state the
 // series' first 2^20 terms leave, from states whose predictions fail at the
-// first step (its D changes), and from states not of the predicted form.
+// first step (its D changes), from states not of the predicted form, and
+// with predictions made wrong on purpose (exact sums off by a jump or by
+// every chunk its own amount).
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -107,6 +109,36 @@ TEST(KahanChunks, FromStatesThePredictionDoesNotHold) {
                          ", c " + std::to_string(start.c));
             expect_chunks_as_plain_loop(chunks_of((1 << 20) + 1, 1 << 12, 23, alternating), start, alternating);
         }
+}
+
+// Wrong predictions cost time only: with E off by 2^-22 from the fourth
+// chunk on, or by a different amount at every chunk, every end is still the
+// plain loop's.
+TEST(KahanChunks, WrongPredictionsAreNeverKept) {
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        binary64_kahan k;
+        for (std::int64_t i = 1; i <= (1 << 20); ++i) {
+            double t = 0;
+            write_binary64_series_terms(i, 1, alternating, &t);
+            if (i == 1) k.start(t); else k.add(t, i);
+        }
+        const chunked right = chunks_of((1 << 20) + 1, 1 << 12, 29, alternating);
+        chunked jump = right, scattered = right;
+        for (std::size_t j = 0; j < right.chunks.size(); ++j) {
+            if (j >= 3) jump.exact_before[j] += unit_count{1} << 60;
+            scattered.exact_before[j] += static_cast<unit_count>(j * j) << 40;
+        }
+        const std::vector<binary64_kahan> plain = plain_loop(right, k, alternating);
+        for (const chunked* c : {&jump, &scattered}) {
+            const std::vector<binary64_kahan> fast = kahan_over_chunks(c->chunks, c->exact_before, unit, k, alternating);
+            ASSERT_EQ(fast.size(), plain.size());
+            for (std::size_t j = 0; j < fast.size(); ++j) {
+                EXPECT_EQ(bits_of(fast[j].s), bits_of(plain[j].s)) << "chunk " << j;
+                EXPECT_EQ(bits_of(fast[j].c), bits_of(plain[j].c)) << "chunk " << j;
+            }
+        }
+    }
 }
 
 }  // namespace
