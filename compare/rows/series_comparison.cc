@@ -33,9 +33,10 @@
 // the other methods go in two groups on two threads, each over a stream of
 // its own; and with shortcuts each method takes the form its argument shows
 // the same (below, and from 2^24 on the runs: kahan_runs.h, sum_k3_runs.h,
-// series_binary64_sums.h). The shortcuts are binary32's: the other formats
-// step through every term, until a frame walk over any format gives them
-// theirs.
+// series_binary64_sums.h). binary64's series has shortcuts of its own with
+// `shortcuts` (the binade frame and chunks side by side,
+// compare/shortcuts/binary64_series_rows.h); the 16-bit formats step
+// through every term.
 //
 // NEUMAIER'S SUM IS THE COMPENSATED SUM HERE
 //
