@@ -347,9 +347,10 @@ void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, eval
 
 // binary64's rows with shortcuts (binary64_series_rows.h), the same fields
 // as rows_by_the_table fills.
-void binary64_rows_by_frames(std::vector<comparison_row>& rows, bool alternating, const progress_report& progress) {
+void binary64_rows_by_frames(std::vector<comparison_row>& rows, bool alternating, bool use_threads,
+                             const progress_report& progress) {
     const std::vector<binary64_series_row> by_frames =
-        binary64_series_rows(static_cast<std::int32_t>(rows.size()), alternating, progress);
+        binary64_series_rows(static_cast<std::int32_t>(rows.size()), alternating, use_threads, progress);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const binary64_series_row& r = by_frames[k];
         comparison_row& row = rows[k];
@@ -400,7 +401,7 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     if (by_sumerrs_pass) {
         rows_with_sumerrs_pass(rows, alternating, use_threads, how);
     } else if (by_frames) {
-        binary64_rows_by_frames(rows, alternating, progress);
+        binary64_rows_by_frames(rows, alternating, use_threads, progress);
     } else {
         rows_by_the_table<F>(rows, alternating, how, progress);
     }

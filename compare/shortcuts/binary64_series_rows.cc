@@ -5,6 +5,7 @@
 
 #include "base/arithmetic.h"
 #include "base/decade.h"
+#include "base/processor_features.h"
 #include "base/require.h"
 #include "compare/shortcuts/binade_frame.h"
 #include "compare/shortcuts/binary64_series_terms.h"
@@ -136,7 +137,7 @@ chunking chunks_of(std::int64_t first, std::int64_t last, std::int32_t k) {
 }
 
 // Every chunk's frame, side by side: each from the terms alone.
-std::vector<frame_run> frames_of(const std::vector<term_chunk>& chunks, bool alternating) {
+std::vector<frame_run> frames_of(const std::vector<term_chunk>& chunks, bool alternating, std::int64_t workers) {
     std::vector<frame_run> runs;
     runs.reserve(chunks.size());
     for (const term_chunk& c : chunks) runs.emplace_back(guessed_spacing(c.first - 1, alternating), unit);
@@ -145,7 +146,7 @@ std::vector<frame_run> frames_of(const std::vector<term_chunk>& chunks, bool alt
         frame_run& run = runs[static_cast<std::size_t>(j)];
         for_binary64_series_blocks(c.first, c.count, alternating,
                                    [&run](const double* terms, std::int64_t first, std::int32_t n) { run.take(terms, first, n); });
-    });
+    }, workers);
     return runs;
 }
 
@@ -168,13 +169,14 @@ void advance_over(const frame_run& run, const term_chunk& c, bool alternating, s
 
 }  // namespace
 
-std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool alternating,
+std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool alternating, bool use_threads,
                                                       const std::function<void(std::int32_t, std::int64_t)>& progress) {
     std::vector<binary64_series_row> rows;
     if (decades <= 0) return rows;
     const std::int64_t last = decade_end(decades);
     SUMERR_REQUIRE(last <= binary64_series_shortcut_limit);
     rows.resize(static_cast<std::size_t>(decades));
+    const std::int64_t workers = use_threads ? processors_available() : 1;
 
     // The plain steps up to prefix_end, each row ending there read off.
     sums s;
@@ -190,7 +192,7 @@ std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool
 
     // Beyond it the chunks: their frames side by side, then in order.
     const chunking c = chunks_of(prefix_end + 1, last, k);
-    const std::vector<frame_run> runs = frames_of(c.chunks, alternating);
+    const std::vector<frame_run> runs = frames_of(c.chunks, alternating, workers);
     std::vector<unit_count> exact_before(c.chunks.size());
     std::vector<sums> at_row_end(static_cast<std::size_t>(decades));
     for (std::size_t j = 0; j < c.chunks.size(); ++j) {
@@ -198,7 +200,7 @@ std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool
         advance_over(runs[j], c.chunks[j], alternating, s);
         if (c.ends_row[j] != 0) at_row_end[static_cast<std::size_t>(c.ends_row[j] - 1)] = s;
     }
-    const std::vector<binary64_kahan> kahan_ends = kahan_over_chunks(c.chunks, exact_before, unit, kahan, alternating);
+    const std::vector<binary64_kahan> kahan_ends = kahan_over_chunks(c.chunks, exact_before, unit, kahan, alternating, workers);
     for (std::size_t j = 0; j < c.chunks.size(); ++j) {
         if (c.ends_row[j] == 0) continue;
         const auto r = static_cast<std::size_t>(c.ends_row[j] - 1);
@@ -207,7 +209,7 @@ std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool
 
     std::vector<std::int64_t> counts;
     for (std::int32_t r = 1; r <= decades; ++r) counts.push_back(decade_end(r));
-    const std::vector<double> pairwise = binary64_series_pairwise_sums(counts, alternating);
+    const std::vector<double> pairwise = binary64_series_pairwise_sums(counts, alternating, workers);
     for (std::int32_t r = 1; r <= decades; ++r) {
         rows[static_cast<std::size_t>(r - 1)].pairwise = pairwise[static_cast<std::size_t>(r - 1)];
         if (progress) progress(r, decade_end(r));

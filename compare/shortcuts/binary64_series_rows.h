@@ -30,6 +30,8 @@ inline constexpr std::int64_t binary64_series_shortcut_limit = std::int64_t{1} <
 // sum from predicted states (kahan_chunks.h), the pairwise trees from their
 // subtrees (pairwise_segments.h); Neumaier's and the wider sum as the
 // arguments in the source show. Every chunk the frame does not hold for
-// takes the plain steps. `progress(rows, terms)` is told as rows are done.
-std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool alternating,
+// takes the plain steps. On as many threads as there are processors when
+// `use_threads`, on this one alone without: the same rows. `progress(rows,
+// terms)` is told as rows are done.
+std::vector<binary64_series_row> binary64_series_rows(std::int32_t decades, bool alternating, bool use_threads,
                                                       const std::function<void(std::int32_t, std::int64_t)>& progress);

@@ -76,24 +76,24 @@ void run_lanes(const term_chunk* chunks, binary64_kahan* states, int n, bool alt
 // The chunks from .. end - 1 side by side, four to a task, each from its
 // state in `states` to its end there.
 void run_wave(const std::vector<term_chunk>& chunks, std::int64_t from, std::int64_t end, bool alternating,
-              std::vector<binary64_kahan>& states) {
+              std::int64_t workers, std::vector<binary64_kahan>& states) {
     run_tasks((end - from + lanes - 1) / lanes, [&](std::int64_t task) {
         const std::int64_t first = from + task * lanes;
         const auto count = static_cast<int>(std::min<std::int64_t>(lanes, end - first));
         run_lanes(&chunks[static_cast<std::size_t>(first)], &states[static_cast<std::size_t>(first)], count, alternating);
-    });
+    }, workers);
 }
 
 }  // namespace
 
 std::vector<binary64_kahan> kahan_over_chunks(const std::vector<term_chunk>& chunks,
                                               const std::vector<unit_count>& exact_before, int unit,
-                                              const binary64_kahan& start, bool alternating) {
+                                              const binary64_kahan& start, bool alternating, std::int64_t workers) {
     const auto n = static_cast<std::int64_t>(chunks.size());
     std::vector<binary64_kahan> ends(chunks.size());
     std::vector<binary64_kahan> ran(chunks.size());
     binary64_kahan state = start;
-    const std::int64_t widest_wave = lanes * tasks_per_worker * processors_available();
+    const std::int64_t widest_wave = lanes * tasks_per_worker * workers;
     std::int64_t wave = widest_wave;
     for (std::int64_t j = 0; j < n;) {
         unit_count d = 0;
@@ -109,7 +109,7 @@ std::vector<binary64_kahan> kahan_over_chunks(const std::vector<term_chunk>& chu
             predictable[static_cast<std::size_t>(i - j)] = predicted(exact_before[at] + d, unit, ran[at]);
         }
         const std::int64_t from = j;
-        run_wave(chunks, from, end, alternating, ran);
+        run_wave(chunks, from, end, alternating, workers, ran);
         // Each chunk's run stands where it started from the true state.
         for (; j < end; ++j) {
             const auto at = static_cast<std::size_t>(j);

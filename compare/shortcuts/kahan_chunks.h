@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/processor_features.h"
 #include "compare/methods/accumulators.h"
 #include "compare/shortcuts/unit_multiples.h"
 
@@ -43,7 +44,8 @@ struct term_chunk {
 // The states at the ends of the chunks (in order, consecutive, the first
 // starting after `start`'s terms), given E before each chunk's first term
 // (`exact_before`, in units of 2^unit, every term and state a multiple of
-// it) and the last chunk's end.
+// it), on up to `workers` threads.
 std::vector<binary64_kahan> kahan_over_chunks(const std::vector<term_chunk>& chunks,
                                               const std::vector<unit_count>& exact_before, int unit,
-                                              const binary64_kahan& start, bool alternating);
+                                              const binary64_kahan& start, bool alternating,
+                                              std::int64_t workers = processors_available());

@@ -43,7 +43,8 @@ double joined(std::int64_t length, const double*& next) {
 
 }  // namespace
 
-std::vector<double> binary64_series_pairwise_sums(const std::vector<std::int64_t>& counts, bool alternating) {
+std::vector<double> binary64_series_pairwise_sums(const std::vector<std::int64_t>& counts, bool alternating,
+                                                  std::int64_t workers) {
     std::vector<segment> pieces;
     for (const std::int64_t n : counts)
         if (n > 0) pieces_of(1, n, pieces);
@@ -54,7 +55,7 @@ std::vector<double> binary64_series_pairwise_sums(const std::vector<std::int64_t
         for_binary64_series_blocks(s.first, s.length, alternating,
                                    [&tree](const double* terms, std::int64_t, std::int32_t count) { tree.add(terms, count); });
         sums[static_cast<std::size_t>(p)] = tree.value();
-    });
+    }, workers);
     std::vector<double> out;
     const double* next = sums.data();
     for (const std::int64_t n : counts) out.push_back(n > 0 ? joined(n, next) : 0.0);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/processor_features.h"
+
 // WHY THE SUBTREES GIVE THE SAME SUM
 //
 // The pairwise tree of a run of terms depends on the run's length alone
@@ -19,4 +21,6 @@
 // whatever the number of threads.
 //
 // Modes the argument covers: every mode (the same additions).
-std::vector<double> binary64_series_pairwise_sums(const std::vector<std::int64_t>& counts, bool alternating);
+// On up to `workers` threads.
+std::vector<double> binary64_series_pairwise_sums(const std::vector<std::int64_t>& counts, bool alternating,
+                                                  std::int64_t workers = processors_available());
