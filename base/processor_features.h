@@ -6,3 +6,8 @@
 // True when the processor runs AVX2 instructions: the series code's 8-lane
 // variants may run.
 bool processor_has_avx2();
+
+// The processors this process may run on (its affinity: `taskset` narrows
+// it), at least 1: how many workers side by side keep them busy. Results
+// never depend on it, only how soon they come.
+int processors_available();

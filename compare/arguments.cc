@@ -126,8 +126,8 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         return "--condition and --seed belong to --generate or --condition-sweep";
     if (generating) {
         if (o.condition == 0) return "--generate needs --condition";
-        if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty())
-            return "--generate writes only the new list: no --values, --csv or --plot with it";
+        if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
+            return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
@@ -209,6 +209,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--term-by-term") {
+            o.how = evaluation::term_by_term;
         } else {
             const std::size_t eq = a.find('=');
             const std::string_view name = std::string_view(a).substr(0, eq);
@@ -275,6 +277,10 @@ std::string compare_usage_text() {
            "                         value is rounded to F, and the errors are in ulps of F;\n"
            "                         a list's values are rounded to F once from their decimal\n"
            "                         text (binary32: as sumerr rounds them, through binary64)\n"
+           "  --term-by-term         take every term (every value) through every method one\n"
+           "                         step at a time, none of the shortcuts that take runs of\n"
+           "                         terms at once: the same numbers, slower (a series of 9\n"
+           "                         decades in binary16, bfloat16 or binary64: minutes)\n"
            "  --csv FILE             also write the results to FILE as CSV (every method);\n"
            "                         --csv - writes the CSV on standard output, without the table\n"
            "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/evaluation.h"
 #include "compare/input/values_list.h"
 #include "compare/output/output_options.h"
 
@@ -27,6 +28,10 @@ struct compare_options : output_options {
     // --condition-sweep K [--seed S]: every method over generated lists of
     // condition numbers 10^0 to 10^K instead of a data file.
     int sweep_decades = -1;  // -1: no sweep
+    // --term-by-term: every sum by the plain path, each term (each value)
+    // through every method one step at a time, no shortcut: the same
+    // numbers, slower; a way to see that the shortcuts change nothing.
+    evaluation how = evaluation::shortcuts;
 };
 
 struct parsed_arguments {

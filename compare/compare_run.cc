@@ -108,9 +108,9 @@ std::string written_problem(const std::string& name, const output_result& r, con
 
 // The progress of a long run, one line on standard error rewritten in place,
 // when standard error is a terminal and the work is long: more than about a
-// second, which binary64's series pass takes from 10^7 terms on (its wider
-// sums are in software binary128); the 16-bit formats' take their runs of
-// equal terms whole, and stay below it.
+// second. With shortcuts no series of 9 decades takes that long (the 16-bit
+// formats take their runs of equal terms whole, binary64 its frames and
+// chunks side by side); a series on the plain path does.
 class progress_line {
 public:
     progress_line(std::int64_t total_terms, std::int32_t rows)
@@ -169,7 +169,7 @@ private:
 
 }  // namespace
 
-comparison read_and_compare(const std::string& data_file, number_format format) {
+comparison read_and_compare(const std::string& data_file, number_format format, evaluation how) {
     comparison c;
     c.format = format;
     c.data_file = data_file;
@@ -196,13 +196,13 @@ comparison read_and_compare(const std::string& data_file, number_format format) 
     if (format != number_format::fp32) {
         progress_line progress(decade_end(request.n), request.n);
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
-                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); });
+                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
     } else if (request.mode == run_mode::data_list) {
-        c.rows.push_back(compare_list(request.terms, request.n));
+        c.rows.push_back(compare_list(request.terms, request.n, true, how));
         c.values_plain = request.plain_values;
         c.values_place = request.values_place;
     } else {
-        c.rows = compare_series(request.n, request.mode == run_mode::alternating);
+        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how);
     }
     return c;
 }

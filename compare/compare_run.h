@@ -16,7 +16,8 @@
 // it is a terminal and the run is long; a data list read as sumerr reads it
 // (the same values, records and failures), each value's decimal rounded once
 // to the format, a value without a finite one there ending the run with 64.
-comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32);
+comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
+                            evaluation how = evaluation::shortcuts);
 
 // Writes the table on standard output, then the CSV and the plot where the
 // options ask for them. An output that cannot be written ends the process

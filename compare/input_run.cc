@@ -39,7 +39,8 @@ comparison_row format_list_row(number_format format, const std::vector<double>& 
     return row;
 }
 
-comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column) {
+comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
+                                   evaluation how) {
     const std::string name = file == "-" ? "standard input" : file;
     values_list list = read_values_file(file, name, values_format_of(format), column);
     // The notes first: they often say why an error follows.
@@ -57,6 +58,6 @@ comparison read_values_and_compare(const std::string& file, number_format format
         return c;
     }
     c.n = static_cast<std::int32_t>(list.values.size());
-    c.rows.push_back(compare_list(list.values.data(), c.n));
+    c.rows.push_back(compare_list(list.values.data(), c.n, true, how));
     return c;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/evaluation.h"
 #include "compare/input/decimal_in_format.h"
 #include "compare/input/values_list.h"
 #include "compare/rows/comparison.h"
@@ -13,8 +14,9 @@
 // reading go to standard error first; a file that is not read ends the
 // process with a line saying why and its status (29, 30, 59, 64, 24 for no
 // numbers at all, 2 for a table or an array whose column is not picked).
+// `how`: the shortcuts of binary32's list, or its plain path.
 comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32,
-                                   const values_column& column = {});
+                                   const values_column& column = {}, evaluation how = evaluation::shortcuts);
 
 // How a decimal becomes a value of `format` (decimal_in_format.h).
 values_format values_format_of(number_format format);

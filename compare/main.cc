@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     if (!conflict.empty()) usage_error(conflict);
     if (options.condition_sweep) run_condition_sweep(options);
     if (!options.values_file.empty()) {
-        write_outputs(read_values_and_compare(options.values_file, options.format, options.column), options);
+        write_outputs(read_values_and_compare(options.values_file, options.format, options.column, options.how), options);
     } else {
-        const comparison c = read_and_compare(options.data_file, options.format);
+        const comparison c = read_and_compare(options.data_file, options.format, options.how);
         print_hazard_notes(options.data_file, c);
         write_outputs(c, options);
     }

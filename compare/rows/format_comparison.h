@@ -26,6 +26,8 @@ using progress_report = std::function<void(std::int32_t rows_done, std::int64_t 
 // stretches, the pairwise sums by their subtrees inside a run, the exact sum
 // and the magnitudes by whole multiples of a term); term_by_term streams
 // every term through every method: the plain path, with the same rows.
+// binary64's rows, with shortcuts, come from the binade frame and chunks side
+// by side (compare/shortcuts/binary64_series_rows.h).
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
                                               const progress_report& progress = {},
                                               evaluation how = evaluation::shortcuts);

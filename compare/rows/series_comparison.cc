@@ -9,6 +9,7 @@
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
 #include "compare/methods/pairwise_sum.h"
+#include "compare/shortcuts/binary64_series_rows.h"
 #include "compare/shortcuts/format_series_runs.h"
 #include "compare/shortcuts/series_binary64_sums.h"
 #include "compare/shortcuts/series_pairwise_runs.h"
@@ -36,8 +37,9 @@
 // its own; and with shortcuts each method takes the form its argument shows
 // the same (below, and from 2^24 on the runs: kahan_runs.h, sum_k3_runs.h,
 // series_binary64_sums.h). binary16's and bfloat16's rows, with shortcuts,
-// take the series a run of equal terms at a time (run_sums, below); the
-// other formats step through every term.
+// take the series a run of equal terms at a time (run_sums, below);
+// binary64's have shortcuts of their own (the binade frame and chunks side by
+// side, compare/shortcuts/binary64_series_rows.h).
 //
 // NEUMAIER'S SUM IS THE COMPENSATED SUM HERE
 //
@@ -418,6 +420,37 @@ void rows_by_runs(std::vector<comparison_row>& rows, bool alternating, const pro
         if (progress) progress(static_cast<std::int32_t>(k + 1), end);
     }
 }
+// binary64's rows with shortcuts (binary64_series_rows.h), the same fields
+// as rows_by_the_table fills.
+void binary64_rows_by_frames(std::vector<comparison_row>& rows, bool alternating, bool use_threads,
+                             const progress_report& progress) {
+    const std::vector<binary64_series_row> by_frames =
+        binary64_series_rows(static_cast<std::int32_t>(rows.size()), alternating, use_threads, progress);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const binary64_series_row& r = by_frames[k];
+        comparison_row& row = rows[k];
+        row.value[index_of(method::ordinary)] = r.ordinary;
+        row.value[index_of(method::compensated)] = r.compensated;
+        row.value[index_of(method::kahan)] = r.kahan;
+        row.value[index_of(method::neumaier)] = r.neumaier;
+        row.value[index_of(method::sum_k3)] = r.sum_k3;
+        row.value[index_of(method::wider)] = r.wider;
+        row.value[index_of(method::pairwise)] = r.pairwise;
+        row.correction = r.correction;
+        row.correction_changed = r.correction_changed;
+        row.ordinary_changed = r.ordinary_changed;
+        row.ordinary_absorbed = r.ordinary_absorbed;
+        row.ordinary_partials = r.ordinary_partials;
+        row.ordinary_partials_finite = r.ordinary_partials_finite;
+        set_magnitudes(row, r.magnitude_sum);
+        row.exact_known = true;
+        row.exact_sum = r.exact_sum;
+        row.exact = rounded_to_binary128(row.exact_sum, false);
+    }
+}
+static_assert(names_every_method_once(std::array{method::ordinary, method::compensated, method::kahan, method::neumaier,
+                                                 method::sum_k3, method::wider, method::pairwise,
+                                                 method::rounded_exact}));
 
 // The one row path: the rows of F's series, each with its count, its format
 // and the series' own partial sum, the methods by the regimes F has, and
@@ -437,10 +470,15 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     if (decades <= 0) return rows;
     bool by_sumerrs_pass = false;
     if constexpr (is_binary32(F::format)) by_sumerrs_pass = from == sumerr_sums_from::engine;
+    bool by_frames = false;
+    if constexpr (F::format == number_format::fp64)
+        by_frames = how == evaluation::shortcuts && decade_end(decades) <= binary64_series_shortcut_limit;
     if (by_sumerrs_pass) {
         rows_with_sumerrs_pass(rows, alternating, use_threads, how);
     } else if (series_by_runs<F> && how == evaluation::shortcuts) {
         rows_by_runs<F>(rows, alternating, progress);
+    } else if (by_frames) {
+        binary64_rows_by_frames(rows, alternating, use_threads, progress);
     } else {
         rows_by_the_table<F>(rows, alternating, how, progress);
     }

@@ -20,6 +20,7 @@
 #include "compare/methods/format_rounding.h"
 #include "compare/rows/method_table.h"
 #include "compare/formats/number_format.h"
+#include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "support/unix_socket.h"
@@ -237,6 +238,8 @@ TEST(CompareProgram, CommandLine) {
         {{"data.txt", "--plot-time-limit=86400.5"},
          "--plot-time-limit needs a number of seconds above 0, up to 86400"},
         {{"data.txt", "--plot-time-limit", "1m"}, "--plot-time-limit needs a number of seconds above 0, up to 86400"},
+        {{"--generate", "5", "--condition", "10", "--term-by-term", "new.dat"},
+         "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it"},
         // A link to nothing would make a file appear wherever it points.
         {{"data.txt", "--csv", "dangling.csv"},
          "'dangling.csv' is a symbolic link to a file that does not exist; give the file's own name"},
@@ -271,6 +274,42 @@ TEST(CompareProgram, CommandLine) {
         const child_result r = run_compare(dir, args);
         EXPECT_EQ(r.exit_status, 0) << r.err;
         EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.csv"));
+    }
+}
+
+// --term-by-term takes the plain path of every shortcut: the same table and
+// CSV, byte for byte, as the program's own path, for the series in every
+// format (the 16-bit formats past their runs' beginnings, binary64 past its
+// plain prefix of 2^20 terms), a data list, --values and the sweep.
+TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
+    temp_folder dir;
+    // (7 decades reach past 2^20 terms; fewer under the sanitizers, where
+    // the plain 16-bit loops are slow.)
+    const std::string decades = address_sanitizer_build ? "6" : "7";
+    dir.write("h.dat", "Armonic\n" + decades + " F\n");
+    dir.write("a.dat", "Alternating\n" + decades + " F\n");
+    dir.write("list.dat", "list\n6 F\n1000 1 -1000 0.1 2*2.5e-3\n");
+    dir.write("values.txt", "1e8\n1\n-1e8\n0.1\n");
+    std::vector<std::vector<std::string>> runs;
+    for (const char* format : {"binary16", "bfloat16", "binary32", "binary64"}) {
+        for (const char* file : {"h.dat", "a.dat", "list.dat"}) runs.push_back({"--format", format, "--csv", "-", file});
+        runs.push_back({"--format", format, "h.dat"});
+    }
+    runs.push_back({"--values", "values.txt", "--csv", "-"});
+    runs.push_back({"--condition-sweep", "4", "--seed", "7", "--csv", "-"});
+    for (const std::vector<std::string>& args : runs) {
+        std::string shown;
+        for (const std::string& a : args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const child_result fast = run_compare(dir, args);
+        std::vector<std::string> plain_args = args;
+        plain_args.insert(plain_args.begin(), "--term-by-term");
+        const child_result plain = run_compare(dir, plain_args);
+        EXPECT_EQ(fast.exit_status, 0) << fast.err;
+        EXPECT_EQ(plain.exit_status, fast.exit_status);
+        EXPECT_EQ(plain.err, fast.err);
+        EXPECT_GT(fast.out.size(), 100U);
+        EXPECT_EQ(plain.out, fast.out);
     }
 }
 

@@ -317,12 +317,13 @@ TEST(Leftovers, EverySignalAtEveryTemporary) {
 }
 
 // Ctrl-C while the progress line stands on the terminal: the report begins
-// a line of its own.
+// a line of its own. (A run long enough to show the line: binary16's plain
+// term loop over 10^9 terms; its shortcuts end in a moment.)
 TEST(Leftovers, ControlCReportAfterTheProgressLine) {
     temp_folder dir;
     dir.write("d.dat", "Armonic\n9 F\n");
     child_setup setup;
-    setup.args = {SUMERR_COMPARE_BINARY, "--format", "binary64", "d.dat"};
+    setup.args = {SUMERR_COMPARE_BINARY, "--format", "binary16", "--term-by-term", "d.dat"};
     setup.directory = dir.path().string();
     setup.env = {sanitizer_env()};
     terminal_child child(setup, false);

@@ -142,6 +142,20 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
     }
 }
 
+// binary64's series with shortcuts (the binade frame, Kahan's predicted
+// chunks, the pairwise subtrees, side by side) against its term loop, every
+// field of every row bit for bit, for both series up to 10^8 terms: the
+// rows from 10^7 on cross the plain prefix's end (2^20 terms), many chunks
+// and the alternating series' ties.
+TEST(SeriesComparison, Binary64ShortcutsAgainstTheTermLoop) {
+    const std::int32_t decades = address_sanitizer_build ? 7 : 8;  // 7: beyond the plain prefix
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        expect_same_rows(compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::shortcuts),
+                         compare_series_in(number_format::fp64, decades, alternating, {}, evaluation::term_by_term));
+    }
+}
+
 // sumerr's ordinary, compensated and exact sums of the series, from its own
 // series pass, against the method table's own forms of them: the other
 // formats' series path run in binary32, where every method (the three
