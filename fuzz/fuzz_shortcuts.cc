@@ -62,7 +62,10 @@ struct sum_k3_runs_in<binary32_arithmetic> {
 
 // ---- Findings -------------------------------------------------------------
 
-// Up to four values of a state, printed by their encodings.
+// Up to four values of a state, printed by their encodings, the same when
+// their encodings are, or both are NaNs: which operand's NaN an addition
+// passes on is the compiler's choice (it may swap the operands), and every
+// NaN is the same to the programs ("nan").
 template <class V>
 struct state_of {
     V v[4] = {};
@@ -72,7 +75,7 @@ struct state_of {
     friend bool operator==(const state_of& a, const state_of& b) {
         if (a.size != b.size || a.counts[0] != b.counts[0] || a.counts[1] != b.counts[1]) return false;
         for (int k = 0; k < a.size; ++k)
-            if (bits_of(a.v[k]) != bits_of(b.v[k])) return false;
+            if (bits_of(a.v[k]) != bits_of(b.v[k]) && !(std::isnan(a.v[k]) && std::isnan(b.v[k]))) return false;
         return true;
     }
 };
@@ -438,16 +441,19 @@ void drive_binary64_runs(input_bytes& in) {
 // ---- The binary32 list's shared chain --------------------------------------
 
 // list_chain_sums_of over a list of up to 2048 terms against each method's
-// own accumulator, as the list is summed method by method.
+// own accumulator, as the list is summed method by method. The terms are
+// values as the lists are read (a NaN is the quiet NaN with its sign: the
+// readers make every NaN so).
 void drive_list_chain(input_bytes& in) {
     using F = binary32_arithmetic;
     std::vector<binary32> terms;
     binary32 s = 0;
     while (!in.empty() && terms.size() < 2048) {
         const input_run<binary32> r = read_run<F>(in, s);
+        const binary32 x = std::isnan(r.x) ? std::copysign(std::numeric_limits<binary32>::quiet_NaN(), r.x) : r.x;
         for (std::int64_t j = 0; j <= (r.count & 7); ++j) {
-            terms.push_back(r.x);
-            s += r.x;
+            terms.push_back(x);
+            s += x;
         }
     }
     if (terms.empty()) return;
@@ -463,8 +469,11 @@ void drive_list_chain(input_bytes& in) {
     neumaier.start(terms[0]);
     wide.start(terms[0]);
     magnitudes.start(terms[0]);
+    // Where c first became a NaN (0: never).
+    std::int64_t c_nan_from = 0;
     for (std::int64_t i = 1; i < n; ++i) {
         compensated.add(terms[i], i + 1);
+        if (c_nan_from == 0 && std::isnan(compensated.c)) c_nan_from = i + 1;
         ordinary.add(terms[i], i + 1);
         neumaier.add(terms[i], i + 1);
         wide.add(terms[i], i + 1);
@@ -472,8 +481,16 @@ void drive_list_chain(input_bytes& in) {
     }
     using V = binary32;
     const state_of<V> none{{terms[0]}, 1, {n}};
-    hold("the chain's sum and correction", none, terms[0], n, state_of<V>{{chain.s, chain.c}, 2, {chain.c_changed}},
-         state_of<V>{{compensated.s, compensated.c}, 2, {compensated.c_changed}});
+    // Once c is a NaN, which NaN each step leaves in it is the compiler's
+    // choice of operand order (an addition of two NaNs passes one of them
+    // on), and the chain and the method alone, compiled apart, choose
+    // differently: where c ends a NaN in both, its last change (by its bits)
+    // is only held to lie at or after the term that made it one.
+    std::int64_t chain_c_changed = chain.c_changed, own_c_changed = compensated.c_changed;
+    if (c_nan_from != 0 && std::isnan(chain.c) && chain_c_changed >= c_nan_from && own_c_changed >= c_nan_from)
+        chain_c_changed = own_c_changed = c_nan_from;
+    hold("the chain's sum and correction", none, terms[0], n, state_of<V>{{chain.s, chain.c}, 2, {chain_c_changed}},
+         state_of<V>{{compensated.s, compensated.c}, 2, {own_c_changed}});
     hold("Neumaier's correction", none, terms[0], n, state_of<V>{{chain.neumaier_c}, 1},
          state_of<V>{{neumaier.c}, 1});
     hold("the ordinary sum's record", none, terms[0], n, state_of<V>{{chain.s}, 1, {chain.changed, chain.absorbed}},
