@@ -17,8 +17,8 @@
 //
 // A form in another format is one line of the table: the drivers are
 // templates on the format arithmetic F (compare/methods/format_arithmetic.h),
-// and a runs form is found for F through the small maps below
-// (kahan_runs_in, sum_k3_runs_in).
+// and a form is found for F through the small maps below (kahan_runs_in,
+// sum_k3_runs_in, value_walk_in).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -58,6 +58,15 @@ struct sum_k3_runs_in;
 template <>
 struct sum_k3_runs_in<binary32_arithmetic> {
     using type = sum_k3_run_accumulator;
+};
+
+// The walk of a value in F (take, take_runs, settle) and its bounds.
+template <class F>
+struct value_walk_in;
+template <>
+struct value_walk_in<binary32_arithmetic> {
+    using type = value_walk;
+    using bounds = walk_bounds;
 };
 
 // ---- Findings -------------------------------------------------------------
@@ -227,11 +236,10 @@ void drive_kahan_runs(input_bytes& in) {
     std::int32_t index = 1;
     while (!in.empty() && index < last_input_index) {
         const input_run<V> r = read_run<F>(in, loop.s);
-        const state_of<V> from = state(loop);
         const bool alternating = (r.kind & 4) != 0;
         if (R != regime::runs && (alternating_batches || !alternating)) {
             if (r.count == 0) continue;
-            if (batch.size == 0) batch_from = from;
+            if (batch.size == 0) batch_from = state(loop);
             one_more_run(batch, r.x, index, r.count);
             index += static_cast<std::int32_t>(r.count);
             if (batch.size == 8) flush();
@@ -276,28 +284,32 @@ void drive_sum_k3_runs(input_bytes& in) {
     term_runs batch;
     state_of<V> from;
     std::int32_t index = 1 + static_cast<std::int32_t>(position);
-    while (!in.empty() && index < last_input_index) {
-        const input_run<V> r = read_run<F>(in, loop.s1);
-        if (r.count == 0) continue;
-        if (batch.size == 0) from = state(loop);
-        one_more_run(batch, std::fabs(r.x), index, r.count);
-        index += static_cast<std::int32_t>(r.count);
-        if ((r.kind & 8) != 0 && batch.size < 8 && !in.empty()) continue;
+    const auto flush = [&] {
+        if (batch.size == 0) return;
         fast.add_runs(batch, alternating);
         plain.add_runs(batch, alternating);
         for_each_term<V>(batch, alternating, [&](V x, std::int64_t i) { loop.add(x, i); });
         hold("SumK's batch of runs", from, batch.magnitude[0], batch.size, state(fast), state(loop));
         hold("SumK's batch of runs", from, batch.magnitude[0], batch.size, state(plain), state(loop));
         batch.size = 0;
+    };
+    while (!in.empty() && index < last_input_index) {
+        const input_run<V> r = read_run<F>(in, loop.s1);
+        if (r.count == 0) continue;
+        if (batch.size == 0) from = state(loop);
+        one_more_run(batch, std::fabs(r.x), index, r.count);
+        index += static_cast<std::int32_t>(r.count);
+        if ((r.kind & 8) == 0 || batch.size == 8) flush();
     }
+    flush();
 }
 
 // ---- The walk of a value ---------------------------------------------------
 
 // The walk's plain steps: v' = v - x while each landing lies inside the
 // bounds; the steps taken.
-template <class F>
-std::int64_t walk_steps(typename F::value& v, const walk_bounds& b, typename F::value x, std::int64_t count) {
+template <class F, class Bounds>
+std::int64_t walk_steps(typename F::value& v, const Bounds& b, typename F::value x, std::int64_t count) {
     std::int64_t taken = 0;
     for (; taken < count; ++taken) {
         const typename F::value next = sub<F>(v, x);
@@ -326,9 +338,11 @@ typename F::value bound_from(std::uint32_t code, std::uint64_t raw, typename F::
 }
 
 // The walk (value_walk: take, a run at a time; or take_runs over batches of
-// up to eight runs) from v, inside bounds that stay for the whole input;
-// v is settled and compared after a call when the kind's bit 4 is set, and
-// always at the end (the frame carried from call to call meanwhile).
+// up to eight runs, a run joined by the next when the kind's bit 3 is set)
+// from v, inside bounds that stay for the whole input. The steps taken are
+// compared after every call; v is settled and compared after a call when
+// the kind's bit 4 is set, and at the end (the frame carried from call to
+// call meanwhile); "from" is v where it was last compared.
 template <class F, regime R>
 void drive_value_walk(input_bytes& in) {
     using V = typename F::value;
@@ -336,11 +350,11 @@ void drive_value_walk(input_bytes& in) {
     read_pair<F>(in, (in.byte() & 1) != 0, v, ignored);
     const std::uint32_t code_above = in.byte(), code_below = in.byte();
     const std::uint64_t raw_above = in.encoding<F>(), raw_below = in.encoding<F>();
-    walk_bounds b;
+    typename value_walk_in<F>::bounds b;
     b.above = bound_from<F>(code_above, raw_above, v);
     b.below = bound_from<F>(code_below, raw_below, v);
     V walked = v, plain = v;
-    value_walk walk(walked);
+    typename value_walk_in<F>::type walk(walked);
     state_of<V> from{{plain}, 1};
     const auto compare = [&](const char* what, V x, long long count) {
         walk.settle();
@@ -348,7 +362,30 @@ void drive_value_walk(input_bytes& in) {
         from = state_of<V>{{plain}, 1};
     };
     term_runs batch;
-    run_position at;
+    // take_runs from the start of the batch; the plain steps stop where a
+    // magnitude is not normal and > 0, or where a landing would leave the
+    // bounds.
+    const auto take_batch = [&](bool settle) {
+        if (batch.size == 0) return;
+        run_position want;
+        for (; want.run < batch.size; ++want.run) {
+            const V m = batch.magnitude[want.run];
+            if (!(std::isnormal(m) && m > 0)) break;
+            want.taken = walk_steps<F>(plain, b, m, batch.count[want.run]);
+            if (want.taken < batch.count[want.run]) break;
+            want.taken = 0;
+        }
+        run_position at;
+        const bool all = walk.take_runs(b, batch, at);
+        if (all != (want.run == batch.size) || at.run != want.run || at.taken != want.taken) {
+            walk.settle();
+            report("where a batch stops", from, batch.magnitude[0], batch.size,
+                   state_of<V>{{walked}, 1, {at.run, static_cast<long long>(at.taken)}},
+                   state_of<V>{{plain}, 1, {want.run, static_cast<long long>(want.taken)}});
+        }
+        if (settle) compare("a batch of runs", batch.magnitude[0], batch.size);
+        batch.size = 0;
+    };
     std::int32_t index = 1;
     while (!in.empty() && index < last_input_index) {
         const input_run<V> r = read_run<F>(in, plain);
@@ -368,28 +405,9 @@ void drive_value_walk(input_bytes& in) {
         if (r.count == 0) continue;
         one_more_run(batch, x, index, r.count);
         index += static_cast<std::int32_t>(r.count);
-        if (batch.size < 8 && (r.kind & 8) != 0 && !in.empty()) continue;
-        // take_runs from the start of the batch; the plain steps stop where
-        // a magnitude is not normal and > 0, or a landing leaves the bounds.
-        run_position want;
-        for (; want.run < batch.size; ++want.run) {
-            const V m = batch.magnitude[want.run];
-            if (!(std::isnormal(m) && m > 0)) break;
-            want.taken = walk_steps<F>(plain, b, m, batch.count[want.run]);
-            if (want.taken < batch.count[want.run]) break;
-            want.taken = 0;
-        }
-        at = run_position{};
-        const bool all = walk.take_runs(b, batch, at);
-        if (all != (want.run == batch.size) || at.run != want.run || at.taken != want.taken) {
-            walk.settle();
-            report("where a batch stops", from, batch.magnitude[0], batch.size,
-                   state_of<V>{{walked}, 1, {at.run, static_cast<long long>(at.taken)}},
-                   state_of<V>{{plain}, 1, {want.run, static_cast<long long>(want.taken)}});
-        }
-        if (settle) compare("a batch of runs", batch.magnitude[0], batch.size);
-        batch.size = 0;
+        if ((r.kind & 8) == 0 || batch.size == 8) take_batch(settle);
     }
+    take_batch(true);
     compare("the walk at its end", 0.0f, 0);
 }
 
@@ -408,6 +426,18 @@ void drive_binary64_runs(input_bytes& in) {
     double plain = a;
     const auto state = [](double x) { return state_of<double>{{x}, 1}; };
     term_runs batch;
+    const auto take_batch = [&] {
+        if (batch.size == 0) return;
+        const double from = a;
+        std::sort(batch.magnitude, batch.magnitude + batch.size, std::greater<binary32>());
+        const bool alternating = R == regime::alternating_batches;
+        a = add_runs(a, batch, alternating);
+        const double stepped = add_runs(plain, batch, alternating, evaluation::term_by_term);
+        for_each_term<double>(batch, alternating, [&](double x, std::int64_t) { plain = plain + x; });
+        hold("add_runs", state(from), batch.magnitude[0], batch.size, state(a), state(plain));
+        hold("add_runs' plain path", state(from), batch.magnitude[0], batch.size, state(stepped), state(plain));
+        batch.size = 0;
+    };
     std::int32_t index = 1;
     while (!in.empty() && std::isfinite(a) && index < last_input_index) {
         const input_run<double> r = read_run<binary64_arithmetic>(in, a);
@@ -426,16 +456,9 @@ void drive_binary64_runs(input_bytes& in) {
         if (r.count == 0 || std::isnan(magnitude)) continue;  // (no NaN among the magnitudes sorted)
         one_more_run(batch, magnitude, index, r.count);
         index += static_cast<std::int32_t>(r.count);
-        if (batch.size < 8 && (r.kind & 8) != 0 && !in.empty()) continue;
-        std::sort(batch.magnitude, batch.magnitude + batch.size, std::greater<binary32>());
-        const bool alternating = R == regime::alternating_batches;
-        a = add_runs(a, batch, alternating);
-        const double stepped = add_runs(plain, batch, alternating, evaluation::term_by_term);
-        for_each_term<double>(batch, alternating, [&](double x, std::int64_t) { plain = plain + x; });
-        hold("add_runs", state(from), batch.magnitude[0], batch.size, state(a), state(plain));
-        hold("add_runs' plain path", state(from), batch.magnitude[0], batch.size, state(stepped), state(plain));
-        batch.size = 0;
+        if ((r.kind & 8) == 0 || batch.size == 8) take_batch();
     }
+    if (std::isfinite(a)) take_batch();
 }
 
 // ---- The binary32 list's shared chain --------------------------------------
