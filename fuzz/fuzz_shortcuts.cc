@@ -2,7 +2,9 @@
 // against the plain steps it stands for, bit for bit, after every call: the
 // runs forms of Kahan's sum and SumK, the walk of a value, the binary64
 // frames (a sum adding one value many times, runs of the series' terms),
-// the binary32 list's shared chain and the binary32 series' binary64 sums.
+// the binary32 list's shared chain, the binary32 series' binary64 sums, and
+// the wider sum of binary64 terms (binary128 by integer steps,
+// compare/methods/binary128_running_sum.h).
 // Any difference is a finding: the target prints the form, the state the
 // call started from and both results, and aborts.
 //
@@ -20,6 +22,7 @@
 // and a form is found for F through the small maps below (kahan_runs_in,
 // sum_k3_runs_in, value_walk_in).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +33,7 @@
 
 #include "base/binary_parts.h"
 #include "compare/methods/accumulators.h"
+#include "compare/methods/binary128_running_sum.h"
 #include "compare/shortcuts/binary64_runs.h"
 #include "compare/shortcuts/kahan_runs.h"
 #include "compare/shortcuts/list_chain_sums.h"
@@ -582,12 +586,61 @@ void drive_series_binary64(input_bytes& in) {
     }
 }
 
+// ---- The wider sum of binary64 terms: binary128 by integer steps ---------
+
+// Each term takes 9 bytes: a control byte and 8 more. With the control
+// byte's low bit clear the 8 bytes are the term's encoding (zeros,
+// subnormals, infinities, NaNs, anything); set, they are a significand and
+// sign for a term whose exponent lies from 4 above the sum's down to 123
+// below it (the rest of the control byte), so that most terms fall in or
+// near the window of the integer steps: carries, ties, cancellations.
+double wider_term_from(std::uint32_t control, std::uint64_t word, binary128 sum) {
+    if ((control & 1) == 0) return std::bit_cast<double>(word);
+    const binary128 magnitude = sum < 0 ? -sum : sum;
+    int e = 0;
+    // A finite binary128 sum may lie beyond binary64's range: as a double it
+    // is infinite, and ilogb would give INT_MAX.
+    const double near = static_cast<double>(magnitude);
+    if (near != 0 && std::isfinite(near)) e = static_cast<int>(std::ilogb(near));
+    e += 4 - static_cast<int>(control >> 1);
+    const double m = 1.0 + std::ldexp(static_cast<double>(word & ((std::uint64_t{1} << 52) - 1)), -52);
+    const double t = std::ldexp(m, std::max(e, -1074));
+    return (word >> 63) != 0 ? -t : t;
+}
+
+// binary128_running_sum's integer steps against binary128's own addition
+// (its term_by_term), bit for bit after every term; a difference is
+// printed as the list of terms, ready for a test.
+void drive_binary128_running_sum(input_bytes& in) {
+    binary128_running_sum steps(evaluation::shortcuts), plain(evaluation::term_by_term);
+    std::vector<double> terms;
+    while (in.size - in.at >= 9) {
+        const std::uint32_t control = in.byte();
+        const double t = wider_term_from(control, in.bytes(8), plain.value());
+        terms.push_back(t);
+        if (terms.size() == 1) {
+            steps.start(t);
+            plain.start(t);
+        } else {
+            steps.add(t);
+            plain.add(t);
+        }
+        if (std::bit_cast<unsigned __int128>(steps.value()) != std::bit_cast<unsigned __int128>(plain.value())) {
+            std::fprintf(stderr, "%s: the integer steps and binary128's addition differ after the terms {", driven);
+            for (std::size_t k = 0; k < terms.size(); ++k) std::fprintf(stderr, "%s%a", k == 0 ? "" : ", ", terms[k]);
+            std::fprintf(stderr, "}\n");
+            std::abort();
+        }
+    }
+}
+
 // ---- The table ---------------------------------------------------------------
 
-enum class form { kahan_runs, sum_k3_runs, value_walk, binary64_runs, list_chain, series_binary64 };
+enum class form { kahan_runs, sum_k3_runs, value_walk, binary64_runs, list_chain, series_binary64, wider_sum };
 
 constexpr const char* form_names[] = {"Kahan's sum by runs", "SumK by runs",  "the walk of a value",
-                                      "the binary64 frames", "the list chain", "the series' binary64 sums"};
+                                      "the binary64 frames", "the list chain", "the series' binary64 sums",
+                                      "the wider sum"};
 constexpr const char* regime_names[] = {"runs", "batches", "alternating batches", "a list", "the harmonic series",
                                         "the alternating series"};
 constexpr int form_count = static_cast<int>(std::size(form_names));
@@ -620,10 +673,11 @@ constexpr entry shortcut_table[] = {
      drive_series_binary64<regime::harmonic_series>},
     {form::series_binary64, number_format::fp32, regime::alternating_series,
      drive_series_binary64<regime::alternating_series>},
+    {form::wider_sum, number_format::fp64, regime::list, drive_binary128_running_sum},
 };
 
 static_assert(regime_count == static_cast<int>(regime::alternating_series) + 1 && regime_count <= 8);
-static_assert(form_count == static_cast<int>(form::series_binary64) + 1 && form_count <= 16);
+static_assert(form_count == static_cast<int>(form::wider_sum) + 1 && form_count <= 16);
 
 }  // namespace
 
