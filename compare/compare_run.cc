@@ -108,8 +108,9 @@ std::string written_problem(const std::string& name, const output_result& r, con
 
 // The progress of a long run, one line on standard error rewritten in place,
 // when standard error is a terminal and the work is long: more than about a
-// second, which the format's series passes take from 10^8 terms on (10^7
-// for binary64, whose wider sums are in software binary128).
+// second, which binary64's series pass takes from 10^7 terms on (its wider
+// sums are in software binary128); the 16-bit formats' take their runs of
+// equal terms whole, and stay below it.
 class progress_line {
 public:
     progress_line(std::int64_t total_terms, std::int32_t rows)

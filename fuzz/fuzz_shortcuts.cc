@@ -2,8 +2,10 @@
 // against the plain steps it stands for, bit for bit, after every call: the
 // runs forms of Kahan's sum and SumK, the walk of a value, the binary64
 // frames (a sum adding one value many times, runs of the series' terms),
-// the binary32 list's shared chain, the binary32 series' binary64 sums, and
-// the wider sum of binary64 terms (binary128 by integer steps,
+// the binary32 list's shared chain, the binary32 series' binary64 sums,
+// every streamed method by its stretches of equal terms, the 16-bit
+// formats' pairwise trees by their subtrees inside runs, and the wider sum
+// of binary64 terms (binary128 by integer steps,
 // compare/methods/binary128_running_sum.h).
 // Any difference is a finding: the target prints the form, the state the
 // call started from and both results, and aborts.
@@ -22,6 +24,7 @@
 // and a form is found for F through the small maps below (kahan_runs_in,
 // sum_k3_runs_in, value_walk_in).
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -29,19 +32,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/binary_parts.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/binary128_running_sum.h"
+#include "compare/rows/format_methods.h"
 #include "compare/shortcuts/binary64_runs.h"
 #include "compare/shortcuts/kahan_runs.h"
 #include "compare/shortcuts/list_chain_sums.h"
 #include "compare/shortcuts/series_binary64_sums.h"
+#include "compare/shortcuts/series_pairwise_runs.h"
 #include "compare/shortcuts/sum_k3_runs.h"
-#include "compare/shortcuts/value_walk.h"
+#include "compare/shortcuts/frame_walk.h"
+#include "compare/shortcuts/stretch_runs.h"
 #include "engine/series/series_runs.h"
 #include "fuzz/input_bytes.h"
+#include "tests/compare/shortcuts/run_states.h"
 
 namespace {
 
@@ -66,11 +75,9 @@ struct sum_k3_runs_in<binary32_arithmetic> {
 
 // The walk of a value in F (take, take_runs, settle) and its bounds.
 template <class F>
-struct value_walk_in;
-template <>
-struct value_walk_in<binary32_arithmetic> {
-    using type = value_walk;
-    using bounds = walk_bounds;
+struct value_walk_in {
+    using type = binary_frame_walk<F>;
+    using bounds = basic_walk_bounds<typename F::value>;
 };
 
 // ---- Findings -------------------------------------------------------------
@@ -341,7 +348,7 @@ typename F::value bound_from(std::uint32_t code, std::uint64_t raw, typename F::
     }
 }
 
-// The walk (value_walk: take, a run at a time; or take_runs over batches of
+// The walk (binary_frame_walk: take, a run at a time; or take_runs over batches of
 // up to eight runs, a run joined by the next when the kind's bit 3 is set)
 // from v, inside bounds that stay for the whole input. The steps taken are
 // compared after every call; v is settled and compared after a call when
@@ -586,6 +593,73 @@ void drive_series_binary64(input_bytes& in) {
     }
 }
 
+// ---- The pairwise trees of a series by their subtrees inside runs --------
+
+// Up to four sums of the series' first n terms (n below 2^20, a byte
+// shifting it down toward the short sums) from one object, its subtrees
+// found once and kept from one sum to the next, against the tree summed
+// from its terms.
+template <class F, regime R>
+void drive_series_pairwise(input_bytes& in) {
+    using V = typename F::value;
+    constexpr bool alternating = R == regime::alternating_series;
+    series_pairwise_runs<F> fast(alternating, evaluation::shortcuts);
+    for (int reads = 0; reads < 4 && !in.empty(); ++reads) {
+        const std::uint32_t shift = in.byte() & 15;
+        const auto n = static_cast<std::int64_t>(in.bytes(3) & 0xfffff) >> shift;
+        series_pairwise_runs<F> plain(alternating, evaluation::term_by_term);
+        hold("the pairwise sum of the first terms", state_of<V>{}, 0.0f, n, state_of<V>{{fast.sum_of_first(n)}, 1},
+             state_of<V>{{plain.sum_of_first(n)}, 1});
+    }
+}
+
+// ---- Every streamed method by its stretches -------------------------------
+
+// Every streamed method of F and the magnitudes (format_methods.h), by
+// their stretches (stretch_runs.h) and by their term loops, from one state:
+// s, c some binades below it and r = c 2^-24 as binary32 values (raw or
+// not, as for SumK), each rounded to F; then runs of binary32 terms rounded
+// to F, equal or (kind bit 2) alternating from the run's first index, the
+// indices from 2 + the position on. Every method's state, notes and exact
+// sums are compared after every run.
+template <class F>
+void drive_stretches(input_bytes& in) {
+    const bool raw = (in.byte() & 1) != 0;
+    const std::uint64_t position = in.bytes(2);
+    std::array<binary32, 3> state{};
+    read_pair<binary32_arithmetic>(in, raw, state[0], state[1]);
+    state[2] = state[1] * 0x1p-24f;
+    for (binary32& v : state) v = F::round(v);
+    format_methods<F> fast, plain;
+    std::apply([&](auto&... m) { (set_state(m, state), ...); }, fast.methods);
+    std::apply([&](auto&... m) { (set_state(m, state), ...); }, plain.methods);
+    std::int64_t first = 2 + static_cast<std::int64_t>(position);
+    while (!in.empty() && first < last_input_index) {
+        const input_run<binary32> r = read_run<binary32_arithmetic>(in, state[0]);
+        const binary32 t = F::round(std::fabs(r.x));
+        const bool alternating = (r.kind & 4) != 0;
+        std::apply([&](auto&... m) { (add_stretches(m, t, first, r.count, alternating, evaluation::shortcuts), ...); },
+                   fast.methods);
+        std::apply(
+            [&](auto&... m) {
+                for (std::int64_t i = first; i < first + r.count; ++i) (m.add(alternating && (i & 1) == 0 ? -t : t, i), ...);
+            },
+            plain.methods);
+        const auto hold_one = [&](const auto& f, const auto& p) {
+            if (state_key(f) == state_key(p) && notes_of(f) == notes_of(p) && sums_of(f) == sums_of(p)) return;
+            std::fprintf(stderr, "%s: a method's stretches differ from its term loop: term %08x, count %lld, first %lld\n"
+                         "  stretches:%s\n  term loop:%s\n",
+                         driven, bits_of(t), static_cast<long long>(r.count), static_cast<long long>(first),
+                         text_of(f).c_str(), text_of(p).c_str());
+            std::abort();
+        };
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (hold_one(std::get<I>(fast.methods), std::get<I>(plain.methods)), ...);
+        }(std::make_index_sequence<std::tuple_size_v<decltype(fast.methods)>>{});
+        first += r.count;
+    }
+}
+
 // ---- The wider sum of binary64 terms: binary128 by integer steps ---------
 
 // Each term takes 9 bytes: a control byte and 8 more. With the control
@@ -636,11 +710,21 @@ void drive_binary128_running_sum(input_bytes& in) {
 
 // ---- The table ---------------------------------------------------------------
 
-enum class form { kahan_runs, sum_k3_runs, value_walk, binary64_runs, list_chain, series_binary64, wider_sum };
+enum class form {
+    kahan_runs,
+    sum_k3_runs,
+    value_walk,
+    binary64_runs,
+    list_chain,
+    series_binary64,
+    wider_sum,
+    stretches,
+    series_pairwise,
+};
 
 constexpr const char* form_names[] = {"Kahan's sum by runs", "SumK by runs",  "the walk of a value",
                                       "the binary64 frames", "the list chain", "the series' binary64 sums",
-                                      "the wider sum"};
+                                      "the wider sum", "every method by its stretches", "the series' pairwise trees"};
 constexpr const char* regime_names[] = {"runs", "batches", "alternating batches", "a list", "the harmonic series",
                                         "the alternating series"};
 constexpr int form_count = static_cast<int>(std::size(form_names));
@@ -674,10 +758,23 @@ constexpr entry shortcut_table[] = {
     {form::series_binary64, number_format::fp32, regime::alternating_series,
      drive_series_binary64<regime::alternating_series>},
     {form::wider_sum, number_format::fp64, regime::list, drive_binary128_running_sum},
+    {form::value_walk, number_format::fp16, regime::runs, drive_value_walk<binary16_arithmetic, regime::runs>},
+    {form::value_walk, number_format::bf16, regime::runs, drive_value_walk<bfloat16_arithmetic, regime::runs>},
+    {form::stretches, number_format::fp16, regime::runs, drive_stretches<binary16_arithmetic>},
+    {form::stretches, number_format::bf16, regime::runs, drive_stretches<bfloat16_arithmetic>},
+    {form::stretches, number_format::fp32, regime::runs, drive_stretches<binary32_arithmetic>},
+    {form::series_pairwise, number_format::fp16, regime::harmonic_series,
+     drive_series_pairwise<binary16_arithmetic, regime::harmonic_series>},
+    {form::series_pairwise, number_format::fp16, regime::alternating_series,
+     drive_series_pairwise<binary16_arithmetic, regime::alternating_series>},
+    {form::series_pairwise, number_format::bf16, regime::harmonic_series,
+     drive_series_pairwise<bfloat16_arithmetic, regime::harmonic_series>},
+    {form::series_pairwise, number_format::bf16, regime::alternating_series,
+     drive_series_pairwise<bfloat16_arithmetic, regime::alternating_series>},
 };
 
 static_assert(regime_count == static_cast<int>(regime::alternating_series) + 1 && regime_count <= 8);
-static_assert(form_count == static_cast<int>(form::wider_sum) + 1 && form_count <= 16);
+static_assert(form_count == static_cast<int>(form::series_pairwise) + 1 && form_count <= 16);
 
 }  // namespace
 

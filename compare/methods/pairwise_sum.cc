@@ -32,8 +32,7 @@ int depth_of(std::int64_t n, std::map<std::int64_t, int>& seen) {
     if (n < 8) return n > 1 ? static_cast<int>(n - 1) : 0;
     if (n <= pairwise_sum::leaf_limit) return static_cast<int>(n / 8 + 2 + n % 8);
     if (const auto at = seen.find(n); at != seen.end()) return at->second;
-    std::int64_t half = n / 2;
-    half -= half % 8;
+    const std::int64_t half = pairwise_sum::left_half(n);
     const int depth = 1 + std::max(depth_of(half, seen), depth_of(n - half, seen));
     seen.emplace(n, depth);
     return depth;
@@ -59,8 +58,7 @@ basic_pairwise_sum<F>::basic_pairwise_sum(std::int64_t n) {
 template <class F>
 void basic_pairwise_sum<F>::descend(std::int64_t length) {
     while (length > leaf_limit) {
-        std::int64_t half = length / 2;
-        half -= half % 8;
+        const std::int64_t half = left_half(length);
         path_[depth_++] = {length - half, V(0), false};
         length = half;
     }

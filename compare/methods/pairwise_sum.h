@@ -38,6 +38,10 @@ public:
 
     static constexpr std::int32_t leaf_limit = 128;
 
+    // The length of the left half of a run of n > leaf_limit terms: half of
+    // n, rounded down to a multiple of 8.
+    static constexpr std::int64_t left_half(std::int64_t n) { return n / 2 - (n / 2) % 8; }
+
     // The most rounded additions any one term of n passes through on its way
     // to the sum (the depth the error bound takes): in a run of fewer than 8
     // terms, the first one's n - 1 (its addition to -0 is exact); in a run

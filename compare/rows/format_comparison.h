@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/evaluation.h"
 #include "compare/formats/number_format.h"
 #include "compare/rows/comparison_row.h"
 
@@ -20,9 +21,14 @@ using progress_report = std::function<void(std::int32_t rows_done, std::int64_t 
 // Rows k = 1 .. decades of the harmonic or alternating harmonic series in
 // `format`, from one stream of terms (format_series_terms.h) that every
 // method follows; none for decades <= 0. `progress`, when given, is called
-// about every million terms.
+// about every million terms. With shortcuts, binary16's and bfloat16's
+// series are taken a run of equal terms at a time (each method by its
+// stretches, the pairwise sums by their subtrees inside a run, the exact sum
+// and the magnitudes by whole multiples of a term); term_by_term streams
+// every term through every method: the plain path, with the same rows.
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
-                                              const progress_report& progress = {});
+                                              const progress_report& progress = {},
+                                              evaluation how = evaluation::shortcuts);
 
 // The row of a list whose values are already numbers of `format` (held in
 // binary64), by the same row path as binary32's (list_comparison.h), every

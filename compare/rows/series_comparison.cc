@@ -9,7 +9,10 @@
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
 #include "compare/methods/pairwise_sum.h"
+#include "compare/shortcuts/format_series_runs.h"
 #include "compare/shortcuts/series_binary64_sums.h"
+#include "compare/shortcuts/series_pairwise_runs.h"
+#include "compare/shortcuts/stretch_runs.h"
 #include "compare/methods/series_terms.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
@@ -32,9 +35,9 @@
 // the other methods go in two groups on two threads, each over a stream of
 // its own; and with shortcuts each method takes the form its argument shows
 // the same (below, and from 2^24 on the runs: kahan_runs.h, sum_k3_runs.h,
-// series_binary64_sums.h). The shortcuts are binary32's: the other formats
-// step through every term, until a frame walk over any format gives them
-// theirs.
+// series_binary64_sums.h). binary16's and bfloat16's rows, with shortcuts,
+// take the series a run of equal terms at a time (run_sums, below); the
+// other formats step through every term.
 //
 // NEUMAIER'S SUM IS THE COMPENSATED SUM HERE
 //
@@ -174,6 +177,13 @@ void set_ordinary_marks(comparison_row& row, const ordinary_tracker& ordinary) {
     set_ordinary_partials(row, ordinary.partials);
 }
 
+// The row's exact sum, from the exact sum of its terms.
+void set_exact(comparison_row& row, const binary64_exact_accumulator& exact) {
+    row.exact_known = exact.finite();
+    row.exact_sum = exact.value();
+    row.exact = rounded_to_binary128(row.exact_sum, false);
+}
+
 // Every method by the table's algorithm in F where no pass of sumerr's forms
 // the sums: every streamed method and the magnitudes in one group, so that
 // all their chains overlap in one loop; the pairwise sums; the exact sum
@@ -193,14 +203,53 @@ public:
     void values_into(comparison_row& row, std::int32_t k) {
         take_results<F>(group_, row);
         row.value[index_of(method::pairwise)] = pairwise_[static_cast<std::size_t>(k - 1)].value();
-        row.exact_known = exact_.finite();
-        row.exact_sum = exact_.value();
-        row.exact = rounded_to_binary128(row.exact_sum, false);
+        set_exact(row, exact_);
     }
 
 private:
     format_methods<F> group_;
     std::vector<basic_pairwise_sum<F>> pairwise_;
+    binary64_exact_accumulator exact_;
+};
+
+// The 16-bit formats' series with shortcuts: the same methods as
+// table_sums, fed whole runs of equal terms (format_series_runs.h): every
+// streamed method and the magnitudes by their stretches (stretch_runs.h),
+// the exact sum by whole multiples of a term (add_repeated: count times x is
+// one integer product in the accumulator's bins, exact), the pairwise sums
+// by their subtrees inside the runs (series_pairwise_runs.h).
+template <class F>
+class run_sums {
+public:
+    using V = typename F::value;
+
+    explicit run_sums(bool alternating) : alternating_(alternating), pairwise_(alternating, evaluation::shortcuts) {}
+
+    // Terms first .. first + count - 1 (count >= 1), each of magnitude x.
+    void take_run(V x, std::int64_t first, std::int64_t count) {
+        // The odd indices among them, the terms that are +x on the
+        // alternating series.
+        const std::int64_t odd = (first + count) / 2 - first / 2;
+        exact_.add_repeated(static_cast<double>(x), alternating_ ? odd : count);
+        if (alternating_) exact_.add_repeated(-static_cast<double>(x), count - odd);
+        if (first == 1) {
+            group_.start(x);  // term 1, + on either series
+            ++first;
+            --count;
+        }
+        std::apply([&](auto&... m) { (add_stretches(m, x, first, count, alternating_, evaluation::shortcuts), ...); },
+                   group_.methods);
+    }
+    void values_into(comparison_row& row) {
+        take_results<F>(group_, row);
+        row.value[index_of(method::pairwise)] = pairwise_.sum_of_first(row.terms);
+        set_exact(row, exact_);
+    }
+
+private:
+    bool alternating_;
+    format_methods<F> group_;
+    series_pairwise_runs<F> pairwise_;
     binary64_exact_accumulator exact_;
 };
 
@@ -343,6 +392,33 @@ void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, eval
         });
 }
 
+// The formats whose series take runs of equal terms with shortcuts.
+template <class F>
+constexpr bool series_by_runs = F::format == number_format::fp16 || F::format == number_format::bf16;
+
+// Every method by the table's algorithm in F over the series' runs of
+// equal terms (run_sums), each run cut at the rows' ends; `progress` as for
+// rows_by_the_table.
+template <class F>
+void rows_by_runs(std::vector<comparison_row>& rows, bool alternating, const progress_report& progress) {
+    run_sums<F> sums(alternating);
+    std::int64_t next = 1, told = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::int64_t end = rows[k].terms;
+        while (next <= end) {
+            const std::int64_t last = std::min(series_run_last<F>(next), end);
+            sums.take_run(format_series_term<F>(next, false), next, last - next + 1);
+            next = last + 1;
+            if (progress && last - told >= progress_every) {
+                told = last;
+                progress(static_cast<std::int32_t>(k), told);
+            }
+        }
+        sums.values_into(rows[k]);
+        if (progress) progress(static_cast<std::int32_t>(k + 1), end);
+    }
+}
+
 // The one row path: the rows of F's series, each with its count, its format
 // and the series' own partial sum, the methods by the regimes F has, and
 // the reference rounded from the exact sum by F's policy.
@@ -363,6 +439,8 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     if constexpr (is_binary32(F::format)) by_sumerrs_pass = from == sumerr_sums_from::engine;
     if (by_sumerrs_pass) {
         rows_with_sumerrs_pass(rows, alternating, use_threads, how);
+    } else if (series_by_runs<F> && how == evaluation::shortcuts) {
+        rows_by_runs<F>(rows, alternating, progress);
     } else {
         rows_by_the_table<F>(rows, alternating, how, progress);
     }
@@ -378,9 +456,8 @@ std::vector<comparison_row> compare_series(std::int32_t decades, bool alternatin
 }
 
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
-                                              const progress_report& progress) {
+                                              const progress_report& progress, evaluation how) {
     return with_arithmetic_of(format, [&](auto f) {
-        return series_rows<decltype(f)>(decades, alternating, true, evaluation::term_by_term,
-                                        sumerr_sums_from::table, progress);
+        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress);
     });
 }

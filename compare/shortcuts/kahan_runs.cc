@@ -4,7 +4,7 @@
 
 #include "base/binary_parts.h"
 #include "base/require.h"
-#include "compare/shortcuts/value_walk.h"
+#include "compare/shortcuts/frame_walk.h"
 
 // KAHAN'S STEP WHILE s STAYS
 //
@@ -16,26 +16,21 @@
 // symmetric; where x - c = 0 exactly, y = +0 and c' = +0 - +0 = +0, which
 // is (c - x) rounded too). So while s stays, c alone moves: c' = c - x
 // rounded, the ordinary sum of the terms -x from c. And t = s exactly when
-// s - c' rounds to s (s + y = s - c'). Take 2^es <= |s| < 2^(es+1) and
-// u = 2^(es - 23), the spacing of the binary32 numbers there. s's neighbour
-// away from 0 is u away; the one toward 0 too, but u / 2 when |s| = 2^es.
-// Let h be half the spacing on the side where s - c' falls: toward 0 when
-// c' has s's sign; h_above for c' > 0 and h_below for c' < 0. Where
-// |c'| < h, s - c' rounds to s; where |c'| > h, it does not (the sum is
-// nearer the neighbour, or beyond it); |c'| = h is a tie, decided by s's
-// parity. h is a power of two: 2^(es - 24), or 2^(es - 25) toward 0 from
-// |s| = 2^es.
+// s - c' rounds to s (s + y = s - c'): when -c' lies within s's
+// half-spacings (frame_walk.h, "stays within"), strictly; at their ends a
+// tie decides by s's parity, beyond them s moves.
 //
 // So one step while s stays is one subtraction, c' = c - x, checked:
-// c' < h_above and c' > -h_below. Where the check fails (s moves, or a tie
-// might keep it) the step is left to the term loop, which decides it.
+// c' < h_above and c' > -h_below, with h_above the half-spacing below s
+// (the side of s - c' for c' > 0) and h_below the one above. Where the
+// check fails (s moves, or a tie might keep it) the step is left to the
+// term loop, which decides it.
 //
-// c's walk (value_walk.h) takes those checked steps, and whole stretches of
+// c's walk (frame_walk.h) takes those checked steps, and whole stretches of
 // them at once in c's frame where every landing of the frame lies within
 // the bounds: with h_above and h_below as the bounds, exactly the steps
 // that leave s as it is. The walk's domain is x > 0 normal; s is taken
-// normal with es in [-100, 100], so that the bounds are normal powers of
-// two.
+// where its half-spacings are normal powers of two (half_spacings_of).
 //
 // PAIRS OF THE ALTERNATING SERIES
 //
@@ -69,16 +64,11 @@ struct s_bounds {
 bool bounds_of(binary32 s, s_bounds& b) {
     if (b.s_bits == bits_of(s) && b.valid) return true;
     b.s_bits = bits_of(s);
-    const auto p = decompose(s);
-    const int es = p.exponent + binary_layout<binary32>::fraction_bits;  // 2^es <= |s| < 2^(es+1)
-    using layout = binary_layout<binary32>;
-    b.valid = p.kind == value_class::finite && p.significand >= layout::hidden_bit && es >= -100 && es <= 100;
-    if (!b.valid) return false;
-    const binary32 away = power_of_two<binary32>(es - 24);
-    const binary32 toward = p.significand == layout::hidden_bit ? away / 2 : away;
-    b.landings.above = p.negative ? away : toward;
-    b.landings.below = p.negative ? toward : away;
-    return true;
+    walk_bounds spacings;
+    b.valid = half_spacings_of<binary32_arithmetic>(s, spacings);
+    b.landings.above = spacings.below;  // s - c' for c' > 0 falls below s
+    b.landings.below = spacings.above;
+    return b.valid;
 }
 
 }  // namespace

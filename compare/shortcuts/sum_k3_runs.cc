@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/binary_parts.h"
-#include "compare/shortcuts/value_walk.h"
+#include "compare/shortcuts/frame_walk.h"
 #include "engine/series/series_chains.h"
 
 // SUMK'S SECOND AND THIRD PASSES ARE A COMPENSATED SUM ONCE THE FIRST STAYS
@@ -41,7 +41,7 @@
 // monotonic argument above, for each), and the step is r' = r + t rounded:
 // r is the ordinary sum of the batch's terms from r. For the harmonic series
 // (every t >= 0) and r > 0, no sum is 0, so -r' = -r - t rounded, with no
-// sign of zero to lose: -r walked down by the terms (value_walk.h), with no
+// sign of zero to lose: -r walked down by the terms (frame_walk.h), with no
 // bounds, gives r, bit for bit. A term the walk does not take (a magnitude
 // that is not normal and > 0, a sum that would overflow) and the rest after
 // it go through the term loop. (Where any magnitude is negative, "stays" is

@@ -23,6 +23,7 @@
 #include "support/temp_folder.h"
 #include "tests/compare/csv_reader.h"
 #include "tests/compare/reference_sums.h"
+#include "tests/compare/rows/same_rows.h"
 
 namespace {
 
@@ -134,24 +135,10 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
 // after it.
 TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
     const std::int32_t decades = address_sanitizer_build ? 6 : 8;
-    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
-        const std::vector<comparison_row> fast = compare_series(decades, alternating, true);
-        const std::vector<comparison_row> plain =
-            compare_series(decades, alternating, true, evaluation::term_by_term);
-        ASSERT_EQ(fast.size(), plain.size());
-        for (std::size_t k = 0; k < fast.size(); ++k) {
-            SCOPED_TRACE("row " + std::to_string(k + 1));
-            for (std::size_t m = 0; m < method_count; ++m)
-                EXPECT_EQ(wide_bits(fast[k].value[m]), wide_bits(plain[k].value[m])) << method_table[m].key;
-            EXPECT_TRUE(fast[k].magnitude_sum == plain[k].magnitude_sum);
-            EXPECT_EQ(wide_bits(fast[k].magnitudes), wide_bits(plain[k].magnitudes));
-            EXPECT_TRUE(fast[k].ordinary_partials == plain[k].ordinary_partials);
-            EXPECT_EQ(fast[k].ordinary_absorbed, plain[k].ordinary_absorbed);
-            EXPECT_EQ(fast[k].ordinary_changed, plain[k].ordinary_changed);
-            EXPECT_EQ(fast[k].correction_changed, plain[k].correction_changed);
-        }
+        expect_same_rows(compare_series(decades, alternating, true),
+                         compare_series(decades, alternating, true, evaluation::term_by_term));
     }
 }
 
@@ -163,29 +150,10 @@ TEST(SeriesComparison, ShortcutsAgainstThePlainPath) {
 // both paths step through every term here.
 TEST(SeriesComparison, SumerrsSumsAgainstTheTablesFormsOfThem) {
     const std::int32_t decades = address_sanitizer_build ? 5 : 6;
-    const auto wide_bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
-        const std::vector<comparison_row> sumerrs =
-            compare_series(decades, alternating, true, evaluation::term_by_term);
-        const std::vector<comparison_row> tables = compare_series_in(number_format::fp32, decades, alternating);
-        ASSERT_EQ(sumerrs.size(), tables.size());
-        for (std::size_t k = 0; k < sumerrs.size(); ++k) {
-            SCOPED_TRACE("row " + std::to_string(k + 1));
-            const comparison_row& a = sumerrs[k];
-            const comparison_row& b = tables[k];
-            for (std::size_t m = 0; m < method_count; ++m)
-                EXPECT_EQ(wide_bits(a.value[m]), wide_bits(b.value[m])) << method_table[m].key;
-            EXPECT_TRUE(a.exact == b.exact);
-            EXPECT_TRUE(a.exact_sum == b.exact_sum);
-            EXPECT_EQ(wide_bits(a.correction), wide_bits(b.correction));
-            EXPECT_EQ(a.correction_changed, b.correction_changed);
-            EXPECT_EQ(a.ordinary_changed, b.ordinary_changed);
-            EXPECT_EQ(a.ordinary_absorbed, b.ordinary_absorbed);
-            EXPECT_TRUE(a.ordinary_partials == b.ordinary_partials);
-            EXPECT_TRUE(a.magnitude_sum == b.magnitude_sum);
-            EXPECT_TRUE(a.series_value == b.series_value);
-        }
+        expect_same_rows(compare_series(decades, alternating, true, evaluation::term_by_term),
+                         compare_series_in(number_format::fp32, decades, alternating));
     }
 }
 

@@ -1,11 +1,10 @@
 // Kahan's sum a run at a time against its term loop, bit for bit: over the
 // real runs of both series from 2^24 on, from the state their first 2^24 - 1
-// terms leave; from states and terms at every edge of the argument; from
-// random ones; and outside its domain.
+// terms leave; from states and terms at every edge of the argument; and
+// outside its domain.
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,16 +13,12 @@
 #include "compare/shortcuts/kahan_runs.h"
 #include "engine/series/series.h"
 #include "engine/series/series_runs.h"
-#include "tests/compare/random_binary32.h"
+#include "tests/compare/shortcuts/binary32_run_edges.h"
 #include "tests/compare/series_prefix.h"
 
 namespace {
 
-struct kahan_case {
-    const char* name;
-    binary32 s, c, x;
-    std::int64_t count;
-};
+using namespace binary32_run_edges;
 
 kahan_run_accumulator from_state(binary32 s, binary32 c, evaluation m) {
     kahan_run_accumulator k;
@@ -63,60 +58,20 @@ std::int64_t expect_run_as_term_loop(const kahan_case& t) {
     return stepped;
 }
 
-// The same case with every sign turned (rounding to nearest is symmetric):
-// the mirrored ends of both frames.
-kahan_case negated(const kahan_case& t) { return {t.name, -t.s, -t.c, -t.x, t.count}; }
-
-const binary32 inf = std::numeric_limits<binary32>::infinity();
-const binary32 nan = std::numeric_limits<binary32>::quiet_NaN();
-
-// s = 1 (a power of two: u = 2^-23 above, 2^-24 below) stays while
-// -2^-24 <= c' <= 2^-25, both ends included (its significand is even);
-// 1 + 2^-23 (odd) stays while -2^-24 < c' < 2^-24. Each case puts a landing
-// on or beside one of those ends within its first steps, or c at an end of
-// its frame, or a step halfway in c's frame.
-const kahan_case edges[] = {
-    {"c lands on -u/2, s even: stays, then moves", 1.0f, -0x1p-24f + 5 * 0x1p-30f, 0x1p-30f, 9},
-    {"c lands on -u/2, s odd: moves there", 1.0f + 0x1p-23f, -0x1p-24f + 5 * 0x1p-30f, 0x1p-30f, 9},
-    {"c lands on w/2 below a power of two: stays, then moves", 1.0f, 0x1p-25f - 5 * 0x1p-31f, -0x1p-31f, 9},
-    {"c lands beside w/2 below a power of two", 1.0f, 0x1p-25f - 5 * 0x1p-31f - 0x1p-40f, -0x1p-31f, 9},
-    {"c's landings pass u/2 between two", 3.0f, -0x1p-23f + 0x1p-40f, 0x1p-29f + 0x1p-41f, 40},
-    {"c starts beyond where s stays", 1.0f, -0x1p-23f, 0x1p-30f, 5},
-    {"c walks to its frame's bottom and below", 1.0f, 0x1p-30f + 3 * 0x1p-53f, 0x1.6p-53f, 6},
-    {"c walks from below its frame's top into the next binade", 1.0f, -0x1p-29f + 3 * 0x1p-53f, 0x1.6p-53f, 6},
-    {"c walks through zero", 1.0f, 3 * 0x1p-30f, 0x1p-30f, 8},
-    {"c halfway each step, from an even C", 0x1.8p17f, 0x1.8p-8f, 0x1.8p-31f, 50},
-    {"c halfway each step, from an odd C", 0x1.8p17f, 0x1.800002p-8f, 0x1.8p-31f, 50},
-    {"c halfway each step, rounding toward its start", 0x1.8p17f, 0x1.8p-8f, 0x1.4p-30f, 50},
-    {"c halfway at its frame's bottom", 0x1.8p17f, 0x1.000008p-8f, 0x1.8p-31f, 8},
-    {"c halfway at its frame's top", 0x1.8p17f, -0x1.fffff8p-8f, 0x1.8p-31f, 8},
-    {"c halfway, its step 0: it stays", 0x1.8p17f, 0x1.000004p-8f, 0x1p-32f, 50},
-    {"x below half of c's spacing: nothing moves", 1.0f, 0x1p-26f, 0x1p-51f, 1000},
-    {"x beyond ulp(s): s moves every step", 1.0f, 0x1p-26f, 0x1p-20f, 20},
-    {"x beyond 2^22 spacings of c", 1.0f, 0x1p-40f, 0x1p-30f, 20},
-    {"c two binades below s", 1.0f, 0x1p-22f, 0x1p-30f, 100},
-    {"c one binade below s", 1.0f, 0x1p-23f, 0x1p-30f, 20},
-    {"c large beside s", 1.0f, 0.5f, 0x1p-30f, 20},
-    {"s near the top of the range", 0x1p100f, 0x1p70f, 0x1p66f, 100},
-    {"s beyond the range", 0x1p110f, 0x1p80f, 0x1p76f, 100},
-    {"c near the bottom of the range", 0x1p-80f, 0x1p-105f, 0x1p-120f, 100},
-    {"no terms", 1.0f, 0x1p-26f, 0x1p-30f, 0},
-    {"one term", 1.0f, 0x1p-26f, 0x1p-30f, 1},
-    {"c zero", 1.0f, 0.0f, 0x1p-30f, 20},
-    {"c subnormal", 0x1p-120f, 0x1p-140f, 0x1p-140f, 20},
-    {"x subnormal", 0x1p-100f, 0x1p-110f, 0x1p-140f, 20},
-    {"x zero", 1.0f, 0x1p-26f, 0.0f, 20},
-    {"s zero", 0.0f, 0x1p-26f, 0x1p-30f, 20},
-    {"s infinite", inf, 0x1p-26f, 0x1p-30f, 20},
-    {"c NaN", 1.0f, nan, 0x1p-30f, 20},
-    {"x infinite", 1.0f, 0x1p-26f, inf, 20},
-    {"x NaN", 1.0f, 0x1p-26f, nan, 20},
-};
-
-TEST(KahanRuns, EdgesAsTheTermLoop) {
-    for (const kahan_case& t : edges) {
-        expect_run_as_term_loop(t);
-        expect_run_as_term_loop(negated(t));
+// The edges' runs against the term loop are the harness's
+// (runs_forms_test.cc); here the plain path steps every term of them.
+TEST(KahanRuns, PlainPathStepsEveryEdgeTerm) {
+    for (const kahan_case& e : kahan_edges) {
+        for (const kahan_case& t : {e, negated(e)}) {
+            for (const bool alternating : {false, true}) {
+                kahan_run_accumulator plain = from_state(t.s, t.c, evaluation::term_by_term);
+                if (alternating)
+                    plain.add_alternating_run(t.x, t.count);
+                else
+                    plain.add_run(t.x, t.count);
+                EXPECT_EQ(plain.terms_stepped, alternating || t.count > 0 ? t.count : 0) << t.name;
+            }
+        }
     }
 }
 
@@ -153,53 +108,8 @@ TEST(KahanRuns, CountsBeyondThirtyTwoBits) {
     }
 }
 
-// s anywhere, c from one to thirty binades below it, x from far below c's
-// spacing to beyond s's, runs of up to a few hundred terms.
-TEST(KahanRuns, RandomStatesAsTheTermLoop) {
-    std::mt19937 g(20240521);
-    for (int n = 0; n < 20000; ++n) {
-        const int es = static_cast<int>(g() % 41) - 20;
-        const int ec = es - 1 - static_cast<int>(g() % 30);
-        const int ex = ec - 24 + static_cast<int>(g() % 30);
-        const kahan_case t{"random", random_value(g, es), random_value(g, ec), random_value(g, ex),
-                           static_cast<std::int64_t>(g() % 300)};
-        expect_run_as_term_loop(t);
-    }
-}
-
-// Batches of a few runs from random states, as add_runs takes them (one
-// walk over the batch, a frame carried from run to run): magnitudes random,
-// with few significand bits at times (steps halfway in c's frame), falling
-// or not, and now and then an empty run, a zero or a subnormal.
-TEST(KahanRuns, RandomBatchesAsTheTermLoop) {
-    std::mt19937 g(20261215);
-    for (int n = 0; n < 20000; ++n) {
-        const int es = static_cast<int>(g() % 41) - 20;
-        const int ec = es - 1 - static_cast<int>(g() % 30);
-        kahan_run_accumulator fast = from_state(random_value(g, es), random_value(g, ec), evaluation::shortcuts);
-        kahan_run_accumulator plain = fast;
-        plain.how = evaluation::term_by_term;
-        term_runs runs;
-        runs.size = 1 + static_cast<int>(g() % 6);
-        const int ex = ec - 24 + static_cast<int>(g() % 30);
-        std::int32_t first = 1 << 24;
-        for (int k = 0; k < runs.size; ++k) {
-            const std::uint32_t odd = g() % 16;
-            binary32 x = std::fabs(random_value(g, ex - static_cast<int>(g() % 3)));
-            if (odd == 0) x = 0.0f;
-            if (odd == 1) x = 0x1p-140f;
-            runs.magnitude[k] = x;
-            runs.first[k] = first;
-            runs.count[k] = odd == 2 ? 0 : static_cast<std::int32_t>(g() % 200);
-            first += runs.count[k];
-        }
-        const std::string from = state_text(fast);
-        fast.add_runs(runs, false);
-        plain.add_runs(runs, false);
-        ASSERT_EQ(bits_of(fast.s), bits_of(plain.s)) << "from " << from << ": " << state_text(fast);
-        ASSERT_EQ(bits_of(fast.c), bits_of(plain.c)) << "from " << from << ": " << state_text(fast);
-    }
-}
+// Random states and batches (single runs and batches, both series) are the
+// harness's, with every other runs form's (runs_forms_test.cc).
 
 // Both series: terms 1 .. 2^24 - 1 one at a time (every index a run of its
 // own), then their runs to past 2^27 in batches, and every term by the term

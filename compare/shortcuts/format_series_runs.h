@@ -1,0 +1,49 @@
+// The series' terms in a 16-bit format F come in runs: term i is 1 / F(i),
+// i rounded to F first (format_series_terms.h), so every i that rounds to
+// the same F(i) has the same magnitude. From i = 2^p on (p the precision)
+// the rounding merges whole stretches of i; below it every i is its own run.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "base/require.h"
+#include "compare/methods/format_arithmetic.h"
+
+// The denominator of term i: i rounded to F (i is exact in binary64).
+template <class F>
+inline double series_denominator(std::int64_t i) {
+    return round_double_to<F::policy>(static_cast<double>(i));
+}
+
+// The last index of the run of terms that begins at i (>= 1): the largest j
+// with F(j) = F(i); the largest std::int64_t where F(i) is infinite (every
+// term from there on is 1 / inf = 0).
+//
+// Rounding keeps the order, so the j with F(j) = D form an interval of the
+// integers, and the last of them is the largest j that rounds to D. Below
+// 2^p every integer is a number of F, and D = i rounds from i alone. From
+// 2^p on, with 2^(e-1) <= D < 2^e and d = 2^(e - p) >= 2 the spacing of F
+// above D (D is below the binade's top, so D + d is the next number up,
+// or 2^e itself), the reals that round to D to nearest reach up to D + d/2,
+// a whole number, which is D's own when D / d is even (the tie to even)
+// and the next number's otherwise: so the last j is D + d/2 or
+// D + d/2 - 1, the one that rounds to D.
+//
+// Modes the argument covers: round to nearest, ties to even.
+template <class F>
+std::int64_t series_run_last(std::int64_t i) {
+    static_assert(F::mode == rounding_mode::nearest_even, "the runs' ends are proved to nearest, ties to even only");
+    const double d_of_i = series_denominator<F>(i);
+    if (std::isinf(d_of_i)) return std::numeric_limits<std::int64_t>::max();
+    int e = 0;
+    std::frexp(d_of_i, &e);  // 2^(e-1) <= D < 2^e
+    const int spacing_exponent = e - F::policy.facts().precision;
+    if (spacing_exponent <= 0) return i;
+    const auto d = static_cast<std::int64_t>(d_of_i);
+    std::int64_t last = d + (std::int64_t{1} << (spacing_exponent - 1));
+    if (series_denominator<F>(last) != d_of_i) --last;
+    SUMERR_REQUIRE(last >= i && series_denominator<F>(last) == d_of_i && series_denominator<F>(last + 1) != d_of_i);
+    return last;
+}
