@@ -595,8 +595,8 @@ void drive_series_binary64(input_bytes& in) {
 
 // ---- The pairwise trees of a series by their subtrees inside runs --------
 
-// Up to four sums of the series' first n terms (n below 2^20, a byte
-// shifting it down toward the short sums) from one object, its subtrees
+// Up to four sums of the series' first n terms (n below 2^17, past where
+// binary16's terms become 0; a byte shifting it down toward the short sums) from one object, its subtrees
 // found once and kept from one sum to the next, against the tree summed
 // from its terms.
 template <class F, regime R>
@@ -606,7 +606,7 @@ void drive_series_pairwise(input_bytes& in) {
     series_pairwise_runs<F> fast(alternating, evaluation::shortcuts);
     for (int reads = 0; reads < 4 && !in.empty(); ++reads) {
         const std::uint32_t shift = in.byte() & 15;
-        const auto n = static_cast<std::int64_t>(in.bytes(3) & 0xfffff) >> shift;
+        const auto n = static_cast<std::int64_t>(in.bytes(3) & 0x1ffff) >> shift;
         series_pairwise_runs<F> plain(alternating, evaluation::term_by_term);
         hold("the pairwise sum of the first terms", state_of<V>{}, 0.0f, n, state_of<V>{{fast.sum_of_first(n)}, 1},
              state_of<V>{{plain.sum_of_first(n)}, 1});
