@@ -18,14 +18,20 @@ inline binary32 compensated_step(binary32& s, binary32& c, binary32 term) {
     return r.y;
 }
 
-// A step changed an accumulator when its bits differ afterwards: what the
-// companion prints as "last changed by term" is a change of the value shown,
-// so +0 -> -0 is a change and a NaN that stays the same NaN is none (a value
-// comparison would say the opposite of both). On the series the two
-// comparisons agree: s is +0 only before term 1 and never NaN, and c is
-// never -0 (an exact zero sum of binary32 values is -0 only when both
-// addends are), so no step there goes between two zeros or from a NaN.
-inline bool changed(binary32 before, binary32 after) { return bits_of(before) != bits_of(after); }
+// A step changed an accumulator when the value shown changed: what the
+// companion prints as "last changed by term". Its bits differ afterwards, so
+// +0 -> -0 is a change (a value comparison would say none); but a NaN that
+// becomes a NaN is none, whatever its bits: every NaN is shown alike, and
+// which of two NaNs an addition passes on is a matter of the order in which
+// the compiler hands it its operands (addition commutes), which two compiled
+// copies of one step need not share. On the series every comparison agrees:
+// s is +0 only before term 1 and never NaN, and c is never -0 (an exact zero
+// sum of binary32 values is -0 only when both addends are), so no step there
+// goes between two zeros or from a NaN.
+template <class V>
+inline bool value_changed(V before, V after) {
+    return bits_of(before) != bits_of(after) && !(before != before && after != after);
+}
 
 // compensated_step for term number i, setting last_s (last_c) to i when it
 // changed s (c).
@@ -33,6 +39,6 @@ template <class Index>
 inline void compensated_step(binary32& s, binary32& c, binary32 term, Index i, Index& last_s, Index& last_c) {
     const binary32 s_before = s, c_before = c;
     compensated_step(s, c, term);
-    if (changed(s_before, s)) last_s = i;
-    if (changed(c_before, c)) last_c = i;
+    if (value_changed(s_before, s)) last_s = i;
+    if (value_changed(c_before, c)) last_c = i;
 }

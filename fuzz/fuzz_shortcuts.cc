@@ -503,11 +503,8 @@ void drive_list_chain(input_bytes& in) {
     neumaier.start(terms[0]);
     wide.start(terms[0]);
     magnitudes.start(terms[0]);
-    // Where c first became a NaN (0: never).
-    std::int64_t c_nan_from = 0;
     for (std::int64_t i = 1; i < n; ++i) {
         compensated.add(terms[i], i + 1);
-        if (c_nan_from == 0 && std::isnan(compensated.c)) c_nan_from = i + 1;
         ordinary.add(terms[i], i + 1);
         neumaier.add(terms[i], i + 1);
         wide.add(terms[i], i + 1);
@@ -515,16 +512,12 @@ void drive_list_chain(input_bytes& in) {
     }
     using V = binary32;
     const state_of<V> none{{terms[0]}, 1, {n}};
-    // Once c is a NaN, which NaN each step leaves in it is the compiler's
-    // choice of operand order (an addition of two NaNs passes one of them
-    // on), and the chain and the method alone, compiled apart, choose
-    // differently: where c ends a NaN in both, its last change (by its bits)
-    // is only held to lie at or after the term that made it one.
-    std::int64_t chain_c_changed = chain.c_changed, own_c_changed = compensated.c_changed;
-    if (c_nan_from != 0 && std::isnan(chain.c) && chain_c_changed >= c_nan_from && own_c_changed >= c_nan_from)
-        chain_c_changed = own_c_changed = c_nan_from;
-    hold("the chain's sum and correction", none, terms[0], n, state_of<V>{{chain.s, chain.c}, 2, {chain_c_changed}},
-         state_of<V>{{compensated.s, compensated.c}, 2, {own_c_changed}});
+    // (Which NaN a step leaves in c is the compiler's choice, and the chain
+    // and the method alone, compiled apart, may choose differently; a NaN
+    // that becomes a NaN is no change, engine/compensated_step.h, so c's last
+    // change is the same on both.)
+    hold("the chain's sum and correction", none, terms[0], n, state_of<V>{{chain.s, chain.c}, 2, {chain.c_changed}},
+         state_of<V>{{compensated.s, compensated.c}, 2, {compensated.c_changed}});
     hold("Neumaier's correction", none, terms[0], n, state_of<V>{{chain.neumaier_c}, 1},
          state_of<V>{{neumaier.c}, 1});
     hold("the ordinary sum's record", none, terms[0], n, state_of<V>{{chain.s}, 1, {chain.changed, chain.absorbed}},

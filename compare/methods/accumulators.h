@@ -28,12 +28,6 @@ inline void format_two_sum(typename F::value a, typename F::value b, typename F:
     y = two_sum_error<F>(a, b, x);
 }
 
-// Whether a step changed a value: its encoding differs (engine/compensated_step.h).
-template <class V>
-inline bool encoding_changed(V before, V after) {
-    return bits_of(before) != bits_of(after);
-}
-
 // The compensated sum exactly as sumerr forms it for a data list, one term at
 // a time (engine/compensated_step.h): running sum s from the first term,
 // correction c from +0; the sum is s + c. It also carries the ordinary sum:
@@ -65,8 +59,8 @@ struct basic_compensated_accumulator {
             V y;
             format_two_sum<F>(s, x, s, y);
             c = ::add<F>(c, y);
-            if (encoding_changed(s_before, s)) s_changed = i;
-            if (encoding_changed(c_before, c)) c_changed = i;
+            if (value_changed(s_before, s)) s_changed = i;
+            if (value_changed(c_before, c)) c_changed = i;
         }
     }
     V ordinary() const { return s; }

@@ -55,7 +55,7 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
         const binary32 t = s + x;
         const two_sum_tail<binary32> e = two_sum_tail_of(s, x, t);
         const binary32 c_next = c + e.y;
-        c_changed = bits_of(c) != bits_of(c_next) ? index : c_changed;
+        c_changed = value_changed(c, c_next) ? index : c_changed;
         c = c_next;
         // The tracker, while the chain is finite (above): z is +0 or -0,
         // all of its bits but the sign 0.

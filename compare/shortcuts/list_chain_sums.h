@@ -6,8 +6,10 @@
 // sum s, Neumaier's running sum and the ordinary sum's tracker all start from
 // term 1 and take every later term x as s = s + x, one binary32 addition with
 // the operands in that order, and nothing else ever changes their s. The
-// same operations on the same operands give the same bits (a NaN's too: the
-// addition is the same instruction with the same operands), so the four
+// same operations on the same operands give the same values (a NaN's bits
+// aside: which of two NaNs an addition passes on is the compiler's choice of
+// operand order, but every NaN is shown and counted alike,
+// engine/compensated_step.h), so the four
 // sequences of s are one sequence, step by step, and forming it once leaves
 // every method's other state (computed from s before the step, the sum t
 // after it and x, in each method's own order) exactly as the method forms it

@@ -295,6 +295,10 @@ TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
         for (const char* file : {"h.dat", "a.dat", "list.dat"}) runs.push_back({"--format", format, "--csv", "-", file});
         runs.push_back({"--format", format, "h.dat"});
     }
+    // NaNs of both signs: which NaN an addition passes on may differ between
+    // the two paths' compiled steps; no step between NaNs counts as a change.
+    dir.write("nan.dat", "list\n4 F\n1 -nan nan nan\n");
+    runs.push_back({"nan.dat"});
     runs.push_back({"--values", "values.txt", "--csv", "-"});
     runs.push_back({"--condition-sweep", "4", "--seed", "7", "--csv", "-"});
     for (const std::vector<std::string>& args : runs) {
