@@ -1,0 +1,167 @@
+// The ordinary sum of both series by ranges of one step against the plain
+// term loop of its tracker, field by field, in every format: at every
+// decade, at many counts that cut ranges anywhere, with the ranges taken
+// from the second term on (so that they meet every binade's edge and every
+// tie the 16-bit formats' short terms give), far beyond the settling point,
+// and the stopping points.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/binary_parts.h"
+#include "compare/methods/format_arithmetic.h"
+#include "compare/shortcuts/ordinary_series.h"
+
+namespace {
+
+template <class F>
+struct named {
+    using format = F;
+    static constexpr const char* name = F::policy.facts().name;
+};
+
+template <class T>
+class ordinary_series_test : public ::testing::Test {};
+using formats = ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>,
+                                 named<binary64_arithmetic>>;
+struct format_names {
+    template <class T>
+    static std::string GetName(int) {
+        return T::name;
+    }
+};
+TYPED_TEST_SUITE(ordinary_series_test, formats, format_names);
+
+void expect_same_states(const std::vector<ordinary_series_state>& got, const std::vector<ordinary_series_state>& want,
+                        const std::vector<std::int64_t>& ends) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE("after " + std::to_string(ends[k]) + " terms");
+        EXPECT_EQ(bits_of(got[k].value), bits_of(want[k].value));
+        EXPECT_EQ(got[k].changed, want[k].changed);
+        EXPECT_EQ(got[k].absorbed, want[k].absorbed);
+        EXPECT_TRUE(got[k].partials.value() == want[k].partials.value());
+    }
+}
+
+std::vector<std::int64_t> decades_to(int last) {
+    std::vector<std::int64_t> ends;
+    for (std::int64_t n = 10; ends.size() < static_cast<std::size_t>(last); n *= 10) ends.push_back(n);
+    return ends;
+}
+
+// Counts that cut ranges anywhere: a fixed seed, printed where a case fails.
+std::vector<std::int64_t> scattered_ends(std::int64_t last, int count, unsigned seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<std::int64_t> pick(1, last);
+    std::vector<std::int64_t> ends{1, 2, 3, last};
+    for (int k = 0; k < count; ++k) ends.push_back(pick(random));
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return ends;
+}
+
+TYPED_TEST(ordinary_series_test, agrees_with_the_term_loop_at_every_decade) {
+    using F = typename TypeParam::format;
+    const auto ends = decades_to(8);
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        expect_same_states(ordinary_series<F>(alternating, ends, evaluation::shortcuts),
+                           ordinary_series<F>(alternating, ends, evaluation::term_by_term), ends);
+    }
+}
+
+// Ranges from the second term on: every binade's edge the sum crosses on
+// its way, the 16-bit formats' ties of either parity (their terms have 8
+// and 11 bits), the pairs that straddle a range's end, and counts that end
+// inside ranges.
+TYPED_TEST(ordinary_series_test, ranges_from_the_second_term_agree_with_the_term_loop) {
+    using F = typename TypeParam::format;
+    constexpr unsigned seed = 20270103;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto ends = scattered_ends(3'000'000, 300, seed);
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        const auto plain = ordinary_series_term_by_term<F>(alternating, ends);
+        for (const double shortest : {0.0, ordinary_series_shortest_range}) {
+            SCOPED_TRACE("ranges from length " + std::to_string(shortest));
+            expect_same_states(ordinary_series_by_ranges<F>(alternating, ends, shortest), plain, ends);
+            expect_same_states(ordinary_series_by_ranges<F>(alternating, {ends.back()}, shortest), {plain.back()},
+                               {ends.back()});
+        }
+    }
+}
+
+// Beyond the settling point only the absorbed count and the partials move:
+// the state after 10^15 terms is the loop's state past the point with every
+// later term absorbed at the settled value. (binary64's settles only after
+// 2^48 terms: its stopping point's test below holds its record at 10^15.)
+TYPED_TEST(ordinary_series_test, settled_sums_reach_the_longest_count) {
+    using F = typename TypeParam::format;
+    if constexpr (std::is_same_v<F, binary64_arithmetic>) return;
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        // Past each settling point (binary32's alternating sum settles after 2^25 terms).
+        constexpr std::int64_t reach = std::is_same_v<F, binary32_arithmetic> ? 40'000'000 : 1'000'000;
+        auto want = ordinary_series_term_by_term<F>(alternating, {reach}).back();
+        want.absorbed += ordinary_series_longest - reach;
+        want.partials.add_repeated(want.value, ordinary_series_longest - reach);
+        expect_same_states(ordinary_series<F>(alternating, {ordinary_series_longest}, evaluation::shortcuts), {want},
+                           {ordinary_series_longest});
+    }
+}
+
+struct stop_case {
+    bool alternating;
+    std::int64_t last_change;
+    double value;
+};
+
+template <class F>
+void expect_stop(const stop_case& c) {
+    SCOPED_TRACE(std::string(F::policy.facts().name) + (c.alternating ? " alternating" : " harmonic"));
+    const auto stop = ordinary_series_stop_of<F>(c.alternating);
+    EXPECT_TRUE(stop.stops);
+    EXPECT_EQ(stop.last_change, c.last_change);
+    EXPECT_EQ(bits_of(stop.value), bits_of(c.value));
+}
+
+// The published stopping points of the harmonic sums (binary16 7.0859375,
+// bfloat16 5.0625, binary32 15.403683 after 2^21 terms, binary64 34.122035
+// 66804787 after 2^48 terms), and where the alternating ones stop; each
+// that the term loop reaches is its loop's (the decades above hold the
+// loop's record at 10^8, long after each of these).
+TEST(ordinary_series_stop, is_the_published_point_and_the_term_loops) {
+    expect_stop<binary16_arithmetic>({false, 512, 7.0859375});
+    expect_stop<bfloat16_arithmetic>({false, 64, 5.0625});
+    expect_stop<binary32_arithmetic>({false, (std::int64_t{1} << 21) - 1, 15.403682708740234});
+    expect_stop<binary64_arithmetic>({false, std::int64_t{1} << 48, 34.122035668047872});
+    expect_stop<binary16_arithmetic>({true, 4095, 0.6962890625});
+    expect_stop<bfloat16_arithmetic>({true, 511, 0.6796875});
+    expect_stop<binary32_arithmetic>({true, (std::int64_t{1} << 25) - 1, 0.693137526512146});
+    const auto loop = [](auto f, bool alternating) {
+        using F = decltype(f);
+        const auto stop = ordinary_series_stop_of<F>(alternating);
+        const auto state = ordinary_series_term_by_term<F>(alternating, {2 * stop.last_change + 10}).back();
+        EXPECT_EQ(state.changed, stop.last_change);
+        EXPECT_EQ(bits_of(state.value), bits_of(stop.value));
+    };
+    // binary64's harmonic sum beyond its stop: every term before it changed
+    // the sum (the first absorbed one settles it), none after.
+    const auto far = ordinary_series<binary64_arithmetic>(false, {ordinary_series_longest}, evaluation::shortcuts).back();
+    EXPECT_EQ(far.changed, std::int64_t{1} << 48);
+    EXPECT_EQ(far.absorbed, ordinary_series_longest - (std::int64_t{1} << 48));
+    EXPECT_EQ(bits_of(far.value), bits_of(34.122035668047872));
+    for (const bool alternating : {false, true}) {
+        loop(binary16_arithmetic{}, alternating);
+        loop(bfloat16_arithmetic{}, alternating);
+        loop(binary32_arithmetic{}, alternating);
+    }
+}
+
+}  // namespace
