@@ -83,7 +83,8 @@ public:
     static constexpr int p = F::policy.facts().precision;
     static_assert(F::mode == rounding_mode::nearest_even, "the frame's ranges are proved to nearest, ties to even only");
 
-    ordinary_walk(bool alternating, double shortest_range) : alternating_(alternating), shortest_(shortest_range) {}
+    ordinary_walk(bool alternating, double shortest_range, const ordinary_series_start<F>& from)
+        : alternating_(alternating), shortest_(shortest_range), sum_(from.sum), taken_(from.taken) {}
 
     // Takes the terms up to `end`; with `until_settled`, stops early where
     // the sum settles.
@@ -254,8 +255,7 @@ ordinary_series_state state_of(const basic_ordinary_tracker<F>& t) {
     return {static_cast<double>(t.s), t.changed, t.absorbed, t.partials};
 }
 
-void require_increasing_ends(const std::vector<std::int64_t>& ends) {
-    std::int64_t previous = 0;
+void require_increasing_ends(const std::vector<std::int64_t>& ends, std::int64_t previous) {
     for (const std::int64_t end : ends) {
         SUMERR_REQUIRE(end > previous && end <= ordinary_series_longest);
         previous = end;
@@ -267,17 +267,18 @@ void require_increasing_ends(const std::vector<std::int64_t>& ends) {
 template <class F>
 std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::vector<std::int64_t>& ends,
                                                    evaluation how) {
-    return how == evaluation::term_by_term ? ordinary_series_term_by_term<F>(alternating, ends)
-                                           : ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range);
+    return how == evaluation::term_by_term ? ordinary_series_term_by_term<F>(alternating, ends, {})
+                                           : ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range, {});
 }
 
 template <class F>
-std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating, const std::vector<std::int64_t>& ends) {
-    require_increasing_ends(ends);
+std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating, const std::vector<std::int64_t>& ends,
+                                                                const ordinary_series_start<F>& from) {
+    require_increasing_ends(ends, from.taken);
     std::vector<ordinary_series_state> states;
     states.reserve(ends.size());
-    basic_ordinary_tracker<F> t;
-    std::int64_t i = 1;
+    basic_ordinary_tracker<F> t = from.sum;
+    std::int64_t i = from.taken + 1;
     for (const std::int64_t end : ends) {
         for (; i <= end; ++i) {
             const auto x = format_series_term<F>(i, alternating);
@@ -294,11 +295,11 @@ std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating
 
 template <class F>
 std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, const std::vector<std::int64_t>& ends,
-                                                             double shortest_range) {
-    require_increasing_ends(ends);
+                                                             double shortest_range, const ordinary_series_start<F>& from) {
+    require_increasing_ends(ends, from.taken);
     std::vector<ordinary_series_state> states;
     states.reserve(ends.size());
-    ordinary_walk<F> walk(alternating, shortest_range);
+    ordinary_walk<F> walk(alternating, shortest_range, from);
     for (const std::int64_t end : ends) {
         walk.advance_to(end, false);
         states.push_back(state_of(walk.tracker()));
@@ -308,7 +309,7 @@ std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, c
 
 template <class F>
 ordinary_series_stop ordinary_series_stop_of(bool alternating) {
-    ordinary_walk<F> walk(alternating, ordinary_series_shortest_range);
+    ordinary_walk<F> walk(alternating, ordinary_series_shortest_range, {});
     walk.advance_to(ordinary_series_stop_search, true);
     return {walk.settled(), walk.tracker().changed, static_cast<double>(walk.tracker().s)};
 }
@@ -317,9 +318,9 @@ ordinary_series_stop ordinary_series_stop_of(bool alternating) {
     template std::vector<ordinary_series_state> ordinary_series<F>(bool, const std::vector<std::int64_t>&, \
                                                                    evaluation);                           \
     template std::vector<ordinary_series_state> ordinary_series_term_by_term<F>(                              \
-        bool, const std::vector<std::int64_t>&);                                                              \
+        bool, const std::vector<std::int64_t>&, const ordinary_series_start<F>&);                             \
     template std::vector<ordinary_series_state> ordinary_series_by_ranges<F>(                                 \
-        bool, const std::vector<std::int64_t>&, double);                                                      \
+        bool, const std::vector<std::int64_t>&, double, const ordinary_series_start<F>&);                     \
     template ordinary_series_stop ordinary_series_stop_of<F>(bool);
 SUMERR_ORDINARY_SERIES_FOR(binary16_arithmetic)
 SUMERR_ORDINARY_SERIES_FOR(bfloat16_arithmetic)

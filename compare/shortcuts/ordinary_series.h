@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/evaluation.h"
+#include "compare/methods/accumulators.h"
 #include "engine/binary64_exact_accumulator.h"
 
 // What basic_ordinary_tracker<F> holds after n terms of a series.
@@ -31,16 +32,24 @@ template <class F>
 std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::vector<std::int64_t>& ends,
                                                    evaluation how);
 
-// The two roads apart: the plain loop, and the ranges tried from where
-// their length (about i^2 w, w the sum's spacing) reaches `shortest_range`
-// (0: from the second term on; where they are shorter the plain steps are
-// quicker, and the tests take them from the start to reach every edge).
+// The two roads apart, each from a sum after `taken` terms (any state of
+// the tracker: the tests start them at every edge a frame has): the plain
+// loop, and the ranges tried from where their length (about i^2 w, w the
+// sum's spacing) reaches `shortest_range` (0: at once; where they are
+// shorter the plain steps are quicker). `ends` increase from above `taken`.
 template <class F>
-std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating, const std::vector<std::int64_t>& ends);
+struct ordinary_series_start {
+    basic_ordinary_tracker<F> sum;
+    std::int64_t taken = 0;
+};
 inline constexpr double ordinary_series_shortest_range = 4;
 template <class F>
+std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating, const std::vector<std::int64_t>& ends,
+                                                                const ordinary_series_start<F>& from = {});
+template <class F>
 std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, const std::vector<std::int64_t>& ends,
-                                                             double shortest_range);
+                                                             double shortest_range,
+                                                             const ordinary_series_start<F>& from = {});
 
 // Where the ordinary sum stops: the last term that changes it (after it no
 // term does) and its value then. `stops` is false where it still changes

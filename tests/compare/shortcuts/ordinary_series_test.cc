@@ -97,6 +97,65 @@ TYPED_TEST(ordinary_series_test, ranges_from_the_second_term_agree_with_the_term
     }
 }
 
+// The walk from states at a frame's edges against the loop from the same
+// state: a binade's edge crossed inside a range (up on the harmonic series,
+// either way on the alternating one), the frame's lowest significand where
+// the spacing below halves, the ties of either parity that settle binary32's
+// and binary64's harmonic sums, and a 16-bit format's runs of equal terms
+// with their many ties.
+struct edge_case {
+    const char* name;
+    bool alternating;
+    std::int64_t taken;  // terms before the state
+    double sum;          // its value
+    std::int64_t count;  // terms walked from it
+};
+
+template <class F>
+void expect_walk_from(const edge_case& c) {
+    SCOPED_TRACE(c.name);
+    ordinary_series_start<F> from;
+    from.sum.start(static_cast<typename F::value>(c.sum));
+    from.sum.changed = c.taken;
+    from.taken = c.taken;
+    std::vector<std::int64_t> ends = scattered_ends(c.count, 40, 7);
+    for (auto& end : ends) end += c.taken;
+    const auto plain = ordinary_series_term_by_term<F>(c.alternating, ends, from);
+    expect_same_states(ordinary_series_by_ranges<F>(c.alternating, ends, 0, from), plain, ends);
+    expect_same_states(ordinary_series_by_ranges<F>(c.alternating, {ends.back()}, 0, from), {plain.back()},
+                       {ends.back()});
+}
+
+TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
+    constexpr std::int64_t stop64 = std::int64_t{1} << 48, stop32 = std::int64_t{1} << 21;
+    // The spacings: of [16, 32) (that of [32, 64) is twice it), of [1/2, 1), of [8, 16) in binary32.
+    // 34.122035668047872 and 15.403682708740234, where the sums stop, have
+    // even significands (the ties at 2^48 and 2^21 land there or stay).
+    const double w48 = 0x1p-48, w53 = 0x1p-53, w20 = 0x1p-20;
+    const edge_case binary64_cases[] = {
+        {"binary64: up across 32 inside a range", false, 1'000'000'000'000, 32 - 1e6 * w48, 100'000},
+        {"binary64: ranges of one step up to the tie at 2^48", false, stop64 - 1'000'000,
+         34.122035668047872 - 1e6 * 2 * w48 + 2 * w48, 2'000'000},
+        {"binary64: the tie at 2^48, odd significand", false, stop64 - 1, 34.122035668047872 - 2 * w48, 1000},
+        {"binary64: the tie at 2^48, even significand", false, stop64 - 1, 34.122035668047872 - 4 * w48, 1000},
+        {"binary64 alternating: up across 1, landing on an odd multiple", true, 1'000'000'000'000, 1 - 4 * w53, 100'000},
+        {"binary64 alternating: up across 1, landing on an even multiple", true, 1'000'000'000'000, 1 - 3 * w53, 100'000},
+        {"binary64 alternating: at 1/2, the spacing below halves", true, 1'000'000'000'000, 0.5, 100'000},
+        {"binary64 alternating: one spacing above 1/2", true, 1'000'000'000'000, 0.5 + w53, 100'000},
+        {"binary64 alternating: down across 1/2", true, 1'000'000'000'001, 0.5 + 2 * w53, 100'000},
+    };
+    for (const auto& c : binary64_cases) expect_walk_from<binary64_arithmetic>(c);
+    const edge_case binary32_cases[] = {
+        {"binary32: up across 16 inside a range", false, stop32 / 2, 16 - 100 * w20, 100'000},
+        {"binary32: the tie at 2^21, even significand", false, stop32 - 1, 15.403682708740234, 1000},
+        {"binary32: the tie at 2^21, odd significand", false, stop32 - 1, 15.403682708740234 + w20, 1000},
+        {"binary32 alternating: runs of equal terms from 2^24", true, std::int64_t{1} << 24, 0.75, 100'000},
+    };
+    for (const auto& c : binary32_cases) expect_walk_from<binary32_arithmetic>(c);
+    expect_walk_from<binary16_arithmetic>({"binary16: runs and ties across 1/4", false, 3000, 0.25 - 4 * 0x1p-13, 5000});
+    expect_walk_from<bfloat16_arithmetic>({"bfloat16 alternating: runs about 1/64", true, 300, 1.0 / 64 + 0x1p-14, 5000});
+}
+
 // Beyond the settling point only the absorbed count and the partials move:
 // the state after 10^15 terms is the loop's state past the point with every
 // later term absorbed at the settled value. (binary64's settles only after
