@@ -99,7 +99,9 @@ public:
                 break;
             }
             const std::int64_t i = taken_ + 1;
-            if (i < next_attempt_ || !take_range(i, end)) plain_step(i);
+            if (i >= next_attempt_ && take_range(i, end)) continue;
+            if (i > 1 && frame_steps(i, std::min(end, std::max(i, next_attempt_ - 1)))) continue;
+            plain_step(i);
         }
         flush();
     }
@@ -132,13 +134,50 @@ private:
         taken_ = i;
     }
 
+    // Terms i .. last one at a time in the frame (a range of one term each,
+    // either series), up to the first that it does not take (a tie, an
+    // absorbed term, a landing outside the frame): the plain steps' bits,
+    // with the partials summed in units of w. False where it took none.
+    bool frame_steps(std::int64_t i, std::int64_t last) {
+        const auto s = static_cast<double>(sum_.s);
+        if (!frame_of(s)) return false;
+        const double to_units = 1 / w_;  // a power of two: every product below is exact
+        const std::int64_t low = (std::int64_t{1} << (p - 1)) + 1, top = (std::int64_t{1} << p) - 1;
+        auto big_s = static_cast<std::int64_t>(s * to_units);
+        unit_count partials = 0;
+        const std::int64_t first = i;
+        for (; i <= last; ++i) {
+            const double x = static_cast<double>(format_series_term<F>(i, alternating_)) * to_units;
+            const double a = std::fabs(x);
+            if (!(a < 0x1p51)) break;
+            // The nearest whole number to a (ties to even, 0 <= a < 2^51:
+            // adding 2^52 rounds at the units), and whether a is a tie.
+            const double k = (a + 0x1p52) - 0x1p52;
+            if (k == 0 || a - k == 0.5 || k - a == 0.5) break;
+            const std::int64_t next = big_s + (x < 0 ? -static_cast<std::int64_t>(k) : static_cast<std::int64_t>(k));
+            if (next < low || next > top) break;
+            big_s = next;
+            partials += next;
+        }
+        if (i == first) return false;
+        if (q_ != pending_exponent_) flush();
+        pending_exponent_ = q_;
+        pending_ += partials;
+        sum_.s = static_cast<V>(static_cast<double>(big_s) * w_);
+        sum_.changed = i - 1;
+        taken_ = i - 1;
+        return true;
+    }
+
     // The last j in [lo, hi] with a_j > limit, given a_lo > limit: from the
     // estimate j ~ 1 / limit, by a gallop from it and a bisection (the test
     // is monotonic in j, so the answer is the test's, whatever the estimate).
     std::int64_t range_end(std::int64_t lo, std::int64_t hi, double limit) {
-        const double estimate = std::clamp(std::floor(1.0 / limit), static_cast<double>(lo), static_cast<double>(hi));
+        // (The conversion truncates: the floor of a positive estimate.)
+        const double estimate = 1.0 / limit;
+        const std::int64_t guess =
+            estimate >= static_cast<double>(hi) ? hi : std::max(lo, static_cast<std::int64_t>(estimate));
         std::int64_t yes = lo, no = hi + 1;  // a_yes > limit; no > hi or a_no <= limit
-        const auto guess = static_cast<std::int64_t>(estimate);
         if (above(guess, limit)) {
             yes = guess;
             for (std::int64_t step = 1; yes < hi; step *= 2) {
@@ -196,9 +235,11 @@ private:
         }
         const auto big_s = static_cast<std::int64_t>(s / w);
         const double quotient = magnitude(i) / w;
-        const double whole = std::floor(quotient);
-        if (quotient - whole == 0.5) return false;  // a tie: the plain step
-        const auto k = static_cast<std::int64_t>(quotient - whole > 0.5 ? whole + 1 : whole);
+        if (!(quotient < 0x1p62)) return false;
+        const auto whole = static_cast<std::int64_t>(quotient);  // its floor (truncated, positive)
+        const double fraction = quotient - static_cast<double>(whole);
+        if (fraction == 0.5) return false;  // a tie: the plain step
+        const std::int64_t k = fraction > 0.5 ? whole + 1 : whole;
         if (k == 0) return false;  // absorbed: the plain step settles it
         const std::int64_t top = (std::int64_t{1} << p) - 1;
         const double limit = (static_cast<double>(k) - 0.5) * w;  // exact: (2K - 1) 2^(q-1)
@@ -297,6 +338,7 @@ template <class F>
 std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, const std::vector<std::int64_t>& ends,
                                                              double shortest_range, const ordinary_series_start<F>& from) {
     require_increasing_ends(ends, from.taken);
+    SUMERR_REQUIRE(F::round(from.sum.s) == from.sum.s);  // the start is a number of F
     std::vector<ordinary_series_state> states;
     states.reserve(ends.size());
     ordinary_walk<F> walk(alternating, shortest_range, from);

@@ -42,7 +42,7 @@ struct ordinary_series_start {
     basic_ordinary_tracker<F> sum;
     std::int64_t taken = 0;
 };
-inline constexpr double ordinary_series_shortest_range = 4;
+inline constexpr double ordinary_series_shortest_range = 8;
 template <class F>
 std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating, const std::vector<std::int64_t>& ends,
                                                                 const ordinary_series_start<F>& from = {});

@@ -153,7 +153,7 @@ TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
     };
     for (const auto& c : binary32_cases) expect_walk_from<binary32_arithmetic>(c);
     expect_walk_from<binary16_arithmetic>({"binary16: runs and ties across 1/4", false, 3000, 0.25 - 4 * 0x1p-13, 5000});
-    expect_walk_from<bfloat16_arithmetic>({"bfloat16 alternating: runs about 1/64", true, 300, 1.0 / 64 + 0x1p-14, 5000});
+    expect_walk_from<bfloat16_arithmetic>({"bfloat16 alternating: runs about 1/64", true, 300, 1.0 / 64 + 0x1p-13, 5000});
 }
 
 // Beyond the settling point only the absorbed count and the partials move:
