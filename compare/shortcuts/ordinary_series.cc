@@ -141,7 +141,7 @@ private:
     bool frame_steps(std::int64_t i, std::int64_t last) {
         const auto s = static_cast<double>(sum_.s);
         if (!frame_of(s)) return false;
-        const double to_units = 1 / w_;  // a power of two: every product below is exact
+        const double to_units = to_units_;  // a power of two: every product below is exact
         const std::int64_t low = (std::int64_t{1} << (p - 1)) + 1, top = (std::int64_t{1} << p) - 1;
         auto big_s = static_cast<std::int64_t>(s * to_units);
         unit_count partials = 0;
@@ -149,13 +149,13 @@ private:
         for (; i <= last; ++i) {
             const double x = static_cast<double>(format_series_term<F>(i, alternating_)) * to_units;
             const double a = std::fabs(x);
-            if (!(a < 0x1p51)) break;
             // The nearest whole number to a (ties to even, 0 <= a < 2^51:
-            // adding 2^52 rounds at the units), and whether a is a tie.
+            // adding 2^52 rounds at the units); a <= 1/2 is absorbed or a
+            // tie, and so is a tie any a with |a - k| = 1/2.
             const double k = (a + 0x1p52) - 0x1p52;
-            if (k == 0 || a - k == 0.5 || k - a == 0.5) break;
+            if (!(a > 0.5 && a < 0x1p51) | (std::fabs(a - k) == 0.5)) break;
             const std::int64_t next = big_s + (x < 0 ? -static_cast<std::int64_t>(k) : static_cast<std::int64_t>(k));
-            if (next < low || next > top) break;
+            if (static_cast<std::uint64_t>(next - low) > static_cast<std::uint64_t>(top - low)) break;  // outside [low, top]
             big_s = next;
             partials += next;
         }
@@ -216,6 +216,7 @@ private:
             frame_low_ = std::ldexp(1.0, e - 1);
             q_ = e - p;
             w_ = std::ldexp(1.0, q_);
+            to_units_ = std::ldexp(1.0, -q_);
         }
         return true;
     }
@@ -233,8 +234,8 @@ private:
             next_attempt_ = std::min(end, static_cast<std::int64_t>(std::sqrt(shortest_ / w)));
             return false;
         }
-        const auto big_s = static_cast<std::int64_t>(s / w);
-        const double quotient = magnitude(i) / w;
+        const auto big_s = static_cast<std::int64_t>(s * to_units_);  // exact: 1 / w is a power of two
+        const double quotient = magnitude(i) * to_units_;
         if (!(quotient < 0x1p62)) return false;
         const auto whole = static_cast<std::int64_t>(quotient);  // its floor (truncated, positive)
         const double fraction = quotient - static_cast<double>(whole);
@@ -287,6 +288,7 @@ private:
     double frame_low_ = 0;  // the frame's binade [frame_low_, 2 frame_low_), spacing w_ = 2^q_
     int q_ = 0;
     double w_ = 0;
+    double to_units_ = 0;  // 1 / w_
     unit_count pending_ = 0;  // partials not yet added, in units of 2^pending_exponent_
     int pending_exponent_ = 0;
 };
