@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/arithmetic.h"
 #include "base/require.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
@@ -40,10 +41,23 @@
 // landing S' = S +- K lies in [2^(p-1) + 1, 2^p - 1], that open interval is
 // inside [2^(e-1) + w/2, 2^e - w/2], where F's numbers are the multiples of
 // w: S' w is the nearest, and the sum rounds to it (the tie rule is never
-// used). So fl(a_i rounded at the sum's spacing) is round(a_i / w) = K,
-// exactly the quotient's rounding to the nearest whole number; a tie is
-// a_i / w = K +- 1/2 exactly, and there the parity of S decides: such a term
-// takes the plain step.
+// used). So the term rounded at the sum's spacing moves S by K =
+// round(a_i / w), the quotient a_i 2^-q rounded to the nearest whole number;
+// a tie is a_i / w = K +- 1/2 exactly, and there the parity of S decides:
+// such a term takes the plain step. Double rounding: K is a_i's rounding,
+// and a_i is 1 / F(i) rounded already, so K may differ from the exact
+// 1 / (F(i) w) rounded (when 1 / F(i) and a_i lie on either side of a
+// half-multiple (K - 1/2) w, within half an ulp of a_i of it); the walk
+// never uses the exact quotient: every K is taken from a_i itself, and
+// 1 / ((K - 1/2) w) only guesses where a range ends (below).
+//
+// Single steps. With n = 1 the frame is a step of either sign: a term with
+// K >= 1, no tie and its landing S +- K in [2^(p-1) + 1, 2^p - 1] moves S
+// there and changes s, and the partials add (S +- K) w. Where ranges would
+// be a few terms long the walk takes such steps one at a time, in integers
+// (the term a_i 2^-q and its K: adding 2^52 to a_i 2^-q < 2^51 rounds it at
+// the units, to even on a tie, which is then seen as |a - K| = 1/2); a term
+// with K = 0 or a tie, or a landing outside, takes the plain step.
 //
 // Ranges. Every index j >= i with a_j > (K - 1/2) w has (K - 1/2) w < a_j <=
 // a_i < (K + 1/2) w, so it is no tie and its K is K; those j form an interval
@@ -65,11 +79,14 @@
 //    partials add n ((S + K) + S) w. Where the pair straddles a range's end
 //    (its odd term's K differs from its even term's), the sum drifts and
 //    takes the plain steps: such pairs are one per range at most.
-// Every count above is a whole number of w held exactly in 128 bits: n S <
-// 2^(2 + 53 + 53) and K n (n + 1) / 2 < 2^53 n, with n below 2^62; the
-// partials of many ranges of one spacing are summed in one such integer
-// (its total below 2^62 terms times 2^p, far below 2^127) and added to the
-// exact accumulator in pieces (add_units, exact).
+// Every count above is a whole number of w held exactly in 128 bits: each
+// term's landing is below 2^p <= 2^53 units, so the partials of any number
+// of ranges and steps of one spacing, below 2^62 terms, stay below 2^115
+// units (n S < 2^115 and K n (n + 1) / 2 < 2^p n); they are summed in one
+// integer while the spacing stays and added to the exact accumulator in
+// pieces (add_units, exact). n K <= 2^p and every index stays below 2^62 in
+// 64 bits; the estimate 1 / ((K - 1/2) w) is clamped to the range's last
+// index before it is converted.
 //
 // Modes the argument covers: round to nearest, ties to even (the frame's
 // nearest multiple; settling holds for any monotonic rounding, but the
@@ -84,7 +101,9 @@ public:
     static_assert(F::mode == rounding_mode::nearest_even, "the frame's ranges are proved to nearest, ties to even only");
 
     ordinary_walk(bool alternating, double shortest_range, const ordinary_series_start<F>& from)
-        : alternating_(alternating), shortest_(shortest_range), sum_(from.sum), taken_(from.taken) {}
+        : alternating_(alternating), shortest_(shortest_range), sum_(from.sum), taken_(from.taken) {
+        SUMERR_REQUIRE(rounds_to_nearest());  // the hardware's additions in the mode proved
+    }
 
     // Takes the terms up to `end`; with `until_settled`, stops early where
     // the sum settles.
@@ -144,6 +163,7 @@ private:
         const double to_units = to_units_;  // a power of two: every product below is exact
         const std::int64_t low = (std::int64_t{1} << (p - 1)) + 1, top = (std::int64_t{1} << p) - 1;
         auto big_s = static_cast<std::int64_t>(s * to_units);
+        SUMERR_REQUIRE(static_cast<double>(big_s) * w_ == s);  // s = S w, S whole: the frame's domain
         unit_count partials = 0;
         const std::int64_t first = i;
         for (; i <= last; ++i) {
@@ -235,6 +255,7 @@ private:
             return false;
         }
         const auto big_s = static_cast<std::int64_t>(s * to_units_);  // exact: 1 / w is a power of two
+        SUMERR_REQUIRE(static_cast<double>(big_s) * w == s);           // s = S w, S whole: the frame's domain
         const double quotient = magnitude(i) * to_units_;
         if (!(quotient < 0x1p62)) return false;
         const auto whole = static_cast<std::int64_t>(quotient);  // its floor (truncated, positive)
@@ -252,6 +273,7 @@ private:
             const std::int64_t j = range_end(i, std::min(end, i + most - 1), limit);
             const std::int64_t n = j - i + 1;
             if (n < 2) return false;
+            SUMERR_REQUIRE(big_s + n * k <= top);  // every landing inside the frame
             sum_.s = static_cast<V>(static_cast<double>(big_s + n * k) * w);
             sum_.changed = j;
             pending_ += static_cast<unit_count>(n) * big_s + static_cast<unit_count>(k) * n * (n + 1) / 2;
@@ -266,6 +288,7 @@ private:
         // A pair that straddles the range's end (j odd) takes the plain steps.
         next_attempt_ = j + 2 - ((j - i) & 1);
         if (n < 1) return false;
+        SUMERR_REQUIRE((i & 1) == 1 && big_s > (std::int64_t{1} << (p - 1)) && big_s + k <= top);  // the pairs' landings
         sum_.changed = i + 2 * n - 1;
         pending_ += static_cast<unit_count>(n) * (2 * big_s + k);
         taken_ = i + 2 * n - 1;
