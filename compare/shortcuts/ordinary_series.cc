@@ -98,7 +98,8 @@ class ordinary_walk {
 public:
     using V = typename F::value;
     static constexpr int p = F::policy.facts().precision;
-    static_assert(F::mode == rounding_mode::nearest_even, "the frame's ranges are proved to nearest, ties to even only");
+    static_assert(F::mode == rounding_mode::nearest_even,
+                  "the frame's ranges are proved to nearest, ties to even only");
 
     ordinary_walk(bool alternating, double shortest_range, const ordinary_series_start<F>& from)
         : alternating_(alternating), shortest_(shortest_range), sum_(from.sum), taken_(from.taken) {
@@ -175,7 +176,8 @@ private:
             const double k = (a + 0x1p52) - 0x1p52;
             if (!(a > 0.5 && a < 0x1p51) | (std::fabs(a - k) == 0.5)) break;
             const std::int64_t next = big_s + (x < 0 ? -static_cast<std::int64_t>(k) : static_cast<std::int64_t>(k));
-            if (static_cast<std::uint64_t>(next - low) > static_cast<std::uint64_t>(top - low)) break;  // outside [low, top]
+            // Outside [low, top]:
+            if (static_cast<std::uint64_t>(next - low) > static_cast<std::uint64_t>(top - low)) break;
             big_s = next;
             partials += next;
         }
@@ -288,7 +290,8 @@ private:
         // A pair that straddles the range's end (j odd) takes the plain steps.
         next_attempt_ = j + 2 - ((j - i) & 1);
         if (n < 1) return false;
-        SUMERR_REQUIRE((i & 1) == 1 && big_s > (std::int64_t{1} << (p - 1)) && big_s + k <= top);  // the pairs' landings
+        // The pairs' landings inside the frame:
+        SUMERR_REQUIRE((i & 1) == 1 && big_s > (std::int64_t{1} << (p - 1)) && big_s + k <= top);
         sum_.changed = i + 2 * n - 1;
         pending_ += static_cast<unit_count>(n) * (2 * big_s + k);
         taken_ = i + 2 * n - 1;
@@ -333,8 +336,8 @@ void require_increasing_ends(const std::vector<std::int64_t>& ends, std::int64_t
 template <class F>
 std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::vector<std::int64_t>& ends,
                                                    evaluation how) {
-    return how == evaluation::term_by_term ? ordinary_series_term_by_term<F>(alternating, ends, {})
-                                           : ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range, {});
+    if (how == evaluation::term_by_term) return ordinary_series_term_by_term<F>(alternating, ends, {});
+    return ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range(alternating), {});
 }
 
 template <class F>
@@ -361,7 +364,8 @@ std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating
 
 template <class F>
 std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, const std::vector<std::int64_t>& ends,
-                                                             double shortest_range, const ordinary_series_start<F>& from) {
+                                                             double shortest_range,
+                                                             const ordinary_series_start<F>& from) {
     require_increasing_ends(ends, from.taken);
     SUMERR_REQUIRE(F::round(from.sum.s) == from.sum.s);  // the start is a number of F
     std::vector<ordinary_series_state> states;
@@ -376,7 +380,7 @@ std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, c
 
 template <class F>
 ordinary_series_stop ordinary_series_stop_of(bool alternating) {
-    ordinary_walk<F> walk(alternating, ordinary_series_shortest_range, {});
+    ordinary_walk<F> walk(alternating, ordinary_series_shortest_range(alternating), {});
     walk.advance_to(ordinary_series_stop_search, true);
     return {walk.settled(), walk.tracker().changed, static_cast<double>(walk.tracker().s)};
 }

@@ -42,7 +42,9 @@ struct ordinary_series_start {
     basic_ordinary_tracker<F> sum;
     std::int64_t taken = 0;
 };
-inline constexpr double ordinary_series_shortest_range = 8;
+// Where the ranges begin to pay (measured on binary64's series: the
+// alternating one's cost a few plain steps each where a pair straddles).
+inline constexpr double ordinary_series_shortest_range(bool alternating) { return alternating ? 8 : 1; }
 template <class F>
 std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating, const std::vector<std::int64_t>& ends,
                                                                 const ordinary_series_start<F>& from = {});

@@ -88,7 +88,7 @@ TYPED_TEST(ordinary_series_test, ranges_from_the_second_term_agree_with_the_term
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
         const auto plain = ordinary_series_term_by_term<F>(alternating, ends);
-        for (const double shortest : {0.0, ordinary_series_shortest_range}) {
+        for (const double shortest : {0.0, ordinary_series_shortest_range(alternating)}) {
             SCOPED_TRACE("ranges from length " + std::to_string(shortest));
             expect_same_states(ordinary_series_by_ranges<F>(alternating, ends, shortest), plain, ends);
             expect_same_states(ordinary_series_by_ranges<F>(alternating, {ends.back()}, shortest), {plain.back()},
@@ -138,8 +138,8 @@ TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
          34.122035668047872 - 1e6 * 2 * w48 + 2 * w48, 2'000'000},
         {"binary64: the tie at 2^48, odd significand", false, stop64 - 1, 34.122035668047872 - 2 * w48, 1000},
         {"binary64: the tie at 2^48, even significand", false, stop64 - 1, 34.122035668047872 - 4 * w48, 1000},
-        {"binary64 alternating: up across 1, landing on an odd multiple", true, 1'000'000'000'000, 1 - 4 * w53, 100'000},
-        {"binary64 alternating: up across 1, landing on an even multiple", true, 1'000'000'000'000, 1 - 3 * w53, 100'000},
+        {"binary64 alternating: up across 1 to an odd multiple", true, 1'000'000'000'000, 1 - 4 * w53, 100'000},
+        {"binary64 alternating: up across 1 to an even multiple", true, 1'000'000'000'000, 1 - 3 * w53, 100'000},
         {"binary64 alternating: at 1/2, the spacing below halves", true, 1'000'000'000'000, 0.5, 100'000},
         {"binary64 alternating: one spacing above 1/2", true, 1'000'000'000'000, 0.5 + w53, 100'000},
         {"binary64 alternating: down across 1/2", true, 1'000'000'000'001, 0.5 + 2 * w53, 100'000},
@@ -152,8 +152,8 @@ TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
         {"binary32 alternating: runs of equal terms from 2^24", true, std::int64_t{1} << 24, 0.75, 100'000},
     };
     for (const auto& c : binary32_cases) expect_walk_from<binary32_arithmetic>(c);
-    expect_walk_from<binary16_arithmetic>({"binary16: runs and ties across 1/4", false, 3000, 0.25 - 4 * 0x1p-13, 5000});
-    expect_walk_from<bfloat16_arithmetic>({"bfloat16 alternating: runs about 1/64", true, 300, 1.0 / 64 + 0x1p-13, 5000});
+    expect_walk_from<binary16_arithmetic>({"binary16: runs and ties across 1/4", false, 3000, 0.25 - 0x1p-11, 5000});
+    expect_walk_from<bfloat16_arithmetic>({"bfloat16 alternating: runs about 1/64", true, 300, 0x1p-6 + 0x1p-13, 5000});
 }
 
 // Beyond the settling point only the absorbed count and the partials move:
@@ -212,7 +212,8 @@ TEST(ordinary_series_stop, is_the_published_point_and_the_term_loops) {
     };
     // binary64's harmonic sum beyond its stop: every term before it changed
     // the sum (the first absorbed one settles it), none after.
-    const auto far = ordinary_series<binary64_arithmetic>(false, {ordinary_series_longest}, evaluation::shortcuts).back();
+    const auto far =
+        ordinary_series<binary64_arithmetic>(false, {ordinary_series_longest}, evaluation::shortcuts).back();
     EXPECT_EQ(far.changed, std::int64_t{1} << 48);
     EXPECT_EQ(far.absorbed, ordinary_series_longest - (std::int64_t{1} << 48));
     EXPECT_EQ(bits_of(far.value), bits_of(34.122035668047872));
