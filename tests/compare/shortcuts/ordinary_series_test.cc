@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/binary_parts.h"
+#include "base/require.h"
 #include "compare/methods/format_arithmetic.h"
 #include "compare/shortcuts/ordinary_series.h"
 
@@ -160,9 +161,14 @@ TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
 // the state after 10^15 terms is the loop's state past the point with every
 // later term absorbed at the settled value. (binary64's settles only after
 // 2^48 terms: its stopping point's test below holds its record at 10^15.)
-TYPED_TEST(ordinary_series_test, settled_sums_reach_the_longest_count) {
+template <class T>
+class ordinary_series_settled_test : public ::testing::Test {};
+using settling_formats =
+    ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>>;
+TYPED_TEST_SUITE(ordinary_series_settled_test, settling_formats, format_names);
+
+TYPED_TEST(ordinary_series_settled_test, reaches_the_longest_count) {
     using F = typename TypeParam::format;
-    if constexpr (std::is_same_v<F, binary64_arithmetic>) return;
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
         // Past each settling point (binary32's alternating sum settles after 2^25 terms).
@@ -222,6 +228,21 @@ TEST(ordinary_series_stop, is_the_published_point_and_the_term_loops) {
         loop(bfloat16_arithmetic{}, alternating);
         loop(binary32_arithmetic{}, alternating);
     }
+}
+
+TEST(ordinary_series_domain, refuses_counts_and_starts_outside_it) {
+    if (!preconditions_checked) GTEST_SKIP() << "this build does not check preconditions";
+    using F = binary64_arithmetic;
+    for (const auto how : {evaluation::shortcuts, evaluation::term_by_term}) {
+        EXPECT_THROW(ordinary_series<F>(false, {10, 10}, how), precondition_failure);
+        EXPECT_THROW(ordinary_series<F>(true, {100, 10}, how), precondition_failure);
+        EXPECT_THROW(ordinary_series<F>(false, {0}, how), precondition_failure);
+        EXPECT_THROW(ordinary_series<F>(false, {ordinary_series_longest + 1}, how), precondition_failure);
+    }
+    ordinary_series_start<binary16_arithmetic> between;  // 1 + 2^-11 is no binary16 number
+    between.sum.start(1 + 0x1p-11f);
+    between.taken = 5;
+    EXPECT_THROW(ordinary_series_by_ranges<binary16_arithmetic>(false, {10}, 0, between), precondition_failure);
 }
 
 }  // namespace
