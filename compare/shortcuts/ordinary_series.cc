@@ -194,9 +194,8 @@ private:
     // The last j in [lo, hi] with a_j > limit, given a_lo > limit: from the
     // estimate j ~ 1 / limit, by a gallop from it and a bisection (the test
     // is monotonic in j, so the answer is the test's, whatever the estimate).
-    std::int64_t range_end(std::int64_t lo, std::int64_t hi, double limit) {
+    std::int64_t range_end(std::int64_t lo, std::int64_t hi, double limit, double estimate) {
         // (The conversion truncates: the floor of a positive estimate.)
-        const double estimate = 1.0 / limit;
         const std::int64_t guess =
             estimate >= static_cast<double>(hi) ? hi : std::max(lo, static_cast<std::int64_t>(estimate));
         std::int64_t yes = lo, no = hi + 1;  // a_yes > limit; no > hi or a_no <= limit
@@ -226,6 +225,18 @@ private:
             (above(mid, limit) ? yes : no) = mid;
         }
         return yes;
+    }
+
+    // 1 / ((K - 1/2) w), where the range of K ends, near enough; the next
+    // range's (K - 1, the usual next) is divided out ahead, off the path
+    // that waits for the terms.
+    double estimate_of(std::int64_t k) {
+        const double estimate =
+            k == next_k_ && q_ == next_q_ ? next_estimate_ : 1.0 / ((static_cast<double>(k) - 0.5) * w_);
+        next_k_ = k - 1;
+        next_q_ = q_;
+        next_estimate_ = 1.0 / ((static_cast<double>(k) - 1.5) * w_);
+        return estimate;
     }
 
     // The frame of s > 0 (above): false where s is no positive normal number.
@@ -272,7 +283,7 @@ private:
         if (!alternating_) {
             const std::int64_t most = (top - big_s) / k;  // landings S + mK <= 2^p - 1
             if (most < 2) return false;
-            const std::int64_t j = range_end(i, std::min(end, i + most - 1), limit);
+            const std::int64_t j = range_end(i, std::min(end, i + most - 1), limit, estimate_of(k));
             const std::int64_t n = j - i + 1;
             if (n < 2) return false;
             SUMERR_REQUIRE(big_s + n * k <= top);  // every landing inside the frame
@@ -285,7 +296,7 @@ private:
         if (big_s < (std::int64_t{1} << (p - 1)) + 1 || big_s + k > top) return false;
         const std::int64_t pairs_left = (end - i + 1) / 2;
         if (pairs_left < 1) return false;
-        const std::int64_t j = range_end(i, i + 2 * pairs_left - 1, limit);
+        const std::int64_t j = range_end(i, i + 2 * pairs_left - 1, limit, estimate_of(k));
         const std::int64_t n = (j - i + 1) / 2;
         // A pair that straddles the range's end (j odd) takes the plain steps.
         next_attempt_ = j + 2 - ((j - i) & 1);
@@ -315,6 +326,9 @@ private:
     int q_ = 0;
     double w_ = 0;
     double to_units_ = 0;  // 1 / w_
+    std::int64_t next_k_ = -1;  // the range whose end estimate is ready, in the spacing 2^next_q_
+    int next_q_ = 0;
+    double next_estimate_ = 0;
     unit_count pending_ = 0;  // partials not yet added, in units of 2^pending_exponent_
     int pending_exponent_ = 0;
 };
