@@ -77,6 +77,21 @@ TYPED_TEST(ordinary_series_test, agrees_with_the_term_loop_at_every_decade) {
     }
 }
 
+// binary64's sums keep moving: the loop to 10^9 (about 4 s a series) reaches
+// well into the ranges of both (they begin near 1.7 x 10^7 terms on the
+// harmonic series, 2.7 x 10^8 on the alternating one), one test a series.
+void expect_binary64_to_ten_to_the_nine(bool alternating) {
+    const auto ends = decades_to(9);
+    expect_same_states(ordinary_series<binary64_arithmetic>(alternating, ends, evaluation::shortcuts),
+                       ordinary_series<binary64_arithmetic>(alternating, ends, evaluation::term_by_term), ends);
+}
+TEST(ordinary_series_binary64, harmonic_agrees_with_the_term_loop_to_ten_to_the_nine) {
+    expect_binary64_to_ten_to_the_nine(false);
+}
+TEST(ordinary_series_binary64, alternating_agrees_with_the_term_loop_to_ten_to_the_nine) {
+    expect_binary64_to_ten_to_the_nine(true);
+}
+
 // Ranges from the second term on: every binade's edge the sum crosses on
 // its way, the 16-bit formats' ties of either parity (their terms have 8
 // and 11 bits), the pairs that straddle a range's end, and counts that end
