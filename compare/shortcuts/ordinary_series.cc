@@ -338,9 +338,9 @@ ordinary_series_state state_of(const basic_ordinary_tracker<F>& t) {
     return {static_cast<double>(t.s), t.changed, t.absorbed, t.partials};
 }
 
-void require_increasing_ends(const std::vector<std::int64_t>& ends, std::int64_t previous) {
+void require_increasing_ends(const std::vector<std::int64_t>& ends, std::int64_t previous, std::int64_t longest) {
     for (const std::int64_t end : ends) {
-        SUMERR_REQUIRE(end > previous && end <= ordinary_series_longest);
+        SUMERR_REQUIRE(end > previous && end <= longest);
         previous = end;
     }
 }
@@ -350,6 +350,7 @@ void require_increasing_ends(const std::vector<std::int64_t>& ends, std::int64_t
 template <class F>
 std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::vector<std::int64_t>& ends,
                                                    evaluation how) {
+    require_increasing_ends(ends, 0, ordinary_series_longest);
     if (how == evaluation::term_by_term) return ordinary_series_term_by_term<F>(alternating, ends, {});
     return ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range(alternating), {});
 }
@@ -357,7 +358,7 @@ std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::
 template <class F>
 std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating, const std::vector<std::int64_t>& ends,
                                                                 const ordinary_series_start<F>& from) {
-    require_increasing_ends(ends, from.taken);
+    require_increasing_ends(ends, from.taken, ordinary_series_stop_search);
     std::vector<ordinary_series_state> states;
     states.reserve(ends.size());
     basic_ordinary_tracker<F> t = from.sum;
@@ -380,7 +381,7 @@ template <class F>
 std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, const std::vector<std::int64_t>& ends,
                                                              double shortest_range,
                                                              const ordinary_series_start<F>& from) {
-    require_increasing_ends(ends, from.taken);
+    require_increasing_ends(ends, from.taken, ordinary_series_stop_search);
     SUMERR_REQUIRE(F::round(from.sum.s) == from.sum.s);  // the start is a number of F
     std::vector<ordinary_series_state> states;
     states.reserve(ends.size());

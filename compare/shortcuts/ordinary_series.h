@@ -36,7 +36,8 @@ std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::
 // the tracker: the tests start them at every edge a frame has): the plain
 // loop, and the ranges tried from where their length (about i^2 w, w the
 // sum's spacing) reaches `shortest_range` (0: at once; where they are
-// shorter the plain steps are quicker). `ends` increase from above `taken`.
+// shorter the plain steps are quicker). `ends` increase from above `taken`,
+// up to ordinary_series_stop_search.
 template <class F>
 struct ordinary_series_start {
     basic_ordinary_tracker<F> sum;

@@ -148,6 +148,7 @@ TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
     // 34.122035668047872 and 15.403682708740234, where the sums stop, have
     // even significands (the ties at 2^48 and 2^21 land there or stay).
     const double w48 = 0x1p-48, w53 = 0x1p-53, w20 = 0x1p-20;
+    const double stop_alt = 0.69314718056081404;  // where binary64's alternating sum stops: even too
     const edge_case binary64_cases[] = {
         {"binary64: up across 32 inside a range", false, 1'000'000'000'000, 32 - 1e6 * w48, 100'000},
         {"binary64: ranges of one step up to the tie at 2^48", false, stop64 - 1'000'000,
@@ -159,6 +160,13 @@ TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
         {"binary64 alternating: at 1/2, the spacing below halves", true, 1'000'000'000'000, 0.5, 100'000},
         {"binary64 alternating: one spacing above 1/2", true, 1'000'000'000'000, 0.5 + w53, 100'000},
         {"binary64 alternating: down across 1/2", true, 1'000'000'000'001, 0.5 + 2 * w53, 100'000},
+        // Beyond 2^53 the indices round (pairs of equal terms); at 2^54 the
+        // term is half the spacing, a tie that settles the sum or moves it.
+        {"binary64 alternating: across 2^53", true, (std::int64_t{1} << 53) - 100'000, stop_alt, 200'000},
+        {"binary64 alternating: the tie at 2^54, even significand", true, (std::int64_t{1} << 54) - 100'000,
+         stop_alt, 200'000},
+        {"binary64 alternating: the tie at 2^54, odd significand", true, (std::int64_t{1} << 54) - 100'000,
+         stop_alt + w53, 200'000},
     };
     for (const auto& c : binary64_cases) expect_walk_from<binary64_arithmetic>(c);
     const edge_case binary32_cases[] = {
@@ -224,6 +232,7 @@ TEST(ordinary_series_stop, is_the_published_point_and_the_term_loops) {
     expect_stop<binary16_arithmetic>({true, 4095, 0.6962890625});
     expect_stop<bfloat16_arithmetic>({true, 511, 0.6796875});
     expect_stop<binary32_arithmetic>({true, (std::int64_t{1} << 25) - 1, 0.693137526512146});
+    expect_stop<binary64_arithmetic>({true, (std::int64_t{1} << 54) - 1, 0.69314718056081404});
     const auto loop = [](auto f, bool alternating) {
         using F = decltype(f);
         const auto stop = ordinary_series_stop_of<F>(alternating);
