@@ -145,7 +145,7 @@ std::string stop_text(const comparison& c) {
     append_left(out, "ordinary sum stops", label_width + 2);
     if (!c.stop.stops) return out + "never: some term changes it however many are added\n";
     return out + "after term " + count_text(c.stop.last_change) + " at " + format_text(c.stop.value, c.format) +
-           " (every later term leaves it unchanged)\n";
+           ": every term from " + count_text(c.stop.last_change + 1) + " on leaves it unchanged\n";
 }
 
 std::string heading(const comparison& c) {

@@ -1,0 +1,334 @@
+// sumerr-compare's --decades and --until-it-stops on real data files: the
+// rows to 10^9 the very rows of a data file's own count, the rows beyond
+// (every method by runs in the 16-bit formats; the ordinary sum against the
+// series' value, and a note for every other method, in binary32), where
+// the ordinary sum stops against numpy's float16 and float32 sums, the
+// series' value against Python's decimal, the CSV's empty fields read back,
+// the usage errors.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+#include "tests/compare/compare_child.h"
+#include "tests/compare/csv_reader.h"
+
+namespace {
+
+struct series_case {
+    const char* format;
+    const char* title;  // of the data file: the series
+};
+
+// Every format's series to 10^9 by the data file's count of 9 and by
+// --decades from a file of another count: the same table and CSV, byte for
+// byte.
+TEST(CompareDecades, NineDecadesEitherWay) {
+    const series_case cases[] = {
+        {"binary16", "Armonic"}, {"binary16", "Alt"}, {"bfloat16", "Armonic"}, {"bfloat16", "Alt"},
+        {"binary32", "Armonic"}, {"binary32", "Alt"}, {"binary64", "Armonic"}, {"binary64", "Alt"},
+    };
+    for (const series_case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.title);
+        temp_folder dir;
+        dir.write("s.dat", std::string(c.title) + "\n9 F\n");
+        const child_result by_file = run_compare(dir, {"--format", c.format, "s.dat", "--csv", "file.csv"});
+        ASSERT_EQ(by_file.exit_status, 0) << by_file.err;
+        dir.write("s.dat", std::string(c.title) + "\n2 F\n");
+        const child_result asked = run_compare(dir, {"--format", c.format, "--decades", "9", "s.dat", "--csv", "asked.csv"});
+        ASSERT_EQ(asked.exit_status, 0) << asked.err;
+        EXPECT_EQ(asked.out, by_file.out);
+        EXPECT_EQ(dir.read("asked.csv"), dir.read("file.csv"));
+    }
+}
+
+// The records of a CSV text, the header first.
+std::vector<std::vector<std::string>> records_of(const temp_folder& dir, const std::string& name) {
+    return read_csv(dir.read(name));
+}
+
+std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i] == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+// Beyond 10^9: rows 1 .. 9 as a 9-decade file gives them (the heading
+// apart), then the rows past it; with --until-it-stops a last line and a
+// last record.
+TEST(CompareDecades, RowsBeyondTheNinthKeepTheFirstNine) {
+    const series_case cases[] = {
+        {"binary16", "Armonic"}, {"bfloat16", "Alt"}, {"binary32", "Armonic"}, {"binary32", "Alt"},
+    };
+    for (const series_case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.title);
+        temp_folder dir;
+        dir.write("s.dat", std::string(c.title) + "\n9 F\n");
+        const child_result nine = run_compare(dir, {"--format", c.format, "s.dat", "--csv", "nine.csv"});
+        ASSERT_EQ(nine.exit_status, 0) << nine.err;
+        const child_result more =
+            run_compare(dir, {"--format", c.format, "s.dat", "--decades", "11", "--until-it-stops", "--csv", "more.csv"});
+        ASSERT_EQ(more.exit_status, 0) << more.err;
+        std::string expected = nine.out;
+        expected.replace(expected.find(", 9 decades"), 11, ", 11 decades");
+        EXPECT_EQ(more.out.substr(0, expected.size()), expected);
+        EXPECT_EQ(more.out.substr(expected.size(), 14), "\n10^10 terms: ");
+        const auto nine_records = records_of(dir, "nine.csv");
+        const auto more_records = records_of(dir, "more.csv");
+        ASSERT_EQ(nine_records.size(), 10u);
+        ASSERT_EQ(more_records.size(), 13u);  // the header, 11 rows, where it stops
+        for (std::size_t k = 0; k < nine_records.size(); ++k) EXPECT_EQ(more_records[k], nine_records[k]) << k;
+        EXPECT_EQ(more_records[12][column_of(more_records[0], "decade")], "stop");
+    }
+}
+
+// The series' value H_n or A_n to 25 digits by Python's decimal (60 digits:
+// the Euler-Maclaurin sum to 1/n^8, its remainder below 10^-80 here).
+const char* series_value_peer = R"PY(
+import sys
+from decimal import Decimal, getcontext
+getcontext().prec = 60
+gamma = Decimal("0.577215664901532860606512090082402431042159335939923598805767")
+def H(n):
+    n = Decimal(n)
+    return n.ln() + gamma + 1 / (2 * n) - 1 / (12 * n**2) + 1 / (120 * n**4) - 1 / (252 * n**6) + 1 / (240 * n**8)
+n = int(sys.argv[2])
+v = H(n) if sys.argv[1] == "harmonic" else H(n) - H(n // 2)
+print(format(v, ".25g"))
+)PY";
+
+std::string python_out(const temp_folder& dir, const std::string& script, const std::vector<std::string>& args) {
+    const std::string python = "/usr/bin/python3";
+    dir.write("peer.py", script);
+    child_setup setup;
+    setup.args = {python, dir.file("peer.py")};
+    setup.args.insert(setup.args.end(), args.begin(), args.end());
+    setup.timeout_seconds = 120;
+    const child_result r = run_child(setup);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    return r.out;
+}
+
+// binary32 past 10^9: the ordinary sum (stopped long before), the series'
+// value, every other method a note in the table and empty fields in the CSV.
+TEST(CompareDecades, Binary32BeyondTheExactSum) {
+    struct beyond_case {
+        const char* title;
+        const char* series;
+        const char* name;
+        const char* stop_line;
+        const char* ordinary;
+        std::int64_t last_change;
+    };
+    const beyond_case cases[] = {
+        {"Armonic", "harmonic", "H_n",
+         "ordinary sum stops            after term 2097151 at 15.4036827: every term from 2097152 on leaves it "
+         "unchanged\n",
+         "15.403682708740234", 2097151},
+        {"Alt", "alternating", "A_n",
+         "ordinary sum stops            after term 33554431 at 0.693137527: every term from 33554432 on leaves it "
+         "unchanged\n",
+         "0.693137526512146", 33554431},
+    };
+    for (const beyond_case& c : cases) {
+        SCOPED_TRACE(c.series);
+        temp_folder dir;
+        dir.write("s.dat", std::string(c.title) + "\n1 F\n");
+        const child_result r = run_compare(dir, {"s.dat", "--decades", "11", "--until-it-stops", "--csv", "out.csv"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("sumerr-compare: " + std::string(c.series)), std::string::npos);
+        EXPECT_NE(r.out.find(", 11 decades (data file s.dat)\n"), std::string::npos);
+        for (const char* row : {"10^10", "10^11"}) {
+            std::string line = "\n";
+            line += row;
+            line += std::string(" terms: exact sum not formed; the errors below are against ") + c.name +
+                    ", the series' own value\n";
+            EXPECT_NE(r.out.find(line), std::string::npos) << row;
+        }
+        // A note for every method but the ordinary sum, its time from the
+        // row's count.
+        for (const char* label : {"compensated (SUMA_EF)      ", "Kahan                      ",
+                                  "pairwise                   ", "exact, rounded (reference) ",
+                                  "correction (Corectie)      "}) {
+            EXPECT_NE(r.out.find("  " + std::string(label) + " not computed beyond 10^9: about 2.1 min by term loop\n"),
+                      std::string::npos)
+                << label;
+            EXPECT_NE(r.out.find("  " + std::string(label) + " not computed beyond 10^9: about 21 min by term loop\n"),
+                      std::string::npos)
+                << label;
+        }
+        EXPECT_NE(r.out.find("  term rounding (ulps)        within +-"), std::string::npos);
+        EXPECT_TRUE(r.out.ends_with(std::string("\n") + c.stop_line)) << r.out.substr(r.out.size() - 200);
+
+        const auto records = records_of(dir, "out.csv");
+        ASSERT_EQ(records.size(), 13u);
+        const std::vector<std::string>& header = records[0];
+        for (std::size_t k = 10; k <= 11; ++k) {
+            SCOPED_TRACE(k);
+            const std::vector<std::string>& row = records[k];
+            ASSERT_EQ(row.size(), header.size());
+            const std::string terms = k == 10 ? "10000000000" : "100000000000";
+            EXPECT_EQ(row[column_of(header, "terms")], terms);
+            EXPECT_EQ(row[column_of(header, "exact")], "");
+            EXPECT_EQ(row[column_of(header, "ordinary_value")], c.ordinary);
+            EXPECT_EQ(row[column_of(header, "ordinary_last_change")], std::to_string(c.last_change));
+            EXPECT_EQ(row[column_of(header, "ordinary_absorbed")], std::to_string(std::stoll(terms) - c.last_change));
+            EXPECT_NE(row[column_of(header, "ordinary_ulps")], "");
+            for (const char* key : {"compensated", "kahan", "neumaier", "pairwise", "sumk3", "binary64", "rounded_exact"}) {
+                for (const char* part : {"_value", "_ulps", "_relative"})
+                    EXPECT_EQ(row[column_of(header, std::string(key) + part)], "") << key << part;
+            }
+            for (const char* empty : {"condition_number", "sum_of_magnitudes", "ordinary_bound_ulps", "kahan_bound_first_order_ulps",
+                                      "correction", "term_rounding_ulps", "ordinary_running_bound_ulps"})
+                EXPECT_EQ(row[column_of(header, empty)], "") << empty;
+            EXPECT_EQ(row[column_of(header, "partial_sum")] + "\n", python_out(dir, series_value_peer, {c.series, terms}));
+            EXPECT_EQ(row.back(), "binary32");
+        }
+        const std::vector<std::string>& stop = records[12];
+        EXPECT_EQ(stop[column_of(header, "series")], c.series);
+        EXPECT_EQ(stop[column_of(header, "decade")], "stop");
+        EXPECT_EQ(stop[column_of(header, "terms")], std::to_string(c.last_change));
+        EXPECT_EQ(stop[column_of(header, "ordinary_value")], c.ordinary);
+        EXPECT_EQ(stop[column_of(header, "ordinary_ulps")], "");
+        EXPECT_EQ(stop.back(), "binary32");
+    }
+}
+
+// Where the ordinary sum stops, against numpy's own sequential sum
+// (add.accumulate) of the same terms, 1 / F(i), in float16 and float32.
+const char* stop_peer = R"PY(
+import sys
+import numpy as np
+dtype = {"binary16": np.float16, "binary32": np.float32}[sys.argv[1]]
+alternating = sys.argv[2] == "alternating"
+n = int(sys.argv[3])
+i = np.arange(1, n + 1, dtype=np.float64)
+terms = dtype(1) / i.astype(dtype)
+if alternating:
+    terms[1::2] = -terms[1::2]
+sums = np.add.accumulate(terms, dtype=dtype)
+changed = np.nonzero(sums[1:] != sums[:-1])[0]
+last = int(changed[-1]) + 2
+print(last, repr(float(sums[-1])))
+)PY";
+
+TEST(CompareDecades, WhereTheOrdinarySumStops) {
+    child_setup probe;
+    probe.args = {"/usr/bin/python3", "-c", "import numpy"};
+    if (run_child(probe).exit_status != 0) GTEST_SKIP() << "python3-numpy is not installed";
+    struct stop_case {
+        const char* format;
+        const char* title;
+        const char* series;
+        std::int64_t reach;  // where numpy's sum has long stopped
+    };
+    const stop_case cases[] = {
+        {"binary16", "Armonic", "harmonic", 60000},
+        {"binary16", "Alt", "alternating", 60000},
+        {"binary32", "Armonic", "harmonic", 4000000},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.series);
+        temp_folder dir;
+        dir.write("s.dat", std::string(c.title) + "\n1 F\n");
+        const child_result r =
+            run_compare(dir, {"--format", c.format, "s.dat", "--until-it-stops", "--decades", "15", "--csv", "-"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const auto records = read_csv(r.out);
+        ASSERT_EQ(records.size(), 17u);
+        const std::vector<std::string>& header = records[0];
+        const std::vector<std::string>& stop = records[16];
+        const std::string peer = python_out(dir, stop_peer, {c.format, c.series, std::to_string(c.reach)});
+        const std::string last = peer.substr(0, peer.find(' '));
+        EXPECT_EQ(stop[column_of(header, "ordinary_last_change")], last);
+        EXPECT_EQ(std::stod(stop[column_of(header, "ordinary_value")]), std::stod(peer.substr(peer.find(' ') + 1)));
+        // Every row from there on holds the stopped sum and its last change.
+        for (std::size_t k = 10; k <= 15; ++k) {
+            EXPECT_EQ(records[k][column_of(header, "ordinary_value")], stop[column_of(header, "ordinary_value")]) << k;
+            EXPECT_EQ(records[k][column_of(header, "ordinary_last_change")], last) << k;
+        }
+    }
+}
+
+// The 16-bit formats to 10^15: every method computed (their runs), the
+// published stopping points.
+TEST(CompareDecades, SixteenBitFormatsEveryMethodTo15Decades) {
+    struct wide_case {
+        const char* format;
+        const char* stop_line;
+    };
+    const wide_case cases[] = {
+        {"binary16", "ordinary sum stops            after term 512 at 7.0859: every term from 513 on leaves it unchanged\n"},
+        {"bfloat16", "ordinary sum stops            after term 64 at 5.062: every term from 65 on leaves it unchanged\n"},
+    };
+    for (const wide_case& c : cases) {
+        SCOPED_TRACE(c.format);
+        temp_folder dir;
+        dir.write("s.dat", "Armonic\n1 F\n");
+        const child_result r =
+            run_compare(dir, {"--format", c.format, "s.dat", "--decades", "15", "--until-it-stops", "--csv", "out.csv"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.out.find("not computed"), std::string::npos);
+        EXPECT_NE(r.out.find("\n10^15 terms: exact sum "), std::string::npos);
+        EXPECT_TRUE(r.out.ends_with(c.stop_line)) << r.out.substr(r.out.size() - 200);
+        const auto records = records_of(dir, "out.csv");
+        ASSERT_EQ(records.size(), 17u);
+        for (std::size_t f = 0; f < records[15].size(); ++f)
+            EXPECT_NE(records[15][f], "") << records[0][f];
+    }
+    // The stored stop of bfloat16, 5.0625, in the CSV's shortest text.
+    temp_folder dir;
+    dir.write("s.dat", "Armonic\n1 F\n");
+    const child_result r = run_compare(dir, {"--format", "bfloat16", "s.dat", "--until-it-stops", "--csv", "-"});
+    const auto records = read_csv(r.out);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2][column_of(records[0], "ordinary_value")], "5.0625");
+}
+
+// The command-line errors: status 2, the line on standard error, nothing
+// written or read.
+TEST(CompareDecades, UsageErrors) {
+    struct usage_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string belongs =
+        "--decades and --until-it-stops belong to a series' data file: no --values, --generate or --condition-sweep";
+    const usage_case cases[] = {
+        {{"--decades", "0", "s.dat"}, "--decades needs a count of decades N from 1 to 15"},
+        {{"--decades", "16", "s.dat"}, "--decades needs a count of decades N from 1 to 15"},
+        {{"--decades", "1e3", "s.dat"}, "--decades needs a count of decades N from 1 to 15"},
+        {{"--decades=3", "--decades", "4", "s.dat"}, "--decades is given twice"},
+        {{"--decades"}, "--decades needs a value"},
+        {{"--decades", "3", "--values", "v.txt"}, belongs},
+        {{"--until-it-stops", "--values", "v.txt"}, belongs},
+        {{"--decades", "3", "--condition-sweep", "2"}, belongs},
+        {{"--until-it-stops", "--generate", "10", "--condition", "10", "new.dat"}, belongs},
+        {{"--term-by-term", "--decades", "10", "s.dat"},
+         "--term-by-term takes at most 9 decades (a term loop to 10^10 takes minutes, to 10^15 months)"},
+        {{"--decades", "3", "list.dat"},
+         "--decades and --until-it-stops belong to a series: the data file 'list.dat' holds a list of values"},
+        {{"--until-it-stops", "list.dat"},
+         "--decades and --until-it-stops belong to a series: the data file 'list.dat' holds a list of values"},
+    };
+    for (const usage_case& c : cases) {
+        SCOPED_TRACE(c.message);
+        temp_folder dir;
+        dir.write("s.dat", "Armonic\n2 F\n");
+        dir.write("list.dat", "list\n2 F\n1 2\n");
+        dir.write("v.txt", "1 2\n");
+        const child_result r = run_compare(dir, c.args);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "sumerr-compare: " + c.message + " (sumerr-compare --help shows the usage)\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.dat")));
+    }
+}
+
+}  // namespace
