@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/output/csv.h"
+#include "compare/output/plot_script.h"
+#include "compare/rows/series_decades.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 #include "tests/compare/compare_child.h"
@@ -329,6 +332,38 @@ TEST(CompareDecades, UsageErrors) {
         EXPECT_EQ(r.err, "sumerr-compare: " + c.message + " (sumerr-compare --help shows the usage)\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("new.dat")));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The plot's terms axis to 10^15, the marks of where the ordinary sum stops
+// and of where the errors turn to the series' value, and no point where a
+// method is not computed (its fields are empty: gnuplot skips them).
+TEST(CompareDecades, PlotAxisTo15Decades) {
+    comparison c;
+    c.mode = run_mode::harmonic;
+    c.format = number_format::fp32;
+    c.n = 1;
+    c.decades_asked = 15;
+    c.rows = series_decades(number_format::fp32, 15, false, {}, evaluation::shortcuts);
+    c.stop = ordinary_stop_in(number_format::fp32, false);
+    output_options o;
+    o.plot_file = "p.svg";
+    o.plot = plot_format::svg;
+    const std::string script = plot_script(c, o, "/tmp/p.csv");
+    EXPECT_NE(script.find("set xrange [3.16228:3.16228e+15]\n"), std::string::npos);
+    EXPECT_NE(script.find("set arrow 2 from 2097151, graph 0 to 2097151, graph 1 nohead"), std::string::npos);
+    EXPECT_NE(script.find("set label 4 \"ordinary sum stops after term 2097151\" at 2097151, graph 0.85 "),
+              std::string::npos);
+    EXPECT_NE(script.find("set arrow 3 from 1000000000, graph 0 to 1000000000, graph 1 nohead"), std::string::npos);
+    EXPECT_NE(script.find("set label 5 \"beyond 10^9 terms: errors against H_n (no exact sum)\" at 1000000000, "),
+              std::string::npos);
+    // The CSV the plot reads has no stop record.
+    const std::string csv = comparison_csv(c, false);
+    EXPECT_EQ(csv.find(",stop,"), std::string::npos);
+    EXPECT_NE(comparison_csv(c).find("harmonic,stop,2097151,"), std::string::npos);
 }
 
 }  // namespace
