@@ -116,8 +116,8 @@ std::string zero_terms_text(arithmetic_policy policy) {
            "the exact sum stays as term " + count_text(first - 1) + " left it\n";
 }
 
-// A duration in the unit that gives it in one to a few digits: "about 2
-// min", "about 3.5 h", "about 150 days", "about 40 years".
+// A duration in the largest unit it reaches, two digits below 10 of it,
+// whole above: "about 1.7 min", "about 3.5 h", "about 147 days".
 std::string duration_text(double seconds) {
     struct unit {
         double seconds;
@@ -125,7 +125,9 @@ std::string duration_text(double seconds) {
     };
     constexpr unit units[] = {{365.25 * 86400, " years"}, {86400, " days"}, {3600, " h"}, {60, " min"}, {1, " s"}};
     for (const unit& u : units) {
-        if (seconds >= 2 * u.seconds || u.seconds == 1) return "about " + real_text(seconds / u.seconds, 2) + u.name;
+        if (seconds < u.seconds && u.seconds != 1) continue;
+        const double v = seconds / u.seconds;
+        return "about " + (v < 10 ? real_text(v, 2) : std::to_string(std::llround(v))) + u.name;
     }
     return "";
 }

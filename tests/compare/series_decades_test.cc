@@ -5,6 +5,7 @@
 // the ordinary sum stops against numpy's float16 and float32 sums, the
 // series' value against Python's decimal, the CSV's empty fields read back,
 // the usage errors.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "compare/output/csv.h"
 #include "compare/output/plot_script.h"
+#include "compare/output/table.h"
 #include "compare/rows/series_decades.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -360,6 +362,15 @@ TEST(CompareDecades, PlotAxisTo15Decades) {
     EXPECT_NE(script.find("set arrow 3 from 1000000000, graph 0 to 1000000000, graph 1 nohead"), std::string::npos);
     EXPECT_NE(script.find("set label 5 \"beyond 10^9 terms: errors against H_n (no exact sum)\" at 1000000000, "),
               std::string::npos);
+    // The notes' times, in the largest unit each reaches.
+    std::array<bool, method_count> shown{};
+    shown.fill(true);
+    const std::string table = comparison_table(c, shown);
+    for (const char* time : {"about 21 min", "about 3.5 h", "about 1.5 days", "about 15 days", "about 147 days"})
+        EXPECT_NE(table.find(std::string("  Kahan                       not computed beyond 10^9: ") + time +
+                             " by term loop\n"),
+                  std::string::npos)
+            << time;
     // The CSV the plot reads has no stop record.
     const std::string csv = comparison_csv(c, false);
     EXPECT_EQ(csv.find(",stop,"), std::string::npos);
