@@ -378,3 +378,46 @@ TEST(CompareDecades, PlotAxisTo15Decades) {
 }
 
 }  // namespace
+
+namespace {
+
+// The data file is read as sumerr reads it whatever --decades asks: its
+// count keeps sumerr's limit of 9 and its failures, the same report.
+TEST(CompareDecades, DataFileCountKeepsItsFailures) {
+    for (const char* count : {"10", "2147483647", "x"}) {
+        SCOPED_TRACE(count);
+        temp_folder dir;
+        dir.write("s.dat", std::string("Armonic\n") + count + " F\n");
+        const child_result plain = run_compare(dir, {"s.dat"});
+        const child_result asked = run_compare(dir, {"s.dat", "--decades", "5", "--until-it-stops"});
+        EXPECT_NE(plain.exit_status, 0);
+        EXPECT_EQ(asked.exit_status, plain.exit_status);
+        EXPECT_EQ(asked.out, plain.out);
+        EXPECT_EQ(asked.err.substr(0, asked.err.find("Image")), plain.err.substr(0, plain.err.find("Image")));
+    }
+}
+
+// A sum that never stops (a rounding mode toward infinity, to come): the
+// table's line and the CSV's record say so, its term and value empty.
+TEST(CompareDecades, NeverStopsHasItsRow) {
+    comparison c;
+    c.mode = run_mode::alternating;
+    c.format = number_format::fp16;
+    c.rows = series_decades(number_format::fp16, 1, true, {}, evaluation::shortcuts);
+    c.stop = {true, false, 0, 0};
+    std::array<bool, method_count> shown{};
+    shown.fill(true);
+    EXPECT_TRUE(comparison_table(c, shown)
+                    .ends_with("\nordinary sum stops            never: some term changes it however many are added\n"));
+    const auto records = read_csv(comparison_csv(c));
+    ASSERT_EQ(records.size(), 3u);
+    const std::vector<std::string>& stop = records[2];
+    ASSERT_EQ(stop.size(), records[0].size());
+    for (std::size_t f = 0; f < stop.size(); ++f) {
+        const std::string& name = records[0][f];
+        const std::string expected = name == "series" ? "alternating" : name == "decade" ? "stop" : name == "format" ? "binary16" : "";
+        EXPECT_EQ(stop[f], expected) << name;
+    }
+}
+
+}  // namespace
