@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/decade.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/output/plot_style.h"
@@ -140,9 +141,7 @@ std::string beyond_mark(const comparison& c, const plot_extent& e, int frame_pix
     for (const comparison_row& row : c.rows) {
         if (row.exact_formed) continue;
         const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
-        int k = 0;
-        for (std::int64_t p = row.computed_to; p >= 10; p /= 10) ++k;
-        const std::string beyond = "beyond 10^" + std::to_string(k) + " terms:";
+        const std::string beyond = "beyond 10^" + std::to_string(decade_of(row.computed_to)) + " terms:";
         const std::string words = beyond + " errors against " + name + " (no exact sum)";
         return count_mark(row.computed_to, words, beyond.size(), 3, 5, e, frame_pixels);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/decade.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
@@ -135,9 +136,7 @@ std::string duration_text(double seconds) {
 // A method a row does not compute: where every method is summed to, and what
 // a term loop would take to this row.
 std::string not_computed_text(const comparison_row& row) {
-    int k = 0;
-    for (std::int64_t p = row.computed_to; p >= 10; p /= 10) ++k;
-    return "not computed beyond 10^" + std::to_string(k) + ": " + duration_text(row.term_loop_seconds) +
+    return "not computed beyond 10^" + std::to_string(decade_of(row.computed_to)) + ": " + duration_text(row.term_loop_seconds) +
            " by term loop";
 }
 
@@ -163,6 +162,16 @@ std::string heading(const comparison& c) {
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
     out += '\n';
     out += figures_legend(c.policy());
+    // Rows past where the exact sum is formed measure against the series'
+    // value instead: said once here, and again in each such row.
+    for (const comparison_row& row : c.rows) {
+        if (row.exact_formed) continue;
+        const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
+        out += "  beyond 10^" + std::to_string(decade_of(row.computed_to)) +
+               " terms the exact sum is not formed: the errors there are (value - " + name + ") / ulp, ulp at " + name +
+               ", and the terms' rounding is bounded, not known\n";
+        break;
+    }
     return out;
 }
 

@@ -81,6 +81,13 @@ TEST(CompareDecades, RowsBeyondTheNinthKeepTheFirstNine) {
         ASSERT_EQ(more.exit_status, 0) << more.err;
         std::string expected = nine.out;
         expected.replace(expected.find(", 9 decades"), 11, ", 11 decades");
+        if (std::string(c.format) == "binary32") {
+            const std::string name = std::string(c.title) == "Alt" ? "A_n" : "H_n";
+            const std::string legend_end = "none beyond\n";
+            expected.insert(expected.find(legend_end) + legend_end.size(),
+                            "  beyond 10^9 terms the exact sum is not formed: the errors there are (value - " + name +
+                                ") / ulp, ulp at " + name + ", and the terms' rounding is bounded, not known\n");
+        }
         EXPECT_EQ(more.out.substr(0, expected.size()), expected);
         EXPECT_EQ(more.out.substr(expected.size(), 14), "\n10^10 terms: ");
         const auto nine_records = records_of(dir, "nine.csv");
