@@ -14,15 +14,16 @@ namespace {
 // What one term through every method costs on the plain path, in seconds:
 // `sumerr-compare --term-by-term --format F` on a harmonic series of 8
 // decades, on one processor of the machine the figures of docs/performance.md
-// were taken on (binary32 1.27 s, binary64 1.04 s of processor time for 10^8
-// terms). Used only for the note of a method not computed: never for a value.
+// were taken on (binary16 12.51 s, bfloat16 14.05 s, binary32 1.27 s,
+// binary64 1.04 s of processor time for 10^8 terms). Used only for the note
+// of a method not computed: never for a value.
 struct term_cost {
     number_format format;
     double seconds_per_term;
 };
 constexpr term_cost term_costs[] = {
     {number_format::fp16, 1.25e-7},
-    {number_format::bf16, 1.25e-7},
+    {number_format::bf16, 1.41e-7},
     {number_format::fp32, 1.27e-8},
     {number_format::fp64, 1.04e-8},
 };
