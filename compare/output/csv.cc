@@ -148,6 +148,16 @@ std::string series_field(const record& r, field what) {
 // sum's correction and the pairwise tree's depth where they are not
 // computed.
 bool left_empty(const comparison_row& row, const column& col) {
+    switch (col.what) {
+        case field::value:
+        case field::ulps:
+        case field::relative:
+        case field::bound: return !row.computed[index_of(col.of)] || (col.what == field::bound && !row.exact_formed);
+        case field::correction:
+        case field::correction_last_change: return !row.computed[index_of(method::compensated)];
+        case field::pairwise_depth: return !row.computed[index_of(method::pairwise)];
+        default: break;
+    }
     if (row.exact_formed) return false;
     switch (col.what) {
         case field::exact:
@@ -156,14 +166,7 @@ bool left_empty(const comparison_row& row, const column& col) {
         case field::ordinary_gamma_bound:
         case field::ordinary_running_bound:
         case field::term_rounding_ulps:
-        case field::term_rounding_relative:
-        case field::bound: return true;
-        case field::correction:
-        case field::correction_last_change: return !row.computed[index_of(method::compensated)];
-        case field::pairwise_depth: return !row.computed[index_of(method::pairwise)];
-        case field::value:
-        case field::ulps:
-        case field::relative: return !row.computed[index_of(col.of)];
+        case field::term_rounding_relative: return true;
         default: return false;
     }
 }

@@ -56,6 +56,14 @@ double in_ulps(const error_bound& bound, int ulp_exponent) {
     return bound ? to_binary64(scaled(*bound, -ulp_exponent)) : no_bound;
 }
 
+// Whether a method's sum is not finite though every term is (a method not
+// computed has no value to say so).
+bool some_sum_overflowed(const comparison_row& row) {
+    for (std::size_t m = 0; m < method_count; ++m)
+        if (row.computed[m] && !std::isfinite(row.value[m])) return true;
+    return false;
+}
+
 // The figures of a row whose exact sum is known: the errors from the exact
 // differences, the condition number and every bound from the exact sums S,
 // |s| and sum |s_i|, each rounded once.
@@ -90,7 +98,7 @@ void exact_figures(const comparison_row& row, row_figures& f) {
         f.term_rounding_ulps = static_cast<double>(off / power_of_two<binary128>(ulp_exponent));
         f.term_rounding_relative = static_cast<double>(off / row.series_value);
     }
-    for (const double v : row.value) f.overflowed = f.overflowed || !std::isfinite(v);
+    f.overflowed = some_sum_overflowed(row);
 }
 
 // A binary32 list with an infinity or a NaN: its exact sum is no number, the
@@ -126,7 +134,7 @@ void figures_against_series(const comparison_row& row, row_figures& f) {
     const binary128 ulp = power_of_two<binary128>(exponent - policy.facts().precision);
     f.term_rounding_bound_ulps =
         static_cast<double>(term_rounding_bound(row.terms, policy.unit_roundoff_exponent()) / ulp);
-    for (const double v : row.value) f.overflowed = f.overflowed || std::isinf(v);
+    f.overflowed = some_sum_overflowed(row);
 }
 
 }  // namespace

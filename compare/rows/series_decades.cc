@@ -7,7 +7,9 @@
 #include "compare/figures/series_value.h"
 #include "compare/methods/format_arithmetic.h"
 #include "compare/rows/series_comparison.h"
+#include "compare/rows/row_figures.h"
 #include "compare/shortcuts/ordinary_series_plain.h"
+#include "compare/shortcuts/series_exact_runs.h"
 
 namespace {
 
@@ -34,6 +36,13 @@ constexpr term_cost term_costs[] = {
 bool every_method_by_runs(number_format format, evaluation how) {
     return how == evaluation::shortcuts && (format == number_format::fp16 || format == number_format::bf16);
 }
+
+// binary32's terms come in runs from 2^24 on (format_series_runs.h): about
+// 2^23 runs a binade of i, 2.2e8 to 10^15, so the exact sum and the
+// magnitudes take them whole (series_exact_sums) in seconds; binary64's
+// terms are every one its own up to 2^53.
+template <class F>
+constexpr bool exact_sum_by_runs = F::format == number_format::fp32;
 
 // Rows past 10^9 in F: the series' value and the ordinary sum, the rest
 // not computed.
@@ -62,6 +71,18 @@ void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades,
         set_ordinary_partials(row, states[j].partials);
         row.magnitudes = std::nan("");
         rows.push_back(row);
+    }
+    if constexpr (exact_sum_by_runs<F>) {
+        const std::vector<series_exact_state> exact = series_exact_sums<F>(alternating, ends, how);
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+            comparison_row& row = rows[rows.size() - ends.size() + j];
+            row.exact_formed = row.exact_known = true;
+            row.exact_sum = exact[j].sum.value();
+            row.exact = rounded_to_binary128(row.exact_sum, false);
+            set_magnitudes(row, exact[j].magnitudes.value());
+            row.computed[index_of(method::rounded_exact)] = true;
+            row.value[index_of(method::rounded_exact)] = reference_value(row);
+        }
     }
 }
 

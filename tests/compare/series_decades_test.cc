@@ -81,13 +81,6 @@ TEST(CompareDecades, RowsBeyondTheNinthKeepTheFirstNine) {
         ASSERT_EQ(more.exit_status, 0) << more.err;
         std::string expected = nine.out;
         expected.replace(expected.find(", 9 decades"), 11, ", 11 decades");
-        if (std::string(c.format) == "binary32") {
-            const std::string name = std::string(c.title) == "Alt" ? "A_n" : "H_n";
-            const std::string legend_end = "none beyond\n";
-            expected.insert(expected.find(legend_end) + legend_end.size(),
-                            "  beyond 10^9 terms the exact sum is not formed: the errors there are (value - " + name +
-                                ") / ulp, ulp at " + name + ", and the terms' rounding is bounded, not known\n");
-        }
         EXPECT_EQ(more.out.substr(0, expected.size()), expected);
         EXPECT_EQ(more.out.substr(expected.size(), 14), "\n10^10 terms: ");
         const auto nine_records = records_of(dir, "nine.csv");
@@ -126,23 +119,23 @@ std::string python_out(const temp_folder& dir, const std::string& script, const 
     return r.out;
 }
 
-// binary32 past 10^9: the ordinary sum (stopped long before), the series'
-// value, every other method a note in the table and empty fields in the CSV.
-TEST(CompareDecades, Binary32BeyondTheExactSum) {
+// binary32 past 10^9: the exact sum and its rounding (by runs), the
+// ordinary sum (stopped long before), the series' value; every other method
+// a note in the table and empty fields in the CSV.
+TEST(CompareDecades, Binary32BeyondTheNinthDecade) {
     struct beyond_case {
         const char* title;
         const char* series;
-        const char* name;
         const char* stop_line;
         const char* ordinary;
         std::int64_t last_change;
     };
     const beyond_case cases[] = {
-        {"Armonic", "harmonic", "H_n",
+        {"Armonic", "harmonic",
          "ordinary sum stops            after term 2097151 at 15.4036827: every term from 2097152 on leaves it "
          "unchanged\n",
          "15.403682708740234", 2097151},
-        {"Alt", "alternating", "A_n",
+        {"Alt", "alternating",
          "ordinary sum stops            after term 33554431 at 0.693137527: every term from 33554432 on leaves it "
          "unchanged\n",
          "0.693137526512146", 33554431},
@@ -156,17 +149,14 @@ TEST(CompareDecades, Binary32BeyondTheExactSum) {
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find("sumerr-compare: " + std::string(c.series)), std::string::npos);
         EXPECT_NE(r.out.find(", 11 decades (data file s.dat)\n"), std::string::npos);
-        for (const char* row : {"10^10", "10^11"}) {
-            std::string line = "\n";
-            line += row;
-            line += std::string(" terms: exact sum not formed; the errors below are against ") + c.name +
-                    ", the series' own value\n";
-            EXPECT_NE(r.out.find(line), std::string::npos) << row;
-        }
-        // A note for every method but the ordinary sum, its time from the
-        // row's count.
+        EXPECT_EQ(r.out.find("not formed"), std::string::npos);
+        EXPECT_EQ(r.out.find("overflowed"), std::string::npos);
+        EXPECT_NE(r.out.find("\n10^10 terms: exact sum "), std::string::npos);
+        EXPECT_NE(r.out.find("\n10^11 terms: exact sum "), std::string::npos);
+        // A note for every method but the ordinary sum and the reference,
+        // its time from the row's count.
         for (const char* label : {"compensated (SUMA_EF)      ", "Kahan                      ",
-                                  "pairwise                   ", "exact, rounded (reference) ",
+                                  "pairwise                   ", "binary64, rounded          ",
                                   "correction (Corectie)      "}) {
             EXPECT_NE(r.out.find("  " + std::string(label) + " not computed beyond 10^9: about 2.1 min by term loop\n"),
                       std::string::npos)
@@ -175,7 +165,7 @@ TEST(CompareDecades, Binary32BeyondTheExactSum) {
                       std::string::npos)
                 << label;
         }
-        EXPECT_NE(r.out.find("  term rounding (ulps)        within +-"), std::string::npos);
+        EXPECT_EQ(r.out.find("exact, rounded (reference)  not computed"), std::string::npos);
         EXPECT_TRUE(r.out.ends_with(std::string("\n") + c.stop_line)) << r.out.substr(r.out.size() - 200);
 
         const auto records = records_of(dir, "out.csv");
@@ -187,17 +177,19 @@ TEST(CompareDecades, Binary32BeyondTheExactSum) {
             ASSERT_EQ(row.size(), header.size());
             const std::string terms = k == 10 ? "10000000000" : "100000000000";
             EXPECT_EQ(row[column_of(header, "terms")], terms);
-            EXPECT_EQ(row[column_of(header, "exact")], "");
+            EXPECT_NE(row[column_of(header, "exact")], "");
             EXPECT_EQ(row[column_of(header, "ordinary_value")], c.ordinary);
             EXPECT_EQ(row[column_of(header, "ordinary_last_change")], std::to_string(c.last_change));
             EXPECT_EQ(row[column_of(header, "ordinary_absorbed")], std::to_string(std::stoll(terms) - c.last_change));
-            EXPECT_NE(row[column_of(header, "ordinary_ulps")], "");
-            for (const char* key : {"compensated", "kahan", "neumaier", "pairwise", "sumk3", "binary64", "rounded_exact"}) {
+            for (const char* filled : {"ordinary_ulps", "rounded_exact_value", "rounded_exact_ulps", "condition_number",
+                                       "sum_of_magnitudes", "term_rounding_ulps", "ordinary_running_bound_ulps"})
+                EXPECT_NE(row[column_of(header, filled)], "") << filled;
+            for (const char* key : {"compensated", "kahan", "neumaier", "pairwise", "sumk3", "binary64"}) {
                 for (const char* part : {"_value", "_ulps", "_relative"})
                     EXPECT_EQ(row[column_of(header, std::string(key) + part)], "") << key << part;
             }
-            for (const char* empty : {"condition_number", "sum_of_magnitudes", "ordinary_bound_ulps", "kahan_bound_first_order_ulps",
-                                      "correction", "term_rounding_ulps", "ordinary_running_bound_ulps"})
+            for (const char* empty : {"kahan_bound_first_order_ulps", "compensated_bound_ulps", "pairwise_bound_ulps",
+                                      "correction", "correction_last_change", "pairwise_depth"})
                 EXPECT_EQ(row[column_of(header, empty)], "") << empty;
             EXPECT_EQ(row[column_of(header, "partial_sum")] + "\n", python_out(dir, series_value_peer, {c.series, terms}));
             EXPECT_EQ(row.back(), "binary32");
@@ -347,9 +339,9 @@ TEST(CompareDecades, UsageErrors) {
 
 namespace {
 
-// The plot's terms axis to 10^15, the marks of where the ordinary sum stops
-// and of where the errors turn to the series' value, and no point where a
-// method is not computed (its fields are empty: gnuplot skips them).
+// The plot's terms axis to 10^15 and the mark of where the ordinary sum
+// stops; no point where a method is not computed (its fields are empty:
+// gnuplot skips them).
 TEST(CompareDecades, PlotAxisTo15Decades) {
     comparison c;
     c.mode = run_mode::harmonic;
@@ -366,9 +358,8 @@ TEST(CompareDecades, PlotAxisTo15Decades) {
     EXPECT_NE(script.find("set arrow 2 from 2097151, graph 0 to 2097151, graph 1 nohead"), std::string::npos);
     EXPECT_NE(script.find("set label 4 \"ordinary sum stops after term 2097151\" at 2097151, graph 0.85 "),
               std::string::npos);
-    EXPECT_NE(script.find("set arrow 3 from 1000000000, graph 0 to 1000000000, graph 1 nohead"), std::string::npos);
-    EXPECT_NE(script.find("set label 5 \"beyond 10^9 terms: errors against H_n (no exact sum)\" at 1000000000, "),
-              std::string::npos);
+    // binary32's exact sum is formed to 10^15: no mark of errors against H_n.
+    EXPECT_EQ(script.find("set label 5 "), std::string::npos);
     // The notes' times, in the largest unit each reaches.
     std::array<bool, method_count> shown{};
     shown.fill(true);
@@ -424,6 +415,57 @@ TEST(CompareDecades, NeverStopsHasItsRow) {
         const std::string& name = records[0][f];
         const std::string expected = name == "series" ? "alternating" : name == "decade" ? "stop" : name == "format" ? "binary16" : "";
         EXPECT_EQ(stop[f], expected) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A row whose exact sum is not formed (binary64's past 10^9, where every
+// term is its own): the heading and the row say the errors are against the
+// series' value, the terms' rounding within its bound; the CSV leaves every
+// field that needs the exact sum empty. The row here is binary32's 10^10
+// with its exact sum taken away, as binary64's comes.
+TEST(CompareDecades, RowWithoutTheExactSumSaysSo) {
+    comparison c;
+    c.mode = run_mode::harmonic;
+    c.format = number_format::fp32;
+    c.decades_asked = 10;
+    c.rows = series_decades(number_format::fp32, 10, false, {}, evaluation::shortcuts);
+    comparison_row& row = c.rows.back();
+    row.exact_formed = row.exact_known = false;
+    row.computed[index_of(method::rounded_exact)] = false;
+    std::array<bool, method_count> shown{};
+    shown.fill(true);
+    const std::string table = comparison_table(c, shown);
+    for (const char* line :
+         {"\n  beyond 10^9 terms the exact sum is not formed: the errors there are (value - H_n) / ulp, ulp at H_n, and "
+          "the terms' rounding is bounded, not known\n\n10^1 terms: ",
+          "\n10^10 terms: exact sum not formed; the errors below are against H_n, the series' own value\n"
+          "  series value H_n            23.60306659489198970078559\n"
+          "  term rounding (ulps)        within +-1.5 (|sum of the terms - H_n| <= 2u/(1 - u) H_n); the errors below "
+          "are the summation's to within it\n",
+          "  exact, rounded (reference)  not computed beyond 10^9: about 2.1 min by term loop\n"}) {
+        EXPECT_NE(table.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(table.find("running bound (ulps)", table.find("\n10^10 terms")), std::string::npos);
+    output_options o;
+    o.plot_file = "p.svg";
+    o.plot = plot_format::svg;
+    const std::string script = plot_script(c, o, "/tmp/p.csv");
+    EXPECT_NE(script.find("set arrow 3 from 1000000000, graph 0 to 1000000000, graph 1 nohead"), std::string::npos);
+    EXPECT_NE(script.find("set label 5 \"beyond 10^9 terms: errors against H_n (no exact sum)\" at 1000000000, "),
+              std::string::npos);
+    const auto records = read_csv(comparison_csv(c));
+    ASSERT_EQ(records.size(), 11u);
+    const std::vector<std::string>& header = records[0];
+    for (std::size_t f = 0; f < header.size(); ++f) {
+        const std::string& name = header[f];
+        const bool kept = name == "series" || name == "decade" || name == "terms" || name.starts_with("ordinary_value") ||
+                          name == "ordinary_ulps" || name == "ordinary_relative" || name == "ordinary_last_change" ||
+                          name == "ordinary_absorbed" || name == "overflowed" || name == "partial_sum" || name == "format";
+        EXPECT_EQ(records[10][f].empty(), !kept) << name << " = " << records[10][f];
     }
 }
 
