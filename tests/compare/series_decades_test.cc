@@ -335,20 +335,28 @@ TEST(CompareDecades, UsageErrors) {
     }
 }
 
-}  // namespace
-
-namespace {
+// The harmonic series in binary32 to 10^decades as the program makes it, and
+// every method shown.
+comparison binary32_harmonic(std::int32_t decades) {
+    comparison c;
+    c.mode = run_mode::harmonic;
+    c.format = number_format::fp32;
+    c.n = 1;
+    c.decades_asked = decades;
+    c.rows = series_decades(number_format::fp32, decades, false, {}, evaluation::shortcuts);
+    return c;
+}
+std::array<bool, method_count> every_method_shown() {
+    std::array<bool, method_count> shown{};
+    shown.fill(true);
+    return shown;
+}
 
 // The plot's terms axis to 10^15 and the mark of where the ordinary sum
 // stops; no point where a method is not computed (its fields are empty:
 // gnuplot skips them).
 TEST(CompareDecades, PlotAxisTo15Decades) {
-    comparison c;
-    c.mode = run_mode::harmonic;
-    c.format = number_format::fp32;
-    c.n = 1;
-    c.decades_asked = 15;
-    c.rows = series_decades(number_format::fp32, 15, false, {}, evaluation::shortcuts);
+    comparison c = binary32_harmonic(15);
     c.stop = ordinary_stop_in(number_format::fp32, false);
     output_options o;
     o.plot_file = "p.svg";
@@ -361,9 +369,7 @@ TEST(CompareDecades, PlotAxisTo15Decades) {
     // binary32's exact sum is formed to 10^15: no mark of errors against H_n.
     EXPECT_EQ(script.find("set label 5 "), std::string::npos);
     // The notes' times, in the largest unit each reaches.
-    std::array<bool, method_count> shown{};
-    shown.fill(true);
-    const std::string table = comparison_table(c, shown);
+    const std::string table = comparison_table(c, every_method_shown());
     for (const char* time : {"about 21 min", "about 3.5 h", "about 1.5 days", "about 15 days", "about 147 days"})
         EXPECT_NE(table.find(std::string("  Kahan                       not computed beyond 10^9: ") + time +
                              " by term loop\n"),
@@ -374,10 +380,6 @@ TEST(CompareDecades, PlotAxisTo15Decades) {
     EXPECT_EQ(csv.find(",stop,"), std::string::npos);
     EXPECT_NE(comparison_csv(c).find("harmonic,stop,2097151,"), std::string::npos);
 }
-
-}  // namespace
-
-namespace {
 
 // The data file is read as sumerr reads it whatever --decades asks: its
 // count keeps sumerr's limit of 9 and its failures, the same report.
@@ -403,9 +405,7 @@ TEST(CompareDecades, NeverStopsHasItsRow) {
     c.format = number_format::fp16;
     c.rows = series_decades(number_format::fp16, 1, true, {}, evaluation::shortcuts);
     c.stop = {true, false, 0, 0};
-    std::array<bool, method_count> shown{};
-    shown.fill(true);
-    EXPECT_TRUE(comparison_table(c, shown)
+    EXPECT_TRUE(comparison_table(c, every_method_shown())
                     .ends_with("\nordinary sum stops            never: some term changes it however many are added\n"));
     const auto records = read_csv(comparison_csv(c));
     ASSERT_EQ(records.size(), 3u);
@@ -418,27 +418,17 @@ TEST(CompareDecades, NeverStopsHasItsRow) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A row whose exact sum is not formed (binary64's past 10^9, where every
 // term is its own): the heading and the row say the errors are against the
 // series' value, the terms' rounding within its bound; the CSV leaves every
 // field that needs the exact sum empty. The row here is binary32's 10^10
 // with its exact sum taken away, as binary64's comes.
 TEST(CompareDecades, RowWithoutTheExactSumSaysSo) {
-    comparison c;
-    c.mode = run_mode::harmonic;
-    c.format = number_format::fp32;
-    c.decades_asked = 10;
-    c.rows = series_decades(number_format::fp32, 10, false, {}, evaluation::shortcuts);
+    comparison c = binary32_harmonic(10);
     comparison_row& row = c.rows.back();
     row.exact_formed = row.exact_known = false;
     row.computed[index_of(method::rounded_exact)] = false;
-    std::array<bool, method_count> shown{};
-    shown.fill(true);
-    const std::string table = comparison_table(c, shown);
+    const std::string table = comparison_table(c, every_method_shown());
     for (const char* line :
          {"\n  beyond 10^9 terms the exact sum is not formed: the errors there are (value - H_n) / ulp, ulp at H_n, and "
           "the terms' rounding is bounded, not known\n\n10^1 terms: ",
