@@ -1,7 +1,8 @@
 // sumerr-compare's --decades and --until-it-stops on real data files: the
 // rows to 10^9 the very rows of a data file's own count, the rows beyond
-// (every method by runs in the 16-bit formats; the ordinary sum against the
-// series' value, and a note for every other method, in binary32), where
+// (every method by runs in the 16-bit formats; in binary32 the exact sum by
+// runs, the ordinary sum and the reference, a note for every other method;
+// a row without the exact sum, as binary64's, against the series' value), where
 // the ordinary sum stops against numpy's float16 and float32 sums, the
 // series' value against Python's decimal, the CSV's empty fields read back,
 // the usage errors.
