@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -458,6 +460,35 @@ TEST(CompareDecades, RowWithoutTheExactSumSaysSo) {
                           name == "ordinary_absorbed" || name == "overflowed" || name == "partial_sum" || name == "format";
         EXPECT_EQ(records[10][f].empty(), !kept) << name << " = " << records[10][f];
     }
+}
+
+// README's binary32 rows past 10^9: the end of the table the program prints
+// for examples/harmonic.dat with --decades 15 --until-it-stops.
+TEST(CompareDecades, ReadmeShowsTheTableItPrints) {
+    std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t marker = readme.find("<!-- checked: tests/compare/series_decades_test.cc");
+    ASSERT_NE(marker, std::string::npos);
+    // The indented lines after the marker, to the first line that is not.
+    std::string shown;
+    for (std::size_t at = readme.find('\n', marker) + 1; at < readme.size();) {
+        const std::size_t end = readme.find('\n', at);
+        const std::string line = readme.substr(at, end - at);
+        if (!line.empty() && !line.starts_with("    ")) break;
+        shown += (line.empty() ? line : line.substr(4)) + "\n";
+        at = end + 1;
+    }
+    while (shown.starts_with("\n")) shown.erase(0, 1);
+    while (shown.ends_with("\n\n")) shown.pop_back();
+    ASSERT_FALSE(shown.empty());
+    temp_folder dir;
+    dir.write("harmonic.dat", [] {
+        std::ifstream example(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic.dat", std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(example), std::istreambuf_iterator<char>()};
+    }());
+    const child_result r = run_compare(dir, {"harmonic.dat", "--decades", "15", "--until-it-stops"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with(shown)) << shown;
 }
 
 }  // namespace
