@@ -40,13 +40,14 @@ bool every_method_by_runs(number_format format, evaluation how) {
 // binary32's terms come in runs from 2^24 on (format_series_runs.h): about
 // 2^23 runs a binade of i, 2.2e8 to 10^15, so the exact sum and the
 // magnitudes take them whole (series_exact_sums): under 5 s to 10^15 on
-// the alternating series (docs/performance.md); binary64's
-// terms are every one its own up to 2^53.
+// the alternating series (docs/performance.md); binary64's terms are every
+// one its own up to 2^53.
 template <class F>
 constexpr bool exact_sum_by_runs = F::format == number_format::fp32;
 
-// Rows past 10^9 in F: the series' value and the ordinary sum, the rest
-// not computed.
+// Rows past 10^9 in F: the series' value and the ordinary sum; binary32's
+// exact sum, its magnitudes and the reference by runs; the rest not
+// computed.
 template <class F>
 void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades, bool alternating, evaluation how) {
     std::vector<std::int64_t> ends;
