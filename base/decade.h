@@ -15,3 +15,13 @@ constexpr std::int64_t decade_end(int k) {
 
 static_assert(decade_end(0) == 1 && decade_end(9) == 1000000000 && decade_end(18) == 1000000000000000000);
 static_assert(decade_end(40) == decade_end(18) && decade_end(-1) == 0);
+
+// The decade k whose last term is `terms`, for terms = 10^k: the k of
+// decade_end(k) (for other counts, that of the power of ten below them).
+constexpr int decade_of(std::int64_t terms) {
+    int k = 0;
+    for (std::int64_t p = terms; p >= 10; p /= 10) ++k;
+    return k;
+}
+
+static_assert(decade_of(1) == 0 && decade_of(decade_end(9)) == 9 && decade_of(decade_end(15)) == 15);

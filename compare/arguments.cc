@@ -90,6 +90,12 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         o.condition_sweep = true;
         return "";
     }
+    if (name == "--decades") {
+        if (o.decades != 0) return "--decades is given twice";
+        if (!parse_whole<std::int32_t>(value, 1, decades_max, o.decades))
+            return "--decades needs a count of decades N from 1 to " + std::to_string(decades_max);
+        return "";
+    }
     if (name == "--values") {
         if (!o.values_file.empty()) return "--values is given twice";
         if (value.empty()) return "--values needs a file name (- for standard input)";
@@ -116,6 +122,18 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
     const bool generating = o.generate_count != 0;
     if (o.column.given() && o.values_file.empty()) return "--column picks a column of the file of --values: no --values given";
+    const bool extent = o.decades != 0 || o.until_it_stops;
+    if (extent && (o.condition_sweep || generating || !o.values_file.empty()))
+        return "--decades and --until-it-stops belong to a series' data file: no --values, --generate or "
+               "--condition-sweep";
+    if (o.decades > term_by_term_decades_max && o.how != evaluation::shortcuts)
+        return "--term-by-term takes at most " + std::to_string(term_by_term_decades_max) +
+               " decades (a term loop to 10^10 takes minutes, to 10^15 months)";
+    // No loop of terms can show that every later term leaves the sum as it
+    // is: where it stops is the settling argument's answer, never the plain path's.
+    if (o.until_it_stops && o.how != evaluation::shortcuts)
+        return "--until-it-stops rests on the argument that every later term is absorbed, which no term loop "
+               "shows: no --term-by-term with it";
     if (o.condition_sweep) {
         if (generating || o.condition != 0) return "--condition-sweep makes its own lists: no --generate or --condition";
         if (!o.values_file.empty()) return "--condition-sweep makes its own lists: no --values";
@@ -139,7 +157,7 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
 // Applies option `name` with `value`; returns a usage error or "".
 std::string apply_option(std::string_view name, const std::string& value, compare_options& o) {
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
-        name == "--condition-sweep" || name == "--column")
+        name == "--condition-sweep" || name == "--column" || name == "--decades")
         return apply_input_option(name, value, o);
     if (name == "--format") {
         if (o.format_given) return "--format is given twice";
@@ -186,7 +204,7 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
-          "--values", "--column", "--methods", "--condition-sweep"}) {
+          "--values", "--column", "--methods", "--condition-sweep", "--decades"}) {
         if (name == option) return true;
     }
     return false;
@@ -209,6 +227,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--until-it-stops") {
+            o.until_it_stops = true;
         } else if (a == "--term-by-term") {
             o.how = evaluation::term_by_term;
         } else {
@@ -281,6 +301,18 @@ std::string compare_usage_text() {
            "                         step at a time, none of the shortcuts that take runs of\n"
            "                         terms at once: the same numbers, slower (a series of 9\n"
            "                         decades in binary16, bfloat16 or binary64: minutes)\n"
+           "  --decades N            a series' rows to 10^N terms, N from 1 to 15, instead of\n"
+           "                         the data file's count (which keeps sumerr's limit of 9).\n"
+           "                         Up to 10^9 every method; beyond, binary16 and bfloat16\n"
+           "                         still every method, binary32 the ordinary sum and the\n"
+           "                         exact sum, binary64 the ordinary sum and the errors\n"
+           "                         against the series' true value; for each method not\n"
+           "                         computed, what a term loop would take (at most 9 with\n"
+           "                         --term-by-term)\n"
+           "  --until-it-stops       also the term after which the series' ordinary sum no\n"
+           "                         longer changes, and its value (or that it never stops),\n"
+           "                         by the argument that every later term is absorbed (not\n"
+           "                         with --term-by-term)\n"
            "  --csv FILE             also write the results to FILE as CSV (every method);\n"
            "                         --csv - writes the CSV on standard output, without the table\n"
            "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"

@@ -32,6 +32,12 @@ struct compare_options : output_options {
     // through every method one step at a time, no shortcut: the same
     // numbers, slower; a way to see that the shortcuts change nothing.
     evaluation how = evaluation::shortcuts;
+    // --decades N: a series' rows to 10^N terms (1 to 15) instead of the data
+    // file's count; 0: the data file's.
+    std::int32_t decades = 0;
+    // --until-it-stops: also the term after which the series' ordinary sum
+    // no longer changes, and its value.
+    bool until_it_stops = false;
 };
 
 struct parsed_arguments {
@@ -56,6 +62,13 @@ inline constexpr int plot_side_max = 10000;
 
 // The longest --plot-time-limit, in seconds: a day.
 inline constexpr int plot_time_limit_max = 86400;
+
+// The most decades --decades takes: 10^15 terms, as far as the ordinary sum
+// of every format is followed; and the most with --term-by-term, whose term
+// loop takes some ten seconds to 10^9 in binary32 and about 2 minutes to
+// 10^10.
+inline constexpr std::int32_t decades_max = 15;
+inline constexpr std::int32_t term_by_term_decades_max = 9;
 
 // The largest K of --condition-sweep: condition numbers up to 10^38, as far
 // as the list generator goes.

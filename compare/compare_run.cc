@@ -1,5 +1,6 @@
 #include "compare/compare_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/decade.h"
+#include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "compare/data_file_notes.h"
 #include "compare/input_run.h"
@@ -17,6 +19,7 @@
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/series_comparison.h"
+#include "compare/rows/series_decades.h"
 #include "recio/convert/decimal_to_binary.h"
 #include "recio/failure/error_stream.h"
 #include "recio/failure/failure_report.h"
@@ -169,7 +172,14 @@ private:
 
 }  // namespace
 
-comparison read_and_compare(const std::string& data_file, number_format format, evaluation how) {
+void usage_failure(const std::string& message) {
+    const std::string line = "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n";
+    int ignored = 0;
+    write_all(standard_error_fd, line.data(), line.size(), ignored);
+    end_process(exit_usage);
+}
+
+comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent) {
     comparison c;
     c.format = format;
     c.data_file = data_file;
@@ -184,6 +194,9 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     data.count_line_read(request);
     c.mode = request.mode;
     c.n = request.n;
+    if (extent.asked() && request.mode == run_mode::data_list)
+        usage_failure("--decades and --until-it-stops belong to a series: the data file '" + data_file +
+                      "' holds a list of values");
     if (format != number_format::fp32 && request.mode == run_mode::data_list) {
         const format_conversion conversion(values_format_of(format));
         const std::vector<double> values = read_converted_terms(data, request, conversion);
@@ -193,7 +206,15 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     }
     read_terms(data, request);
     data.reading_done();
-    if (format != number_format::fp32) {
+    if (extent.asked()) {
+        const bool alternating = request.mode == run_mode::alternating;
+        const std::int32_t decades = extent.decades != 0 ? extent.decades : request.n;
+        c.decades_asked = extent.decades;
+        progress_line progress(decade_end(std::min(decades, every_method_decades)), decades);
+        c.rows = series_decades(format, decades, alternating,
+                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
+        if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);
+    } else if (format != number_format::fp32) {
         progress_line progress(decade_end(request.n), request.n);
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
                                    [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);

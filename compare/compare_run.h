@@ -1,6 +1,7 @@
 // One run of sumerr-compare, from the data file to its outputs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "compare/arguments.h"
@@ -16,8 +17,20 @@
 // it is a terminal and the run is long; a data list read as sumerr reads it
 // (the same values, records and failures), each value's decimal rounded once
 // to the format, a value without a finite one there ending the run with 64.
+// `extent` (--decades, --until-it-stops) belongs to a series: a data list
+// with it ends the run as a wrong command line (status 2) once the file
+// shows it is one, before any value is summed.
+struct series_extent {
+    std::int32_t decades = 0;     // 0: the data file's count
+    bool until_it_stops = false;
+    bool asked() const { return decades != 0 || until_it_stops; }
+};
 comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
-                            evaluation how = evaluation::shortcuts);
+                            evaluation how = evaluation::shortcuts, series_extent extent = {});
+
+// A wrong command line: the message on standard error, with where the usage
+// is shown, and status 2.
+[[noreturn]] void usage_failure(const std::string& message);
 
 // Writes the table on standard output, then the CSV and the plot where the
 // options ask for them. An output that cannot be written ends the process

@@ -14,22 +14,11 @@
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
 
-namespace {
-
-[[noreturn]] void usage_error(const std::string& message) {
-    const std::string line = "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n";
-    int ignored = 0;
-    write_all(standard_error_fd, line.data(), line.size(), ignored);
-    end_process(exit_usage);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     init_failure_handling();
     const parsed_arguments parsed = parse_arguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     const compare_options& options = parsed.options;
-    if (!parsed.error.empty()) usage_error(parsed.error);
+    if (!parsed.error.empty()) usage_failure(parsed.error);
     if (options.help) {
         write_standard_output(compare_usage_text());
         finish_run();
@@ -40,12 +29,12 @@ int main(int argc, char** argv) {
     }
     if (options.generate_count != 0) generate_list_file(options);
     const std::string conflict = output_conflict(options);
-    if (!conflict.empty()) usage_error(conflict);
+    if (!conflict.empty()) usage_failure(conflict);
     if (options.condition_sweep) run_condition_sweep(options);
     if (!options.values_file.empty()) {
         write_outputs(read_values_and_compare(options.values_file, options.format, options.column, options.how), options);
     } else {
-        const comparison c = read_and_compare(options.data_file, options.format, options.how);
+        const comparison c = read_and_compare(options.data_file, options.format, options.how, {options.decades, options.until_it_stops});
         print_hazard_notes(options.data_file, c);
         write_outputs(c, options);
     }

@@ -1,6 +1,7 @@
 #include "compare/figures/series_value.h"
 
 #include "base/binary128_math.h"
+#include "base/binary_parts.h"
 
 namespace {
 
@@ -40,4 +41,22 @@ binary128 alternating_partial_sum(std::int64_t n) {
     // H_n and H_floor(n/2) are both below 25 and A_n is above 1/2 (about
     // ln 2 for large n): the difference loses under 2 digits of the ~31.
     return harmonic_partial_sum(n) - harmonic_partial_sum(n / 2);
+}
+
+// THE TERMS' ROUNDING, BOUNDED
+//
+// Term i is 1 / fl(i) rounded. To nearest, fl(i) = i (1 + d) with |d| <= u,
+// and the quotient q = 1 / fl(i) rounds to q (1 + e), |e| <= u, where q is
+// normal (1/i >= 10^-15 here, far inside every format's normal range, and
+// fl(i) is finite: binary16's terms from 65520 on are 0, and its sums are
+// always formed exactly, by runs). So t_i = (1/i) (1 + e) / (1 + d), and
+// |t_i - 1/i| = (1/i) |e - d| / (1 + d) <= (1/i) 2u / (1 - u). The signs of
+// the alternating series are exact, so either series' sum of the terms lies
+// within sum_i (1/i) 2u / (1 - u) = 2u / (1 - u) H_n of its own value. (In
+// binary64 i < 2^53 is exact, d = 0, and u / (1 - u) would do; the one
+// bound holds in every format.) 2u/(1 - u) H_n is formed here in binary128,
+// its few roundings far below the digits shown.
+binary128 term_rounding_bound(std::int64_t n, int u_exponent) {
+    const binary128 u = power_of_two<binary128>(u_exponent);
+    return 2 * u / (1 - u) * harmonic_partial_sum(n);
 }

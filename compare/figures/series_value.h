@@ -13,3 +13,11 @@ binary128 harmonic_partial_sum(std::int64_t n);
 // terms taken twice out of H_n: 2 (1/2 + 1/4 + ... ) = H_floor(n/2)), for
 // n >= 0, to about 31 significant digits.
 binary128 alternating_partial_sum(std::int64_t n);
+
+// A bound on |t_1 + ... + t_n - H_n| (harmonic) or |t_1 - t_2 + ... - A_n|
+// (alternating) for the terms t_i = fl(1 / fl(i)) of a format with unit
+// roundoff u = 2^u_exponent, rounding to nearest, where every 1/i is in the
+// format's normal range: 2u / (1 - u) H_n (proof beside it). Where the
+// exact sum of the terms is not formed, it is how far the terms' rounding
+// alone can take their sum from the series' value.
+binary128 term_rounding_bound(std::int64_t n, int u_exponent);

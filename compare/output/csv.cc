@@ -143,8 +143,53 @@ std::string series_field(const record& r, field what) {
     return shortest_text(what == field::term_rounding_ulps ? r.f.term_rounding_ulps : r.f.term_rounding_relative);
 }
 
+// The fields a row leaves empty: those that need the exact sum where it is
+// not formed, and those of a method (its bound too) or of the compensated
+// sum's correction and the pairwise tree's depth where they are not
+// computed.
+bool left_empty(const comparison_row& row, const column& col) {
+    switch (col.what) {
+        case field::value:
+        case field::ulps:
+        case field::relative:
+        case field::bound: return !row.computed[index_of(col.of)] || (col.what == field::bound && !row.exact_formed);
+        case field::correction:
+        case field::correction_last_change: return !row.computed[index_of(method::compensated)];
+        case field::pairwise_depth: return !row.computed[index_of(method::pairwise)];
+        default: break;
+    }
+    if (row.exact_formed) return false;
+    switch (col.what) {
+        case field::exact:
+        case field::condition_number:
+        case field::sum_of_magnitudes:
+        case field::ordinary_gamma_bound:
+        case field::ordinary_running_bound:
+        case field::term_rounding_ulps:
+        case field::term_rounding_relative: return true;
+        default: return false;
+    }
+}
+
+// The record of where the ordinary sum stops.
+std::string stop_field(const comparison& c, const column& col) {
+    const std::string last = c.stop.stops ? std::to_string(c.stop.last_change) : "";
+    switch (col.what) {
+        case field::series: return series_key(c.mode);
+        case field::decade: return "stop";
+        case field::terms:
+        case field::ordinary_last_change: return last;
+        case field::format: return traits_of(c.format).name;
+        case field::value:
+            if (col.of == method::ordinary) return c.stop.stops ? shortest_text(c.stop.value) : "";
+            return "";
+        default: return "";
+    }
+}
+
 std::string field_text(const record& r, const column& col) {
     const comparison_row& row = r.row;
+    if (left_empty(row, col)) return "";
     switch (col.what) {
         case field::series: return series_key(r.c.mode);
         case field::decade: return r.c.mode != run_mode::data_list ? std::to_string(r.k + 1) : "";
@@ -179,7 +224,7 @@ std::string csv_header() {
     return out;
 }
 
-std::string comparison_csv(const comparison& c) {
+std::string comparison_csv(const comparison& c, bool stop_record) {
     // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
     std::string out = csv_header() + line_end;
@@ -189,6 +234,13 @@ std::string comparison_csv(const comparison& c) {
         for (std::size_t i = 0; i < csv_columns.size(); ++i) {
             if (i != 0) out += ',';
             out += field_text(r, csv_columns[i]);
+        }
+        out += line_end;
+    }
+    if (stop_record && c.stop.asked) {
+        for (std::size_t i = 0; i < csv_columns.size(); ++i) {
+            if (i != 0) out += ',';
+            out += stop_field(c, csv_columns[i]);
         }
         out += line_end;
     }

@@ -20,4 +20,16 @@ std::string csv_header();
 // exactly), the errors in ulps, the relative errors, the condition number,
 // sum |x| and the bounds. "inf", "-inf" and "nan" for infinities and NaNs,
 // and "inf" for a bound the analysis does not give.
-std::string comparison_csv(const comparison& c);
+// A series' row past the counts where its exact sum is formed (binary64's
+// beyond 10^9) has an empty exact field: its _ulps and _relative fields are
+// then against partial_sum, the series' own value (the terms' rounding lies
+// within 2u/(1 - u) H_n of it), and the fields that need the exact sum (the
+// condition number, sum |x|, the bounds, the terms' rounding) are empty; in
+// any row a method not computed there (binary32's and binary64's past 10^9)
+// leaves its own fields empty.
+// With --until-it-stops, after the rows, one record whose decade field is
+// "stop": terms and ordinary_last_change the term after which the ordinary
+// sum no longer changes, ordinary_value its value; both empty where it never
+// stops; every other field but series and format empty. `stop_record` false
+// leaves it out (the plot's data).
+std::string comparison_csv(const comparison& c, bool stop_record = true);

@@ -49,7 +49,7 @@ std::string draw_plot(const comparison& c, const output_options& options, std::s
                       output_result& written) {
     std::string csv_path;
     int error = 0;
-    if (!write_temporary_file(comparison_csv(c), csv_path, error)) {
+    if (!write_temporary_file(comparison_csv(c, false), csv_path, error)) {
         return "cannot write the plot's data to a temporary file (in $TMPDIR or /tmp): " + system_reason(error);
     }
     const std::string problem = run_gnuplot(plot_script(c, options, csv_path), options, inputs, written);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/decade.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/output/plot_style.h"
@@ -96,27 +97,55 @@ std::string terms_axis(const plot_extent& e) {
     return out + range;
 }
 
+// A dashed grey line across both panels at the count `at` (arrow `arrow`,
+// which every panel keeps), and `words` in label `label` beside it, on the
+// side of the line with more of the frame's `frame_pixels`, broken into two
+// lines at `break_at` where one does not fit there. The words hold no quote
+// or backslash.
+std::string count_mark(std::int64_t at_count, const std::string& words, std::size_t break_at, int arrow, int label,
+                       const plot_extent& e, int frame_pixels) {
+    const auto [low, high] = terms_range(e);
+    const double place = std::log(static_cast<double>(at_count) / low) / std::log(high / low);
+    const bool right_half = place > 0.5;
+    const double room = (right_half ? place : 1 - place) * frame_pixels;
+    const std::string at = std::to_string(at_count);
+    const bool fits = static_cast<double>(words.size() + 2) * char_pixels <= room;
+    const std::string shown = fits ? words : words.substr(0, break_at) + "\\n" + words.substr(break_at + 1);
+    return "set arrow " + std::to_string(arrow) + " from " + at + ", graph 0 to " + at +
+           ", graph 1 nohead front dt 2 lw 1.5 lc rgb \"#555555\"\n" + "set label " + std::to_string(label) + " \"" +
+           shown + "\" at " + at + ", graph " + (label == 3 ? "0.93 " : label == 4 ? "0.85 " : "0.77 ") +
+           (right_half ? "right offset char -0.7,0" : "left offset char 0.7,0") + " front tc rgb \"#555555\" noenhanced\n";
+}
+
 // Where a series' terms become 0 in the format (binary16: from 65520 on)
-// within the rows drawn: a dashed grey line across both panels at that count
-// (an arrow, which every panel keeps), and its words in label 3 beside it,
-// on the side of the line with more of the frame's `frame_pixels`, broken
-// into two lines where one does not fit there; "" where no term drawn is 0.
-// The words hold no quote or backslash.
+// within the rows drawn (label 3); "" where no term drawn is 0.
 std::string zero_terms_mark(const comparison& c, const plot_extent& e, int frame_pixels) {
     if (c.mode == run_mode::data_list) return "";
     const std::int64_t first = first_zero_term(c.policy());
     if (e.most_terms < first) return "";
+    const std::string words = "every term is 0 from term " + std::to_string(first) + " on";
+    return count_mark(first, words, std::string("every term is 0").size(), 1, 3, e, frame_pixels);
+}
+
+// Where the ordinary sum stops, with --until-it-stops, when it stops within
+// the terms axis (label 4); and where the exact sum is no longer formed and
+// the errors are against the series' value (label 5).
+std::string stop_mark(const comparison& c, const plot_extent& e, int frame_pixels) {
+    if (!c.stop.asked || !c.stop.stops || e.most_terms == 0) return "";
     const auto [low, high] = terms_range(e);
-    const double place = std::log(static_cast<double>(first) / low) / std::log(high / low);
-    const bool right_half = place > 0.5;
-    const double room = (right_half ? place : 1 - place) * frame_pixels;
-    const std::string at = std::to_string(first);
-    const std::string one_line = "every term is 0 from term " + at + " on";
-    const bool fits = static_cast<double>(one_line.size() + 2) * char_pixels <= room;
-    const std::string words = fits ? one_line : "every term is 0\\nfrom term " + at + " on";
-    return "set arrow 1 from " + at + ", graph 0 to " + at + ", graph 1 nohead front dt 2 lw 1.5 lc rgb \"#555555\"\n" +
-           "set label 3 \"" + words + "\" at " + at + ", graph 0.93 " +
-           (right_half ? "right offset char -0.7,0" : "left offset char 0.7,0") + " front tc rgb \"#555555\" noenhanced\n";
+    if (static_cast<double>(c.stop.last_change) < low || static_cast<double>(c.stop.last_change) > high) return "";
+    const std::string words = "ordinary sum stops after term " + std::to_string(c.stop.last_change);
+    return count_mark(c.stop.last_change, words, std::string("ordinary sum stops").size(), 2, 4, e, frame_pixels);
+}
+std::string beyond_mark(const comparison& c, const plot_extent& e, int frame_pixels) {
+    for (const comparison_row& row : c.rows) {
+        if (row.exact_formed) continue;
+        const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
+        const std::string beyond = "beyond 10^" + std::to_string(decade_of(row.computed_to)) + " terms:";
+        const std::string words = beyond + " errors against " + name + " (no exact sum)";
+        return count_mark(row.computed_to, words, beyond.size(), 3, 5, e, frame_pixels);
+    }
+    return "";
 }
 
 std::string left_out_of(const plot_extent& e, const output_options& options, number_format format) {
@@ -206,6 +235,8 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += terms_axis(e);
     const std::string zero_terms = zero_terms_mark(c, e, w - left_pixels - right_pixels);
     s += zero_terms;
+    const std::string marks = stop_mark(c, e, w - left_pixels - right_pixels) + beyond_mark(c, e, w - left_pixels - right_pixels);
+    s += marks;
 
     std::string plots;
     for (const std::vector<std::size_t>& g : key.groups) {
@@ -228,7 +259,8 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += "set bmargin at screen " + screen(bottom, h) + "\n";
     s += "set format x \"10^{%L}\"\n";
     s += "set xlabel 'number of terms' noenhanced offset 0,0.5\n";
-    if (!zero_terms.empty()) s += "unset label 3\n";  // the line alone in the close-up
+    if (!zero_terms.empty()) s += "unset label 3\n";  // the lines alone in the close-up
+    if (!marks.empty()) s += "unset label 4\nunset label 5\n";
     s += "unset nonlinear y\n";
     s += "set yrange [-" + std::to_string(close_up_ulps) + ":" + std::to_string(close_up_ulps) + "]\n";
     s += std::string("set ytics ") + (lower < 150 ? "2" : "1") + "\n";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/decade.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
@@ -116,18 +117,61 @@ std::string zero_terms_text(arithmetic_policy policy) {
            "the exact sum stays as term " + count_text(first - 1) + " left it\n";
 }
 
+// A duration in the largest unit it reaches, two digits below 10 of it,
+// whole above: "about 1.7 min", "about 3.5 h", "about 147 days".
+std::string duration_text(double seconds) {
+    struct unit {
+        double seconds;
+        const char* name;
+    };
+    constexpr unit units[] = {{365.25 * 86400, " years"}, {86400, " days"}, {3600, " h"}, {60, " min"}, {1, " s"}};
+    for (const unit& u : units) {
+        if (seconds < u.seconds && u.seconds != 1) continue;
+        const double v = seconds / u.seconds;
+        return "about " + (v < 10 ? real_text(v, 2) : std::to_string(std::llround(v))) + u.name;
+    }
+    return "";
+}
+
+// A method a row does not compute: where every method is summed to, and what
+// a term loop would take to this row.
+std::string not_computed_text(const comparison_row& row) {
+    return "not computed beyond 10^" + std::to_string(decade_of(row.computed_to)) + ": " + duration_text(row.term_loop_seconds) +
+           " by term loop";
+}
+
+// Where the ordinary sum stops, after the rows.
+std::string stop_text(const comparison& c) {
+    std::string out = "\n";
+    append_left(out, "ordinary sum stops", label_width + 2);
+    if (!c.stop.stops) return out + "never: some term changes it however many are added\n";
+    return out + "after term " + count_text(c.stop.last_change) + " at " + format_text(c.stop.value, c.format) +
+           ": every term from " + count_text(c.stop.last_change + 1) + " on leaves it unchanged\n";
+}
+
 std::string heading(const comparison& c) {
     std::string out = "sumerr-compare: ";
     out += series_title(c.mode);
     if (c.mode == run_mode::data_list) {
         out += ", " + count_text(c.n) + (c.n == 1 ? " value" : " values");
     } else {
-        out += ", " + count_text(c.n) + (c.n == 1 ? " decade" : " decades");
+        const std::int32_t decades = c.decades_asked != 0 ? c.decades_asked : c.n;
+        out += ", " + count_text(decades) + (decades == 1 ? " decade" : " decades");
     }
     out += " (data file " + c.data_file + ")";
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
     out += '\n';
     out += figures_legend(c.policy());
+    // Rows past where the exact sum is formed measure against the series'
+    // value instead: said once here, and again in each such row.
+    for (const comparison_row& row : c.rows) {
+        if (row.exact_formed) continue;
+        const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
+        out += "  beyond 10^" + std::to_string(decade_of(row.computed_to)) +
+               " terms the exact sum is not formed: the errors there are (value - " + name + ") / ulp, ulp at " + name +
+               ", and the terms' rounding is bounded, not known\n";
+        break;
+    }
     return out;
 }
 
@@ -135,6 +179,10 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
     const std::size_t i = index_of(m);
     out += "  ";
     append_left(out, method_label(i, row.format), label_width);
+    if (!row.computed[i]) {
+        out += not_computed_text(row) + '\n';
+        return;
+    }
     append_right(out, format_text(row.value[i], row.format), value_width);
     append_right(out, ulps_text(f.error[i].ulps, true), ulps_width);
     append_right(out, relative_text(f.error[i].relative), relative_width);
@@ -153,13 +201,25 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row);
         out += '\n';
-        out += row_title(c, row, k) + ": exact sum " + exact_sum_text(row) + ", condition number " +
-               real_text(f.condition, 3) + '\n';
+        const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
+        if (row.exact_formed) {
+            out += row_title(c, row, k) + ": exact sum " + exact_sum_text(row) + ", condition number " +
+                   real_text(f.condition, 3) + '\n';
+        } else {
+            out += row_title(c, row, k) + ": exact sum not formed; the errors below are against " + name +
+                   ", the series' own value\n";
+        }
         if (row.has_series_value) {
-            const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
             out += "  ";
             append_left(out, std::string("series value ") + name, label_width);
             out += exact_text(row.series_value, series_value_digits) + '\n';
+        }
+        if (!row.exact_formed) {
+            out += "  ";
+            append_left(out, "term rounding (ulps)", label_width);
+            out += "within +-" + bound_text(f.term_rounding_bound_ulps) + " (|sum of the terms - " + name +
+                   "| <= 2u/(1 - u) H_n); the errors below are the summation's to within it\n";
+        } else if (row.has_series_value) {
             out += "  ";
             append_left(out, "term rounding (ulps)", label_width);
             out += ulps_text(f.term_rounding_ulps, true) + " (exact sum - " + name + ", relative " +
@@ -185,23 +245,34 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         out += (row.terms == 0 ? std::string("no terms") : movement_text(row.ordinary_changed, row.terms)) + '\n';
         out += "  ";
         append_left(out, "correction (Corectie)", label_width);
-        out += format_text(row.correction, row.format) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
+        if (row.computed[index_of(method::compensated)]) {
+            out += format_text(row.correction, row.format) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
+        } else {
+            out += not_computed_text(row) + '\n';
+        }
         if (row.terms > 0) {
             out += "  ";
             append_left(out, "absorbed terms", label_width);
             out += count_text(row.ordinary_absorbed) + " of " + count_text(row.terms) +
                    " left the ordinary sum unchanged\n";
-            out += "  ";
-            append_left(out, "running bound (ulps)", label_width);
-            out += bound_text(f.ordinary_running_bound_ulps) + ", u sum|s_i| over the ordinary sum's partial sums s_i\n";
+            // In ulps of the exact sum: only where it is formed.
+            if (row.exact_formed) {
+                out += "  ";
+                append_left(out, "running bound (ulps)", label_width);
+                out += bound_text(f.ordinary_running_bound_ulps) +
+                       ", u sum|s_i| over the ordinary sum's partial sums s_i\n";
+            }
         }
-        out += "  ";
-        append_left(out, "pairwise tree", label_width);
-        out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";
+        if (row.computed[index_of(method::pairwise)]) {
+            out += "  ";
+            append_left(out, "pairwise tree", label_width);
+            out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";
+        }
         if (f.overflowed) {
             out += std::string("  a sum overflowed ") + traits_of(row.format).name +
                    " (inf, or nan after it): the bounds assume no overflow\n";
         }
     }
+    if (c.stop.asked) out += stop_text(c);
     return out;
 }

@@ -20,6 +20,18 @@ struct comparison {
     // and where they stood in the file.
     bool values_plain = false;
     plain_list_place values_place{};
+    // --decades: the decades asked for instead of the data file's count (0:
+    // the data file's).
+    std::int32_t decades_asked = 0;
+    // --until-it-stops: the term after which the series' ordinary sum no
+    // longer changes, and its value from there on; `stops` false where it
+    // never stops.
+    struct ordinary_stop {
+        bool asked = false;
+        bool stops = false;
+        std::int64_t last_change = 0;
+        double value = 0;
+    } stop;
 
     arithmetic_policy policy() const { return {format, rounding}; }
 };

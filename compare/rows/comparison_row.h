@@ -17,6 +17,12 @@
 // two held together in tests).
 enum class sumerr_sums_from { engine, table };
 
+constexpr std::array<bool, method_count> every_method(bool computed) {
+    std::array<bool, method_count> all{};
+    all.fill(computed);
+    return all;
+}
+
 struct comparison_row {
     // The format every method summed in, and the rounding mode; its values
     // are held in binary64, which holds every format's values exactly.
@@ -35,6 +41,17 @@ struct comparison_row {
     binary128 series_value = 0;
     bool has_series_value = false;
     std::array<double, method_count> value{};  // indexed by index_of(method)
+    // Beyond the counts where a series' every method is summed (a row past
+    // 10^9 terms in binary32 or binary64), only the methods a proved shortcut
+    // reaches are: the others' values are not computed (NaN) and the row
+    // says what a term loop would take to reach it (term_loop_seconds);
+    // the exact sum of the terms is not formed there (exact_formed false):
+    // the errors are measured against the series' own value, and the terms'
+    // rounding is bounded (row_figures.h) instead of known.
+    std::array<bool, method_count> computed = every_method(true);
+    bool exact_formed = true;
+    std::int64_t computed_to = 0;   // where every method is summed: 10^k terms
+    double term_loop_seconds = 0;   // about what a term loop takes to this row
     double correction = 0.0;  // the compensated sum's correction (Corectie)
     // S = sum |term|: exactly (the figures' operand, where exact_known), and
     // rounded once to binary64 for display (an infinity beyond its range;

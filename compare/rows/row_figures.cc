@@ -6,6 +6,7 @@
 
 #include "base/binary_parts.h"
 #include "compare/figures/error_bounds.h"
+#include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
 #include "compare/methods/pairwise_sum.h"
 #include "engine/exact_ratio.h"
@@ -55,6 +56,14 @@ double in_ulps(const error_bound& bound, int ulp_exponent) {
     return bound ? to_binary64(scaled(*bound, -ulp_exponent)) : no_bound;
 }
 
+// Whether a method's sum is not finite though every term is (a method not
+// computed has no value to say so).
+bool some_sum_overflowed(const comparison_row& row) {
+    for (std::size_t m = 0; m < method_count; ++m)
+        if (row.computed[m] && !std::isfinite(row.value[m])) return true;
+    return false;
+}
+
 // The figures of a row whose exact sum is known: the errors from the exact
 // differences, the condition number and every bound from the exact sums S,
 // |s| and sum |s_i|, each rounded once.
@@ -89,7 +98,7 @@ void exact_figures(const comparison_row& row, row_figures& f) {
         f.term_rounding_ulps = static_cast<double>(off / power_of_two<binary128>(ulp_exponent));
         f.term_rounding_relative = static_cast<double>(off / row.series_value);
     }
-    for (const double v : row.value) f.overflowed = f.overflowed || !std::isfinite(v);
+    f.overflowed = some_sum_overflowed(row);
 }
 
 // A binary32 list with an infinity or a NaN: its exact sum is no number, the
@@ -105,14 +114,39 @@ void figures_without_exact_sum(const comparison_row& row, row_figures& f) {
     f.ordinary_gamma_bound_ulps = f.ordinary_running_bound_ulps = no_bound;
 }
 
+// A series' row whose exact sum is not formed: each method computed is
+// measured against the series' value, the terms' rounding bounded in ulps
+// of it (its ulp: the format's spacing at that value, a normal number
+// above 1/2); no condition number and no bound (both need the exact sum).
+void figures_against_series(const comparison_row& row, row_figures& f) {
+    const arithmetic_policy policy = row.policy();
+    const ulp_format u = ulps_of(policy.facts());
+    for (std::size_t m = 0; m < method_count; ++m) {
+        f.error[m] = row.computed[m] ? method_error{error_in_ulps(row.value[m], row.series_value, u),
+                                                    relative_error(row.value[m], row.series_value)}
+                                     : method_error{std::nan(""), std::nan("")};
+    }
+    f.condition = std::numeric_limits<double>::quiet_NaN();
+    f.bound_ulps.fill(no_bound);
+    f.ordinary_gamma_bound_ulps = f.ordinary_running_bound_ulps = no_bound;
+    int exponent = 0;
+    std::frexp(static_cast<double>(row.series_value), &exponent);
+    const binary128 ulp = power_of_two<binary128>(exponent - policy.facts().precision);
+    f.term_rounding_bound_ulps =
+        static_cast<double>(term_rounding_bound(row.terms, policy.unit_roundoff_exponent()) / ulp);
+    f.overflowed = some_sum_overflowed(row);
+}
+
 }  // namespace
 
 row_figures figures_of(const comparison_row& row) {
     row_figures f{};
     f.pairwise_depth = pairwise_sum::rounding_depth(row.terms);
-    f.term_rounding_ulps = f.term_rounding_relative = std::nan("");
+    f.term_rounding_ulps = f.term_rounding_relative = f.term_rounding_bound_ulps = std::nan("");
     f.overflowed = false;
-    if (row.exact_known) {
+    if (!row.exact_formed) {
+        figures_against_series(row, f);
+    } else if (row.exact_known) {
         exact_figures(row, f);
     } else {
         figures_without_exact_sum(row, f);

@@ -29,6 +29,11 @@ struct row_figures {
     // The methods' errors above are their summation's alone.
     double term_rounding_ulps;
     double term_rounding_relative;
+    // Where the exact sum is not formed (comparison_row::exact_formed false):
+    // the errors above are against the series value, the terms' rounding is
+    // unknown (NaN) and bounded by this, in ulps of the series value
+    // (term_rounding_bound); NaN where the exact sum is formed.
+    double term_rounding_bound_ulps;
     // Some binary32 sum is infinite or NaN though every term is finite: it
     // overflowed, and the bounds, which assume no overflow, do not hold.
     bool overflowed;

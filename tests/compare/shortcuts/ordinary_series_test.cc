@@ -27,7 +27,7 @@ struct named {
 };
 
 template <class T>
-class ordinary_series_test : public ::testing::Test {};
+class OrdinarySeriesByRanges : public ::testing::Test {};
 using formats = ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>,
                                  named<binary64_arithmetic>>;
 struct format_names {
@@ -36,7 +36,7 @@ struct format_names {
         return T::name;
     }
 };
-TYPED_TEST_SUITE(ordinary_series_test, formats, format_names);
+TYPED_TEST_SUITE(OrdinarySeriesByRanges, formats, format_names);
 
 void expect_same_states(const std::vector<ordinary_series_state>& got, const std::vector<ordinary_series_state>& want,
                         const std::vector<std::int64_t>& ends) {
@@ -67,7 +67,7 @@ std::vector<std::int64_t> scattered_ends(std::int64_t last, int count, unsigned 
     return ends;
 }
 
-TYPED_TEST(ordinary_series_test, agrees_with_the_term_loop_at_every_decade) {
+TYPED_TEST(OrdinarySeriesByRanges, AgreesWithTheTermLoopAtEveryDecade) {
     using F = typename TypeParam::format;
     const auto ends = decades_to(8);
     for (const bool alternating : {false, true}) {
@@ -85,10 +85,10 @@ void expect_binary64_to_ten_to_the_nine(bool alternating) {
     expect_same_states(ordinary_series<binary64_arithmetic>(alternating, ends, evaluation::shortcuts),
                        ordinary_series<binary64_arithmetic>(alternating, ends, evaluation::term_by_term), ends);
 }
-TEST(ordinary_series_binary64, harmonic_agrees_with_the_term_loop_to_ten_to_the_nine) {
+TEST(OrdinarySeriesBinary64, HarmonicAsTheTermLoopTo10To9) {
     expect_binary64_to_ten_to_the_nine(false);
 }
-TEST(ordinary_series_binary64, alternating_agrees_with_the_term_loop_to_ten_to_the_nine) {
+TEST(OrdinarySeriesBinary64, AlternatingAsTheTermLoopTo10To9) {
     expect_binary64_to_ten_to_the_nine(true);
 }
 
@@ -96,7 +96,7 @@ TEST(ordinary_series_binary64, alternating_agrees_with_the_term_loop_to_ten_to_t
 // its way, the 16-bit formats' ties of either parity (their terms have 8
 // and 11 bits), the pairs that straddle a range's end, and counts that end
 // inside ranges.
-TYPED_TEST(ordinary_series_test, ranges_from_the_second_term_agree_with_the_term_loop) {
+TYPED_TEST(OrdinarySeriesByRanges, RangesFromTheSecondTermAsTheTermLoop) {
     using F = typename TypeParam::format;
     constexpr unsigned seed = 20270103;
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -142,7 +142,7 @@ void expect_walk_from(const edge_case& c) {
                        {ends.back()});
 }
 
-TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
+TEST(OrdinarySeriesEdges, AsTheTermLoopFromTheSameState) {
     constexpr std::int64_t stop64 = std::int64_t{1} << 48, stop32 = std::int64_t{1} << 21;
     // The spacings: of [16, 32) (that of [32, 64) is twice it), of [1/2, 1), of [8, 16) in binary32.
     // 34.122035668047872 and 15.403682708740234, where the sums stop, have
@@ -185,12 +185,12 @@ TEST(ordinary_series_edges, agree_with_the_term_loop_from_the_same_state) {
 // later term absorbed at the settled value. (binary64's settles only after
 // 2^48 terms: its stopping point's test below holds its record at 10^15.)
 template <class T>
-class ordinary_series_settled_test : public ::testing::Test {};
+class OrdinarySeriesSettled : public ::testing::Test {};
 using settling_formats =
     ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>>;
-TYPED_TEST_SUITE(ordinary_series_settled_test, settling_formats, format_names);
+TYPED_TEST_SUITE(OrdinarySeriesSettled, settling_formats, format_names);
 
-TYPED_TEST(ordinary_series_settled_test, reaches_the_longest_count) {
+TYPED_TEST(OrdinarySeriesSettled, ReachesTheLongestCount) {
     using F = typename TypeParam::format;
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
@@ -224,7 +224,7 @@ void expect_stop(const stop_case& c) {
 // 66804787 after 2^48 terms), and where the alternating ones stop; each
 // that the term loop reaches is its loop's (the decades above hold the
 // loop's record at 10^8, long after each of these).
-TEST(ordinary_series_stop, is_the_published_point_and_the_term_loops) {
+TEST(OrdinarySeriesStop, IsThePublishedPointAndTheTermLoops) {
     expect_stop<binary16_arithmetic>({false, 512, 7.0859375});
     expect_stop<bfloat16_arithmetic>({false, 64, 5.0625});
     expect_stop<binary32_arithmetic>({false, (std::int64_t{1} << 21) - 1, 15.403682708740234});
@@ -254,7 +254,7 @@ TEST(ordinary_series_stop, is_the_published_point_and_the_term_loops) {
     }
 }
 
-TEST(ordinary_series_domain, refuses_counts_and_starts_outside_it) {
+TEST(OrdinarySeriesDomain, RefusesCountsAndStartsOutsideIt) {
     if (!preconditions_checked) GTEST_SKIP() << "this build does not check preconditions";
     using F = binary64_arithmetic;
     for (const auto how : {evaluation::shortcuts, evaluation::term_by_term}) {

@@ -1,0 +1,116 @@
+#include "compare/rows/series_decades.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/decade.h"
+#include "compare/figures/series_value.h"
+#include "compare/methods/format_arithmetic.h"
+#include "compare/rows/series_comparison.h"
+#include "compare/rows/row_figures.h"
+#include "compare/shortcuts/ordinary_series.h"
+#include "compare/shortcuts/series_exact_runs.h"
+
+namespace {
+
+// What one term through every method costs on the plain path, in seconds:
+// `sumerr-compare --term-by-term --format F` on a harmonic series of 8
+// decades, on one processor of the machine the figures of docs/performance.md
+// were taken on (binary16 12.51 s, bfloat16 14.05 s, binary32 1.27 s,
+// binary64 1.04 s of processor time for 10^8 terms). Used only for the note
+// of a method not computed: never for a value.
+struct term_cost {
+    number_format format;
+    double seconds_per_term;
+};
+constexpr term_cost term_costs[] = {
+    {number_format::fp16, 1.25e-7},
+    {number_format::bf16, 1.41e-7},
+    {number_format::fp32, 1.27e-8},
+    {number_format::fp64, 1.04e-8},
+};
+
+// binary16's and bfloat16's series take their runs of equal terms whole to
+// any count (about 7,000 runs to 10^9 and a few more a decade after: the
+// run's length grows with i), so every method reaches 10^15.
+bool every_method_by_runs(number_format format, evaluation how) {
+    return how == evaluation::shortcuts && (format == number_format::fp16 || format == number_format::bf16);
+}
+
+// binary32's terms come in runs from 2^24 on (format_series_runs.h): about
+// 2^23 runs a binade of i, 2.2e8 to 10^15, so the exact sum and the
+// magnitudes take them whole (series_exact_sums): under 5 s to 10^15 on
+// the alternating series (docs/performance.md); binary64's terms are every
+// one its own up to 2^53.
+template <class F>
+constexpr bool exact_sum_by_runs = F::format == number_format::fp32;
+
+// Rows past 10^9 in F: the series' value and the ordinary sum; binary32's
+// exact sum, its magnitudes and the reference by runs; the rest not
+// computed.
+template <class F>
+void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades, bool alternating, evaluation how) {
+    std::vector<std::int64_t> ends;
+    for (std::int32_t k = every_method_decades + 1; k <= decades; ++k) ends.push_back(decade_end(k));
+    const std::vector<ordinary_series_state> states = ordinary_series<F>(alternating, ends, how);
+    for (std::size_t j = 0; j < ends.size(); ++j) {
+        comparison_row row;
+        row.format = F::format;
+        row.rounding = F::mode;
+        row.terms = ends[j];
+        row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
+        row.has_series_value = true;
+        row.exact_formed = false;
+        row.computed = every_method(false);
+        row.computed[index_of(method::ordinary)] = true;
+        row.computed_to = decade_end(every_method_decades);
+        row.term_loop_seconds = term_loop_seconds(F::format, row.terms);
+        row.value.fill(std::nan(""));
+        row.value[index_of(method::ordinary)] = states[j].value;
+        row.correction = std::nan("");
+        row.ordinary_changed = states[j].changed;
+        row.ordinary_absorbed = states[j].absorbed;
+        set_ordinary_partials(row, states[j].partials);
+        row.magnitudes = std::nan("");
+        rows.push_back(row);
+    }
+    if constexpr (exact_sum_by_runs<F>) {
+        const std::vector<series_exact_state> exact = series_exact_sums<F>(alternating, ends, how);
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+            comparison_row& row = rows[rows.size() - ends.size() + j];
+            row.exact_formed = row.exact_known = true;
+            row.exact_sum = exact[j].sum.value();
+            row.exact = rounded_to_binary128(row.exact_sum, false);
+            set_magnitudes(row, exact[j].magnitudes.value());
+            row.computed[index_of(method::rounded_exact)] = true;
+            row.value[index_of(method::rounded_exact)] = reference_value(row);
+        }
+    }
+}
+
+}  // namespace
+
+double term_loop_seconds(number_format format, std::int64_t terms) {
+    for (const term_cost& c : term_costs)
+        if (c.format == format) return c.seconds_per_term * static_cast<double>(terms);
+    return 0;
+}
+
+std::vector<comparison_row> series_decades(number_format format, std::int32_t decades, bool alternating,
+                                           const progress_report& progress, evaluation how) {
+    const std::int32_t summed = every_method_by_runs(format, how) ? decades : std::min(decades, every_method_decades);
+    std::vector<comparison_row> rows = format == number_format::fp32
+                                           ? compare_series(summed, alternating, true, how)
+                                           : compare_series_in(format, summed, alternating, progress, how);
+    if (decades > summed) {
+        with_arithmetic_of(format, [&](auto f) { append_rows_beyond<decltype(f)>(rows, decades, alternating, how); });
+    }
+    return rows;
+}
+
+comparison::ordinary_stop ordinary_stop_in(number_format format, bool alternating) {
+    return with_arithmetic_of(format, [&](auto f) {
+        const ordinary_series_stop s = ordinary_series_stop_of<decltype(f)>(alternating);
+        return comparison::ordinary_stop{true, s.stops, s.last_change, s.value};
+    });
+}
