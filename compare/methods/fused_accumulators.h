@@ -5,12 +5,33 @@
 
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
+
+// An accumulator made for the switch `how`: handed to its constructor where
+// it takes one, set as its `how` where it has one (the runs forms), and
+// made plain otherwise (no shortcut of its own).
+template <class A>
+A made_for(evaluation how) {
+    if constexpr (std::is_constructible_v<A, evaluation>) {
+        return A(how);
+    } else if constexpr (requires(A a) { a.how = how; }) {
+        A a;
+        a.how = how;
+        return a;
+    } else {
+        return A{};
+    }
+}
 
 template <class... Accumulators>
 struct fused_accumulators {
     std::tuple<Accumulators...> methods;
+
+    // Every method made for `how`: the one place a group hands the switch on.
+    explicit fused_accumulators(evaluation how = evaluation::shortcuts) : methods(made_for<Accumulators>(how)...) {}
 
     // Terms first .. first + count - 1 (1-based) of the stream; term 1
     // starts every method.
