@@ -4,9 +4,12 @@
 // frames (a sum adding one value many times, runs of the series' terms),
 // the binary32 list's shared chain, the binary32 series' binary64 sums,
 // every streamed method by its stretches of equal terms, the 16-bit
-// formats' pairwise trees by their subtrees inside runs, and the wider sum
+// formats' pairwise trees by their subtrees inside runs, the wider sum
 // of binary64 terms (binary128 by integer steps,
-// compare/methods/binary128_running_sum.h).
+// compare/methods/binary128_running_sum.h), and the binary64 series'
+// shortcuts: the binade frame's walk of the ordinary, compensated and SumK
+// sums over a run, Kahan's sum over chunks from predicted states, and the
+// pairwise trees from pieces summed apart.
 // Any difference is a finding: the target prints the form, the state the
 // call started from and both results, and aborts.
 //
