@@ -758,7 +758,7 @@ void drive_binade_frame(input_bytes& in) {
 // Up to 12 consecutive chunks of 1 to 8192 terms of the series from an index
 // the bytes choose (below 2^30, where every term is a whole multiple of
 // 2^-82), from a state the bytes choose (c below the spacing of s: the
-// predicted form; far above it; raw), with the exact sums before the chunks
+// predicted form; far above it; zero; raw), with the exact sums before the chunks
 // right or, for the chunks a mask picks, off by an amount: predictions right
 // and wrong. Every chunk's end against Kahan's plain loop from the same
 // state, on one or two threads.
@@ -777,7 +777,10 @@ void drive_kahan_chunks(input_bytes& in) {
                                                                             alternating ? -1 : static_cast<int>(ws >> 56 & 3) + 1);
     const double sign = (wc >> 63) != 0 ? -1 : 1;
     switch (code >> 1 & 3) {
-        case 0: start.c = sign * std::ldexp(static_cast<double>(wc & 0xffffffff), unit); break;  // below the spacing
+        // Below the spacing of s, of a granularity the bytes choose: as
+        // coarse as the terms' own spacing, where every step is exact and
+        // the predictions right; finer, where they go wrong.
+        case 0: start.c = sign * std::ldexp(static_cast<double>(wc & 0xffffff), unit + static_cast<int>(wc >> 40 & 31)); break;
         case 1: start.c = sign * std::ldexp(static_cast<double>(wc & 0xffffffff), unit + 40); break;  // above it
         case 2: start.c = 0; break;
         default: start.c = from_bits<double>(wc);

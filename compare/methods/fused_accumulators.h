@@ -10,19 +10,15 @@
 #include "base/arithmetic.h"
 #include "base/evaluation.h"
 
-// An accumulator made for the switch `how`: handed to its constructor where
-// it takes one, set as its `how` where it has one (the runs forms), and
-// made plain otherwise (no shortcut of its own).
+// The switch `how` handed to an accumulator: set as its `how` where it has
+// one (the runs forms), made anew from it where its constructor takes one
+// (the wider sum), and nothing otherwise (no shortcut of its own).
 template <class A>
-A made_for(evaluation how) {
-    if constexpr (std::is_constructible_v<A, evaluation>) {
-        return A(how);
-    } else if constexpr (requires(A a) { a.how = how; }) {
-        A a;
+void hand_switch(A& a, evaluation how) {
+    if constexpr (requires { a.how = how; }) {
         a.how = how;
-        return a;
-    } else {
-        return A{};
+    } else if constexpr (std::is_constructible_v<A, evaluation>) {
+        a = A(how);
     }
 }
 
@@ -31,7 +27,11 @@ struct fused_accumulators {
     std::tuple<Accumulators...> methods;
 
     // Every method made for `how`: the one place a group hands the switch on.
-    explicit fused_accumulators(evaluation how = evaluation::shortcuts) : methods(made_for<Accumulators>(how)...) {}
+    // (In place: some runs forms are large, and the stack of a thread that
+    // holds a group is not.)
+    explicit fused_accumulators(evaluation how = evaluation::shortcuts) {
+        std::apply([how](Accumulators&... m) { (hand_switch(m, how), ...); }, methods);
+    }
 
     // Terms first .. first + count - 1 (1-based) of the stream; term 1
     // starts every method.
