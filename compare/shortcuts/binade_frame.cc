@@ -264,7 +264,10 @@ bool advance_compensated(const frame_run& run, const frame_segment& g, double be
                          binary64_compensated& compensated) {
     if (g.count == 0) return true;
     unit_count c = 0;
-    if (!same_bits(compensated.s, before) || !units_of(compensated.c, run.unit, c)) return false;
+    // c = -0 lies outside the argument (an exact sum that is zero is +0: the
+    // first addition to -0 changes c's bits, which the frame would not note).
+    if (!same_bits(compensated.s, before) || same_bits(compensated.c, -0.0) || !units_of(compensated.c, run.unit, c))
+        return false;
     // |C + R_j| <= |C| + j w / 2g: within 2^53 for the whole segment. (Where
     // w = g, w / 2g is below one unit and every r in a segment is 0.)
     const unit_count largest_r = (unit_count{1} << (run.q - run.unit)) / 2;

@@ -160,6 +160,21 @@ TEST(BinadeFrame, SumKOutOfStepTakesThePlainSteps) {
     expect_same(after, plain_steps(start, c.terms));
 }
 
+// A correction of -0 (never the compensated sum's own: it starts +0) lies
+// outside the argument: its first addition makes it +0, a change of its
+// bits the plain steps note. The frame leaves it to them.
+TEST(BinadeFrame, ACorrectionOfMinusZeroTakesThePlainSteps) {
+    const walk_case c{"c = -0", 1.25, reciprocals(1 << 20, 300, false), -52};
+    const frame_run run = run_of(c);
+    frame_sums start = started(c.start);
+    start.compensated.c = -0.0;
+    start.sum_k3.u = -0.0;
+    expect_same(walked(start, c, run), plain_steps(start, c.terms));
+    frame_sums direct = start;
+    ASSERT_TRUE(advance_ordinary(run, run.segments.front(), direct.ordinary));
+    EXPECT_FALSE(advance_compensated(run, run.segments.front(), start.ordinary.s, direct.ordinary.s, direct.compensated));
+}
+
 // The edges of the frame's domain: a run of no terms (nothing walked, not
 // even by a sum that is out of step), and a unit as wide as the spacing
 // (every r is 0, no correction moves).
