@@ -189,7 +189,7 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     // trace flag is read and left aside: sumerr's trace goes into the data
     // file, which is never written here. A failure's report comes after the
     // file's notes and a line on the failure.
-    noted_data_file data(data_file, format);
+    noted_data_file data(data_file, format, how);
     data_request request = read_data_parameters(data);
     data.count_line_read(request);
     c.mode = request.mode;
@@ -198,13 +198,13 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         usage_failure("--decades and --until-it-stops belong to a series: the data file '" + data_file +
                       "' holds a list of values");
     if (format != number_format::fp32 && request.mode == run_mode::data_list) {
-        const format_conversion conversion(values_format_of(format));
+        const format_conversion conversion(values_format_of(format, how));
         const std::vector<double> values = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows.push_back(format_list_row(format, values, data_file));
+        c.rows.push_back(format_list_row(format, values, data_file, how));
         return c;
     }
-    read_terms(data, request);
+    read_terms(data, request, how);
     data.reading_done();
     if (extent.asked()) {
         const bool alternating = request.mode == run_mode::alternating;

@@ -21,8 +21,9 @@
 // the lines delivered and keeps the value named by a conversion failure.
 class noted_data_file final : public record_source {
 public:
-    // The data file `data_file` (its unit connected), read for `format`.
-    noted_data_file(const std::string& data_file, number_format format);
+    // The data file `data_file` (its unit connected), read for `format`, its
+    // numbers by the decimal conversion's path `how`.
+    noted_data_file(const std::string& data_file, number_format format, evaluation how = evaluation::shortcuts);
     ~noted_data_file() override;
     noted_data_file(const noted_data_file&) = delete;
     noted_data_file& operator=(const noted_data_file&) = delete;
@@ -46,6 +47,7 @@ private:
     unit_record_source unit_{data_file_unit};
     std::string data_file_;
     number_format format_;
+    evaluation how_;
     reading_point at_;
     std::size_t lines_ = 0;  // records delivered; after a block the count is no longer kept
     bool lines_known_ = true;
@@ -54,5 +56,5 @@ private:
 // Writes on standard error a note for each hazard of the data file (see
 // compare/input/hazard_notes.h), which `c` was read from (where its values
 // stood spares reading them again). Nothing for a file that is not a regular
-// file or cannot be read again.
-void print_hazard_notes(const std::string& data_file, const comparison& c);
+// file or cannot be read again. `how`: the decimal conversion's path.
+void print_hazard_notes(const std::string& data_file, const comparison& c, evaluation how = evaluation::shortcuts);

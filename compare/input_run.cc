@@ -14,7 +14,7 @@ void error_line(const std::string& text) {
     write_all(standard_error_fd, line.data(), line.size(), ignored);
 }
 
-values_format values_format_of(number_format format) {
+values_format values_format_of(number_format format, evaluation how) {
     const arithmetic_policy policy = policy_of(format);
     const format_traits t = policy.facts();
     values_format f;
@@ -25,14 +25,16 @@ values_format values_format_of(number_format format) {
     f.max_exponent = t.max_exponent;
     f.name = t.name;
     f.rounding = policy.mode;
+    f.how = how;
     return f;
 }
 
-comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name) {
+comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
+                               evaluation how) {
     comparison_row row;
     // Every value is finite (finite_in_format refuses the others), so the
     // exact sum is a number; the check stays for a caller that lets one by.
-    if (!compare_list_in(format, values, row)) {
+    if (!compare_list_in(format, values, row, true, how)) {
         error_line(name + ": a value is no finite number");
         end_process(msg::input_conversion);
     }
@@ -42,7 +44,7 @@ comparison_row format_list_row(number_format format, const std::vector<double>& 
 comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
                                    evaluation how) {
     const std::string name = file == "-" ? "standard input" : file;
-    values_list list = read_values_file(file, name, values_format_of(format), column);
+    values_list list = read_values_file(file, name, values_format_of(format, how), column);
     // The notes first: they often say why an error follows.
     for (const std::string& note : list.notes) error_line("note: " + note);
     if (!list.error.empty()) {
@@ -54,7 +56,7 @@ comparison read_values_and_compare(const std::string& file, number_format format
     c.format = format;
     if (format != number_format::fp32) {
         c.n = static_cast<std::int32_t>(list.format_values.size());
-        c.rows.push_back(format_list_row(format, list.format_values, name));
+        c.rows.push_back(format_list_row(format, list.format_values, name, how));
         return c;
     }
     c.n = static_cast<std::int32_t>(list.values.size());

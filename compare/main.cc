@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         write_outputs(read_values_and_compare(options.values_file, options.format, options.column, options.how), options);
     } else {
         const comparison c = read_and_compare(options.data_file, options.format, options.how, {options.decades, options.until_it_stops});
-        print_hazard_notes(options.data_file, c);
+        print_hazard_notes(options.data_file, c, options.how);
         write_outputs(c, options);
     }
     finish_run();

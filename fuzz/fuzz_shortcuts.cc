@@ -4,9 +4,12 @@
 // frames (a sum adding one value many times, runs of the series' terms),
 // the binary32 list's shared chain, the binary32 series' binary64 sums,
 // every streamed method by its stretches of equal terms, the 16-bit
-// formats' pairwise trees by their subtrees inside runs, and the wider sum
+// formats' pairwise trees by their subtrees inside runs, the wider sum
 // of binary64 terms (binary128 by integer steps,
-// compare/methods/binary128_running_sum.h).
+// compare/methods/binary128_running_sum.h), and the binary64 series'
+// shortcuts: the binade frame's walk of the ordinary, compensated and SumK
+// sums over a run, Kahan's sum over chunks from predicted states, and the
+// pairwise trees from pieces summed apart.
 // Any difference is a finding: the target prints the form, the state the
 // call started from and both results, and aborts.
 //
@@ -40,7 +43,12 @@
 #include "compare/methods/accumulators.h"
 #include "compare/methods/binary128_running_sum.h"
 #include "compare/rows/format_methods.h"
+#include "compare/methods/pairwise_sum.h"
+#include "compare/shortcuts/binade_frame.h"
 #include "compare/shortcuts/binary64_runs.h"
+#include "compare/shortcuts/binary64_series_terms.h"
+#include "compare/shortcuts/kahan_chunks.h"
+#include "compare/shortcuts/pairwise_segments.h"
 #include "compare/shortcuts/kahan_runs.h"
 #include "compare/shortcuts/list_chain_sums.h"
 #include "compare/shortcuts/series_binary64_sums.h"
@@ -128,6 +136,11 @@ template <class V, class T>
 void hold(const char* what, const state_of<V>& from, T term, long long count, const state_of<V>& got,
           const state_of<V>& want) {
     if (!(got == want)) report(what, from, term, count, got, want);
+}
+
+// Two exact sums the same: both infinite or NaN, or both the same number.
+bool same_exact(const binary64_exact_accumulator& x, const binary64_exact_accumulator& y) {
+    return x.finite() == y.finite() && (!x.finite() || x.value() == y.value());
 }
 
 // ---- Reading states and terms ---------------------------------------------
@@ -523,9 +536,6 @@ void drive_list_chain(input_bytes& in) {
     hold("the ordinary sum's record", none, terms[0], n, state_of<V>{{chain.s}, 1, {chain.changed, chain.absorbed}},
          state_of<V>{{ordinary.s}, 1, {ordinary.changed, ordinary.absorbed}});
     hold("the binary64 sum", state_of<double>{{static_cast<double>(terms[0])}, 1, {n}}, terms[0], n, state_of<double>{{chain.wide}, 1}, state_of<double>{{wide.d.value()}, 1});
-    const auto same_exact = [](const binary64_exact_accumulator& x, const binary64_exact_accumulator& y) {
-        return x.finite() == y.finite() && (!x.finite() || x.value() == y.value());
-    };
     if (!same_exact(chain.partials, ordinary.partials) || !same_exact(chain.magnitudes, magnitudes.sum))
         report("the exact sums of the partial sums or magnitudes", none, terms[0], n, none, none);
 }
@@ -603,6 +613,237 @@ void drive_series_pairwise(input_bytes& in) {
         series_pairwise_runs<F> plain(alternating, evaluation::term_by_term);
         hold("the pairwise sum of the first terms", state_of<V>{}, 0.0f, n, state_of<V>{{fast.sum_of_first(n)}, 1},
              state_of<V>{{plain.sum_of_first(n)}, 1});
+    }
+}
+
+// ---- The binade frame of the binary64 sums ---------------------------------
+
+// The plain steps' and the frame's sums compared: the ordinary sum with its
+// record and the exact sum of its partial sums, the compensated sum with
+// the terms that last changed s and c, SumK's three sums.
+void hold_frame_sums(const state_of<double>& from, double term, long long count, const frame_sums& got,
+                     const frame_sums& want) {
+    const auto ordinary = [](const frame_sums& s) {
+        return state_of<double>{{s.ordinary.s}, 1, {s.ordinary.changed, s.ordinary.absorbed}};
+    };
+    const auto compensated = [](const frame_sums& s) {
+        return state_of<double>{{s.compensated.s, s.compensated.c}, 2, {s.compensated.s_changed, s.compensated.c_changed}};
+    };
+    const auto sum_k3 = [](const frame_sums& s) { return state_of<double>{{s.sum_k3.s1, s.sum_k3.u, s.sum_k3.r}, 3}; };
+    hold("the ordinary sum (changed, absorbed)", from, term, count, ordinary(got), ordinary(want));
+    hold("the compensated sum (s and c changed)", from, term, count, compensated(got), compensated(want));
+    hold("SumK's sums", from, term, count, sum_k3(got), sum_k3(want));
+    if (!same_exact(got.ordinary.partials, want.ordinary.partials))
+        report("the exact sum of the ordinary sum's partial sums", from, term, count, ordinary(got), ordinary(want));
+}
+
+// A term of the frame's run w = 2^q, g = 2^unit, from a kind byte: k w + R g
+// with k below 2^8 (or, bit 3, below 2^34: the frame's edges) and |R| below
+// w / 2g (kind 0); a tie, (k + 1/2) w (kind 1); R the largest short of a tie,
+// either sign (kind 2); a raw encoding (kind 3, most of which do not split).
+// Bit 2 negates it.
+double frame_term(input_bytes& in, std::uint32_t kind, int q, int unit) {
+    const std::uint64_t w = in.bytes(8);
+    const int gap = q - unit;
+    const std::uint64_t half = gap == 0 ? 0 : std::uint64_t{1} << (gap - 1);  // w / 2g
+    const std::uint64_t k = (kind & 8) != 0 ? (w >> 24) & ((std::uint64_t{1} << 34) - 1) : (w >> 24) & 0xff;
+    double r = 0;  // in units of g
+    switch (kind & 3) {
+        case 0: r = half == 0 ? 0.0 : static_cast<double>(w % half) * ((w >> 63) != 0 ? -1 : 1); break;
+        case 1: r = static_cast<double>(half) + (gap == 0 ? 0.5 : 0.0); break;
+        case 2: r = half == 0 ? 0.0 : static_cast<double>(half - 1) * ((w >> 63) != 0 ? -1 : 1); break;
+        default: return from_bits<double>(w);
+    }
+    // k w and r g are exact (k below 2^34, |r| below 2^39); their sum is
+    // rounded where it needs more than 53 bits: a term like any other.
+    const double t = std::ldexp(static_cast<double>(k), q) + std::ldexp(r, unit);
+    return (kind & 4) != 0 ? -t : t;
+}
+
+// The state the frame starts from: s = S w with S near either edge of the
+// binade (or anywhere in it, or raw); c = C g with |C| up to 2^48 short of
+// 2^53, the bound of the exact corrections (or small, or raw); the compensated sum
+// off the ordinary sum's chain at times, and SumK out of step with it.
+void read_frame_state(input_bytes& in, int q, int unit, frame_sums& sums) {
+    const std::uint32_t code = in.byte();
+    const std::uint64_t ws = in.bytes(8), wc = in.bytes(8);
+    const auto whole = [](std::uint64_t m) { return static_cast<double>(static_cast<std::int64_t>(m)); };
+    double s = 0;
+    switch (code & 3) {
+        case 0: s = std::ldexp(whole((std::uint64_t{1} << 52) + (ws & 0xffff)), q); break;
+        case 1: s = std::ldexp(whole((std::uint64_t{1} << 53) - 1 - (ws & 0xffff)), q); break;
+        case 2: s = std::ldexp(whole((std::uint64_t{1} << 52) | (ws & ((std::uint64_t{1} << 52) - 1))), q); break;
+        default: s = from_bits<double>(ws);
+    }
+    const double sign = (wc >> 63) != 0 ? -1 : 1;
+    double c = 0;
+    switch (code >> 2 & 3) {
+        case 0: c = 0; break;
+        case 1: c = sign * std::ldexp(whole((std::uint64_t{1} << 53) - (wc & 0xffffffffffff)), unit); break;
+        case 2: c = sign * std::ldexp(whole(wc & 0xffffff), unit); break;
+        default: c = from_bits<double>(wc);
+    }
+    sums.ordinary.start(s);
+    sums.ordinary.changed = 1 + static_cast<std::int64_t>(ws >> 48 & 0xff);
+    sums.compensated.start(s);
+    if ((code & 16) != 0) sums.compensated.s = std::nextafter(s, 0.0);  // off the ordinary sum's chain
+    sums.compensated.c = c;
+    sums.sum_k3.s1 = sums.compensated.s;
+    sums.sum_k3.u = c;
+    sums.sum_k3.r = 0;
+    switch (code >> 5 & 3) {  // SumK out of step
+        case 1: sums.sum_k3.r = std::ldexp(1.0, unit); break;
+        case 2: sums.sum_k3.u = c + std::ldexp(1.0, unit); break;
+        case 3: sums.sum_k3.s1 = std::nextafter(sums.compensated.s, INFINITY); break;
+        default: break;
+    }
+}
+
+// A run of up to 4096 terms (runs of up to 64 equal ones, each drawn by
+// frame_term) split at w = 2^q (q from -80 to 0) and g = 2^unit (0 to 40
+// binades below w), taken in pieces the bytes cut, and walked by the frame
+// from the state the bytes choose (walk_run), against the plain steps over
+// every term; the run's exact sums against the terms' own where it splits.
+void drive_binade_frame(input_bytes& in) {
+    const int q = -80 + static_cast<int>(in.byte() % 81);
+    const int unit = q - static_cast<int>(in.byte() % (frame_run::widest_spacing_in_units + 1));
+    frame_sums fast;
+    read_frame_state(in, q, unit, fast);
+    frame_sums plain = fast;
+    const std::int64_t first = 2 + static_cast<std::int64_t>(in.bytes(2));
+    std::vector<double> terms;
+    std::vector<std::size_t> cuts;  // where a call of take ends
+    while (!in.empty() && terms.size() < 4096) {
+        const std::uint32_t kind = in.byte();
+        const double t = frame_term(in, kind, q, unit);
+        const std::size_t repeats = 1 + (kind >> 4 & 3) * 21;
+        for (std::size_t j = 0; j < repeats && terms.size() < 4096; ++j) terms.push_back(t);
+        if ((kind & 64) != 0) cuts.push_back(terms.size());
+    }
+    cuts.push_back(terms.size());
+    frame_run run(q, unit);
+    std::size_t taken = 0;
+    for (const std::size_t cut : cuts) {
+        run.take(terms.data() + taken, first + static_cast<std::int64_t>(taken), static_cast<std::int32_t>(cut - taken));
+        taken = cut;
+    }
+    const auto n = static_cast<std::int64_t>(terms.size());
+    const term_writer writer = [&](std::int64_t from, std::int32_t count, double* out) {
+        std::copy_n(terms.data() + (from - first), count, out);
+    };
+    const state_of<double> from{{fast.ordinary.s, fast.compensated.c}, 2, {q, unit}};
+    walk_run(run, first, n, writer, fast);
+    for (std::int64_t j = 0; j < n; ++j) {
+        const double t = terms[static_cast<std::size_t>(j)];
+        plain.ordinary.add(t, first + j);
+        plain.compensated.add(t, first + j);
+        plain.sum_k3.add(t, first + j);
+    }
+    const double term = n > 0 ? terms[0] : 0.0;
+    hold_frame_sums(from, term, n, fast, plain);
+    if (!run.splits) return;
+    unit_count exact = 0, magnitudes = 0;
+    for (const double t : terms) {
+        unit_count v = 0;
+        if (!units_of(t, unit, v)) report("a term the run splits that is no whole number of units", from, t, n, from, from);
+        exact += v;
+        magnitudes += v < 0 ? -v : v;
+    }
+    if (run.exact_units() != exact || run.magnitude_units() != magnitudes)
+        report("the run's exact sums in units", from, term, n, from, from);
+}
+
+// ---- Kahan's sum of the binary64 series over chunks ------------------------
+
+// Up to 12 consecutive chunks of 1 to 8192 terms of the series from an index
+// the bytes choose (below 2^30, where every term is a whole multiple of
+// 2^-82), from a state the bytes choose (c below the spacing of s: the
+// predicted form; far above it; zero; raw), with the exact sums before the chunks
+// right or, for the chunks a mask picks, off by an amount: predictions right
+// and wrong. Every chunk's end against Kahan's plain loop from the same
+// state, on one or two threads.
+template <regime R>
+void drive_kahan_chunks(input_bytes& in) {
+    constexpr bool alternating = R == regime::alternating_series;
+    constexpr int unit = -82;
+    const std::uint32_t code = in.byte();
+    const std::uint64_t position = in.bytes(4);
+    const std::int64_t first = (code & 1) != 0 ? (std::int64_t{1} << 20) + static_cast<std::int64_t>(position & 0xffffff)
+                                               : 2 + static_cast<std::int64_t>(position % ((std::int64_t{1} << 30) - (1 << 17)));
+    const std::uint64_t ws = in.bytes(8), wc = in.bytes(8);
+    binary64_kahan start;
+    start.s = (code & 6) == 6 ? from_bits<double>(ws)
+                              : value_with_exponent_in<binary64_arithmetic>(ws & ~(std::uint64_t{1} << 63),
+                                                                            alternating ? -1 : static_cast<int>(ws >> 56 & 3) + 1);
+    const double sign = (wc >> 63) != 0 ? -1 : 1;
+    switch (code >> 1 & 3) {
+        // Below the spacing of s, of a granularity the bytes choose: as
+        // coarse as the terms' own spacing, where every step is exact and
+        // the predictions right; finer, where they go wrong.
+        case 0: start.c = sign * std::ldexp(static_cast<double>(wc & 0xffffff), unit + static_cast<int>(wc >> 40 & 31)); break;
+        case 1: start.c = sign * std::ldexp(static_cast<double>(wc & 0xffffffff), unit + 40); break;  // above it
+        case 2: start.c = 0; break;
+        default: start.c = from_bits<double>(wc);
+    }
+    const std::int64_t workers = 1 + (code >> 3 & 1);
+    const auto base = static_cast<unit_count>(static_cast<std::int64_t>(in.bytes(8)) >> (in.byte() & 63));
+    std::vector<term_chunk> chunks;
+    std::vector<unit_count> exact_before;
+    std::int64_t next = first;
+    unit_count e = base;
+    std::vector<double> block(binary64_block_terms);
+    while (!in.empty() && chunks.size() < 12) {
+        const std::uint32_t kind = in.byte();
+        const std::int64_t count = 1 + static_cast<std::int64_t>(in.bytes(2) & 0x1fff);
+        const std::int64_t off = static_cast<std::int16_t>(in.bytes(2));
+        chunks.push_back({next, count});
+        // A wrong prediction: the exact sum off by a few units, or by many.
+        exact_before.push_back((kind & 1) == 0 ? e : e + static_cast<unit_count>(off) * ((kind & 2) != 0 ? (unit_count{1} << 40) : 1));
+        for_binary64_series_blocks(next, count, alternating, [&](const double* t, std::int64_t, std::int32_t n) {
+            for (std::int32_t m = 0; m < n; ++m) {
+                unit_count v = 0;
+                units_of(t[m], unit, v);  // whole: i < 2^30
+                e += v;
+            }
+        });
+        next += count;
+    }
+    if (chunks.empty()) return;
+    const std::vector<binary64_kahan> ends = kahan_over_chunks(chunks, exact_before, unit, start, alternating, workers);
+    binary64_kahan plain = start;
+    for (std::size_t j = 0; j < chunks.size(); ++j) {
+        const binary64_kahan before = plain;
+        for_binary64_series_blocks(chunks[j].first, chunks[j].count, alternating, [&](const double* t, std::int64_t, std::int32_t n) {
+            for (std::int32_t m = 0; m < n; ++m) plain.add(t[m], 0);
+        });
+        hold("Kahan's sum at a chunk's end", state_of<double>{{before.s, before.c}, 2, {chunks[j].first, static_cast<long long>(j)}},
+             0.0, chunks[j].count, state_of<double>{{ends[j].s, ends[j].c}, 2}, state_of<double>{{plain.s, plain.c}, 2});
+    }
+}
+
+// ---- The binary64 series' pairwise trees from their pieces -----------------
+
+// Up to four counts below 2^16 (a byte shifting each down toward the short
+// trees) summed in one call from pieces of 128 to 4223 terms (so that the
+// joins above the pieces are many), on one or two threads, against the
+// plain tree over every term.
+template <regime R>
+void drive_pairwise_segments(input_bytes& in) {
+    constexpr bool alternating = R == regime::alternating_series;
+    const std::int64_t piece = basic_pairwise_sum<binary64_arithmetic>::leaf_limit + static_cast<std::int64_t>(in.bytes(2) & 0xfff);
+    const std::int64_t workers = 1 + (in.byte() & 1);
+    std::vector<std::int64_t> counts;
+    while (!in.empty() && counts.size() < 4) {
+        const std::uint32_t shift = in.byte() & 15;
+        counts.push_back(static_cast<std::int64_t>(in.bytes(2)) >> shift);
+    }
+    const std::vector<double> fast = binary64_series_pairwise_sums(counts, alternating, workers, piece);
+    for (std::size_t j = 0; j < counts.size(); ++j) {
+        basic_pairwise_sum<binary64_arithmetic> tree(counts[j]);
+        for_binary64_series_blocks(1, counts[j], alternating,
+                                   [&tree](const double* t, std::int64_t, std::int32_t n) { tree.add(t, n); });
+        hold("the pairwise sum of the first terms", state_of<double>{{}, 0, {piece}}, 0.0, counts[j],
+             state_of<double>{{fast[j]}, 1}, state_of<double>{{tree.value()}, 1});
     }
 }
 
@@ -713,11 +954,15 @@ enum class form {
     wider_sum,
     stretches,
     series_pairwise,
+    binade_frame,
+    kahan_chunks,
+    pairwise_segments,
 };
 
 constexpr const char* form_names[] = {"Kahan's sum by runs", "SumK by runs",  "the walk of a value",
                                       "the binary64 frames", "the list chain", "the series' binary64 sums",
-                                      "the wider sum", "every method by its stretches", "the series' pairwise trees"};
+                                      "the wider sum", "every method by its stretches", "the series' pairwise trees",
+                                      "the binade frame", "Kahan's sum over chunks", "the pairwise trees by pieces"};
 constexpr const char* regime_names[] = {"runs", "batches", "alternating batches", "a list", "the harmonic series",
                                         "the alternating series"};
 constexpr int form_count = static_cast<int>(std::size(form_names));
@@ -764,10 +1009,17 @@ constexpr entry shortcut_table[] = {
      drive_series_pairwise<bfloat16_arithmetic, regime::harmonic_series>},
     {form::series_pairwise, number_format::bf16, regime::alternating_series,
      drive_series_pairwise<bfloat16_arithmetic, regime::alternating_series>},
+    {form::binade_frame, number_format::fp64, regime::list, drive_binade_frame},
+    {form::kahan_chunks, number_format::fp64, regime::harmonic_series, drive_kahan_chunks<regime::harmonic_series>},
+    {form::kahan_chunks, number_format::fp64, regime::alternating_series, drive_kahan_chunks<regime::alternating_series>},
+    {form::pairwise_segments, number_format::fp64, regime::harmonic_series,
+     drive_pairwise_segments<regime::harmonic_series>},
+    {form::pairwise_segments, number_format::fp64, regime::alternating_series,
+     drive_pairwise_segments<regime::alternating_series>},
 };
 
 static_assert(regime_count == static_cast<int>(regime::alternating_series) + 1 && regime_count <= 8);
-static_assert(form_count == static_cast<int>(form::series_pairwise) + 1 && form_count <= 16);
+static_assert(form_count == static_cast<int>(form::pairwise_segments) + 1 && form_count <= 16);
 
 }  // namespace
 

@@ -53,9 +53,10 @@ int compare_decimal(const decimal_number& r, double d) {
 // conversion is to nearest, and so is the rounding that must not cross a
 // binary64 number).
 template <rounding_mode Mode>
-std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent) {
+std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent,
+                                        evaluation how) {
     static_assert(Mode == rounding_mode::nearest_even, "one rounding through binary64 is proved to nearest only");
-    const std::optional<double> wide = decimal_to_binary64(chars);
+    const std::optional<double> wide = decimal_to_binary64(chars, how);
     if (!wide) return wide;
     const double d = *wide;
     const double r = round_to_narrow_format<Mode>(d, precision, min_exponent, max_exponent);
@@ -74,7 +75,8 @@ std::optional<double> decimal_to_narrow(std::string_view chars, int precision, i
     return round_to_narrow_format<Mode>(std::copysign(neighbour, d), precision, min_exponent, max_exponent);
 }
 
-template std::optional<double> decimal_to_narrow<rounding_mode::nearest_even>(std::string_view, int, int, int);
+template std::optional<double> decimal_to_narrow<rounding_mode::nearest_even>(std::string_view, int, int, int,
+                                                                              evaluation);
 
 double rounded_in_format(double v, const values_format& format) {
     if (format.binary64) return v;
@@ -85,15 +87,16 @@ double rounded_in_format(double v, const values_format& format) {
 
 std::optional<double> finite_in_format(std::string_view chars, const values_format& format) {
     const std::optional<double> v =
-        format.binary64 ? decimal_to_binary64(chars) : with_mode(format.rounding, [&](auto mode) {
-            return decimal_to_narrow<mode.value>(chars, format.precision, format.min_exponent, format.max_exponent);
+        format.binary64 ? decimal_to_binary64(chars, format.how) : with_mode(format.rounding, [&](auto mode) {
+            return decimal_to_narrow<mode.value>(chars, format.precision, format.min_exponent, format.max_exponent,
+                                                 format.how);
         });
     if (v && std::isfinite(*v)) return v;
     return std::nullopt;
 }
 
 std::string refusal_in_format(std::string_view chars, const values_format& format) {
-    const std::optional<double> wide = decimal_to_binary64(chars);
+    const std::optional<double> wide = decimal_to_binary64(chars, format.how);
     if (!wide) return "is not a number";
     return std::string(std::isfinite(*wide) ? "is beyond the range of " : "is no finite number of ") + format.name;
 }

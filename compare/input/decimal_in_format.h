@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/evaluation.h"
 #include "compare/formats/rounding_mode.h"
 
 // A format to round the values to instead of binary32: its precision and
@@ -19,6 +20,10 @@ struct values_format {
     int max_exponent = 0;
     const char* name = "binary32";
     rounding_mode rounding = rounding_mode::nearest_even;  // for every format but binary32
+    // The decimal conversion's path (recio/convert/decimal_to_binary.h): its
+    // shortcut for values exact in binary64, or term by term the exact
+    // comparisons for every value. The same values either way.
+    evaluation how = evaluation::shortcuts;
 };
 
 // A binary64 value rounded once to `format` (not binary32) in its mode:
@@ -28,11 +33,13 @@ double rounded_in_format(double v, const values_format& format);
 // The decimal number `chars` rounded once to the format of `precision` bits
 // and the exponent range given, in the mode (to nearest, ties to even:
 // subnormals, infinity beyond the range), held in binary64; no value when
-// the text is no number.
+// the text is no number. `how` is the binary64 conversion's path.
 template <rounding_mode Mode>
-std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent);
+std::optional<double> decimal_to_narrow(std::string_view chars, int precision, int min_exponent, int max_exponent,
+                                        evaluation how = evaluation::shortcuts);
 
-extern template std::optional<double> decimal_to_narrow<rounding_mode::nearest_even>(std::string_view, int, int, int);
+extern template std::optional<double> decimal_to_narrow<rounding_mode::nearest_even>(std::string_view, int, int, int,
+                                                                                     evaluation);
 
 // `chars` in `format` (not binary32): binary64 correctly rounded, or rounded
 // once to the narrower format. The number syntax is the list reader's (1.5+3,

@@ -14,7 +14,7 @@ std::string plural(std::int64_t n, const char* one, const char* many) {
 }
 
 // 24: where the file ends, against what the reading still needed.
-std::string end_of_file_line(const reading_point& at, std::string_view file) {
+std::string end_of_file_line(const reading_point& at, std::string_view file, evaluation how) {
     if (!at.count_read) {
         if (file.empty())
             return "line 1: the file is empty; sumerr reads the title from line 1, the count and the trace flag "
@@ -28,7 +28,7 @@ std::string end_of_file_line(const reading_point& at, std::string_view file) {
     if (at.n <= 0)
         return count_line("the count line asks for no value, but sumerr reads one line of values all the same, "
                           "and the file ends after the count line");
-    const std::int64_t found = list_items_after_count_line(file);
+    const std::int64_t found = list_items_after_count_line(file, how);
     const std::string asked = "the count line asks for " + plural(at.n, "value", "values");
     if (found >= at.n) return count_line(asked + ", and the file ends before the last of them");
     return count_line(asked + ", but the file holds " + (found == 0 ? std::string("none") : "only " + std::to_string(found)) +
@@ -53,7 +53,7 @@ std::string refusal(const reading_point& at, const values_format& format) {
                "2147483647, then the trace flag, T or F";
     if (v.ends_with('*')) return "is no repeat count: a repeat count is a whole number of at most 2147483647";
     if (v.starts_with('\'') || v.starts_with('"')) return "is a quoted text, no number";
-    if (!decimal_to_binary64(v)) return "is not a number";
+    if (!decimal_to_binary64(v, format.how)) return "is not a number";
     if (format.binary32) return "is beyond the range of binary32";
     return refusal_in_format(v, format);
 }
@@ -63,7 +63,7 @@ std::string refusal(const reading_point& at, const values_format& format) {
 std::string failure_line(std::uint16_t number, const reading_point& at, std::optional<std::string_view> file,
                          const values_format& format) {
     switch (number) {
-        case msg::end_of_file: return file ? end_of_file_line(at, *file) : "";
+        case msg::end_of_file: return file ? end_of_file_line(at, *file, format.how) : "";
         case msg::array_size_overflow: return array_line(at);
         case msg::input_conversion: {
             if (at.line == 0) return "";

@@ -135,7 +135,7 @@ struct line_items {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-line_items items_of(std::string_view line) {
+line_items items_of(std::string_view line, evaluation how) {
     line_items r;
     bool after_comma = false;
     std::size_t i = 0;
@@ -183,7 +183,7 @@ line_items items_of(std::string_view line) {
                 if (repeat > std::numeric_limits<std::int32_t>::max()) repeat = -1;
                 field.remove_prefix(star + 1);
             }
-            if (repeat < 0 || (!field.empty() && !decimal_to_binary64(field).has_value())) {
+            if (repeat < 0 || (!field.empty() && !decimal_to_binary64(field, how).has_value())) {
                 r.words = true;
                 return r;
             }
@@ -222,12 +222,12 @@ std::string count_line_note(std::string_view line) {
            "' after the count and the trace flag is skipped: sumerr reads the values from line 3 on";
 }
 
-std::int32_t count_of(std::string_view line) {
+std::int32_t count_of(std::string_view line, evaluation how) {
     const std::size_t start = line.find_first_not_of(" \t,");
     if (start == std::string_view::npos) return 0;
     line.remove_prefix(start);
     const std::size_t end = line.find_first_of(" \t,/");
-    const std::optional<double> n = decimal_to_binary64(line.substr(0, end));
+    const std::optional<double> n = decimal_to_binary64(line.substr(0, end), how);
     return n && *n > 0 && *n < 2147483648.0 ? static_cast<std::int32_t>(*n) : 0;
 }
 
@@ -260,12 +260,12 @@ std::int64_t plain_fields(std::string_view text) {
 // The number of the first line after the count line that is not blank, when
 // it holds values (a number, a null, a repeat), else 0; `walk` stands after
 // the count line.
-std::size_t values_after_count_line(line_walk& walk) {
+std::size_t values_after_count_line(line_walk& walk, evaluation how) {
     std::string_view line;
     std::size_t start = 0;
     for (std::size_t number = 3; walk.next(line, start); ++number) {
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        const line_items li = items_of(line);
+        const line_items li = items_of(line, how);
         return !li.words && li.count > 0 ? number : 0;
     }
     return 0;
@@ -273,14 +273,14 @@ std::size_t values_after_count_line(line_walk& walk) {
 
 }  // namespace
 
-std::int64_t list_items_after_count_line(std::string_view file) {
+std::int64_t list_items_after_count_line(std::string_view file, evaluation how) {
     line_walk walk(file);
     std::string_view line;
     std::size_t start = 0;
     std::int64_t items = 0;
     if (!walk.next(line, start) || !walk.next(line, start)) return 0;
     while (walk.next(line, start)) {
-        const line_items li = items_of(line);
+        const line_items li = items_of(line, how);
         if (li.words) break;
         items += li.count;
         if (li.slash) break;
@@ -288,7 +288,7 @@ std::int64_t list_items_after_count_line(std::string_view file) {
     return items;
 }
 
-std::vector<std::string> hazard_notes(std::string_view file, const plain_values_read* values) {
+std::vector<std::string> hazard_notes(std::string_view file, const plain_values_read* values, evaluation how) {
     std::vector<std::string> notes;
     line_walk walk(file);
     std::string_view title, count_line, line;
@@ -299,7 +299,7 @@ std::vector<std::string> hazard_notes(std::string_view file, const plain_values_
         // sumerr reads nothing after the count line: the table replaces it.
         const bool count_line_read = walk.next(count_line, start);
         const std::string series_note =
-            series_title_note(title, mode, count_line_read ? values_after_count_line(walk) : 0);
+            series_title_note(title, mode, count_line_read ? values_after_count_line(walk, how) : 0);
         if (!series_note.empty()) notes.push_back(series_note);
         return notes;
     }
@@ -308,7 +308,7 @@ std::vector<std::string> hazard_notes(std::string_view file, const plain_values_
     if (!walk.next(count_line, start)) return notes;
     const std::string count_note = count_line_note(count_line);
     if (!count_note.empty()) notes.push_back(count_note);
-    const std::int32_t n = count_of(count_line);
+    const std::int32_t n = count_of(count_line, how);
     // The values: from line 3 up to a slash, or up to a line that is no list
     // of values (the results of an earlier run begin with words).
     const std::size_t values_start = walk.position();
@@ -335,7 +335,7 @@ std::vector<std::string> hazard_notes(std::string_view file, const plain_values_
     const std::size_t notes_before_values = notes.size();
     line_numbers numbers(file);
     while (walk.next(line, start)) {
-        const line_items li = items_of(line);
+        const line_items li = items_of(line, how);
         if (li.words) break;
         if (!li.decimal_comma.empty() && !comma_seen) {
             comma_seen = true;

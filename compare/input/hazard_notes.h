@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/evaluation.h"
 #include "recio/input/parallel_list.h"
 
 // What reading the data file learned when its list was read as plain numbers
@@ -30,10 +31,12 @@ struct plain_values_read {
 //  * for a data list: text after the trace flag on the count line (skipped),
 //    a decimal comma ("1,5" is two values), a fraction ("1/3": the slash ends
 //    the list), more values than the count (the rest is replaced by results).
-// With `values` (the same file's reading), the same notes, sooner.
-std::vector<std::string> hazard_notes(std::string_view file, const plain_values_read* values = nullptr);
+// With `values` (the same file's reading), the same notes, sooner. `how`:
+// the decimal conversion's path, the same notes either way.
+std::vector<std::string> hazard_notes(std::string_view file, const plain_values_read* values = nullptr,
+                                      evaluation how = evaluation::shortcuts);
 
 // The list items from line 3 on, counted as the notes count them (fields
 // between blanks and commas, a null between two commas, r*value as r
 // items), up to a slash or a line that is no list of values.
-std::int64_t list_items_after_count_line(std::string_view file);
+std::int64_t list_items_after_count_line(std::string_view file, evaluation how = evaluation::shortcuts);

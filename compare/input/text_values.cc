@@ -75,7 +75,7 @@ bool text_values_reader::list_line(std::string_view content) {
     add_shape(content);
     fields_.clear();
     list_fields(content, fields_);
-    if (content_lines_ == 1 && is_header(content, fields_)) {
+    if (content_lines_ == 1 && is_header(content, fields_, sink_.format().how)) {
         skip_header(content);
         return true;
     }
@@ -101,7 +101,7 @@ bool text_values_reader::first_column_line(std::string_view content) {
     }
     fields_.clear();
     delimited_fields(content, delimiter_, fields_);
-    const bool header = is_header(content, fields_);
+    const bool header = is_header(content, fields_, sink_.format().how);
     if (header) skip_header(content);
     const std::string column = column_.name.empty() ? std::to_string(column_.number) : quoted_text(column_.name);
     if (!column_.name.empty()) {

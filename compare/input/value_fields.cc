@@ -131,12 +131,12 @@ bool starts_like_number(std::string_view field) {
     return !field.empty() && (is_digit(field[0]) || field[0] == '+' || field[0] == '-' || field[0] == '.');
 }
 
-bool is_header(std::string_view line, const field_list& fields) {
+bool is_header(std::string_view line, const field_list& fields, evaluation how) {
     if (!is_printable_text(line)) return false;
     bool named = false;
     for (const std::string_view f : fields.fields) {
         if (f.empty()) continue;
-        if (starts_like_number(f) || decimal_to_binary64(f).has_value()) return false;
+        if (starts_like_number(f) || decimal_to_binary64(f, how).has_value()) return false;
         named = true;
     }
     return named;

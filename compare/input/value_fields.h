@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/evaluation.h"
+
 // The fields of a line, in order. A quoted field is its contents; one with a
 // doubled quote inside is held here, the others are views into the line.
 class field_list {
@@ -58,7 +60,7 @@ bool starts_like_number(std::string_view field);
 
 // True when `line`, with these fields, is a header: printable text, and no
 // field that begins as a number or is one (INF, NaN).
-bool is_header(std::string_view line, const field_list& fields);
+bool is_header(std::string_view line, const field_list& fields, evaluation how = evaluation::shortcuts);
 
 // The first decimal comma of the line outside quotes, or "": a number
 // written with one ("1,5" in "1,5 2", "-2,25"): digits on both sides of a

@@ -30,7 +30,7 @@ bool values_sink::full(int& status) const {
 std::string values_sink::add_decimal(std::string_view text, int& status) {
     if (full(status)) return one_too_many;
     if (format_.binary32) {
-        const std::optional<binary32> v = decimal_to_binary32(text);
+        const std::optional<binary32> v = decimal_to_binary32(text, format_.how);
         if (v) {
             values_.push_back(*v);
             return "";
@@ -44,7 +44,7 @@ std::string values_sink::add_decimal(std::string_view text, int& status) {
             return "";
         }
     }
-    const bool number = decimal_to_binary64(text).has_value();
+    const bool number = decimal_to_binary64(text, format_.how).has_value();
     status = number ? msg::input_conversion : msg::list_syntax;
     if (!number) return "is not a number";
     return format_.binary32 ? "is beyond the range of binary32" : refusal_in_format(text, format_);

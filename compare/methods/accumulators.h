@@ -15,6 +15,7 @@
 
 #include "base/arithmetic.h"
 #include "base/binary_parts.h"
+#include "base/evaluation.h"
 #include "compare/methods/format_arithmetic.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/compensated_step.h"
@@ -172,12 +173,12 @@ using neumaier_accumulator = basic_neumaier_accumulator<binary32_arithmetic>;
 template <class F>
 struct basic_sum_k3_accumulator {
     using V = typename F::value;
-    V s1 = -0.0f;
+    V s1 = -V{0};
     V u = 0;
     V r = 0;
 
     void start(V x) {
-        s1 = -0.0f;
+        s1 = -V{0};
         u = r = 0;
         add(x, 1);
     }
@@ -198,11 +199,15 @@ using sum_k3_accumulator = basic_sum_k3_accumulator<binary32_arithmetic>;
 
 // The terms accumulated in the next wider format (each widened exactly:
 // binary32 for the 16-bit formats, binary64 for binary32, binary128 for
-// binary64) and the sum rounded to the format once at the end.
+// binary64) and the sum rounded to the format once at the end. `how`: the
+// wider sum's shortcut (binary128's integer steps, binary128_running_sum.h)
+// or its own addition for every term; the same bits.
 template <class F>
 struct basic_wider_accumulator {
     using V = typename F::value;
     typename F::wide_sum d;
+
+    explicit basic_wider_accumulator(evaluation how = evaluation::shortcuts) : d(how) {}
 
     void start(V x) { d.start(x); }
     void add(V x, std::int64_t) { d.add(x); }

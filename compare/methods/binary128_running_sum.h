@@ -11,10 +11,13 @@
 #include "base/evaluation.h"
 #include "compare/formats/rounding_mode.h"
 
-// The sum in W, each term widened exactly and added by W's own arithmetic.
+// The sum in W, each term widened exactly and added by W's own arithmetic:
+// no shortcut, so the switch changes nothing.
 template <class W>
 struct plain_running_sum {
     W d = 0;
+
+    explicit plain_running_sum(evaluation = evaluation::shortcuts) {}
 
     template <class V>
     void start(V x) {
@@ -65,6 +68,8 @@ public:
 
     explicit binary128_running_sum(evaluation how = evaluation::shortcuts)
         : integer_steps_(how == evaluation::shortcuts) {}
+
+    evaluation how() const { return integer_steps_ ? evaluation::shortcuts : evaluation::term_by_term; }
 
     void start(double x) { set(static_cast<binary128>(x)); }
     void add(double x) {

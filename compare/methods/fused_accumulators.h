@@ -5,12 +5,33 @@
 
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 
 #include "base/arithmetic.h"
+#include "base/evaluation.h"
+
+// The switch `how` handed to an accumulator: set as its `how` where it has
+// one (the runs forms), made anew from it where its constructor takes one
+// (the wider sum), and nothing otherwise (no shortcut of its own).
+template <class A>
+void hand_switch(A& a, evaluation how) {
+    if constexpr (requires { a.how = how; }) {
+        a.how = how;
+    } else if constexpr (std::is_constructible_v<A, evaluation>) {
+        a = A(how);
+    }
+}
 
 template <class... Accumulators>
 struct fused_accumulators {
     std::tuple<Accumulators...> methods;
+
+    // Every method made for `how`: the one place a group hands the switch on.
+    // (In place: some runs forms are large, and the stack of a thread that
+    // holds a group is not.)
+    explicit fused_accumulators(evaluation how = evaluation::shortcuts) {
+        std::apply([how](Accumulators&... m) { (hand_switch(m, how), ...); }, methods);
+    }
 
     // Terms first .. first + count - 1 (1-based) of the stream; term 1
     // starts every method.

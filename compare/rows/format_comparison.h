@@ -36,6 +36,7 @@ std::vector<comparison_row> compare_series_in(number_format format, std::int32_t
 // binary64), by the same row path as binary32's (list_comparison.h), every
 // method by the table's algorithm in the format; on two threads when
 // `use_threads`. False, with no row, when a value is an infinity or a NaN
-// (the exact sum is then no number).
+// (the exact sum is then no number). `how`: the methods' shortcuts (the
+// wider sum's integer steps in binary64) or their plain steps.
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row,
-                     bool use_threads = true);
+                     bool use_threads = true, evaluation how = evaluation::shortcuts);

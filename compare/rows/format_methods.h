@@ -26,6 +26,7 @@ fused_accumulators<typename Form::template of<List[I]>..., Extra...> fused_of(st
 template <class Form, const auto& List, class... Extra>
 struct method_group
     : decltype(method_groups::fused_of<Form, List, Extra...>(std::make_index_sequence<List.size()>{})) {
+    using method_group::fused_accumulators::fused_accumulators;  // made for the switch `how`
     // Each method of List's value into its place in `row`.
     void values_into(comparison_row& row) { values_at(row, std::make_index_sequence<List.size()>{}); }
 

@@ -90,13 +90,13 @@ void set_ordinary_marks(comparison_row& row, const basic_ordinary_tracker<F>& or
 // `FromEngine` (binary32 only), the ordinary and compensated sums are
 // sumerr's engine's, the compensated one noting where c last changed.
 template <class F, bool FromEngine>
-void method_by_method(const typename F::value* terms, std::int64_t n, bool use_threads, comparison_row& row) {
+void method_by_method(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how, comparison_row& row) {
     using first_group =
         std::conditional_t<FromEngine,
                            streamed_methods<F, beside_sumerr, basic_magnitude_accumulator<F>, basic_ordinary_tracker<F>>,
                            streamed_methods<F, on_chain, basic_magnitude_accumulator<F>>>;
-    first_group first;
-    streamed_methods<F, off_chain> second;
+    first_group first(how);
+    streamed_methods<F, off_chain> second(how);
     basic_pairwise_sum<F> pairwise(n);
     [[maybe_unused]] tracked_compensated_result compensated{};
     run_side_by_side(
@@ -172,7 +172,8 @@ void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, compa
 }
 
 // The row of terms[0 .. n-1] in F: the one row path. The chain is
-// binary32's; the other formats go method by method whatever `how` says.
+// binary32's; the other formats go method by method, the methods made for
+// `how`.
 template <class F>
 comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how,
                         sumerr_sums_from from) {
@@ -187,12 +188,12 @@ comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use
         if (how == evaluation::shortcuts) {
             shared_chain(terms, n, use_threads, row);
         } else if (from == sumerr_sums_from::engine) {
-            method_by_method<F, true>(terms, n, use_threads, row);
+            method_by_method<F, true>(terms, n, use_threads, how, row);
         } else {
-            method_by_method<F, false>(terms, n, use_threads, row);
+            method_by_method<F, false>(terms, n, use_threads, how, row);
         }
     } else {
-        method_by_method<F, false>(terms, n, use_threads, row);
+        method_by_method<F, false>(terms, n, use_threads, how, row);
     }
     // No number is the sum of the magnitudes of an infinity or a NaN: shown
     // as the arithmetic gives it, NaN with a NaN among the terms, else inf.
@@ -206,13 +207,12 @@ comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use
 
 // A list of numbers of the format (held in binary64) in F.
 template <class F>
-bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads) {
+bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads, evaluation how) {
     if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) return false;
     using V = typename F::value;
     // The values are numbers of the format already: held in V exactly.
     const std::vector<V> terms(values.begin(), values.end());
-    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, evaluation::term_by_term,
-                      sumerr_sums_from::table);
+    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, how, sumerr_sums_from::table);
     return true;
 }
 
@@ -223,6 +223,7 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
     return list_row<binary32_arithmetic>(terms, n, use_threads, how, from);
 }
 
-bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads) {
-    return with_arithmetic_of(format, [&](auto f) { return list_row_of<decltype(f)>(values, row, use_threads); });
+bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads,
+                     evaluation how) {
+    return with_arithmetic_of(format, [&](auto f) { return list_row_of<decltype(f)>(values, row, use_threads, how); });
 }

@@ -195,7 +195,7 @@ class table_sums {
 public:
     using V = typename F::value;
 
-    explicit table_sums(std::int32_t decades) : pairwise_(pairwise_sums<F>(decades)) {}
+    table_sums(std::int32_t decades, evaluation how) : group_(how), pairwise_(pairwise_sums<F>(decades)) {}
 
     void take(const V* terms, std::int64_t first, std::int32_t count) {
         group_.take(terms, first, count);
@@ -373,7 +373,7 @@ template <class F>
 void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, evaluation how,
                        const progress_report& progress) {
     const auto decades = static_cast<std::int32_t>(rows.size());
-    table_sums<F> sums(decades);
+    table_sums<F> sums(decades, how);
     std::int32_t rows_done = 0;
     std::int64_t told = 0;
     stream_series<F>(

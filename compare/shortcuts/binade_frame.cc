@@ -264,9 +264,14 @@ bool advance_compensated(const frame_run& run, const frame_segment& g, double be
                          binary64_compensated& compensated) {
     if (g.count == 0) return true;
     unit_count c = 0;
-    if (!same_bits(compensated.s, before) || !units_of(compensated.c, run.unit, c)) return false;
-    // |C + R_j| <= |C| + j w / 2g: within 2^53 for the whole segment.
-    const unit_count reach = (c < 0 ? -c : c) + static_cast<unit_count>(g.count) * (unit_count{1} << (run.q - run.unit - 1));
+    // c = -0 lies outside the argument (an exact sum that is zero is +0: the
+    // first addition to -0 changes c's bits, which the frame would not note).
+    if (!same_bits(compensated.s, before) || same_bits(compensated.c, -0.0) || !units_of(compensated.c, run.unit, c))
+        return false;
+    // |C + R_j| <= |C| + j w / 2g: within 2^53 for the whole segment. (Where
+    // w = g, w / 2g is below one unit and every r in a segment is 0.)
+    const unit_count largest_r = (unit_count{1} << (run.q - run.unit)) / 2;
+    const unit_count reach = (c < 0 ? -c : c) + static_cast<unit_count>(g.count) * largest_r;
     if (reach > exact_correction_limit) return false;
     compensated.s = after;
     if (g.last_k != 0) compensated.s_changed = g.last_k;
@@ -306,6 +311,10 @@ void plain_steps_to(std::int64_t end, std::int64_t ordinary_from, std::int64_t c
 
 void walk_run(const frame_run& run, std::int64_t first, std::int64_t count, const term_writer& terms,
               frame_sums& sums) {
+    // No terms, nothing to walk. (The segment of an empty run has no first
+    // index of its own: a sum falling back to the plain steps from it would
+    // start before the run.)
+    if (count == 0) return;
     const std::int64_t end = first + count;
     // Where each sum goes on by the plain steps (`end`: it does not).
     std::int64_t ordinary_from = end, compensated_from = end, sum_k3_from = end;

@@ -45,7 +45,8 @@
 // 2g; if that is at most 2^53, every partial sum C + R_j times g is a binary64
 // number (a whole number up to 2^53 times g, normal), so every addition is
 // exact: c_j = (C + R_j) g. Term j changes c exactly when r_j != 0 (c never
-// is -0: it starts +0, and an exact sum that is zero is +0). SumK's second
+// is -0: it starts +0, and an exact sum that is zero is +0; a state with
+// c = -0 is refused, its first addition changing c's bits). SumK's second
 // pass adds the same errors from +0 in its u, exactly when they are exact,
 // with TwoSum errors of +-0 that leave its r at +0: while u = c and r = +0
 // the three sums of SumK stay (s, c, +0).

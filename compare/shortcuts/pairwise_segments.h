@@ -21,6 +21,13 @@
 // whatever the number of threads.
 //
 // Modes the argument covers: every mode (the same additions).
-// On up to `workers` threads.
+
+// The longest piece summed on its own: long enough that a piece's own tree
+// outweighs the cost of handing it to a thread.
+inline constexpr std::int64_t binary64_pairwise_piece = std::int64_t{1} << 20;
+
+// On up to `workers` threads, in pieces of at most `piece` terms (at least
+// the tree's longest leaf, 128: a shorter piece would split a leaf).
 std::vector<double> binary64_series_pairwise_sums(const std::vector<std::int64_t>& counts, bool alternating,
-                                                  std::int64_t workers = processors_available());
+                                                  std::int64_t workers = processors_available(),
+                                                  std::int64_t piece = binary64_pairwise_piece);

@@ -280,7 +280,9 @@ TEST(CompareProgram, CommandLine) {
 // --term-by-term takes the plain path of every shortcut: the same table and
 // CSV, byte for byte, as the program's own path, for the series in every
 // format (the 16-bit formats past their runs' beginnings, binary64 past its
-// plain prefix of 2^20 terms), a data list, --values and the sweep.
+// plain prefix of 2^20 terms), data lists and --values lists read by the
+// decimal conversion's two paths in every format, the sweep, and the same
+// notes and failures.
 TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
     temp_folder dir;
     // (7 decades reach past 2^20 terms; fewer under the sanitizers, where
@@ -301,6 +303,31 @@ TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
     runs.push_back({"nan.dat"});
     runs.push_back({"--values", "values.txt", "--csv", "-"});
     runs.push_back({"--condition-sweep", "4", "--seed", "7", "--csv", "-"});
+    // The readers' decimal conversion both ways (its one-operation path for
+    // values exact in binary64, its exact comparisons for the rest: halfway
+    // cases, subnormals, long digit strings), in every format, on --values
+    // lists and data lists; and the wider sum's integer steps in binary64
+    // against binary128's own addition over a long list.
+    const std::string mixed = "0.1 65504 6.103515625e-5 1e-7 0.30000000000000004 -7.5 1d-3 2049 1.00048828125 "
+                              "0.333333333333333314829616256247390992939472198486328125 12345.6789 3.00390625 "
+                              "-2.98023223876953125e-8\n";
+    std::string wide = "list\n3000 F\n";
+    for (int i = 1; i <= 3000; ++i) {
+        char v[40];
+        std::snprintf(v, sizeof v, "%.17g\n", (i % 3 == 0 ? -1.0 : 1.0) / i);
+        wide += v;
+    }
+    dir.write("mixed.txt", mixed);
+    dir.write("mixed.dat", "list\n13 F\n" + mixed);
+    dir.write("wide.dat", wide);
+    for (const char* format : {"binary16", "bfloat16", "binary32", "binary64"}) {
+        runs.push_back({"--format", format, "--values", "mixed.txt", "--csv", "-"});
+        runs.push_back({"--format", format, "--csv", "-", "mixed.dat"});
+    }
+    runs.push_back({"--format", "binary64", "--csv", "-", "wide.dat"});
+    // Notes on the data file (a decimal comma, more values than the count).
+    dir.write("noted.dat", "list\n2 F\n1,5 2.5e-1 7\n");
+    runs.push_back({"noted.dat"});
     for (const std::vector<std::string>& args : runs) {
         std::string shown;
         for (const std::string& a : args) shown += a + " ";
@@ -313,6 +340,26 @@ TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
         EXPECT_EQ(plain.exit_status, fast.exit_status);
         EXPECT_EQ(plain.err, fast.err);
         EXPECT_GT(fast.out.size(), 100U);
+        EXPECT_EQ(plain.out, fast.out);
+    }
+    // A value beyond the format's range (a halfway case to binary32's
+    // overflow among them): the same failure, line and status both ways
+    // (the traceback's addresses apart: the two paths' code differs).
+    const auto before_traceback = [](const std::string& err) { return err.substr(0, err.find("\nImage ")); };
+    dir.write("beyond.txt", "1 2 70000\n");
+    dir.write("beyond16.dat", "list\n3 F\n1 2 70000\n");
+    dir.write("beyond32.dat", "list\n2 F\n1 3.4028235677973366e38\n");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--format", "binary16", "--values", "beyond.txt"}, {"--format", "binary16", "beyond16.dat"}, {"beyond32.dat"}}) {
+        SCOPED_TRACE(args.back());
+        const child_result fast = run_compare(dir, args);
+        std::vector<std::string> plain_args = args;
+        plain_args.insert(plain_args.begin(), "--term-by-term");
+        const child_result plain = run_compare(dir, plain_args);
+        EXPECT_NE(fast.exit_status, 0);
+        EXPECT_EQ(plain.exit_status, fast.exit_status);
+        EXPECT_FALSE(fast.err.empty());
+        EXPECT_EQ(before_traceback(plain.err), before_traceback(fast.err));
         EXPECT_EQ(plain.out, fast.out);
     }
 }

@@ -15,6 +15,10 @@
 
 #include "compare/methods/accumulators.h"
 #include "compare/methods/binary128_running_sum.h"
+#include "compare/methods/fused_accumulators.h"
+#include "compare/rows/format_comparison.h"
+#include "compare/rows/comparison_row.h"
+#include "compare/rows/format_methods.h"
 
 namespace {
 
@@ -136,6 +140,32 @@ TEST(Binary128RunningSum, WiderMethodOfBinary64) {
         plain = plain + static_cast<binary128>(t);
     }
     EXPECT_EQ(wider.value(), static_cast<double>(plain));
+}
+
+// The switch handed to a group where it is made reaches the wider sum (and
+// the runs forms' `how`), and the row of a binary64 list is the same bits
+// both ways: the integer steps' carries and ties over a list made for them.
+TEST(Binary128RunningSum, SwitchReachesTheWiderSumOfAGroup) {
+    using wider = basic_wider_accumulator<binary64_arithmetic>;
+    using group = fused_accumulators<basic_ordinary_tracker<binary64_arithmetic>, wider>;
+    for (const evaluation how : {evaluation::shortcuts, evaluation::term_by_term}) {
+        const group g(how);
+        EXPECT_EQ(std::get<wider>(g.methods).d.how(), how);
+    }
+    EXPECT_EQ(std::get<wider>(group().methods).d.how(), evaluation::shortcuts);
+    format_methods<binary64_arithmetic> row_methods(evaluation::term_by_term);
+    EXPECT_EQ(row_methods.get<wider>().d.how(), evaluation::term_by_term);
+
+    std::vector<double> values{1.0, 0x1p-112, 1.0, 0x1.8p-111, 1.0, -0x1p-60, 0x1p-52, 3.0};
+    std::mt19937_64 rng(128);
+    for (int i = 1; i <= 5000; ++i) values.push_back((rng() % 3 == 0 ? -1.0 : 1.0) / i);
+    comparison_row steps, plain;
+    ASSERT_TRUE(compare_list_in(number_format::fp64, values, steps, false, evaluation::shortcuts));
+    ASSERT_TRUE(compare_list_in(number_format::fp64, values, plain, false, evaluation::term_by_term));
+    for (std::size_t m = 0; m < steps.value.size(); ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(bits_of(steps.value[m]), bits_of(plain.value[m]));
+    }
 }
 
 }  // namespace

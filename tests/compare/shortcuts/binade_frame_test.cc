@@ -160,6 +160,46 @@ TEST(BinadeFrame, SumKOutOfStepTakesThePlainSteps) {
     expect_same(after, plain_steps(start, c.terms));
 }
 
+// A correction of -0 (never the compensated sum's own: it starts +0) lies
+// outside the argument: its first addition makes it +0, a change of its
+// bits the plain steps note. The frame leaves it to them.
+TEST(BinadeFrame, ACorrectionOfMinusZeroTakesThePlainSteps) {
+    const walk_case c{"c = -0", 1.25, reciprocals(1 << 20, 300, false), -52};
+    const frame_run run = run_of(c);
+    frame_sums start = started(c.start);
+    start.compensated.c = -0.0;
+    start.sum_k3.u = -0.0;
+    expect_same(walked(start, c, run), plain_steps(start, c.terms));
+    frame_sums direct = start;
+    ASSERT_TRUE(advance_ordinary(run, run.segments.front(), direct.ordinary));
+    EXPECT_FALSE(advance_compensated(run, run.segments.front(), start.ordinary.s, direct.ordinary.s, direct.compensated));
+}
+
+// The edges of the frame's domain: a run of no terms (nothing walked, not
+// even by a sum that is out of step), and a unit as wide as the spacing
+// (every r is 0, no correction moves).
+TEST(BinadeFrame, EmptyRunsAndTheWidestUnit) {
+    frame_sums start = started(1.25);
+    start.sum_k3.u = 0x1p-80;  // out of step: SumK would take the plain steps
+    const frame_run empty(-52, unit);
+    frame_sums s = start;
+    walk_run(empty, 1000, 0, [](std::int64_t first, std::int32_t n, double*) {
+        ADD_FAILURE() << "terms " << first << " .. " << first + n - 1 << " written for an empty run";
+    }, s);
+    expect_same(s, start);
+
+    const int q = -52;
+    const walk_case c{"the unit as wide as the spacing", 1.5, times_spacing({3, 5, 1, 2, -4, 6}, q), q};
+    frame_run run(q, q);
+    run.take(c.terms.data(), 2, static_cast<std::int32_t>(c.terms.size()));
+    ASSERT_TRUE(run.splits);
+    expect_same(walked(started(c.start), c, run), plain_steps(started(c.start), c.terms));
+    frame_sums direct = started(c.start);
+    const double before = direct.ordinary.s;
+    ASSERT_TRUE(advance_ordinary(run, run.segments.front(), direct.ordinary));
+    EXPECT_TRUE(advance_compensated(run, run.segments.front(), before, direct.ordinary.s, direct.compensated));
+}
+
 // Spacings too wide for the run's counts, and runs too long, are refused
 // where the build checks preconditions.
 TEST(BinadeFrame, RefusesRunsOutsideItsDomain) {

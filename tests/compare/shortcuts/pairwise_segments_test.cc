@@ -2,6 +2,7 @@
 // side against the plain tree over every term, bit for bit: counts of every
 // class the splits and pieces meet.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,20 @@ TEST(PairwiseSegments, AsThePlainTree) {
         ASSERT_EQ(fast.size(), counts.size());
         for (std::size_t j = 0; j < counts.size(); ++j)
             EXPECT_EQ(bits_of(fast[j]), bits_of(plain_tree(counts[j], alternating))) << counts[j] << " terms";
+    }
+}
+
+// Pieces as short as the tree's leaves allow and of odd lengths: many joins
+// above them, each the tree's own addition; on one thread and on two.
+TEST(PairwiseSegments, ShortPiecesAsThePlainTree) {
+    const std::vector<std::int64_t> counts{0, 127, 128, 129, 257, 1000, 4099, 65537};
+    for (const std::int64_t piece : {std::int64_t{128}, std::int64_t{136}, std::int64_t{1001}}) {
+        for (const std::int64_t workers : {std::int64_t{1}, std::int64_t{2}}) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece) + ", " + std::to_string(workers) + " threads");
+            const std::vector<double> fast = binary64_series_pairwise_sums(counts, true, workers, piece);
+            for (std::size_t j = 0; j < counts.size(); ++j)
+                EXPECT_EQ(bits_of(fast[j]), bits_of(plain_tree(counts[j], true))) << counts[j] << " terms";
+        }
     }
 }
 
