@@ -27,8 +27,11 @@
 //  * The tracker's "the same value" (s == t; no NaN here) is z == 0 for
 //    the two_sum's z = t - s: the difference of two different finite binary32
 //    values never rounds to zero (the subnormals fill the gap at zero).
-// With a final s that is not finite, the tracker's counts and Neumaier's sum
-// are formed again by their own accumulators.
+//  * c is never a NaN (it adds finite errors; an infinity plus a finite
+//    value is no NaN), so a change of its bits is a change of its value
+//    (engine/compensated_step.h's value_changed, without its NaN test).
+// With a final s that is not finite, the tracker's counts, Neumaier's sum
+// and c's last change are formed again by their own accumulators.
 //
 // Modes the argument covers: round to nearest, ties to even (Fast2Sum's and
 // TwoSum's errors are exact to nearest). One chain for four methods holds in
@@ -55,7 +58,7 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
         const binary32 t = s + x;
         const two_sum_tail<binary32> e = two_sum_tail_of(s, x, t);
         const binary32 c_next = c + e.y;
-        c_changed = value_changed(c, c_next) ? index : c_changed;
+        c_changed = bits_of(c) != bits_of(c_next) ? index : c_changed;
         c = c_next;
         // The tracker, while the chain is finite (above): z is +0 or -0,
         // all of its bits but the sign 0.
@@ -77,11 +80,12 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
     r.absorbed = absorbed;
     r.wide = wide;
     if (!std::isfinite(s)) {
-        fused_accumulators<ordinary_tracker, neumaier_accumulator> own;
+        fused_accumulators<ordinary_tracker, neumaier_accumulator, compensated_accumulator> own;
         own.take(terms, 1, n);
         r.changed = own.get<ordinary_tracker>().changed;
         r.absorbed = own.get<ordinary_tracker>().absorbed;
         r.neumaier_c = own.get<neumaier_accumulator>().c;
+        r.c_changed = own.get<compensated_accumulator>().c_changed;
     }
     return r;
 }
