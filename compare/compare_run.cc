@@ -210,7 +210,7 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         const bool alternating = request.mode == run_mode::alternating;
         const std::int32_t decades = extent.decades != 0 ? extent.decades : request.n;
         c.decades_asked = extent.decades;
-        progress_line progress(decade_end(std::min(decades, every_method_decades)), decades);
+        progress_line progress(decade_end(decades), decades);
         c.rows = series_decades(format, decades, alternating,
                                 [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
         if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);

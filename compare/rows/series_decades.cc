@@ -17,7 +17,8 @@ namespace {
 // `sumerr-compare --term-by-term --format F` on a harmonic series of 8
 // decades, on one processor of the machine the figures of docs/performance.md
 // were taken on (binary16 12.51 s, bfloat16 14.05 s, binary32 1.27 s,
-// binary64 1.04 s of processor time for 10^8 terms). Used only for the note
+// binary64 3.33 s of processor time for 10^8 terms: its wider sum adds in
+// binary128 itself there). Used only for the note
 // of a method not computed: never for a value.
 struct term_cost {
     number_format format;
@@ -27,7 +28,7 @@ constexpr term_cost term_costs[] = {
     {number_format::fp16, 1.25e-7},
     {number_format::bf16, 1.41e-7},
     {number_format::fp32, 1.27e-8},
-    {number_format::fp64, 1.04e-8},
+    {number_format::fp64, 3.33e-8},
 };
 
 // binary16's and bfloat16's series take their runs of equal terms whole to
@@ -104,6 +105,8 @@ std::vector<comparison_row> series_decades(number_format format, std::int32_t de
                                            : compare_series_in(format, summed, alternating, progress, how);
     if (decades > summed) {
         with_arithmetic_of(format, [&](auto f) { append_rows_beyond<decltype(f)>(rows, decades, alternating, how); });
+        // (The rows beyond are made together: their progress is told once.)
+        if (progress) progress(decades, decade_end(decades));
     }
     return rows;
 }

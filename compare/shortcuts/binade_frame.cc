@@ -18,8 +18,11 @@ bool same_bits(double a, double b) { return bits_of(a) == bits_of(b); }
 
 }  // namespace
 
+// (q <= 0: a term divided by w = 2^q is then exact, never rounded below the
+// subnormals, so its split a = k w + r is exact. The series' sums have
+// q <= -47.)
 frame_run::frame_run(int spacing_exponent, int unit_exponent) : q(spacing_exponent), unit(unit_exponent) {
-    SUMERR_REQUIRE(unit <= q && q - unit <= widest_spacing_in_units);
+    SUMERR_REQUIRE(unit <= q && q <= 0 && q - unit <= widest_spacing_in_units);
 }
 
 // A piece of at most `piece` terms is summed in double lanes: every k below

@@ -277,7 +277,10 @@ private:
         const std::int64_t k = fraction > 0.5 ? whole + 1 : whole;
         if (k == 0) return false;  // absorbed: the plain step settles it
         const std::int64_t top = (std::int64_t{1} << p) - 1;
-        const double limit = (static_cast<double>(k) - 0.5) * w;  // exact: (2K - 1) 2^(q-1)
+        // Exact, (2K - 1) 2^(q-1), for K below 2^52: the checks below (at
+        // least two landings below 2^p, or S + K within the frame) ensure it
+        // before the limit is used.
+        const double limit = (static_cast<double>(k) - 0.5) * w;
         if (q_ != pending_exponent_) flush();
         pending_exponent_ = q_;
         if (!alternating_) {

@@ -297,6 +297,10 @@ TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
         for (const char* file : {"h.dat", "a.dat", "list.dat"}) runs.push_back({"--format", format, "--csv", "-", file});
         runs.push_back({"--format", format, "h.dat"});
     }
+    // binary32's runs of equal terms begin at 2^24: 8 decades reach them
+    // (the runs forms' own tests hold them term by term as well).
+    dir.write("h8.dat", "Armonic\n8 F\n");
+    if (!address_sanitizer_build) runs.push_back({"--csv", "-", "h8.dat"});
     // NaNs of both signs: which NaN an addition passes on may differ between
     // the two paths' compiled steps; no step between NaNs counts as a change.
     dir.write("nan.dat", "list\n4 F\n1 -nan nan nan\n");

@@ -239,6 +239,7 @@ TEST(CompareDecades, WhereTheOrdinarySumStops) {
         {"binary16", "Armonic", "harmonic", 60000},
         {"binary16", "Alt", "alternating", 60000},
         {"binary32", "Armonic", "harmonic", 4000000},
+        {"binary32", "Alt", "alternating", 40000000},
     };
     for (const stop_case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.series);
