@@ -41,6 +41,7 @@
 
 #include "base/binary_parts.h"
 #include "compare/methods/accumulators.h"
+#include "compare/methods/fused_accumulators.h"
 #include "compare/methods/binary128_running_sum.h"
 #include "compare/rows/format_methods.h"
 #include "compare/methods/pairwise_sum.h"
@@ -506,23 +507,16 @@ void drive_list_chain(input_bytes& in) {
     if (terms.empty()) return;
     const auto n = static_cast<std::int64_t>(terms.size());
     const list_chain_sums chain = list_chain_sums_of(terms.data(), n);
-    compensated_accumulator compensated;
-    ordinary_tracker ordinary;
-    neumaier_accumulator neumaier;
-    binary64_accumulator wide;
-    magnitude_accumulator magnitudes;
-    compensated.start(terms[0]);
-    ordinary.start(terms[0]);
-    neumaier.start(terms[0]);
-    wide.start(terms[0]);
-    magnitudes.start(terms[0]);
-    for (std::int64_t i = 1; i < n; ++i) {
-        compensated.add(terms[i], i + 1);
-        ordinary.add(terms[i], i + 1);
-        neumaier.add(terms[i], i + 1);
-        wide.add(terms[i], i + 1);
-        magnitudes.add(terms[i], i + 1);
-    }
+    // Each method on its own, one term at a time.
+    fused_accumulators<compensated_accumulator, ordinary_tracker, neumaier_accumulator, binary64_accumulator,
+                       magnitude_accumulator>
+        own;
+    own.take(terms.data(), 1, n);
+    const auto& compensated = own.get<compensated_accumulator>();
+    const auto& ordinary = own.get<ordinary_tracker>();
+    const auto& neumaier = own.get<neumaier_accumulator>();
+    const auto& wide = own.get<binary64_accumulator>();
+    const auto& magnitudes = own.get<magnitude_accumulator>();
     using V = binary32;
     const state_of<V> none{{terms[0]}, 1, {n}};
     // (Which NaN a step leaves in c is the compiler's choice, and the chain
