@@ -40,14 +40,19 @@ bool parse_whole(std::string_view text, Integer low, Integer high, Integer& out)
     return ec == std::errc() && stop == end && out >= low && out <= high;
 }
 
-// "ordinary,kahan,...": the method keys of the CSV header.
-bool parse_methods(std::string_view text, std::array<bool, method_count>& shown) {
+// "ordinary,kahan,...": the method keys of the CSV header (SumK's with the
+// run's K), or "all": every method.
+bool parse_methods(std::string_view text, int sumk, std::array<bool, method_count>& shown) {
+    if (text == "all") {
+        shown.fill(true);
+        return true;
+    }
     shown.fill(false);
     while (true) {
         const std::size_t comma = text.find(',');
         const std::string_view key = text.substr(0, comma);
         std::size_t m = 0;
-        while (m < method_count && key != method_table[m].key) ++m;
+        while (m < method_count && key != method_key(m, sumk)) ++m;
         if (m == method_count) return false;
         shown[m] = true;
         if (comma == std::string_view::npos) return true;
@@ -55,10 +60,13 @@ bool parse_methods(std::string_view text, std::array<bool, method_count>& shown)
     }
 }
 
-std::string method_keys() {
+std::string method_keys(int sumk) {
     std::string keys;
-    for (const method_descriptor& d : method_table) keys += std::string(keys.empty() ? "" : ",") + d.key;
-    return keys;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (!keys.empty()) keys += ',';
+        keys += method_key(m, sumk);
+    }
+    return keys + " (or all)";
 }
 
 // The options of the list generator and of --values and --methods.
@@ -90,6 +98,13 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         o.condition_sweep = true;
         return "";
     }
+    if (name == "--sumk") {
+        if (o.sumk_given) return "--sumk is given twice";
+        if (!parse_whole<int>(value, 2, sumk_max, o.sumk))
+            return "--sumk needs SumK's K, a whole number from 2 to " + std::to_string(sumk_max);
+        o.sumk_given = true;
+        return "";
+    }
     if (name == "--decades") {
         if (o.decades != 0) return "--decades is given twice";
         if (!parse_whole<std::int32_t>(value, 1, decades_max, o.decades))
@@ -113,7 +128,8 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         return "";
     }
     // --methods
-    if (!parse_methods(value, o.methods)) return "--methods takes method keys separated by commas: " + method_keys();
+    o.methods_text = value;
+    o.methods_given = true;
     return "";
 }
 
@@ -140,8 +156,9 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (!files.empty()) return "--condition-sweep makes its own lists: no data file ('" + files[0] + "')";
         return "";
     }
-    if (!generating && (o.condition != 0 || o.seed_given))
-        return "--condition and --seed belong to --generate or --condition-sweep";
+    if (!generating && o.condition != 0) return "--condition and --seed belong to --generate or --condition-sweep";
+    if (!generating && o.seed_given && !o.methods[index_of(method::permuted)])
+        return "--seed belongs to --generate, --condition-sweep or the permuted order (--methods permuted)";
     if (generating) {
         if (o.condition == 0) return "--generate needs --condition";
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
@@ -157,7 +174,7 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
 // Applies option `name` with `value`; returns a usage error or "".
 std::string apply_option(std::string_view name, const std::string& value, compare_options& o) {
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
-        name == "--condition-sweep" || name == "--column" || name == "--decades")
+        name == "--condition-sweep" || name == "--column" || name == "--decades" || name == "--sumk")
         return apply_input_option(name, value, o);
     if (name == "--format") {
         if (o.format_given) return "--format is given twice";
@@ -204,7 +221,7 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
-          "--values", "--column", "--methods", "--condition-sweep", "--decades"}) {
+          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--sumk"}) {
         if (name == option) return true;
     }
     return false;
@@ -249,6 +266,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
         r.error.clear();
         return r;
     }
+    if (r.error.empty() && o.methods_given && !parse_methods(o.methods_text, o.sumk, o.methods))
+        r.error = "--methods takes method keys separated by commas: " + method_keys(o.sumk);
     if (r.error.empty()) r.error = check_modes(o, files);
     if (r.error.empty() && o.values_file.empty() && !o.condition_sweep) {
         if (files.empty()) {
@@ -291,7 +310,18 @@ std::string compare_usage_text() {
            "                         its first line, else by blanks\n"
            "  --methods LIST         show only these methods in the table and the plot,\n"
            "                         keys separated by commas: ordinary, compensated, kahan,\n"
-           "                         neumaier, pairwise, sumk3, binary64, rounded_exact\n"
+           "                         neumaier, pairwise, sumk3, binary64, increasing,\n"
+           "                         decreasing, permuted, priest, ifastsum, rounded_exact\n"
+           "                         (sumkK with --sumk K), or all. increasing, decreasing,\n"
+           "                         permuted (the ordinary sum in those orders of the\n"
+           "                         terms), priest and ifastsum need every term at once:\n"
+           "                         summed, and in the CSV, only where named. On a series\n"
+           "                         the decreasing order is its own, increasing reads it\n"
+           "                         backwards and priest follows it (to 10^9 terms), and\n"
+           "                         permuted and ifastsum hold the terms in memory: not\n"
+           "                         for series beyond 10^7 terms\n"
+           "  --sumk K               SumK with K levels, K from 2 to 12 (default 3; 2 is\n"
+           "                         Sum2, the compensated sum's algorithm)\n"
            "  --format F             sum in the format F: binary16, bfloat16, binary32 (the\n"
            "                         default) or binary64; every term, operation and stored\n"
            "                         value is rounded to F, and the errors are in ulps of F;\n"
@@ -327,6 +357,8 @@ std::string compare_usage_text() {
            "                         (from 1 to 1e38), within a factor of 10 where binary32\n"
            "                         allows it; --seed S (0 to 2^64-1) repeats a list.\n"
            "                         An existing file is never replaced (status 2)\n"
+           "  --seed S               with --methods permuted: the seed of the permuted\n"
+           "                         order (0 to 2^64-1, default 1), shown in the heading\n"
            "  --condition-sweep K    run every method over generated lists of 1000 values\n"
            "                         with condition numbers 10^0 to 10^K (K up to 38, four\n"
            "                         lists a decade; --seed S repeats them): a line per list,\n"
@@ -337,7 +369,10 @@ std::string compare_usage_text() {
            "\n"
            "Methods: the ordinary binary32 sum, sumerr's compensated sum (SUMA_EF), Kahan,\n"
            "Neumaier (Kahan-Babuska), pairwise, SumK with K = 3, binary64 rounded to binary32,\n"
-           "and the exact sum rounded to binary32 (the reference).\n"
+           "and the exact sum rounded to binary32 (the reference); where --methods names\n"
+           "them, the ordinary sum in increasing and decreasing magnitude and permuted,\n"
+           "Priest's doubly compensated sum (decreasing magnitude) and iFastSum, correctly\n"
+           "rounded in the format itself.\n"
            "\n"
            "Exit status: 0 on success; 2 for a wrong command line, or a --generate file that\n"
            "exists; 38 when an output (standard output, the CSV, the plot, the new list)\n"

@@ -38,7 +38,17 @@ struct compare_options : output_options {
     // --until-it-stops: also the term after which the series' ordinary sum
     // no longer changes, and its value.
     bool until_it_stops = false;
+    // --sumk K: SumK's K (2 to sumk_max).
+    int sumk = default_sumk;
+    bool sumk_given = false;
+    // --methods as given (the last): read once every option is, since SumK's
+    // key names the K of --sumk wherever that stands.
+    std::string methods_text;
+    bool methods_given = false;
 };
+
+// The seed of a comparison's permuted order where no --seed is given.
+inline constexpr std::uint64_t default_permutation_seed = 1;
 
 struct parsed_arguments {
     compare_options options;

@@ -179,8 +179,19 @@ void usage_failure(const std::string& message) {
     end_process(exit_usage);
 }
 
-comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent) {
+method_choice choice_of(const compare_options& options) {
+    method_choice choice;
+    for (std::size_t m = 0; m < method_count; ++m) choice.asked[m] = !on_row_paths(method_table[m]) && options.methods[m];
+    choice.sumk = options.sumk;
+    choice.seed = options.seed_given ? options.seed : default_permutation_seed;
+    choice.how = options.how;
+    return choice;
+}
+
+comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
+                            const method_choice& choice) {
     comparison c;
+    note_choice(c, choice);
     c.format = format;
     c.data_file = data_file;
     open_data_file_read_only(data_file);
@@ -202,6 +213,7 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         const std::vector<double> values = read_converted_terms(data, request, conversion);
         data.reading_done();
         c.rows.push_back(format_list_row(format, values, data_file, how));
+        sum_list_apart_in(format, values, c.rows[0], choice);
         return c;
     }
     read_terms(data, request, how);
@@ -220,11 +232,14 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
                                    [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
     } else if (request.mode == run_mode::data_list) {
         c.rows.push_back(compare_list(request.terms, request.n, true, how));
+        sum_list_apart(request.terms, request.n, c.rows[0], choice);
         c.values_plain = request.plain_values;
         c.values_place = request.values_place;
+        return c;
     } else {
         c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how);
     }
+    sum_series_apart(format, request.mode == run_mode::alternating, c.rows, choice);
     return c;
 }
 

@@ -6,6 +6,7 @@
 
 #include "compare/arguments.h"
 #include "compare/rows/comparison.h"
+#include "compare/rows/whole_list_methods.h"
 
 // Reads the data file read-only, exactly as sumerr reads it (the control
 // record, the term count, the trace flag and, for a data list, the values),
@@ -25,8 +26,15 @@ struct series_extent {
     bool until_it_stops = false;
     bool asked() const { return decades != 0 || until_it_stops; }
 };
+// `choice`: the methods summed apart from the row paths (whole_list_methods.h).
 comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
-                            evaluation how = evaluation::shortcuts, series_extent extent = {});
+                            evaluation how = evaluation::shortcuts, series_extent extent = {},
+                            const method_choice& choice = {});
+
+// What the options ask of the methods beyond the row paths: the whole-list
+// methods --methods names, --sumk, the permuted order's seed (--seed, or
+// default_permutation_seed), the switch --term-by-term.
+method_choice choice_of(const compare_options& options);
 
 // A wrong command line: the message on standard error, with where the usage
 // is shown, and status 2.

@@ -5,6 +5,7 @@
 #include "compare/input/values_list.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
+#include "compare/rows/whole_list_methods.h"
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
 
@@ -42,7 +43,7 @@ comparison_row format_list_row(number_format format, const std::vector<double>& 
 }
 
 comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
-                                   evaluation how) {
+                                   evaluation how, const method_choice& choice) {
     const std::string name = file == "-" ? "standard input" : file;
     values_list list = read_values_file(file, name, values_format_of(format, how), column);
     // The notes first: they often say why an error follows.
@@ -54,12 +55,15 @@ comparison read_values_and_compare(const std::string& file, number_format format
     comparison c;
     c.data_file = name;
     c.format = format;
+    note_choice(c, choice);
     if (format != number_format::fp32) {
         c.n = static_cast<std::int32_t>(list.format_values.size());
         c.rows.push_back(format_list_row(format, list.format_values, name, how));
+        sum_list_apart_in(format, list.format_values, c.rows[0], choice);
         return c;
     }
     c.n = static_cast<std::int32_t>(list.values.size());
     c.rows.push_back(compare_list(list.values.data(), c.n, true, how));
+    sum_list_apart(list.values.data(), c.n, c.rows[0], choice);
     return c;
 }

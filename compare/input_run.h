@@ -7,6 +7,7 @@
 #include "compare/input/decimal_in_format.h"
 #include "compare/input/values_list.h"
 #include "compare/rows/comparison.h"
+#include "compare/rows/whole_list_methods.h"
 
 // Reads the numbers of `file` ("-": standard input), a list, one column of
 // a table or a NumPy array (compare/input/values_input.h), and compares the
@@ -15,8 +16,10 @@
 // process with a line saying why and its status (29, 30, 59, 64, 24 for no
 // numbers at all, 2 for a table or an array whose column is not picked).
 // `how`: the shortcuts of the reading and the sums, or their plain paths.
+// `choice`: the methods summed apart from the row paths (whole_list_methods.h).
 comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32,
-                                   const values_column& column = {}, evaluation how = evaluation::shortcuts);
+                                   const values_column& column = {}, evaluation how = evaluation::shortcuts,
+                                   const method_choice& choice = {});
 
 // How a decimal becomes a value of `format` (decimal_in_format.h), by the
 // conversion's path `how`.

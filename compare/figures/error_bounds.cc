@@ -7,11 +7,11 @@
 // With p <= 53 (the formats' precisions), p' <= 113, term counts below 2^62
 // and S, |s| below 2^2160 units of 2^-1074 (exact_fixed_sum.h), SumK's is
 // the widest: (u + 3 gamma(k)^2) |s| has a numerator below 2^(2163 + 3p)
-// over 2^(2p), gamma(2k)^3 S one below 2^(2160 + 3p) over 2^(3p); over one
-// denominator, with the exponents aligned (p bits), below 2^(2164 + 6p) <=
-// 2^2482, over 2^(5p). The wider format's bound stays below 2^2300, the
-// condition number's quotient below 2^2222: all within exact_ratio's 3072
-// bits.
+// over 2^(2p), gamma(2k)^K S one below 2^(2160 + Kp) over 2^(Kp); over one
+// denominator, with the exponents aligned (p bits), below
+// 2^(2164 + (K + 3)p) <= 2^2959 for K <= 12 (sumk_max), over 2^((K + 2)p).
+// The wider format's bound stays below 2^2300, the condition number's
+// quotient below 2^2222: all within exact_ratio's 3072 bits.
 namespace {
 
 using wide_count = unsigned __int128;
@@ -65,12 +65,21 @@ error_bound kahan_first_order_bound(const exact_ratio& magnitudes, bound_format 
     return ratio_of(2) * unit_roundoff(f.roundoff_bits) * magnitudes;
 }
 
-error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
-                               bound_format f) {
+error_bound sum_k_error_bound(std::int64_t n, int k, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                              bound_format f) {
+    if (k <= 2) return compensated_error_bound(n, magnitudes, exact_magnitude, f);
     if (4 * static_cast<wide_count>(n) > two_to(f.roundoff_bits)) return std::nullopt;  // 4 n u > 1
     const exact_ratio g = gamma_below_one(n - 1, f.roundoff_bits);
     const exact_ratio g2 = gamma_below_one(2 * (n - 1), f.roundoff_bits);
-    return (unit_roundoff(f.roundoff_bits) + ratio_of(3) * g * g) * exact_magnitude + g2 * g2 * g2 * magnitudes;
+    exact_ratio g2_to_k = g2;
+    for (int j = 1; j < k; ++j) g2_to_k = g2_to_k * g2;
+    return (unit_roundoff(f.roundoff_bits) + ratio_of(3) * g * g) * exact_magnitude + g2_to_k * magnitudes;
+}
+
+error_bound priest_error_bound(std::int64_t n, const exact_ratio& exact_magnitude, bound_format f) {
+    // n <= 2^(p - 3), with p = roundoff_bits to nearest.
+    if (static_cast<wide_count>(n) > two_to(f.roundoff_bits - 3)) return std::nullopt;
+    return ratio_of(2) * unit_roundoff(f.roundoff_bits) * exact_magnitude;
 }
 
 error_bound tree_error_bound(int depth, const exact_ratio& magnitudes, bound_format f) {
@@ -95,8 +104,9 @@ error_bound bound_by(bound_formula formula, const bound_operands& x, bound_forma
         case bound_formula::sum2: return compensated_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
         case bound_formula::kahan_first_order: return kahan_first_order_bound(x.magnitudes, f);
         case bound_formula::tree: return tree_error_bound(x.tree_depth, x.magnitudes, f);
-        case bound_formula::sum_k3: return sum_k3_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
+        case bound_formula::sum_k3: return sum_k_error_bound(x.n, x.sumk, x.magnitudes, x.exact_magnitude, f);
         case bound_formula::wider: return wider_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
+        case bound_formula::priest: return priest_error_bound(x.n, x.exact_magnitude, f);
         case bound_formula::one_rounding: break;
     }
     return unit_roundoff(f.roundoff_bits) * x.exact_magnitude;

@@ -73,11 +73,23 @@ error_bound compensated_error_bound(std::int64_t n, const exact_ratio& magnitude
 // small.
 error_bound kahan_first_order_bound(const exact_ratio& magnitudes, bound_format f = binary32_bounds);
 
-// SumK with K = 3 (Ogita, Rump and Oishi, Prop. 4.10):
-// |sum - exact| <= (u + 3 gamma(n - 1)^2) |s| + gamma(2n - 2)^3 S while
-// 4 n u <= 1; none beyond.
-error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
-                               bound_format f = binary32_bounds);
+// SumK with K >= 3 (Ogita, Rump and Oishi, Prop. 4.10):
+// |sum - exact| <= (u + 3 gamma(n - 1)^2) |s| + gamma(2n - 2)^K S while
+// 4 n u <= 1; none beyond. With K = 2 SumK is Sum2, and its bound
+// compensated_error_bound's.
+error_bound sum_k_error_bound(std::int64_t n, int k, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                              bound_format f = binary32_bounds);
+inline error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
+                                      bound_format f = binary32_bounds) {
+    return sum_k_error_bound(n, 3, magnitudes, exact_magnitude, f);
+}
+
+// Priest's doubly compensated summation of terms in decreasing magnitude:
+// |sum - exact| <= 2 u |s| while n <= 2^(p - 3), p the precision (Priest,
+// "On properties of floating point arithmetics: numerical stability and the
+// cost of accurate computations", thesis, Berkeley, 1992; Higham, 4.3), in
+// a binary format rounding to nearest, where u = 2^-p; none beyond.
+error_bound priest_error_bound(std::int64_t n, const exact_ratio& exact_magnitude, bound_format f = binary32_bounds);
 
 // A summation tree in which no term passes through more than `depth` rounded
 // additions: |sum - exact| <= gamma(depth) S (Higham, 4.2: each term is
@@ -101,8 +113,9 @@ enum class bound_formula {
     sum2,               // compensated_error_bound
     kahan_first_order,  // kahan_first_order_bound: its first-order term only
     tree,               // tree_error_bound
-    sum_k3,             // sum_k3_error_bound
+    sum_k3,             // sum_k_error_bound, K from the operands
     wider,              // wider_error_bound
+    priest,             // priest_error_bound
     one_rounding,       // u |s|: a sum rounded once to nearest (within half an ulp of s)
 };
 
@@ -111,6 +124,7 @@ struct bound_operands {
     exact_ratio magnitudes;       // S
     exact_ratio exact_magnitude;  // |s|
     int tree_depth;               // for the tree
+    int sumk = 3;                 // SumK's K
 };
 
 error_bound bound_by(bound_formula formula, const bound_operands& x, bound_format f = binary32_bounds);

@@ -4,21 +4,10 @@
 #include <cmath>
 
 #include "base/binary_parts.h"
+#include "base/seeded_random.h"
 #include "engine/exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
 #include "engine/exact_ratio.h"
-
-list_random::list_random(std::uint64_t seed) : engine_(seed) {}
-
-std::uint64_t list_random::below(std::uint64_t bound) {
-    // Rejection of the top partial block: every residue equally likely.
-    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
-    std::uint64_t r = engine_();
-    while (r >= limit) r = engine_();
-    return r % bound;
-}
-
-double list_random::unit() { return static_cast<double>(engine_() >> 11) * 0x1p-53; }
 
 double condition_number(const std::vector<binary32>& values) {
     if (values.empty()) return 1;
@@ -69,7 +58,7 @@ constexpr double bits_per_step = 23;
 // A random binary32 value of magnitude in [2^(e-1), 2^e), either sign:
 // a 24-bit significand times a power of two, exact (e - 24 >= -149 keeps
 // every bit; below that the value is rounded by ldexp to a subnormal).
-binary32 random_value(list_random& random, int e, bool positive) {
+binary32 random_value(seeded_random& random, int e, bool positive) {
     const auto significand = static_cast<binary32>(binary32_frame::low + random.below(binary32_frame::low));
     const binary32 v = std::ldexp(significand, e - 24);
     return positive || random.below(2) == 0 ? v : -v;
@@ -77,7 +66,7 @@ binary32 random_value(list_random& random, int e, bool positive) {
 
 void add_to(exact_fixed_sum& sum, binary32 v) { sum = difference(sum, fixed_sum_of(-v)); }
 
-std::vector<binary32> generate_once(std::int64_t n, double condition, list_random& random) {
+std::vector<binary32> generate_once(std::int64_t n, double condition, seeded_random& random) {
     std::vector<binary32> x;
     x.reserve(static_cast<std::size_t>(n));
     if (n == 0) return x;
@@ -139,7 +128,7 @@ double miss(double achieved, double asked) {
 }  // namespace
 
 ill_conditioned_list generate_ill_conditioned(std::int64_t n, double condition, std::uint64_t seed) {
-    list_random random(seed);
+    seeded_random random(seed);
     ill_conditioned_list best;
     // Each attempt continues the same random stream, so the result depends
     // only on the seed. A miss comes from a final sum that the rounding of

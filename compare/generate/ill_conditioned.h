@@ -3,26 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "base/arithmetic.h"
-
-// A portable source of random numbers: std::mt19937_64 is specified to the
-// bit, and the mappings to ranges below are our own (the standard
-// distributions differ between libraries), so one seed gives one list on
-// every system.
-class list_random {
-public:
-    explicit list_random(std::uint64_t seed);
-    // Uniform in [0, bound), bound > 0.
-    std::uint64_t below(std::uint64_t bound);
-    // Uniform in [0, 1), a multiple of 2^-53.
-    double unit();
-
-private:
-    std::mt19937_64 engine_;
-};
 
 // The condition number of a sum, sum |x| / |sum x|, from the exact sums
 // (infinite for an exact sum of zero, 1 for no terms).

@@ -9,6 +9,7 @@
 // are the binary32 instances, whose rounding is no operation at all.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -17,6 +18,7 @@
 #include "base/binary_parts.h"
 #include "base/evaluation.h"
 #include "compare/methods/format_arithmetic.h"
+#include "compare/methods/method.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/compensated_step.h"
 #include "engine/two_sum.h"
@@ -230,3 +232,78 @@ struct basic_magnitude_accumulator {
     void add(V x, std::int64_t) { sum.add(std::fabs(static_cast<double>(x))); }
 };
 using magnitude_accumulator = basic_magnitude_accumulator<binary32_arithmetic>;
+
+// SumK for any K from 2 to sumk_max (Ogita, Rump and Oishi, "Accurate sum
+// and dot product", 2005, Algorithm 4.8), K taken at run time: K - 1
+// error-free passes (VecSum) over the terms, then the ordinary sum of what
+// is left, streamed as basic_sum_k3_accumulator streams its two: pass j's
+// running sum s[j] hands each error on to pass j + 1, the last pass's
+// errors go to r, and each pass's own sum is the last element of the next
+// pass's input, so reading the value adds them in that order (s[0] into
+// pass 1, then pass 1's sum into pass 2, ...) and r + s[K - 2] is the
+// result. s[0] starts from -0, the rest from +0: the published values (a
+// zero result's sign aside, as for K = 3 above: -0 when every term is).
+// With K = 3 this is basic_sum_k3_accumulator step for step; with K = 2 it
+// is Sum2, the compensated sum's algorithm.
+template <class F>
+struct basic_sum_k_accumulator {
+    using V = typename F::value;
+    int k = 3;
+    std::array<V, sumk_max - 1> s{};
+    V r = 0;
+
+    basic_sum_k_accumulator() = default;
+    explicit basic_sum_k_accumulator(int levels) : k(levels) {}
+
+    void start(V x) {
+        s.fill(0);
+        s[0] = -V{0};
+        r = 0;
+        add(x, 1);
+    }
+    void add(V x, std::int64_t) {
+        V y = x;
+        for (int j = 0; j + 1 < k; ++j) format_two_sum<F>(s[j], y, s[j], y);
+        r = ::add<F>(r, y);
+    }
+    V value() const {
+        if (s[0] == 0 && std::signbit(s[0])) return s[0];
+        std::array<V, sumk_max - 1> t = s;
+        V rest = r;
+        for (int j = 0; j + 2 < k; ++j) {
+            V y = t[j];
+            for (int l = j + 1; l + 1 < k; ++l) format_two_sum<F>(t[l], y, t[l], y);
+            rest = ::add<F>(rest, y);
+        }
+        return ::add<F>(rest, t[k - 2]);
+    }
+};
+
+// Priest's doubly compensated summation (Priest, 1992; Higham, "Accuracy
+// and Stability of Numerical Algorithms", 2nd ed., Algorithm 4.3, in its
+// order of operations): a running sum s and a correction c, each term first
+// added to c with its error kept, then that to s with its error kept, the
+// two errors summed and folded into s, and what the fold lost into c. Its
+// bound (2 u |s|, error_bounds.h) needs the terms in decreasing magnitude:
+// the caller orders them.
+template <class F>
+struct basic_priest_accumulator {
+    using V = typename F::value;
+    V s = 0;
+    V c = 0;
+
+    void start(V x) {
+        s = x;
+        c = 0;
+    }
+    void add(V x, std::int64_t) {
+        const V y = ::add<F>(c, x);
+        const V u = sub<F>(x, sub<F>(y, c));
+        const V t = ::add<F>(y, s);
+        const V v = sub<F>(y, sub<F>(t, s));
+        const V z = ::add<F>(u, v);
+        s = ::add<F>(t, z);
+        c = sub<F>(z, sub<F>(s, t));
+    }
+    V value() const { return s; }
+};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
@@ -33,7 +34,7 @@ constexpr column bound_of(method m) { return {field::bound, m, nullptr}; }
 // whatever order the table shows them in, so that files read alike.
 constexpr std::array csv_method_order{method::ordinary, method::compensated, method::kahan,  method::neumaier,
                                       method::pairwise, method::sum_k3,      method::wider, method::rounded_exact};
-static_assert(names_every_method_once(csv_method_order));
+static_assert(names_exactly_those(csv_method_order, &method_descriptor::by_default));
 
 // The columns before the methods' own ...
 constexpr std::array head_columns{
@@ -75,7 +76,7 @@ constexpr std::array tail_columns{
 
 // Every column in order: the head, each method's three, the tail.
 constexpr auto csv_columns = [] {
-    std::array<column, head_columns.size() + 3 * method_count + tail_columns.size()> all{};
+    std::array<column, head_columns.size() + 3 * csv_method_order.size() + tail_columns.size()> all{};
     std::size_t i = 0;
     for (const column& c : head_columns) all[i++] = c;
     for (const method m : csv_method_order) {
@@ -85,8 +86,8 @@ constexpr auto csv_columns = [] {
     return all;
 }();
 
-// Every method's bound has its column once, and only a method with a bound
-// column (method_table.h) has one.
+// Every shown-by-default method's bound has its column once, and only a
+// method with a bound column (method_table.h) has one.
 constexpr bool bounds_once() {
     std::array<int, method_count> seen{};
     for (const column& c : csv_columns) {
@@ -94,21 +95,44 @@ constexpr bool bounds_once() {
         if (method_table[index_of(c.of)].bound_column == nullptr || seen[index_of(c.of)]++ != 0) return false;
     }
     for (std::size_t m = 0; m < method_count; ++m) {
-        if (method_table[m].bound_column != nullptr && seen[m] == 0) return false;
+        if (method_table[m].by_default && method_table[m].bound_column != nullptr && seen[m] == 0) return false;
     }
     return true;
 }
-static_assert(bounds_once());
+static_assert(bounds_once() && csv_columns.back().what == field::format);
 
-std::string column_name(const column& c) {
-    const char* key = method_table[index_of(c.of)].key;
+// The columns of a comparison: those above, and for each method shown only
+// where asked (method_table.h) that the comparison summed, its value, ulps,
+// relative error and bound, in the table's order, before `format`, which
+// stays last.
+std::vector<column> columns_of(const comparison& c) {
+    std::vector<column> all(csv_columns.begin(), csv_columns.end() - 1);
+    for (const method_descriptor& d : method_table) {
+        if (d.by_default || !c.summed[index_of(d.id)]) continue;
+        for (const field f : {field::value, field::ulps, field::relative, field::bound}) all.push_back({f, d.id, nullptr});
+    }
+    all.push_back(csv_columns.back());
+    return all;
+}
+
+std::string column_name(const column& c, int sumk) {
+    const std::string key = method_key(index_of(c.of), sumk);
     switch (c.what) {
-        case field::value: return std::string(key) + "_value";
-        case field::ulps: return std::string(key) + "_ulps";
-        case field::relative: return std::string(key) + "_relative";
-        case field::bound: return method_table[index_of(c.of)].bound_column;
+        case field::value: return key + "_value";
+        case field::ulps: return key + "_ulps";
+        case field::relative: return key + "_relative";
+        case field::bound: return method_bound_column(index_of(c.of), sumk);
         default: return c.name;
     }
+}
+
+std::string header_of(const std::vector<column>& columns, int sumk) {
+    std::string out;
+    for (const column& c : columns) {
+        if (!out.empty()) out += ',';
+        out += column_name(c, sumk);
+    }
+    return out;
 }
 
 // Every number the comparison holds in binary64 (the values of every format,
@@ -215,32 +239,28 @@ std::string field_text(const record& r, const column& col) {
 
 }  // namespace
 
-std::string csv_header() {
-    std::string out;
-    for (const column& c : csv_columns) {
-        if (!out.empty()) out += ',';
-        out += column_name(c);
-    }
-    return out;
-}
+std::string csv_header() { return header_of(std::vector<column>(csv_columns.begin(), csv_columns.end()), default_sumk); }
+
+std::string csv_header(const comparison& c) { return header_of(columns_of(c), c.sumk); }
 
 std::string comparison_csv(const comparison& c, bool stop_record) {
     // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
-    std::string out = csv_header() + line_end;
+    const std::vector<column> columns = columns_of(c);
+    std::string out = header_of(columns, c.sumk) + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const row_figures f = figures_of(c.rows[k]);
         const record r{c, k, c.rows[k], f};
-        for (std::size_t i = 0; i < csv_columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i != 0) out += ',';
-            out += field_text(r, csv_columns[i]);
+            out += field_text(r, columns[i]);
         }
         out += line_end;
     }
     if (stop_record && c.stop.asked) {
-        for (std::size_t i = 0; i < csv_columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i != 0) out += ',';
-            out += stop_field(c, csv_columns[i]);
+            out += stop_field(c, columns[i]);
         }
         out += line_end;
     }

@@ -10,6 +10,10 @@
 // The header row's field names, in order, without the line end. Stable:
 // scripts and the plot pick the columns by these names.
 std::string csv_header();
+// The header of the comparison's CSV: csv_header(), SumK's columns naming
+// its K, and the columns of the methods shown only where asked that it
+// summed, before the last.
+std::string csv_header(const comparison& c);
 
 // The header and one record per row: for a series the decade k, for a data
 // list an empty decade field; the last field names the format. The exact

@@ -21,8 +21,10 @@ struct output_options {
     // --condition-sweep: the comparison's rows are generated lists of rising
     // condition number, drawn as relative error against condition number.
     bool condition_sweep = false;
-    // --methods LIST: the methods the table and the plot show (the CSV has every one).
-    std::array<bool, method_count> methods = all_methods();
+    // --methods LIST: the methods the table and the plot show (the CSV has
+    // every one shown by default, and those shown only where asked that
+    // LIST names).
+    std::array<bool, method_count> methods = default_methods();
     // --format: the format every method sums in.
     number_format format = number_format::fp32;
     bool format_given = false;

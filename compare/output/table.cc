@@ -1,13 +1,16 @@
 #include "compare/output/table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "base/decade.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
+#include "compare/rows/whole_list_methods.h"
 
 namespace {
 
@@ -59,17 +62,32 @@ std::string exact_sum_text(const comparison_row& row) {
     return row.exact_known ? exact_text(row.exact_sum, 25) : exact_text(row.exact);
 }
 
+// A method's bound in the legend; SumK's with its K (K = 2: Sum2's).
+std::string legend_of(const method_descriptor& d, int sumk) {
+    std::string text = d.legend;
+    if (d.id != method::sum_k3 || sumk == default_sumk) return text;
+    if (sumk == 2) return "SumK, K = 2, is Sum2: u |s| + gamma(n-1)^2 S, while n u < 1";
+    text.replace(text.find("^3 S"), 4, std::string("^") + std::to_string(sumk) + " S");
+    return text;
+}
+
 // Every method's bound in the legend (method_table.h), for binary32: one
-// after another, each on a line of its own or after the one before.
-std::string bounds_legend() {
+// after another, each on a line of its own or after the one before; those
+// of the methods shown only where asked, where the table shows them (a
+// line that another's has said, once).
+std::string bounds_legend(const std::array<bool, method_count>& shown, int sumk) {
     const std::string indent(2 + 16, ' ');  // under the legend's texts
     std::string text;
+    std::vector<std::string> said;
     for (const method_descriptor& d : method_table) {
-        if (d.legend == nullptr) continue;
+        if (d.legend == nullptr || (!d.by_default && !shown[index_of(d.id)])) continue;
+        const std::string legend = legend_of(d, sumk);
+        if (std::find(said.begin(), said.end(), legend) != said.end()) continue;
+        said.push_back(legend);
         text += text.empty() ? indent : d.legend_on_previous_line ? "; " : ";\n" + indent;
-        for (const char* p = d.legend; *p != '\0'; ++p) {
-            text += *p;
-            if (*p == '\n') text += indent;
+        for (const char ch : legend) {
+            text += ch;
+            if (ch == '\n') text += indent;
         }
     }
     return text + "; none beyond\n";
@@ -78,13 +96,13 @@ std::string bounds_legend() {
 // The lines that say what the figures are, written for binary32 to nearest;
 // every policy says its own format's name, unit roundoff and wider format in
 // the same words (binary32's own numbers put back in again).
-std::string figures_legend(arithmetic_policy policy) {
+std::string figures_legend(arithmetic_policy policy, const std::array<bool, method_count>& shown, int sumk) {
     std::string text =
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
         "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
-        bounds_legend();
+        bounds_legend(shown, sumk);
     const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -97,6 +115,8 @@ std::string figures_legend(arithmetic_policy policy) {
     replace("u' = 2^-53", "u' = 2^" + std::to_string(policy.wider_unit_roundoff_exponent()));
     const std::string subnormal_rounding = "2^" + std::to_string(policy.subnormal_rounding_exponent());
     replace("2^-150", subnormal_rounding);
+    // Priest's reach, 2^(p - 3) terms.
+    replace("n <= 2^21", "n <= 2^" + std::to_string(t.precision - 3));
     return text;
 }
 
@@ -140,6 +160,16 @@ std::string not_computed_text(const comparison_row& row) {
            " by term loop";
 }
 
+// Why a row does not compute method m.
+std::string not_computed_text(const comparison_row& row, std::size_t m) {
+    if (on_row_paths(method_table[m]) || row.why_not[m] == unsummed_because::term_loop) return not_computed_text(row);
+    if (row.why_not[m] == unsummed_because::in_memory)
+        return "not for series beyond 10^" + std::to_string(decade_of(series_terms_held)) +
+               " terms: it needs them all at once";
+    return std::string("not for this list: beyond its argument in ") + traits_of(row.format).name +
+           " (too many binades)";
+}
+
 // Where the ordinary sum stops, after the rows.
 std::string stop_text(const comparison& c) {
     std::string out = "\n";
@@ -149,7 +179,7 @@ std::string stop_text(const comparison& c) {
            ": every term from " + count_text(c.stop.last_change + 1) + " on leaves it unchanged\n";
 }
 
-std::string heading(const comparison& c) {
+std::string heading(const comparison& c, const std::array<bool, method_count>& shown) {
     std::string out = "sumerr-compare: ";
     out += series_title(c.mode);
     if (c.mode == run_mode::data_list) {
@@ -160,8 +190,9 @@ std::string heading(const comparison& c) {
     }
     out += " (data file " + c.data_file + ")";
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
+    if (c.seed_used) out += ", seed " + std::to_string(c.seed);
     out += '\n';
-    out += figures_legend(c.policy());
+    out += figures_legend(c.policy(), shown, c.sumk);
     // Rows past where the exact sum is formed measure against the series'
     // value instead: said once here, and again in each such row.
     for (const comparison_row& row : c.rows) {
@@ -178,9 +209,9 @@ std::string heading(const comparison& c) {
 void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m) {
     const std::size_t i = index_of(m);
     out += "  ";
-    append_left(out, method_label(i, row.format), label_width);
+    append_left(out, method_label(i, row.format, row.sumk), label_width);
     if (!row.computed[i]) {
-        out += not_computed_text(row) + '\n';
+        out += not_computed_text(row, i) + '\n';
         return;
     }
     append_right(out, format_text(row.value[i], row.format), value_width);
@@ -196,7 +227,7 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
 }  // namespace
 
 std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown) {
-    std::string out = heading(c);
+    std::string out = heading(c, shown);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row);
@@ -238,7 +269,7 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         append_right(out, "bound (ulps)", bound_width);
         out += '\n';
         for (std::size_t m = 0; m < method_count; ++m) {
-            if (shown[m]) append_method_line(out, row, f, static_cast<method>(m));
+            if (shown[m] && c.summed[m]) append_method_line(out, row, f, static_cast<method>(m));
         }
         out += "  ";
         append_left(out, "ordinary sum", label_width);

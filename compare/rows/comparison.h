@@ -1,6 +1,7 @@
 // A whole comparison: what the data file asked for and the rows computed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ struct comparison {
         std::int64_t last_change = 0;
         double value = 0;
     } stop;
+
+    // The methods summed (the row paths' and those asked for: the CSV's
+    // columns), SumK's K, and the seed of the permuted order where it was
+    // taken (the heading says so).
+    std::array<bool, method_count> summed = row_path_methods();
+    int sumk = default_sumk;
+    bool seed_used = false;
+    std::uint64_t seed = 0;
 
     arithmetic_policy policy() const { return {format, rounding}; }
 };

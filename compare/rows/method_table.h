@@ -24,6 +24,10 @@ enum class summed_by {
     stream,     // its algorithm follows the terms one by one (algorithm_of<M>::in<F>)
     tree,       // the pairwise tree, whose shape the count of terms fixes
     exact_sum,  // rounded from the exact sum
+    // It needs every term at once (an order of its own, or passes over them
+    // all): summed apart from the row paths, and only where asked for
+    // (compare/rows/whole_list_methods.h).
+    whole_list,
 };
 
 // A method's look: a colour, a dash pattern and a point type, each its own
@@ -58,6 +62,10 @@ struct method_descriptor {
     const char* legend;
     bool legend_on_previous_line;  // after the previous method's, on its line
     method_look look;
+    // Whether the table, the CSV and the plots show it unless --methods says
+    // otherwise; the others only where --methods names them, so that every
+    // output asked for as before stays as it was.
+    bool by_default = true;
 };
 
 // Solid for the plain sum, then dashes that differ in rhythm (long, short,
@@ -92,6 +100,24 @@ inline constexpr std::array method_table = std::to_array<method_descriptor>({
      "binary64 max(u |s|, 2^-150) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53,\n"
      "2^-150 half the subnormal spacing",
      false, {"#7F7F7F", "(24,4,6,4)", 11}},  // long-short, filled down triangle
+    {method::increasing, "increasing", "ordinary, increasing |x|", false, summed_by::whole_list, false, false,
+     bound_formula::ordinary_any_n, "increasing_bound_ulps",
+     "ordinary in increasing, decreasing or a permuted order (n-1) u S, as in any order", false,
+     {"#332288", "(8,4,8,4,2,4)", 1}, false},  // long-long-dot, plus
+    {method::decreasing, "decreasing", "ordinary, decreasing |x|", false, summed_by::whole_list, false, false,
+     bound_formula::ordinary_any_n, "decreasing_bound_ulps",
+     "ordinary in increasing, decreasing or a permuted order (n-1) u S, as in any order", false,
+     {"#117733", "(20,6)", 2}, false},  // very long dashes, cross
+    {method::permuted, "permuted", "ordinary, permuted", false, summed_by::whole_list, false, false,
+     bound_formula::ordinary_any_n, "permuted_bound_ulps",
+     "ordinary in increasing, decreasing or a permuted order (n-1) u S, as in any order", false,
+     {"#999933", "(2,8)", 3}, false},  // sparse dots, star
+    {method::priest, "priest", "Priest (doubly compensated)", false, summed_by::whole_list, false, false,
+     bound_formula::priest, "priest_bound_ulps", "Priest 2 u |s|, while n <= 2^21", false,
+     {"#882255", "(16,4,4,4)", 8}, false},  // long-short even, open triangle
+    {method::ifastsum, "ifastsum", "iFastSum (correctly rounded)", false, summed_by::whole_list, false, false,
+     bound_formula::one_rounding, "ifastsum_bound_ulps", "iFastSum 0.5, correctly rounded", false,
+     {"#AA4499", "(10,3,3,3)", 10}, false},  // dash-dot tight, open down triangle
     {method::rounded_exact, "rounded_exact", "exact, rounded (reference)", false, summed_by::exact_sum, true, true,
      bound_formula::one_rounding, nullptr, nullptr, false,
      {"#000000", "(4,8)", 12}},  // sparse dashes, open diamond
@@ -101,15 +127,33 @@ inline constexpr std::size_t method_count = method_table.size();
 
 constexpr const method_descriptor& descriptor_of(method m) { return method_table[index_of(m)]; }
 
-// `list` names every method exactly once.
+// Whether the row paths (list_comparison.h, series_comparison.h) sum the
+// method: every one but those that need every term at once.
+constexpr bool on_row_paths(const method_descriptor& d) { return d.how != summed_by::whole_list; }
+
+constexpr std::size_t row_path_method_count() {
+    std::size_t n = 0;
+    for (const method_descriptor& d : method_table) n += on_row_paths(d) ? 1 : 0;
+    return n;
+}
+
+// `list` names every method of the row paths exactly once.
 template <std::size_t N>
 constexpr bool names_every_method_once(const std::array<method, N>& list) {
-    if (N != method_count) return false;
+    if (N != row_path_method_count()) return false;
     std::array<int, method_count> seen{};
     for (const method m : list) {
-        if (index_of(m) >= method_count || seen[index_of(m)]++ != 0) return false;
+        if (index_of(m) >= method_count || seen[index_of(m)]++ != 0 || !on_row_paths(method_table[index_of(m)]))
+            return false;
     }
     return true;
+}
+
+// The methods shown unless --methods says otherwise.
+constexpr std::array<bool, method_count> default_methods() {
+    std::array<bool, method_count> shown{};
+    for (std::size_t m = 0; m < method_count; ++m) shown[m] = method_table[m].by_default;
+    return shown;
 }
 
 // `list` names, each once, exactly the methods whose `property` is true.
@@ -220,10 +264,22 @@ static_assert(index_of(method::rounded_exact) + 1 == method_count, "every method
 // Kahan's bound is its first-order term alone.
 constexpr bool first_order_bound(method m) { return first_order_only(descriptor_of(m).bound); }
 
-// A method's label in `format`.
-inline std::string method_label(std::size_t m, number_format format) {
+// A method's label in `format`; SumK's names its K.
+inline std::string method_label(std::size_t m, number_format format, int sumk = default_sumk) {
     const method_descriptor& d = method_table[m];
     if (d.label_names_wider_format && format != number_format::fp32)
         return std::string("wider (") + traits_of(format).wider.name + "), rounded";
+    if (d.id == method::sum_k3) return "SumK, K = " + std::to_string(sumk);
     return d.label;
+}
+
+// A method's key (CSV headers, plot data, --methods) and its bound's CSV
+// column: SumK's name its K ("sumk3", "sumk3_bound_ulps").
+inline std::string method_key(std::size_t m, int sumk = default_sumk) {
+    if (method_table[m].id == method::sum_k3) return "sumk" + std::to_string(sumk);
+    return method_table[m].key;
+}
+inline std::string method_bound_column(std::size_t m, int sumk = default_sumk) {
+    if (method_table[m].id == method::sum_k3) return method_key(m, sumk) + "_bound_ulps";
+    return method_table[m].bound_column;
 }

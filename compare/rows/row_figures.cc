@@ -78,7 +78,7 @@ void exact_figures(const comparison_row& row, row_figures& f) {
     const std::int64_t n = row.terms;
     const bound_format b = bounds_of(row.policy());
     f.condition = condition_number(sum_x, s);
-    const bound_operands operands{n, sum_x, s, f.pairwise_depth};
+    const bound_operands operands{n, sum_x, s, f.pairwise_depth, row.sumk};
     for (std::size_t m = 0; m < method_count; ++m) {
         // One rounding of a sum that is a number: to nearest, half an ulp
         // (u |s| is the formula's, the form the condition sweep draws).

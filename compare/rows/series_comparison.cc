@@ -104,22 +104,10 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
     }
 }
 
-// The terms first .. first + count - 1 by the rule in F: binary32's by
-// series_terms (`how`: one division per run from 2^24 on with shortcuts,
-// the same terms).
-template <class F>
-void write_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how, typename F::value* out) {
-    if constexpr (is_binary32(F::format)) {
-        series_terms(first, count, alternating, out, how);
-    } else {
-        for (std::int32_t j = 0; j < count; ++j) out[j] = format_series_term<F>(first + j, alternating);
-    }
-}
-
 template <class F, class Take, class RowDone>
 void stream_series(std::int32_t decades, bool alternating, evaluation how, Take&& take, RowDone&& row_done) {
     const auto make = [alternating, how](std::int64_t first, std::int32_t count, typename F::value* out) {
-        write_terms<F>(first, count, alternating, how, out);
+        format_series_terms<F>(first, count, alternating, how, out);
     };
     stream_series<typename F::value>(decades, take, row_done, make);
 }

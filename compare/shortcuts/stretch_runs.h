@@ -63,6 +63,10 @@ template <class F>
 F arithmetic_of(const basic_wider_accumulator<F>&);
 template <class F>
 F arithmetic_of(const basic_magnitude_accumulator<F>&);
+template <class F>
+F arithmetic_of(const basic_sum_k_accumulator<F>&);
+template <class F>
+F arithmetic_of(const basic_priest_accumulator<F>&);
 
 // The bits of a method's state (what its next step depends on) and its
 // notes: each accumulator's entry. A method with no notes needs only its
@@ -92,6 +96,17 @@ template <class F>
 inline auto state_bits(const basic_compensated_accumulator<F>& a) { return std::array{bits_of(a.s), bits_of(a.c)}; }
 template <class F>
 inline auto state_bits(const basic_ordinary_tracker<F>& a) { return std::array{bits_of(a.s)}; }
+// SumK's levels beyond its K are never touched: its whole array stands for
+// its state.
+template <class F>
+inline auto state_bits(const basic_sum_k_accumulator<F>& a) {
+    std::array<bits_of_t<typename F::value>, sumk_max> bits{};
+    for (std::size_t j = 0; j < a.s.size(); ++j) bits[j] = bits_of(a.s[j]);
+    bits[sumk_max - 1] = bits_of(a.r);
+    return bits;
+}
+template <class F>
+inline auto state_bits(const basic_priest_accumulator<F>& a) { return std::array{bits_of(a.s), bits_of(a.c)}; }
 // The magnitudes' sum is no chain: nothing of it decides the next step.
 template <class F>
 inline std::array<std::uint32_t, 0> state_bits(const basic_magnitude_accumulator<F>&) { return {}; }

@@ -494,45 +494,51 @@ TEST(CompareProgram, CsvNumbersReadBackExactly) {
     };
     const std::string python = program_on_path("python3");
     for (const csv_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_folder dir;
-        dir.write("data.txt", c.data);
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"data.txt", "--csv", "out.csv"});
-        const child_result r = run_compare(dir, args);
-        ASSERT_EQ(r.exit_status, 0) << r.err;
-        const auto records = read_csv(dir.read("out.csv"));
-        ASSERT_GE(records.size(), 2u);
-        const std::vector<std::string>& header = records[0];
-        for (std::size_t k = 1; k < records.size(); ++k) {
-            const std::vector<std::string>& row = records[k];
-            ASSERT_EQ(row.size(), header.size());
-            number_format format{};
-            ASSERT_TRUE(format_named(row.back(), format)) << row.back();
-            for (std::size_t f = 0; f < row.size(); ++f) {
-                const std::string& text = row[f];
-                if (is_text_column(header[f]) || is_count_column(header[f]) || text.empty()) continue;
-                SCOPED_TRACE(header[f] + " = " + text);
-                char* end = nullptr;
-                const double v = std::strtod(text.c_str(), &end);
-                ASSERT_EQ(*end, '\0');
-                if (!std::isfinite(v)) {
-                    EXPECT_TRUE(text == "inf" || text == "-inf" || text == "nan");
-                    continue;
+        // The default columns, and every method's (those summed only where
+        // asked come after the others).
+        for (const bool every : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (every ? ", every method" : ""));
+            temp_folder dir;
+            dir.write("data.txt", c.data);
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"data.txt", "--csv", "out.csv"});
+            if (every) args.insert(args.end(), {"--methods", "all"});
+            const child_result r = run_compare(dir, args);
+            ASSERT_EQ(r.exit_status, 0) << r.err;
+            const auto records = read_csv(dir.read("out.csv"));
+            ASSERT_GE(records.size(), 2u);
+            const std::vector<std::string>& header = records[0];
+            for (std::size_t k = 1; k < records.size(); ++k) {
+                const std::vector<std::string>& row = records[k];
+                ASSERT_EQ(row.size(), header.size());
+                number_format format{};
+                ASSERT_TRUE(format_named(row.back(), format)) << row.back();
+                for (std::size_t f = 0; f < row.size(); ++f) {
+                    const std::string& text = row[f];
+                    if (is_text_column(header[f]) || is_count_column(header[f]) || text.empty()) continue;
+                    SCOPED_TRACE(header[f] + " = " + text);
+                    char* end = nullptr;
+                    const double v = std::strtod(text.c_str(), &end);
+                    ASSERT_EQ(*end, '\0');
+                    if (!std::isfinite(v)) {
+                        EXPECT_TRUE(text == "inf" || text == "-inf" || text == "nan");
+                        continue;
+                    }
+                    if (is_value_column(header[f])) {
+                        EXPECT_EQ(round_double_in(v, format), v) << "not a value of the format";
+                    }
+                    EXPECT_EQ(shorter_text_for(text, v), "") << "a shorter text would do";
                 }
-                if (is_value_column(header[f])) {
-                    EXPECT_EQ(round_double_in(v, format), v) << "not a value of the format";
-                }
-                EXPECT_EQ(shorter_text_for(text, v), "") << "a shorter text would do";
             }
+            if (python.empty()) continue;
+            dir.write("check.py", ulps_checker);
+            child_setup check;
+            check.args = {python, dir.file("check.py"), dir.file("out.csv")};
+            const child_result checked = run_child(check);
+            EXPECT_EQ(checked.exit_status, 0) << checked.err;
+            const std::size_t methods = every ? method_count : row_path_method_count();
+            EXPECT_EQ(checked.out, "checked " + std::to_string((records.size() - 1) * methods) + "\n");
         }
-        if (python.empty()) continue;
-        dir.write("check.py", ulps_checker);
-        child_setup check;
-        check.args = {python, dir.file("check.py"), dir.file("out.csv")};
-        const child_result checked = run_child(check);
-        EXPECT_EQ(checked.exit_status, 0) << checked.err;
-        EXPECT_EQ(checked.out, "checked " + std::to_string((records.size() - 1) * method_count) + "\n");
     }
 }
 

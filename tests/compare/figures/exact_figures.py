@@ -11,9 +11,11 @@ not give is one too.
 
     exact_figures.py --check FILE
 
-reads lines "format depth x1 x2 ... | S condition b1 ... b8 gamma running"
-(every number as float.hex writes it; the bounds in the methods' order:
-ordinary, compensated, Kahan, Neumaier, pairwise, SumK, wider, reference),
+reads lines "format depth K x1 x2 ... | S condition b1 ... b13 gamma running"
+(every number as float.hex writes it, K SumK's; the bounds in the methods'
+order: ordinary, compensated, Kahan, Neumaier, pairwise, SumK, wider, the
+ordinary sum in increasing, decreasing and permuted order, Priest's,
+iFastSum's, reference),
 prints each line whose figures differ from the ones worked out here, with
 both, and exits 1 if any does.
 """
@@ -78,7 +80,7 @@ def as_binary64(x):
         return INF
 
 
-def figures(fmt, depth, xs):
+def figures(fmt, depth, k, xs):
     p, e_min, e_max, wide_p = FORMATS[fmt]
     n = len(xs)
     terms = [Fraction(x) for x in xs]
@@ -96,7 +98,11 @@ def figures(fmt, depth, xs):
     compensated = None if n >= 2 ** p else u * a + g * g * S
     kahan = 2 * u * S
     pairwise = times(gamma(depth, p), S)
-    sum_k3 = None if 4 * n > 2 ** p else (u + 3 * g * g) * a + gamma(2 * n - 2, p) ** 3 * S
+    if k == 2:
+        sum_k = compensated
+    else:
+        sum_k = None if 4 * n > 2 ** p else (u + 3 * g * g) * a + gamma(2 * n - 2, p) ** k * S
+    priest = None if n > 2 ** (p - 3) else 2 * u * a
     wider = max(u * a, Fraction(2) ** (e_min - p))
     if n > 1:
         wide_g = gamma(n - 1, wide_p)
@@ -122,8 +128,8 @@ def figures(fmt, depth, xs):
         condition = INF
     else:
         condition = as_binary64(S / a)
-    bounds = [ordinary, compensated, kahan, compensated, pairwise, sum_k3, wider]
-    return [as_binary64(S), condition] + [in_ulps(b) for b in bounds] + [0.5, in_ulps(classic), in_ulps(running)]
+    bounds = [ordinary, compensated, kahan, compensated, pairwise, sum_k, wider, ordinary, ordinary, ordinary, priest]
+    return [as_binary64(S), condition] + [in_ulps(b) for b in bounds] + [0.5, 0.5, in_ulps(classic), in_ulps(running)]
 
 
 def same(a, b):
@@ -136,9 +142,9 @@ def check(path):
         for line in lines:
             given, shown = line.split("|")
             words = given.split()
-            fmt, depth, xs = words[0], int(words[1]), [float.fromhex(w) for w in words[2:]]
+            fmt, depth, k, xs = words[0], int(words[1]), int(words[2]), [float.fromhex(w) for w in words[3:]]
             program = [float.fromhex(w) for w in shown.split()]
-            expected = figures(fmt, depth, xs)
+            expected = figures(fmt, depth, k, xs)
             if len(program) != len(expected) or not all(same(a, b) for a, b in zip(program, expected)):
                 bad += 1
                 print(line.strip())

@@ -46,13 +46,25 @@ std::vector<double> shown_figures(const comparison_row& row) {
     return shown;
 }
 
-// One line of the script's input for a list and its row.
+// One line of the script's input for a list and its row; and the lines of
+// the same row with SumK's K = 2 (Sum2's bound), 5 and sumk_max (the widest
+// bound of all, gamma(2n-2)^12 S).
 std::string check_line(number_format format, const std::vector<double>& values, const comparison_row& row) {
-    std::string line = std::string(traits_of(format).name) + ' ' + std::to_string(figures_of(row).pairwise_depth);
+    std::string line = std::string(traits_of(format).name) + ' ' + std::to_string(figures_of(row).pairwise_depth) +
+                       ' ' + std::to_string(row.sumk);
     for (const double v : values) line += ' ' + hex(v);
     line += " |";
     for (const double v : shown_figures(row)) line += ' ' + hex(v);
     return line + '\n';
+}
+std::string check_lines(number_format format, const std::vector<double>& values, const comparison_row& row) {
+    std::string lines = check_line(format, values, row);
+    for (const int k : {2, 5, sumk_max}) {
+        comparison_row with_k = row;
+        with_k.sumk = k;
+        lines += check_line(format, values, with_k);
+    }
+    return lines;
 }
 
 // The shapes of the random lists: where their values' exponents lie.
@@ -125,12 +137,12 @@ TEST(ExactFigures, AgainstExactRationalsAtBothEndsOfEveryFormat) {
                 const std::vector<double> x = values.list(s);
                 comparison_row row;
                 ASSERT_TRUE(compare_list_in(format, x, row));
-                lines += check_line(format, x, row);
+                lines += check_lines(format, x, row);
                 ++count;
                 if (format != number_format::fp32) continue;
                 // binary32's own path, sumerr's sums: the same figures.
                 const std::vector<binary32> terms(x.begin(), x.end());
-                lines += check_line(format, x, compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false));
+                lines += check_lines(format, x, compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false));
                 ++count;
             }
         }
@@ -141,7 +153,7 @@ TEST(ExactFigures, AgainstExactRationalsAtBothEndsOfEveryFormat) {
             const std::vector<double> x = values.list(n % 2 == 0 ? shape::one_sign : shape::anywhere, n);
             comparison_row row;
             ASSERT_TRUE(compare_list_in(format, x, row));
-            lines += check_line(format, x, row);
+            lines += check_lines(format, x, row);
             ++count;
         }
     }
@@ -170,18 +182,20 @@ TEST(ExactFigures, ListsWhereBinary64AccumulationWentWrong) {
          number_format::fp64,
          {1.5e308, -1.5e308, 1.5e308, -1.4e308},
          {inf, 0x1.d800000000003p+5, 0x1.3b12098f33c57p+7, 0x1.c7b1f3cac7609p-1, 0x1.a4180cbeefb1fp+6,
-          0x1.c7b1f3cac7609p-1, 0x1.3b12098f33c59p+7, 0x1.c7b1f3cac7448p-1, 0x1.c7b1f3cac7431p-1, 0.5,
+          0x1.c7b1f3cac7609p-1, 0x1.3b12098f33c59p+7, 0x1.c7b1f3cac7448p-1, 0x1.c7b1f3cac7431p-1,
+          0x1.3b12098f33c57p+7, 0x1.3b12098f33c57p+7, 0x1.3b12098f33c57p+7, 0x1.c7b1f3cac743p+0, 0.5, 0.5,
           0x1.3b12098f33c59p+7, 0x1.c7b1f3cac7433p+3}},
         {"near and below 2^-1022",
          number_format::fp64,
          {1.3e-307, -1.2e-307, 1e-320},
          {0x1.6789e3750f88ep-1019, 0x1.8ffffffffe5a4p+4, 0x1.6789e3750f88ep+3, 0x1.cc359e067c33ap-3,
-          0x1.6789e3750f88ep+3, 0x1.cc359e067c33ap-3, 0x1.6789e3750f88fp+3, 0x1.cc359e067c2ebp-3, 0.5, 0.5,
+          0x1.6789e3750f88ep+3, 0x1.cc359e067c33ap-3, 0x1.6789e3750f88fp+3, 0x1.cc359e067c2ebp-3, 0.5,
+          0x1.6789e3750f88ep+3, 0x1.6789e3750f88ep+3, 0x1.6789e3750f88ep+3, 0x1.cc359e067c2ep-2, 0.5, 0.5,
           0x1.6789e3750f88fp+3, 0x1.cc359e067b310p-2}},
         {"one value: Kahan's 2 u S",
          number_format::fp32,
          {2.5},
-         {2.5, 1, 0, 0.625, 1.25, 0.625, 0, 0.625, 0.625, 0.5, 0, 0}},
+         {2.5, 1, 0, 0.625, 1.25, 0.625, 0, 0.625, 0.625, 0, 0, 0, 1.25, 0.5, 0.5, 0, 0}},
     };
     for (const figures_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,6 +19,7 @@
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/row_figures.h"
 #include "compare/rows/method_table.h"
+#include "compare/rows/whole_list_methods.h"
 #include "compare/output/number_text.h"
 #include "compare/output/table.h"
 #include "compare/methods/pairwise_sum.h"
@@ -114,6 +115,7 @@ TEST(CompareMethods, EachMethodAgainstItsReference) {
             // The error of every method, recomputed from the exact sum's
             // exponent: the same number, or both the same non-number.
             for (std::size_t m = 0; m < method_count; ++m) {
+                if (!row.computed[m]) continue;
                 SCOPED_TRACE(method_table[m].key);
                 const double expected = static_cast<double>((static_cast<binary128>(row.value[m]) - exact) / ulp_at(exact));
                 const double got = error_in_ulps(row.value[m], row.exact);
@@ -252,15 +254,20 @@ TEST(PairwiseSum, RoundingDepthIsTheTreesDepth) {
 }
 
 // Every bound holds on the cases above where the terms and the sums are
-// finite (Kahan's is its first-order term alone: it is left out).
+// finite (Kahan's is its first-order term alone: it is left out), the
+// methods summed apart too.
 TEST(CompareMethods, ErrorsWithinTheirBounds) {
+    method_choice every;
+    every.asked.fill(true);
     for (const list_case& c : cases()) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.terms.size()) + " terms");
-        const comparison_row row = compare_list(c.terms.data(), static_cast<std::int32_t>(c.terms.size()), false);
+        const auto n = static_cast<std::int32_t>(c.terms.size());
+        comparison_row row = compare_list(c.terms.data(), n, false);
+        sum_list_apart(c.terms.data(), n, row, every);
         const row_figures f = figures_of(row);
         if (!row.exact_known || f.overflowed) continue;
         for (std::size_t m = 0; m < method_count; ++m) {
-            if (first_order_bound(static_cast<method>(m))) continue;
+            if (first_order_bound(static_cast<method>(m)) || !row.computed[m]) continue;
             SCOPED_TRACE(method_table[m].key);
             EXPECT_LE(std::fabs(f.error[m].ulps), f.bound_ulps[m]);
         }

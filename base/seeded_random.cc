@@ -1,0 +1,12 @@
+#include "base/seeded_random.h"
+
+seeded_random::seeded_random(std::uint64_t seed) : engine_(seed) {}
+
+std::uint64_t seeded_random::below(std::uint64_t bound) {
+    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+    std::uint64_t r = engine_();
+    while (r >= limit) r = engine_();
+    return r % bound;
+}
+
+double seeded_random::unit() { return static_cast<double>(engine_() >> 11) * 0x1p-53; }

@@ -1,0 +1,76 @@
+// The orders the ordinary sum and Priest's sum take a list's terms in:
+// decreasing magnitude, increasing magnitude and a random permutation.
+//
+// Decreasing magnitude is stable: terms of equal magnitude (x and -x among
+// them) keep their order in the list. Increasing magnitude is that order
+// reversed, so that the two are one order read both ways; on the series,
+// whose terms fall in magnitude from the first on (i rounds to the format
+// monotonically, and so does 1/i), the decreasing order is the series' own
+// and the increasing order its reverse. The magnitude is compared by the
+// bits of |x| (for every binary format the order of the encodings of
+// |x| is the order of the values, an infinity above every number and a
+// NaN above it), so a list with an infinity or a NaN has an order too.
+//
+// The permutation is Fisher-Yates's from the last place down: for i = n - 1
+// .. 1 the term at i changes places with the one at j = below(i + 1) of
+// seeded_random (base/seeded_random.h) started from the seed, a fresh one
+// for each list (each row of a series: its first n terms). The same seed
+// gives the same order on every system, whatever the number of threads.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "base/binary_parts.h"
+#include "base/seeded_random.h"
+
+// The terms in decreasing magnitude, equal magnitudes in their order: a
+// radix sort (stable, least significant digit first) of the keys
+// ~bits(|x|), 16 bits a pass.
+template <class V>
+std::vector<V> in_decreasing_magnitude(std::span<const V> terms) {
+    using bits = bits_of_t<V>;
+    constexpr int digit_bits = 16;
+    constexpr int passes = static_cast<int>(sizeof(bits)) * 8 / digit_bits;
+    const auto key = [](V x) {
+        const bits magnitude = static_cast<bits>(bits_of(x) & ~binary_layout<V>::sign_bit);
+        return static_cast<bits>(~magnitude);
+    };
+    std::vector<V> in(terms.begin(), terms.end());
+    std::vector<V> out(in.size());
+    std::vector<std::size_t> count(std::size_t{1} << digit_bits);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * digit_bits;
+        std::fill(count.begin(), count.end(), 0);
+        for (const V x : in) ++count[static_cast<std::size_t>((key(x) >> shift) & 0xFFFF)];
+        std::size_t at = 0;
+        for (std::size_t& c : count) at += std::exchange(c, at);
+        for (const V x : in) out[count[static_cast<std::size_t>((key(x) >> shift) & 0xFFFF)]++] = x;
+        in.swap(out);
+    }
+    return in;
+}
+
+// The terms in increasing magnitude: the decreasing order reversed.
+template <class V>
+std::vector<V> in_increasing_magnitude(std::span<const V> terms) {
+    std::vector<V> order = in_decreasing_magnitude(terms);
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+// The terms in the random order of `seed`.
+template <class V>
+std::vector<V> permuted(std::span<const V> terms, std::uint64_t seed) {
+    std::vector<V> order(terms.begin(), terms.end());
+    seeded_random random(seed);
+    for (std::size_t i = order.size(); i > 1; --i) {
+        const auto j = static_cast<std::size_t>(random.below(i));
+        std::swap(order[i - 1], order[j]);
+    }
+    return order;
+}
