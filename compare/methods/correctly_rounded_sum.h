@@ -67,11 +67,13 @@
 // has one accumulator for the hi parts and one for the lo parts: k hi parts
 // sum to a multiple of Q below k 2^(e+1), k lo parts to a multiple of
 // 2^(e - p + 1) below k Q, so up to 2^min(h, p - h) of either sum exactly (a
-// whole number below 2^p of its unit; only the hi accumulators of the top
-// binades can reach the overflow threshold, and an infinity there ends the
-// method). A full accumulator's value goes back into the bins as a term of
-// its own; each such return takes at least four parts out and puts at most
-// two back (p >= 4), so the gathering ends. The accumulators then hold T
+// whole number below 2^p of its unit). Near the top, a hi accumulator takes
+// at most 2^(e_max - e) parts, whose sum, a multiple of Q below 2^(e_max+1),
+// is then at most the largest finite number; but never fewer than four, so
+// that only the two top binades' can overflow (an infinity ends the method).
+// A full accumulator's value goes back into the bins as a term of its own;
+// each such return takes at least four parts out and puts at most two back
+// (p >= 4), so the gathering ends. The accumulators then hold T
 // exactly, at most two per binade: iFastSum takes them where their count is
 // within its argument (every format but bfloat16 always; bfloat16 where the
 // values span at most 15 binades), and is not for the list otherwise.
@@ -257,10 +259,14 @@ private:
         constexpr int capacity = 1 << std::min(h, p - h);
         constexpr int binades = facts.max_exponent - facts.min_exponent + 1;
         std::vector<bin> hi_bins(binades), lo_bins(binades);
+        std::vector<int> hi_capacity(binades, capacity);
+        for (int e = std::max(facts.max_exponent - (p - h) + 1, facts.min_exponent); e <= facts.max_exponent; ++e)
+            hi_capacity[static_cast<std::size_t>(e - facts.min_exponent)] =
+                std::clamp(1 << std::min(facts.max_exponent - e, 30), 4, capacity);
         std::vector<V> pending;
-        const auto put = [&](bin& b, V part) {
+        const auto put = [&](bin& b, int most, V part) {
             if (part == 0) return;
-            if (b.count == capacity) {
+            if (b.count == most) {
                 pending.push_back(b.value);
                 b = bin{};
             }
@@ -271,8 +277,8 @@ private:
             const int e = binade(y);
             const auto at = static_cast<std::size_t>(e - facts.min_exponent);
             const V hi = cut_to(y, e, h);
-            put(hi_bins[at], hi);
-            put(lo_bins[at], sub<F>(y, hi));  // exact: the bits of y below Q
+            put(hi_bins[at], hi_capacity[at], hi);
+            put(lo_bins[at], capacity, sub<F>(y, hi));  // exact: the bits of y below Q
         };
         for (const V t : terms) {
             if (t == 0) continue;
