@@ -115,7 +115,7 @@ inline constexpr std::array method_table = std::to_array<method_descriptor>({
     {method::priest, "priest", "Priest (doubly compensated)", false, summed_by::whole_list, false, false,
      bound_formula::priest, "priest_bound_ulps", "Priest 2 u |s|, while n <= 2^21", false,
      {"#882255", "(16,4,4,4)", 8}, false},  // long-short even, open triangle
-    {method::ifastsum, "ifastsum", "iFastSum (correctly rounded)", false, summed_by::whole_list, false, false,
+    {method::ifastsum, "ifastsum", "iFastSum, correctly rounded", false, summed_by::whole_list, false, false,
      bound_formula::one_rounding, "ifastsum_bound_ulps", "iFastSum 0.5, correctly rounded", false,
      {"#AA4499", "(10,3,3,3)", 10}, false},  // dash-dot tight, open down triangle
     {method::rounded_exact, "rounded_exact", "exact, rounded (reference)", false, summed_by::exact_sum, true, true,

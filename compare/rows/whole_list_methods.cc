@@ -88,7 +88,7 @@ void list_apart(std::span<const typename F::value> terms, comparison_row& row, c
             }
         }
     };
-    run_side_by_side(by_magnitude, the_others, true);
+    run_side_by_side(by_magnitude, the_others, choice.use_threads);
 }
 
 // THE SERIES

@@ -37,6 +37,9 @@ struct method_choice {
     int sumk = default_sumk;
     std::uint64_t seed = 0;  // the permuted order's
     evaluation how = evaluation::shortcuts;
+    // Whether a list's methods go in two halves side by side (the same values
+    // without).
+    bool use_threads = true;
 
     // Whether anything is summed apart.
     bool any() const;

@@ -20,63 +20,11 @@
 #include "compare/methods/term_orders.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/row_figures.h"
+#include "tests/compare/whole_list_references.h"
 
 namespace {
 
-template <class V>
-bool same_value(V a, V b) {
-    return (a != a && b != b) || a == b;
-}
-
-// Knuth's TwoSum in F, as published.
-template <class F, class V = typename F::value>
-void two_sum(V a, V b, V& s, V& e) {
-    s = add<F>(a, b);
-    const V bb = sub<F>(s, a);
-    e = add<F>(sub<F>(a, sub<F>(s, bb)), sub<F>(b, bb));
-}
-
-// SumK (Ogita, Rump and Oishi, Algorithm 4.8): K - 1 VecSums over the
-// vector, then the sum of all but the last plus the last.
-template <class F, class V = typename F::value>
-V sum_k(std::vector<V> p, int k) {
-    for (int level = 1; level < k; ++level) {
-        for (std::size_t i = 1; i < p.size(); ++i) two_sum<F>(p[i], p[i - 1], p[i], p[i - 1]);
-    }
-    V r = 0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) r = add<F>(r, p[i]);
-    return add<F>(r, p.back());
-}
-
-template <class V>
-std::vector<V> by_decreasing_magnitude(std::vector<V> x) {
-    std::stable_sort(x.begin(), x.end(), [](V a, V b) { return std::fabs(a) > std::fabs(b); });
-    return x;
-}
-
-// Priest's doubly compensated summation (Higham, Algorithm 4.3).
-template <class F, class V = typename F::value>
-V priest(const std::vector<V>& terms) {
-    const std::vector<V> x = by_decreasing_magnitude(terms);
-    V s = x[0], c = 0;
-    for (std::size_t k = 1; k < x.size(); ++k) {
-        const V y = add<F>(c, x[k]);
-        const V u = sub<F>(x[k], sub<F>(y, c));
-        const V t = add<F>(y, s);
-        const V v = sub<F>(y, sub<F>(t, s));
-        const V z = add<F>(u, v);
-        s = add<F>(t, z);
-        c = sub<F>(z, sub<F>(s, t));
-    }
-    return s;
-}
-
-template <class A, class V>
-V streamed(A a, const std::vector<V>& x) {
-    a.start(x[0]);
-    for (std::size_t i = 1; i < x.size(); ++i) a.add(x[i], static_cast<std::int64_t>(i + 1));
-    return a.value();
-}
+using namespace whole_list_reference;
 
 // Random lists of F's values: exponents over a band of F's range that the
 // lists' sums stay well inside, every sign, some exact negations.
@@ -299,17 +247,8 @@ TEST(TermOrders, DecreasingIsStableAndIncreasingItsReverse) {
 TEST(TermOrders, PermutationIsFisherYatesOnTheSeed) {
     std::vector<double> x(1000);
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i);
-    for (const std::uint64_t seed : {0ull, 1ull, 20270127ull, ~0ull}) {
-        std::vector<double> expected = x;
-        std::mt19937_64 engine(seed);
-        for (std::size_t i = expected.size(); i > 1; --i) {
-            const std::uint64_t limit = UINT64_MAX - UINT64_MAX % i;
-            std::uint64_t r = engine();
-            while (r >= limit) r = engine();
-            std::swap(expected[i - 1], expected[r % i]);
-        }
-        EXPECT_EQ(permuted(std::span<const double>(x), seed), expected) << seed;
-    }
+    for (const std::uint64_t seed : {0ull, 1ull, 20270127ull, ~0ull})
+        EXPECT_EQ(permuted(std::span<const double>(x), seed), fisher_yates(x, seed)) << seed;
     EXPECT_NE(permuted(std::span<const double>(x), 1), permuted(std::span<const double>(x), 2));
 }
 

@@ -1,0 +1,187 @@
+// The methods summed apart from the row paths, on the rows of lists and
+// series: each against its plain form over the row's own terms (the
+// series' terms generated here one by one); the 16-bit formats' runs
+// against their term loop; the same rows with and without threads; and the
+// rows a method does not reach, saying why.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/decade.h"
+#include "compare/generate/ill_conditioned.h"
+#include "compare/methods/correctly_rounded_sum.h"
+#include "compare/methods/format_series_terms.h"
+#include "compare/output/table.h"
+#include "compare/rows/format_comparison.h"
+#include "compare/rows/list_comparison.h"
+#include "compare/rows/row_figures.h"
+#include "compare/rows/series_comparison.h"
+#include "compare/rows/whole_list_methods.h"
+#include "tests/compare/whole_list_references.h"
+
+namespace {
+
+using namespace whole_list_reference;
+
+method_choice every_method_with(int sumk, std::uint64_t seed) {
+    method_choice choice;
+    choice.asked.fill(true);
+    choice.sumk = sumk;
+    choice.seed = seed;
+    return choice;
+}
+
+std::uint64_t bits64(double v) { return bits_of(v); }
+
+// Each method's value in `row` against its plain form over `terms`.
+template <class F>
+void expect_plain_forms(const std::vector<typename F::value>& terms, const comparison_row& row, int sumk,
+                        std::uint64_t seed) {
+    using V = typename F::value;
+    const std::vector<V> decreasing = by_decreasing_magnitude(terms);
+    const std::vector<V> increasing(decreasing.rbegin(), decreasing.rend());
+    EXPECT_EQ(bits64(row.of(method::decreasing)), bits64(ordinary<F>(decreasing)));
+    EXPECT_EQ(bits64(row.of(method::increasing)), bits64(ordinary<F>(increasing)));
+    EXPECT_EQ(bits64(row.of(method::permuted)), bits64(ordinary<F>(fisher_yates(terms, seed))));
+    EXPECT_TRUE(same_value<double>(row.of(method::priest), priest<F>(terms)));
+    EXPECT_TRUE(same_value<double>(row.of(method::sum_k3), sum_k<F>(terms, sumk)));
+    // iFastSum is the reference, bit for bit; or (bfloat16's bins beyond
+    // its argument) not for the list.
+    if (row.computed[index_of(method::ifastsum)]) {
+        EXPECT_EQ(bits64(row.of(method::ifastsum)), bits64(row.of(method::rounded_exact)));
+    } else {
+        EXPECT_EQ(F::format, number_format::bf16);
+        EXPECT_GT(static_cast<std::int64_t>(terms.size()), correctly_rounded_sum<F>::distilled_most);
+        EXPECT_EQ(row.why_not[index_of(method::ifastsum)], unsummed_because::argument);
+    }
+    EXPECT_EQ(row.sumk, sumk);
+}
+
+template <class F>
+struct in {
+    using arithmetic = F;
+};
+
+template <class T>
+class SummedApart : public ::testing::Test {};
+using formats = ::testing::Types<in<binary16_arithmetic>, in<bfloat16_arithmetic>, in<binary32_arithmetic>,
+                                 in<binary64_arithmetic>>;
+TYPED_TEST_SUITE(SummedApart, formats);
+
+// Both series to 10^4 terms: every method asked for over the row's terms,
+// SumK with K = 2, 5 and 12.
+TYPED_TEST(SummedApart, SeriesRowsAreThePlainForms) {
+    using F = typename TypeParam::arithmetic;
+    using V = typename F::value;
+    for (const bool alternating : {false, true}) {
+        for (const int sumk : {2, 5, sumk_max}) {
+            SCOPED_TRACE(std::string(alternating ? "alternating" : "harmonic") + ", K = " + std::to_string(sumk));
+            std::vector<comparison_row> rows = compare_series_in(F::format, 4, alternating);
+            sum_series_apart(F::format, alternating, rows, every_method_with(sumk, 77));
+            std::vector<V> terms;
+            for (comparison_row& row : rows) {
+                SCOPED_TRACE(std::to_string(row.terms) + " terms");
+                while (static_cast<std::int64_t>(terms.size()) < row.terms)
+                    terms.push_back(format_series_term<F>(static_cast<std::int64_t>(terms.size()) + 1, alternating));
+                expect_plain_forms<F>(terms, row, sumk, 77);
+            }
+        }
+    }
+}
+
+// Lists, each method over the list as it is held, on two threads or one.
+TYPED_TEST(SummedApart, ListRowsAreThePlainFormsWithOrWithoutThreads) {
+    using F = typename TypeParam::arithmetic;
+    using V = typename F::value;
+    std::mt19937_64 rng(3);
+    for (const std::size_t n : {1, 2, 7, 30, 200}) {
+        std::vector<double> values;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double m = (rng() % 2 ? -1 : 1) * (1 + static_cast<double>(rng() % 4096) / 4096);
+            values.push_back(round_double_to<F::policy>(std::ldexp(m, static_cast<int>(rng() % 12) - 6)));
+        }
+        SCOPED_TRACE(std::to_string(n) + " values");
+        comparison_row row;
+        ASSERT_TRUE(compare_list_in(F::format, values, row));
+        comparison_row alone = row;
+        method_choice choice = every_method_with(4, 9);
+        sum_list_apart_in(F::format, values, row, choice);
+        choice.use_threads = false;
+        sum_list_apart_in(F::format, values, alone, choice);
+        for (std::size_t m = 0; m < method_count; ++m) EXPECT_EQ(bits64(row.value[m]), bits64(alone.value[m])) << m;
+        expect_plain_forms<F>(std::vector<V>(values.begin(), values.end()), row, 4, 9);
+    }
+}
+
+// binary16's and bfloat16's series by their runs of equal terms (from 2^11
+// and 2^8 on) against the term loop, to 10^6 terms: the same bits.
+TEST(SummedApart, SixteenBitSeriesByRunsAreTheirTermLoop) {
+    for (const number_format format : {number_format::fp16, number_format::bf16}) {
+        for (const bool alternating : {false, true}) {
+            SCOPED_TRACE(std::string(traits_of(format).name) + (alternating ? ", alternating" : ", harmonic"));
+            method_choice choice = every_method_with(7, 1);
+            choice.asked[index_of(method::permuted)] = choice.asked[index_of(method::ifastsum)] = false;
+            std::vector<comparison_row> by_runs = compare_series_in(format, 6, alternating);
+            std::vector<comparison_row> by_terms = by_runs;
+            sum_series_apart(format, alternating, by_runs, choice);
+            choice.how = evaluation::term_by_term;
+            sum_series_apart(format, alternating, by_terms, choice);
+            for (std::size_t k = 0; k < by_runs.size(); ++k) {
+                for (const method m : {method::increasing, method::decreasing, method::priest, method::sum_k3}) {
+                    EXPECT_EQ(bits64(by_runs[k].of(m)), bits64(by_terms[k].of(m)))
+                        << descriptor_of(m).key << " at 10^" << k + 1;
+                }
+            }
+        }
+    }
+}
+
+// A series' rows past what a method reaches: the permuted order and
+// iFastSum hold at most 10^7 terms; increasing, Priest and SumK with K other
+// than 3 follow the term loop to 10^9 in binary32. Each row says so.
+TEST(SummedApart, RowsBeyondAMethodsReachSayWhy) {
+    comparison c;
+    c.mode = run_mode::harmonic;
+    for (const std::int64_t n : {std::int64_t{10}, decade_end(8), decade_end(10)}) {
+        comparison_row row;
+        row.terms = n;
+        row.computed_to = decade_end(9);
+        row.term_loop_seconds = 30;
+        c.rows.push_back(row);
+    }
+    const method_choice choice = every_method_with(4, 1);
+    method_choice in_memory = choice;
+    in_memory.asked[index_of(method::increasing)] = in_memory.asked[index_of(method::priest)] = false;
+    in_memory.sumk = default_sumk;
+    sum_series_apart(number_format::fp32, false, c.rows, in_memory);
+    method_choice by_loop;
+    by_loop.asked[index_of(method::increasing)] = by_loop.asked[index_of(method::priest)] = true;
+    by_loop.sumk = 4;
+    std::vector<comparison_row> past{c.rows.back()};
+    sum_series_apart(number_format::fp32, false, past, by_loop);
+    c.rows.back() = past.back();
+    note_choice(c, choice);
+    for (const method m : {method::permuted, method::ifastsum}) {
+        EXPECT_TRUE(c.rows[0].computed[index_of(m)]);
+        EXPECT_FALSE(c.rows[1].computed[index_of(m)]);
+        EXPECT_EQ(c.rows[1].why_not[index_of(m)], unsummed_because::in_memory);
+    }
+    for (const method m : {method::increasing, method::priest, method::sum_k3}) {
+        EXPECT_FALSE(c.rows[2].computed[index_of(m)]);
+        EXPECT_EQ(c.rows[2].why_not[index_of(m)], unsummed_because::term_loop);
+    }
+    std::array<bool, method_count> shown = default_methods();
+    shown[index_of(method::permuted)] = true;
+    const std::string table = comparison_table(c, shown);
+    EXPECT_NE(table.find("  ordinary, permuted          not for series beyond 10^7 terms: it needs them all at once\n"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("  SumK, K = 4                 not computed beyond 10^9: about 30 s by term loop\n"),
+              std::string::npos)
+        << table;
+}
+
+}  // namespace
