@@ -45,3 +45,16 @@ inline std::vector<std::string> companion_temporaries(const std::filesystem::pat
     }
     return found;
 }
+
+// What `script` prints, run with `args` by the distribution's python3 (the
+// one with python3-numpy) in `dir`.
+inline std::string python_out(const temp_folder& dir, const std::string& script, const std::vector<std::string>& args) {
+    dir.write("peer.py", script);
+    child_setup setup;
+    setup.args = {"/usr/bin/python3", dir.file("peer.py")};
+    setup.args.insert(setup.args.end(), args.begin(), args.end());
+    setup.timeout_seconds = 120;
+    const child_result r = run_child(setup);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    return r.out;
+}

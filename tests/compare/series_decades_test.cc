@@ -59,13 +59,6 @@ std::vector<std::vector<std::string>> records_of(const temp_folder& dir, const s
     return read_csv(dir.read(name));
 }
 
-std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i] == name) return i;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
-
 // Beyond 10^9: rows 1 .. 9 as a 9-decade file gives them (the heading
 // apart), then the rows past it; with --until-it-stops a last line and a
 // last record.
@@ -109,18 +102,6 @@ n = int(sys.argv[2])
 v = H(n) if sys.argv[1] == "harmonic" else H(n) - H(n // 2)
 print(format(v, ".25g"))
 )PY";
-
-std::string python_out(const temp_folder& dir, const std::string& script, const std::vector<std::string>& args) {
-    const std::string python = "/usr/bin/python3";
-    dir.write("peer.py", script);
-    child_setup setup;
-    setup.args = {python, dir.file("peer.py")};
-    setup.args.insert(setup.args.end(), args.begin(), args.end());
-    setup.timeout_seconds = 120;
-    const child_result r = run_child(setup);
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    return r.out;
-}
 
 // binary32 past 10^9: the exact sum and its rounding (by runs), the
 // ordinary sum (stopped long before), the series' value; every other method

@@ -184,4 +184,38 @@ TEST(SummedApart, RowsBeyondAMethodsReachSayWhy) {
         << table;
 }
 
+// Every bound holds (Kahan's, its first-order term alone, aside) where no
+// sum overflowed, the rows' every method summed, SumK with K = 2, 3, 4 and 8.
+void expect_within_bounds(const comparison_row& row) {
+    const row_figures f = figures_of(row);
+    ASSERT_FALSE(f.overflowed);
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (first_order_bound(static_cast<method>(m)) || !row.computed[m]) continue;
+        EXPECT_LE(std::fabs(f.error[m].ulps), f.bound_ulps[m]) << method_table[m].key << ", K = " << row.sumk;
+    }
+}
+
+// On the generator's ill-conditioned lists, condition 1 to 10^38, in
+// binary32 and binary64 (the same values).
+TEST(SummedApart, BoundsHoldOnIllConditionedLists) {
+    std::uint64_t seed = 40;
+    for (const std::int64_t n : {2, 10, 100, 1000, 100000}) {
+        for (double condition = 1; condition <= 1e38; condition *= 1e3) {
+            SCOPED_TRACE(std::to_string(n) + " values, condition " + std::to_string(condition));
+            const ill_conditioned_list list = generate_ill_conditioned(n, condition, seed++);
+            const auto count = static_cast<std::int32_t>(list.values.size());
+            const std::vector<double> wide(list.values.begin(), list.values.end());
+            for (const int sumk : {2, 3, 4, 8}) {
+                comparison_row row = compare_list(list.values.data(), count, true);
+                sum_list_apart(list.values.data(), count, row, every_method_with(sumk, seed));
+                expect_within_bounds(row);
+                comparison_row in_binary64;
+                ASSERT_TRUE(compare_list_in(number_format::fp64, wide, in_binary64));
+                sum_list_apart_in(number_format::fp64, wide, in_binary64, every_method_with(sumk, seed));
+                expect_within_bounds(in_binary64);
+            }
+        }
+    }
+}
+
 }  // namespace
