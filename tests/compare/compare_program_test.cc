@@ -297,6 +297,17 @@ TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
         for (const char* file : {"h.dat", "a.dat", "list.dat"}) runs.push_back({"--format", format, "--csv", "-", file});
         runs.push_back({"--format", format, "h.dat"});
     }
+    // The methods shown only where asked, with SumK's K other than 3: the
+    // 16-bit formats' series by runs (increasing magnitude backwards, Priest's
+    // and SumK's forward; runs from 2^11 and 2^8 on), and a list in every format.
+    dir.write("h5.dat", "Armonic\n5 F\n");
+    dir.write("a5.dat", "Alternating\n5 F\n");
+    for (const char* format : {"binary16", "bfloat16"}) {
+        for (const char* file : {"h5.dat", "a5.dat"})
+            runs.push_back({"--format", format, "--csv", "-", "--methods", "increasing,decreasing,priest,sumk5", "--sumk", "5", file});
+    }
+    for (const char* format : {"binary16", "bfloat16", "binary32", "binary64"})
+        runs.push_back({"--format", format, "--methods", "all", "--sumk", "5", "list.dat"});
     // binary32's runs of equal terms begin at 2^24: 8 decades reach them
     // (the runs forms' own tests hold them term by term as well).
     dir.write("h8.dat", "Armonic\n8 F\n");
