@@ -245,6 +245,10 @@ using magnitude_accumulator = basic_magnitude_accumulator<binary32_arithmetic>;
 // zero result's sign aside, as for K = 3 above: -0 when every term is).
 // With K = 3 this is basic_sum_k3_accumulator step for step; with K = 2 it
 // is Sum2, the compensated sum's algorithm.
+//
+// Modes the argument covers (its bound, error_bounds.h): round to nearest,
+// ties to even (each level's error is exact by TwoSum to nearest only). In
+// another mode it is summed as written, and has no bound.
 template <class F>
 struct basic_sum_k_accumulator {
     using V = typename F::value;
@@ -286,6 +290,10 @@ struct basic_sum_k_accumulator {
 // two errors summed and folded into s, and what the fold lost into c. Its
 // bound (2 u |s|, error_bounds.h) needs the terms in decreasing magnitude:
 // the caller orders them.
+//
+// Modes the argument covers (its bound): round to nearest, as Priest's
+// analysis is made. In another mode it is summed as written, and has no
+// bound.
 template <class F>
 struct basic_priest_accumulator {
     using V = typename F::value;

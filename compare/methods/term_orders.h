@@ -16,6 +16,10 @@
 // seeded_random (base/seeded_random.h) started from the seed, a fresh one
 // for each list (each row of a series: its first n terms). The same seed
 // gives the same order on every system, whatever the number of threads.
+//
+// Modes the argument covers: every mode (the orders take no arithmetic;
+// the series' fall in magnitude rests on monotonic rounding, which every
+// mode has).
 #pragma once
 
 #include <array>

@@ -166,6 +166,8 @@ std::string not_computed_text(const comparison_row& row, std::size_t m) {
     if (row.why_not[m] == unsummed_because::in_memory)
         return "not for series beyond 10^" + std::to_string(decade_of(series_terms_held)) +
                " terms: it needs them all at once";
+    if (!argument_covers(static_cast<method>(m), row.rounding))
+        return "not in this rounding mode: its argument holds to nearest only";
     return std::string("not for this list: beyond its argument in ") + traits_of(row.format).name +
            " (too many binades)";
 }

@@ -83,8 +83,10 @@ void exact_figures(const comparison_row& row, row_figures& f) {
         // One rounding of a sum that is a number: to nearest, half an ulp
         // (u |s| is the formula's, the form the condition sweep draws).
         const bound_formula formula = method_table[m].bound;
-        f.bound_ulps[m] = formula == bound_formula::one_rounding ? row.policy().one_rounding_ulps()
-                                                                 : in_ulps(bound_by(formula, operands, b), ulp_exponent);
+        f.bound_ulps[m] = !argument_covers(static_cast<method>(m), row.rounding) ? no_bound
+                          : formula == bound_formula::one_rounding
+                              ? row.policy().one_rounding_ulps()
+                              : in_ulps(bound_by(formula, operands, b), ulp_exponent);
     }
     f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp_exponent);
     f.ordinary_running_bound_ulps =

@@ -50,6 +50,20 @@ V streamed(A a, std::span<const V> terms) {
     return a.value();
 }
 
+// iFastSum's sum into the row, where its argument covers the list and the
+// mode (correctly_rounded_sum.h).
+template <class F>
+void correctly_rounded_into(std::span<const typename F::value> terms, comparison_row& row) {
+    if constexpr (argument_covers(method::ifastsum, F::mode)) {
+        const correctly_rounded_outcome<F> sum = correctly_rounded_sum<F>::of(terms);
+        if (sum.covered) {
+            set_value(row, method::ifastsum, sum.value);
+            return;
+        }
+    }
+    not_summed(row, method::ifastsum, unsummed_because::argument);
+}
+
 // Every method asked for over a list, in two halves side by side: the
 // orders of magnitude and Priest's sum (one sort), and SumK, the permuted
 // order and iFastSum.
@@ -79,14 +93,7 @@ void list_apart(std::span<const typename F::value> terms, comparison_row& row, c
             const std::vector<V> order = permuted(terms, choice.seed);
             set_value(row, method::permuted, ordinary_of<F>(order.begin(), order.end()));
         }
-        if (asks(choice, method::ifastsum)) {
-            const correctly_rounded_outcome<F> sum = correctly_rounded_sum<F>::of(terms);
-            if (sum.covered) {
-                set_value(row, method::ifastsum, sum.value);
-            } else {
-                not_summed(row, method::ifastsum, unsummed_because::argument);
-            }
-        }
+        if (asks(choice, method::ifastsum)) correctly_rounded_into<F>(terms, row);
     };
     run_side_by_side(by_magnitude, the_others, choice.use_threads);
 }
@@ -255,14 +262,18 @@ void series_apart(bool alternating, std::vector<comparison_row>& rows, const met
             if (choice.sumk != default_sumk) row.computed[index_of(method::sum_k3)] = false;
         }
     }
-    forward_stream<F>(alternating, rows, choice, reach);
-    if (asks(choice, method::increasing)) {
+    // The stream forward and the passes backward side by side: each writes
+    // its own methods' fields.
+    const auto forward = [&] { forward_stream<F>(alternating, rows, choice, reach); };
+    const auto backward = [&] {
+        if (!asks(choice, method::increasing)) return;
         std::vector<series_run<V>> runs;
         if (by_runs) runs = series_runs_to<F>(rows.back().terms);
         for (comparison_row& row : rows) {
             if (row.terms <= reach) set_value(row, method::increasing, backwards<F>(row.terms, alternating, choice.how, runs));
         }
-    }
+    };
+    run_side_by_side(forward, backward, choice.use_threads);
     if (!asks(choice, method::permuted) && !asks(choice, method::ifastsum)) return;
     std::int64_t held = 0;
     for (const comparison_row& row : rows)
@@ -279,14 +290,7 @@ void series_apart(bool alternating, std::vector<comparison_row>& rows, const met
             const std::vector<V> order = permuted(prefix, choice.seed);
             set_value(row, method::permuted, ordinary_of<F>(order.begin(), order.end()));
         }
-        if (asks(choice, method::ifastsum)) {
-            const correctly_rounded_outcome<F> sum = correctly_rounded_sum<F>::of(prefix);
-            if (sum.covered) {
-                set_value(row, method::ifastsum, sum.value);
-            } else {
-                not_summed(row, method::ifastsum, unsummed_because::argument);
-            }
-        }
+        if (asks(choice, method::ifastsum)) correctly_rounded_into<F>(prefix, row);
     }
 }
 
