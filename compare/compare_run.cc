@@ -212,8 +212,8 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         const format_conversion conversion(values_format_of(format, how));
         const std::vector<double> values = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows.push_back(format_list_row(format, values, data_file, how));
-        sum_list_apart_in(format, values, c.rows[0], choice);
+        c.rows.push_back(list_row_with_apart_in([&] { return format_list_row(format, values, data_file, how); },
+                                                format, values, choice));
         return c;
     }
     read_terms(data, request, how);
@@ -231,8 +231,8 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
                                    [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
     } else if (request.mode == run_mode::data_list) {
-        c.rows.push_back(compare_list(request.terms, request.n, true, how));
-        sum_list_apart(request.terms, request.n, c.rows[0], choice);
+        c.rows.push_back(list_row_with_apart([&] { return compare_list(request.terms, request.n, true, how); },
+                                             request.terms, request.n, choice));
         c.values_plain = request.plain_values;
         c.values_place = request.values_place;
         return c;

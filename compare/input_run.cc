@@ -58,12 +58,12 @@ comparison read_values_and_compare(const std::string& file, number_format format
     note_choice(c, choice);
     if (format != number_format::fp32) {
         c.n = static_cast<std::int32_t>(list.format_values.size());
-        c.rows.push_back(format_list_row(format, list.format_values, name, how));
-        sum_list_apart_in(format, list.format_values, c.rows[0], choice);
+        c.rows.push_back(list_row_with_apart_in([&] { return format_list_row(format, list.format_values, name, how); },
+                                                format, list.format_values, choice));
         return c;
     }
     c.n = static_cast<std::int32_t>(list.values.size());
-    c.rows.push_back(compare_list(list.values.data(), c.n, true, how));
-    sum_list_apart(list.values.data(), c.n, c.rows[0], choice);
+    c.rows.push_back(list_row_with_apart([&] { return compare_list(list.values.data(), c.n, true, how); },
+                                         list.values.data(), c.n, choice));
     return c;
 }

@@ -101,17 +101,17 @@ inline constexpr std::array method_table = std::to_array<method_descriptor>({
      "binary64 max(u |s|, 2^-150) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53,\n"
      "2^-150 half the subnormal spacing",
      false, {"#7F7F7F", "(24,4,6,4)", 11}},  // long-short, filled down triangle
-    {method::increasing, "increasing", "ordinary, increasing |x|", false, summed_by::whole_list, false, false,
+    {method::increasing, "increasing", "ordinary, smallest first", false, summed_by::whole_list, false, false,
      bound_formula::ordinary_any_n, "increasing_bound_ulps",
-     "ordinary in increasing, decreasing or a permuted order (n-1) u S, as in any order", false,
+     "ordinary smallest or largest first (by |x|) or permuted (n-1) u S, as in any order", false,
      {"#332288", "(8,4,8,4,2,4)", 1}, false},  // long-long-dot, plus
-    {method::decreasing, "decreasing", "ordinary, decreasing |x|", false, summed_by::whole_list, false, false,
+    {method::decreasing, "decreasing", "ordinary, largest first", false, summed_by::whole_list, false, false,
      bound_formula::ordinary_any_n, "decreasing_bound_ulps",
-     "ordinary in increasing, decreasing or a permuted order (n-1) u S, as in any order", false,
+     "ordinary smallest or largest first (by |x|) or permuted (n-1) u S, as in any order", false,
      {"#117733", "(20,6)", 2}, false},  // very long dashes, cross
     {method::permuted, "permuted", "ordinary, permuted", false, summed_by::whole_list, false, false,
      bound_formula::ordinary_any_n, "permuted_bound_ulps",
-     "ordinary in increasing, decreasing or a permuted order (n-1) u S, as in any order", false,
+     "ordinary smallest or largest first (by |x|) or permuted (n-1) u S, as in any order", false,
      {"#999933", "(2,8)", 3}, false},  // sparse dots, star
     {method::priest, "priest", "Priest (doubly compensated)", false, summed_by::whole_list, false, false,
      bound_formula::priest, "priest_bound_ulps", "Priest 2 u |s|, while n <= 2^21", false,

@@ -64,9 +64,14 @@ void correctly_rounded_into(std::span<const typename F::value> terms, comparison
     not_summed(row, method::ifastsum, unsummed_because::argument);
 }
 
-// Every method asked for over a list, in two halves side by side: the
-// orders of magnitude and Priest's sum (one sort), and SumK, the permuted
-// order and iFastSum.
+// The shortest list whose methods go side by side: below it a thread's
+// start is a fair part of their work.
+constexpr std::size_t side_by_side_from = std::size_t{1} << 16;
+
+// Every method asked for over a list, in pieces side by side (each writes
+// its own methods' fields): the orders of magnitude and Priest's sum (one
+// sort, then the two beside each other), the permuted order, iFastSum, and
+// SumK with another K.
 template <class F>
 void list_apart(std::span<const typename F::value> terms, comparison_row& row, const method_choice& choice) {
     using V = typename F::value;
@@ -76,26 +81,38 @@ void list_apart(std::span<const typename F::value> terms, comparison_row& row, c
             if (asks(choice, m)) set_value(row, m, 0);
         return;
     }
+    const bool threads = choice.use_threads && terms.size() >= side_by_side_from;
     const auto by_magnitude = [&] {
         if (!asks(choice, method::decreasing) && !asks(choice, method::increasing) && !asks(choice, method::priest))
             return;
         const std::vector<V> order = in_decreasing_magnitude(terms);
-        if (asks(choice, method::decreasing)) set_value(row, method::decreasing, ordinary_of<F>(order.begin(), order.end()));
-        if (asks(choice, method::increasing))
-            set_value(row, method::increasing, ordinary_of<F>(order.rbegin(), order.rend()));
-        if (asks(choice, method::priest))
-            set_value(row, method::priest, streamed(basic_priest_accumulator<F>{}, std::span<const V>(order)));
+        const auto orders = [&] {
+            if (asks(choice, method::decreasing))
+                set_value(row, method::decreasing, ordinary_of<F>(order.begin(), order.end()));
+            if (asks(choice, method::increasing))
+                set_value(row, method::increasing, ordinary_of<F>(order.rbegin(), order.rend()));
+        };
+        const auto priest = [&] {
+            if (asks(choice, method::priest))
+                set_value(row, method::priest, streamed(basic_priest_accumulator<F>{}, std::span<const V>(order)));
+        };
+        run_side_by_side(priest, orders, threads);
     };
-    const auto the_others = [&] {
-        if (choice.sumk != default_sumk)
-            row.value[index_of(method::sum_k3)] = streamed(basic_sum_k_accumulator<F>(choice.sumk), terms);
-        if (asks(choice, method::permuted)) {
-            const std::vector<V> order = permuted(terms, choice.seed);
-            set_value(row, method::permuted, ordinary_of<F>(order.begin(), order.end()));
-        }
+    const auto in_order = [&] {
+        if (!asks(choice, method::permuted)) return;
+        const std::vector<V> order = permuted(terms, choice.seed);
+        set_value(row, method::permuted, ordinary_of<F>(order.begin(), order.end()));
+    };
+    const auto correctly_rounded = [&] {
         if (asks(choice, method::ifastsum)) correctly_rounded_into<F>(terms, row);
     };
-    run_side_by_side(by_magnitude, the_others, choice.use_threads);
+    const auto sum_k = [&] {
+        if (choice.sumk != default_sumk)
+            row.value[index_of(method::sum_k3)] = streamed(basic_sum_k_accumulator<F>(choice.sumk), terms);
+    };
+    const auto last_two = [&] { run_side_by_side(correctly_rounded, sum_k, threads); };
+    const auto last_three = [&] { run_side_by_side(in_order, last_two, threads); };
+    run_side_by_side(by_magnitude, last_three, threads);
 }
 
 // THE SERIES
@@ -317,6 +334,44 @@ void sum_list_apart_in(number_format format, const std::vector<double>& values, 
         const std::vector<V> terms(values.begin(), values.end());
         list_apart<F>(std::span<const V>(terms), row, choice);
     });
+}
+
+namespace {
+
+// The fields of the methods `choice` asked for, from `apart` into `row`.
+void take_apart(const comparison_row& apart, comparison_row& row, const method_choice& choice) {
+    for (const method m : apart_methods) {
+        if (!asks(choice, m)) continue;
+        const std::size_t i = index_of(m);
+        row.value[i] = apart.value[i];
+        row.computed[i] = apart.computed[i];
+        row.why_not[i] = apart.why_not[i];
+    }
+    if (choice.sumk != default_sumk) row.value[index_of(method::sum_k3)] = apart.value[index_of(method::sum_k3)];
+    row.sumk = apart.sumk;
+}
+
+template <class Apart>
+comparison_row with_apart(const std::function<comparison_row()>& row_paths, const method_choice& choice,
+                          Apart&& sum_apart) {
+    comparison_row row, apart;
+    if (!choice.any()) return row_paths();
+    run_side_by_side([&] { row = row_paths(); }, [&] { sum_apart(apart); }, choice.use_threads);
+    take_apart(apart, row, choice);
+    return row;
+}
+
+}  // namespace
+
+comparison_row list_row_with_apart(const std::function<comparison_row()>& row_paths, const binary32* terms,
+                                   std::int64_t n, const method_choice& choice) {
+    return with_apart(row_paths, choice, [&](comparison_row& apart) { sum_list_apart(terms, n, apart, choice); });
+}
+
+comparison_row list_row_with_apart_in(const std::function<comparison_row()>& row_paths, number_format format,
+                                      const std::vector<double>& values, const method_choice& choice) {
+    return with_apart(row_paths, choice,
+                      [&](comparison_row& apart) { sum_list_apart_in(format, values, apart, choice); });
 }
 
 void sum_series_apart(number_format format, bool alternating, std::vector<comparison_row>& rows,

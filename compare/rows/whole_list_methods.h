@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/arithmetic.h"
@@ -56,6 +57,14 @@ void sum_list_apart(const binary32* terms, std::int64_t n, comparison_row& row, 
 // The same for a list of values of `format` (held in binary64; compare_list_in).
 void sum_list_apart_in(number_format format, const std::vector<double>& values, comparison_row& row,
                        const method_choice& choice);
+
+// A list's row by `row_paths` (compare_list or compare_list_in on the same
+// terms) and the methods `choice` asks for on them, side by side: the two
+// share only the terms, and the methods asked for go into the row after.
+comparison_row list_row_with_apart(const std::function<comparison_row()>& row_paths, const binary32* terms,
+                                   std::int64_t n, const method_choice& choice);
+comparison_row list_row_with_apart_in(const std::function<comparison_row()>& row_paths, number_format format,
+                                      const std::vector<double>& values, const method_choice& choice);
 
 // The same for the rows of a series in `format` (series_decades,
 // compare_series, compare_series_in), each row's count its own.
