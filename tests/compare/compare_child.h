@@ -58,3 +58,21 @@ inline std::string python_out(const temp_folder& dir, const std::string& script,
     EXPECT_EQ(r.exit_status, 0) << r.err;
     return r.out;
 }
+
+// Whether the distribution's python3 has numpy (python3-numpy), for the
+// tests that take it as a peer.
+inline bool has_numpy() {
+    child_setup probe;
+    probe.args = {"/usr/bin/python3", "-c", "import numpy"};
+    return run_child(probe).exit_status == 0;
+}
+
+// A wrong command line: status 2, nothing on standard output, the message
+// on standard error with where the usage is shown.
+inline void expect_usage_error(const temp_folder& dir, const std::vector<std::string>& args, const std::string& message) {
+    SCOPED_TRACE(message);
+    const child_result r = run_compare(dir, args);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n");
+}

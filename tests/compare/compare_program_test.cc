@@ -249,13 +249,7 @@ TEST(CompareProgram, CommandLine) {
     ASSERT_EQ(symlink("nowhere/new.csv", dir.file("dangling.csv").c_str()), 0);
     ASSERT_EQ(symlink("new.svg", dir.file("dangling.svg").c_str()), 0);
     const file_state before = state_of(dir, "data.txt");
-    for (const usage_case& u : usage) {
-        SCOPED_TRACE(u.message);
-        const child_result r = run_compare(dir, u.args);
-        EXPECT_EQ(r.exit_status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "sumerr-compare: " + u.message + " (sumerr-compare --help shows the usage)\n");
-    }
+    for (const usage_case& u : usage) expect_usage_error(dir, u.args, u.message);
     expect_unchanged(before, state_of(dir, "data.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.svg"));
 

@@ -207,9 +207,7 @@ print(last, repr(float(sums[-1])))
 )PY";
 
 TEST(CompareDecades, WhereTheOrdinarySumStops) {
-    child_setup probe;
-    probe.args = {"/usr/bin/python3", "-c", "import numpy"};
-    if (run_child(probe).exit_status != 0) GTEST_SKIP() << "python3-numpy is not installed";
+    if (!has_numpy()) GTEST_SKIP() << "python3-numpy is not installed";
     struct stop_case {
         const char* format;
         const char* title;

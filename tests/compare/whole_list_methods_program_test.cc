@@ -47,13 +47,7 @@ TEST(WholeListMethodsProgram, CommandLineErrors) {
          "--seed belongs to --generate, --condition-sweep or the permuted order (--methods permuted)"},
         {{"data.txt", "--methods", "permuted", "--seed", "-1"}, "--seed needs a whole number from 0 to 18446744073709551615"},
     };
-    for (const usage_case& u : usage) {
-        SCOPED_TRACE(u.message);
-        const child_result r = run_compare(dir, u.args);
-        EXPECT_EQ(r.exit_status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "sumerr-compare: " + u.message + " (sumerr-compare --help shows the usage)\n");
-    }
+    for (const usage_case& u : usage) expect_usage_error(dir, u.args, u.message);
     for (const std::vector<std::string>& good :
          {std::vector<std::string>{"data.txt", "--methods", "sumk5,priest", "--sumk", "5"},
           {"--sumk=5", "data.txt", "--methods=sumk5"}, {"data.txt", "--methods", "all", "--seed", "0"}}) {
@@ -259,9 +253,7 @@ print("checked", len(want))
 )PY";
 
 TEST(WholeListMethodsProgram, EveryMethodAgainstNumpy) {
-    child_setup probe;
-    probe.args = {"/usr/bin/python3", "-c", "import numpy"};
-    if (run_child(probe).exit_status != 0) GTEST_SKIP() << "python3-numpy is not installed";
+    if (!has_numpy()) GTEST_SKIP() << "python3-numpy is not installed";
     struct peer_case {
         const char* format;
         int digits;  // printed to round-trip

@@ -10,9 +10,19 @@
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "compare/methods/format_arithmetic.h"
 
 namespace whole_list_reference {
+
+// Every format's arithmetic, for typed tests (TypeParam::arithmetic).
+template <class F>
+struct in {
+    using arithmetic = F;
+};
+using every_format = ::testing::Types<in<binary16_arithmetic>, in<bfloat16_arithmetic>, in<binary32_arithmetic>,
+                                      in<binary64_arithmetic>>;
 
 template <class V>
 bool same_value(V a, V b) {

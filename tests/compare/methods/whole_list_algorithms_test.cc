@@ -56,16 +56,9 @@ std::vector<std::vector<typename F::value>> random_lists(std::uint64_t seed) {
     return lists;
 }
 
-template <class F>
-struct in {
-    using arithmetic = F;
-};
-
 template <class T>
 class EveryFormat : public ::testing::Test {};
-using formats = ::testing::Types<in<binary16_arithmetic>, in<bfloat16_arithmetic>, in<binary32_arithmetic>,
-                                 in<binary64_arithmetic>>;
-TYPED_TEST_SUITE(EveryFormat, formats);
+TYPED_TEST_SUITE(EveryFormat, every_format);
 
 // SumK streamed for K = 2 .. 12 against the published passes; K = 3 is the
 // table's own SumK bit for bit (the sign of a zero too), K = 2 is Sum2: the
@@ -96,22 +89,31 @@ TYPED_TEST(EveryFormat, PriestIsHighamsLoopInDecreasingMagnitude) {
     }
 }
 
-// iFastSum on the random lists, by its own distillation and through its
-// bins: the exact sum rounded once, both.
+// iFastSum over x, by its own distillation where the list is short enough
+// and through its bins: the exact sum rounded once, both; or, where
+// `may_not_cover`, not for the list.
+template <class F>
+void expect_correctly_rounded(const std::vector<typename F::value>& x, bool may_not_cover = false) {
+    using V = typename F::value;
+    comparison_row row;
+    ASSERT_TRUE(compare_list_in(F::format, std::vector<double>(x.begin(), x.end()), row));
+    const double reference = row.of(method::rounded_exact);
+    for (const bool by_bins : {false, true}) {
+        if (!by_bins && static_cast<std::int64_t>(x.size()) > correctly_rounded_sum<F>::distilled_most) continue;
+        const correctly_rounded_outcome<F> sum = correctly_rounded_sum<F>::of(std::span<const V>(x), by_bins);
+        if (may_not_cover && !sum.covered) continue;
+        ASSERT_TRUE(sum.covered);
+        EXPECT_EQ(bits_of(static_cast<double>(sum.value)), bits_of(reference))
+            << (by_bins ? "by bins: " : "") << std::hexfloat << static_cast<double>(sum.value) << " against " << reference;
+    }
+}
+
+// iFastSum on the random lists (bfloat16's beyond its argument aside).
 TYPED_TEST(EveryFormat, IFastSumIsTheExactSumRounded) {
     using F = typename TypeParam::arithmetic;
-    using V = typename F::value;
     for (const auto& x : random_lists<F>(13)) {
         SCOPED_TRACE(std::to_string(x.size()) + " terms");
-        comparison_row row;
-        ASSERT_TRUE(compare_list_in(F::format, std::vector<double>(x.begin(), x.end()), row));
-        const double reference = row.of(method::rounded_exact);
-        for (const bool by_bins : {false, true}) {
-            if (!by_bins && static_cast<std::int64_t>(x.size()) > correctly_rounded_sum<F>::distilled_most) continue;
-            const correctly_rounded_outcome<F> sum = correctly_rounded_sum<F>::of(std::span<const V>(x), by_bins);
-            if (!sum.covered) continue;
-            EXPECT_EQ(bits_of(static_cast<double>(sum.value)), bits_of(reference)) << by_bins;
-        }
+        expect_correctly_rounded<F>(x, F::format == number_format::bf16);
     }
 }
 
@@ -158,21 +160,6 @@ std::vector<std::vector<V>> hard_lists() {
     many.back() = -many.back();
     lists.push_back(many);
     return lists;
-}
-
-template <class F>
-void expect_correctly_rounded(const std::vector<typename F::value>& x) {
-    using V = typename F::value;
-    comparison_row row;
-    ASSERT_TRUE(compare_list_in(F::format, std::vector<double>(x.begin(), x.end()), row));
-    const double reference = row.of(method::rounded_exact);
-    for (const bool by_bins : {false, true}) {
-        if (!by_bins && static_cast<std::int64_t>(x.size()) > correctly_rounded_sum<F>::distilled_most) continue;
-        const correctly_rounded_outcome<F> sum = correctly_rounded_sum<F>::of(std::span<const V>(x), by_bins);
-        ASSERT_TRUE(sum.covered);
-        EXPECT_EQ(bits_of(static_cast<double>(sum.value)), bits_of(reference))
-            << (by_bins ? "by bins: " : "") << std::hexfloat << static_cast<double>(sum.value) << " against " << reference;
-    }
 }
 
 TEST(CorrectlyRounded, HardListsRoundLikeTheExactSum) {

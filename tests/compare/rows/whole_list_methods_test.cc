@@ -60,16 +60,9 @@ void expect_plain_forms(const std::vector<typename F::value>& terms, const compa
     EXPECT_EQ(row.sumk, sumk);
 }
 
-template <class F>
-struct in {
-    using arithmetic = F;
-};
-
 template <class T>
 class SummedApart : public ::testing::Test {};
-using formats = ::testing::Types<in<binary16_arithmetic>, in<bfloat16_arithmetic>, in<binary32_arithmetic>,
-                                 in<binary64_arithmetic>>;
-TYPED_TEST_SUITE(SummedApart, formats);
+TYPED_TEST_SUITE(SummedApart, every_format);
 
 // Both series to 10^4 terms: every method asked for over the row's terms,
 // SumK with K = 2, 5 and 12.
