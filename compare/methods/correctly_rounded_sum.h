@@ -75,8 +75,9 @@
 // each such return takes at least four parts out and puts at most two back
 // (p >= 4), so the gathering ends. The accumulators then hold T
 // exactly, at most two per binade: iFastSum takes them where their count is
-// within its argument (every format but bfloat16 always; bfloat16 where the
-// values span at most 15 binades), and is not for the list otherwise.
+// within its argument (binary16's 30 binades and binary32's and binary64's
+// always; bfloat16's where the values and their carries span at most 15
+// binades), and is not for the list otherwise.
 //
 // Modes the argument covers: round to nearest, ties to even (TwoSum's
 // error is exact to nearest only, and the halfway points are its ties).

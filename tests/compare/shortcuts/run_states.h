@@ -61,6 +61,20 @@ void set_state(basic_wider_accumulator<F>& a, const std::array<binary32, 3>& v) 
 }
 template <class F>
 void set_state(basic_magnitude_accumulator<F>&, const std::array<binary32, 3>&) {}
+template <class F>
+void set_state(basic_priest_accumulator<F>& a, const std::array<binary32, 3>& v) { a.s = v[0]; a.c = v[1]; }
+// SumK with K = 5: its first three levels from the values, the fourth and r
+// from +0.
+template <class F>
+struct sum_k5_accumulator : basic_sum_k_accumulator<F> {
+    sum_k5_accumulator() : basic_sum_k_accumulator<F>(5) {}
+};
+template <class F>
+void set_state(basic_sum_k_accumulator<F>& a, const std::array<binary32, 3>& v) {
+    a.s.fill(0);
+    a.r = 0;
+    for (std::size_t j = 0; j < v.size(); ++j) a.s[j] = v[j];
+}
 
 // The state's bits with every NaN as one: which NaN an operation gives (its
 // sign, its payload) IEEE 754 leaves open, and two compiled copies of one

@@ -209,14 +209,17 @@ using entries = ::testing::Types<
     by_stretches<binary16_arithmetic, basic_kahan_accumulator>, by_stretches<binary16_arithmetic, basic_neumaier_accumulator>,
     by_stretches<binary16_arithmetic, basic_sum_k3_accumulator>, by_stretches<binary16_arithmetic, basic_wider_accumulator>,
     by_stretches<binary16_arithmetic, basic_magnitude_accumulator>,
+    by_stretches<binary16_arithmetic, basic_priest_accumulator>, by_stretches<binary16_arithmetic, sum_k5_accumulator>,
     by_stretches<bfloat16_arithmetic, basic_ordinary_tracker>, by_stretches<bfloat16_arithmetic, basic_compensated_accumulator>,
     by_stretches<bfloat16_arithmetic, basic_kahan_accumulator>, by_stretches<bfloat16_arithmetic, basic_neumaier_accumulator>,
     by_stretches<bfloat16_arithmetic, basic_sum_k3_accumulator>, by_stretches<bfloat16_arithmetic, basic_wider_accumulator>,
     by_stretches<bfloat16_arithmetic, basic_magnitude_accumulator>,
+    by_stretches<bfloat16_arithmetic, basic_priest_accumulator>, by_stretches<bfloat16_arithmetic, sum_k5_accumulator>,
     by_stretches<binary32_arithmetic, basic_ordinary_tracker>, by_stretches<binary32_arithmetic, basic_compensated_accumulator>,
     by_stretches<binary32_arithmetic, basic_kahan_accumulator>, by_stretches<binary32_arithmetic, basic_neumaier_accumulator>,
     by_stretches<binary32_arithmetic, basic_sum_k3_accumulator>, by_stretches<binary32_arithmetic, basic_wider_accumulator>,
     by_stretches<binary32_arithmetic, basic_magnitude_accumulator>,
+    by_stretches<binary32_arithmetic, basic_priest_accumulator>, by_stretches<binary32_arithmetic, sum_k5_accumulator>,
     kahan_batches, kahan_single_runs, sum_k3_batches, walks<binary32_arithmetic>, walks<binary16_arithmetic>,
     walks<bfloat16_arithmetic>>;
 TYPED_TEST_SUITE(RunsForms, entries);
