@@ -18,7 +18,6 @@
 #include "base/binary_parts.h"
 #include "base/evaluation.h"
 #include "compare/methods/format_arithmetic.h"
-#include "compare/methods/method.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/compensated_step.h"
 #include "engine/two_sum.h"
@@ -233,7 +232,7 @@ struct basic_magnitude_accumulator {
 };
 using magnitude_accumulator = basic_magnitude_accumulator<binary32_arithmetic>;
 
-// SumK for any K from 2 to sumk_max (Ogita, Rump and Oishi, "Accurate sum
+// SumK for any K from 2 to sum_k_most_levels (Ogita, Rump and Oishi, "Accurate sum
 // and dot product", 2005, Algorithm 4.8), K taken at run time: K - 1
 // error-free passes (VecSum) over the terms, then the ordinary sum of what
 // is left, streamed as basic_sum_k3_accumulator streams its two: pass j's
@@ -249,11 +248,14 @@ using magnitude_accumulator = basic_magnitude_accumulator<binary32_arithmetic>;
 // Modes the argument covers (its bound, error_bounds.h): round to nearest,
 // ties to even (each level's error is exact by TwoSum to nearest only). In
 // another mode it is summed as written, and has no bound.
+// The most levels it takes (the table's sumk_max, method.h).
+inline constexpr int sum_k_most_levels = 12;
+
 template <class F>
 struct basic_sum_k_accumulator {
     using V = typename F::value;
     int k = 3;
-    std::array<V, sumk_max - 1> s{};
+    std::array<V, sum_k_most_levels - 1> s{};
     V r = 0;
 
     basic_sum_k_accumulator() = default;
@@ -272,7 +274,7 @@ struct basic_sum_k_accumulator {
     }
     V value() const {
         if (s[0] == 0 && std::signbit(s[0])) return s[0];
-        std::array<V, sumk_max - 1> t = s;
+        std::array<V, sum_k_most_levels - 1> t = s;
         V rest = r;
         for (int j = 0; j + 2 < k; ++j) {
             V y = t[j];

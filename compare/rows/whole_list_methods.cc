@@ -16,6 +16,8 @@
 #include "compare/shortcuts/format_series_runs.h"
 #include "compare/shortcuts/stretch_runs.h"
 
+static_assert(sum_k_most_levels == sumk_max, "SumK's accumulator holds every K --sumk takes");
+
 namespace {
 
 constexpr std::array apart_methods = methods_summed_by<summed_by::whole_list>();

@@ -100,9 +100,9 @@ inline auto state_bits(const basic_ordinary_tracker<F>& a) { return std::array{b
 // its state.
 template <class F>
 inline auto state_bits(const basic_sum_k_accumulator<F>& a) {
-    std::array<bits_of_t<typename F::value>, sumk_max> bits{};
+    std::array<bits_of_t<typename F::value>, sum_k_most_levels> bits{};
     for (std::size_t j = 0; j < a.s.size(); ++j) bits[j] = bits_of(a.s[j]);
-    bits[sumk_max - 1] = bits_of(a.r);
+    bits[sum_k_most_levels - 1] = bits_of(a.r);
     return bits;
 }
 template <class F>
