@@ -34,7 +34,11 @@ method_choice every_method_with(int sumk, std::uint64_t seed) {
     return choice;
 }
 
-std::uint64_t bits64(double v) { return bits_of(v); }
+// The bits of a value of any format, held in binary64 as a row holds it.
+template <class V>
+std::uint64_t bits64(V v) {
+    return bits_of(static_cast<double>(v));
+}
 
 // Each method's value in `row` against its plain form over `terms`.
 template <class F>
@@ -46,8 +50,8 @@ void expect_plain_forms(const std::vector<typename F::value>& terms, const compa
     EXPECT_EQ(bits64(row.of(method::decreasing)), bits64(ordinary<F>(decreasing)));
     EXPECT_EQ(bits64(row.of(method::increasing)), bits64(ordinary<F>(increasing)));
     EXPECT_EQ(bits64(row.of(method::permuted)), bits64(ordinary<F>(fisher_yates(terms, seed))));
-    EXPECT_TRUE(same_value<double>(row.of(method::priest), priest<F>(terms)));
-    EXPECT_TRUE(same_value<double>(row.of(method::sum_k3), sum_k<F>(terms, sumk)));
+    EXPECT_TRUE(same_value(row.of(method::priest), static_cast<double>(priest<F>(terms))));
+    EXPECT_TRUE(same_value(row.of(method::sum_k3), static_cast<double>(sum_k<F>(terms, sumk))));
     // iFastSum is the reference, bit for bit; or (bfloat16's bins beyond
     // its argument) not for the list.
     if (row.computed[index_of(method::ifastsum)]) {
