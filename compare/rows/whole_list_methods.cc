@@ -120,7 +120,13 @@ void list_apart(std::span<const typename F::value> terms, comparison_row& row, c
 // THE SERIES
 //
 // The rows' counts rise (10^k), and the terms fall in magnitude from the
-// first on (term_orders.h): the decreasing order is the series' own.
+// first on (term_orders.h): the decreasing order is the series' own, and
+// (equal magnitudes keeping their order) the increasing order its reverse.
+// The 16-bit formats' runs of equal terms go to each accumulator by its
+// stretches (stretch_runs.h), backwards with the sign each position takes.
+//
+// Modes the argument covers: every mode (monotonic rounding; all stay),
+// the runs' ends as series_run_last proves them (to nearest).
 
 template <class F>
 constexpr bool series_by_runs = F::format == number_format::fp16 || F::format == number_format::bf16;
