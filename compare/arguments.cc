@@ -117,6 +117,31 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
     return "";
 }
 
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// --prefixes, --prefixes N or --prefixes=N (`a`, at args[i]): N is the next
+// argument only where it is all digits, so that a data file's name after
+// --prefixes stays a name (a file named all digits is ./NAME there).
+std::string apply_prefixes(const std::string& a, const std::vector<std::string>& args, std::size_t& i,
+                           compare_options& o) {
+    if (o.prefixes.asked) return "--prefixes is given twice";
+    o.prefixes.asked = true;
+    constexpr std::string_view with_value = "--prefixes=";
+    std::string value;
+    if (a.starts_with(with_value)) {
+        value = a.substr(with_value.size());
+    } else if (i + 1 < args.size() && all_digits(args[i + 1])) {
+        value = args[++i];
+    } else {
+        return "";
+    }
+    if (!parse_whole<std::int64_t>(value, 1, prefix_points_max, o.prefixes.points))
+        return "--prefixes N needs a count of evenly spaced prefixes N from 1 to " + std::to_string(prefix_points_max);
+    return "";
+}
+
 // What the command line asks for besides the options each alone: --generate
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
@@ -126,6 +151,10 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
     if (extent && (o.condition_sweep || generating || !o.values_file.empty()))
         return "--decades and --until-it-stops belong to a series' data file: no --values, --generate or "
                "--condition-sweep";
+    if (o.prefixes.asked && (o.condition_sweep || generating))
+        return "--prefixes belongs to a list, a data file's or that of --values: no --generate or --condition-sweep";
+    if (o.prefixes.asked && extent)
+        return "--prefixes belongs to a list, --decades and --until-it-stops to a series: not both";
     if (o.decades > term_by_term_decades_max && o.how != evaluation::shortcuts)
         return "--term-by-term takes at most " + std::to_string(term_by_term_decades_max) +
                " decades (a term loop to 10^10 takes minutes, to 10^15 months)";
@@ -231,6 +260,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
             o.until_it_stops = true;
         } else if (a == "--term-by-term") {
             o.how = evaluation::term_by_term;
+        } else if (a == "--prefixes" || a.starts_with("--prefixes=")) {
+            r.error = apply_prefixes(a, args, i, o);
         } else {
             const std::size_t eq = a.find('=');
             const std::string_view name = std::string_view(a).substr(0, eq);

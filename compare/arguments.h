@@ -8,6 +8,7 @@
 #include "base/evaluation.h"
 #include "compare/input/values_list.h"
 #include "compare/output/output_options.h"
+#include "compare/rows/prefix_points.h"
 
 struct compare_options : output_options {
     std::string data_file;
@@ -38,6 +39,9 @@ struct compare_options : output_options {
     // --until-it-stops: also the term after which the series' ordinary sum
     // no longer changes, and its value.
     bool until_it_stops = false;
+    // --prefixes [N]: a list's rows at 10, 100, ... values and at its end,
+    // or at N evenly spaced prefixes (prefix_points.h).
+    prefix_request prefixes;
 };
 
 struct parsed_arguments {

@@ -179,7 +179,18 @@ void usage_failure(const std::string& message) {
     end_process(exit_usage);
 }
 
-comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent) {
+std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
+                                              const std::string& name) {
+    const std::int64_t n = std::max<std::int64_t>(count, 0);
+    if (prefixes.points > n)
+        usage_failure("--prefixes " + std::to_string(prefixes.points) + " asks for more prefixes than " + name +
+                      " has values (" + std::to_string(n) + ")");
+    if (!prefixes.asked) return {n};
+    return prefix_ends(n, prefixes.points);
+}
+
+comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
+                            prefix_request prefixes) {
     comparison c;
     c.format = format;
     c.data_file = data_file;
@@ -197,11 +208,18 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     if (extent.asked() && request.mode == run_mode::data_list)
         usage_failure("--decades and --until-it-stops belong to a series: the data file '" + data_file +
                       "' holds a list of values");
+    if (prefixes.asked && request.mode != run_mode::data_list)
+        usage_failure("--prefixes belongs to a list: the data file '" + data_file + "' asks for the " +
+                      series_title(request.mode) + ", whose rows are its prefixes at 10, 100, ... terms already");
+    c.prefixes = prefixes;
+    const std::vector<std::int64_t> ends =
+        request.mode == run_mode::data_list ? checked_prefix_ends(prefixes, request.n, "the data file '" + data_file + "'")
+                                            : std::vector<std::int64_t>{};
     if (format != number_format::fp32 && request.mode == run_mode::data_list) {
         const format_conversion conversion(values_format_of(format, how));
         const std::vector<double> values = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows.push_back(format_list_row(format, values, data_file, how));
+        c.rows = format_list_rows(format, values, ends, data_file, how);
         return c;
     }
     read_terms(data, request, how);
@@ -219,7 +237,7 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
                                    [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
     } else if (request.mode == run_mode::data_list) {
-        c.rows.push_back(compare_list(request.terms, request.n, true, how));
+        c.rows = compare_list_prefixes(request.terms, ends, true, how);
         c.values_plain = request.plain_values;
         c.values_place = request.values_place;
     } else {

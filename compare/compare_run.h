@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "compare/arguments.h"
 #include "compare/rows/comparison.h"
@@ -25,8 +26,18 @@ struct series_extent {
     bool until_it_stops = false;
     bool asked() const { return decades != 0 || until_it_stops; }
 };
+// `prefixes` (--prefixes) belongs to a list as `extent` to a series: a
+// series with it, or more prefixes than the list has values, end the run as
+// a wrong command line once the count shows it.
 comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
-                            evaluation how = evaluation::shortcuts, series_extent extent = {});
+                            evaluation how = evaluation::shortcuts, series_extent extent = {},
+                            prefix_request prefixes = {});
+
+// The rows' counts for --prefixes on a list of `count` values read from
+// `name` (the words a message names it by); more prefixes than values end
+// the run as a wrong command line.
+std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
+                                              const std::string& name);
 
 // A wrong command line: the message on standard error, with where the usage
 // is shown, and status 2.

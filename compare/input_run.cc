@@ -1,6 +1,7 @@
 #include "compare/input_run.h"
 
 #include "base/failure_number.h"
+#include "compare/compare_run.h"
 #include "compare/input/values_input.h"
 #include "compare/input/values_list.h"
 #include "compare/rows/format_comparison.h"
@@ -31,18 +32,25 @@ values_format values_format_of(number_format format, evaluation how) {
 
 comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
                                evaluation how) {
-    comparison_row row;
+    const std::int64_t whole[] = {static_cast<std::int64_t>(values.size())};
+    return format_list_rows(format, values, whole, name, how)[0];
+}
+
+std::vector<comparison_row> format_list_rows(number_format format, const std::vector<double>& values,
+                                             std::span<const std::int64_t> ends, const std::string& name,
+                                             evaluation how) {
+    std::vector<comparison_row> rows;
     // Every value is finite (finite_in_format refuses the others), so the
     // exact sum is a number; the check stays for a caller that lets one by.
-    if (!compare_list_in(format, values, row, true, how)) {
+    if (!compare_list_prefixes_in(format, values, ends, rows, true, how)) {
         error_line(name + ": a value is no finite number");
         end_process(msg::input_conversion);
     }
-    return row;
+    return rows;
 }
 
 comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
-                                   evaluation how) {
+                                   evaluation how, prefix_request prefixes) {
     const std::string name = file == "-" ? "standard input" : file;
     values_list list = read_values_file(file, name, values_format_of(format, how), column);
     // The notes first: they often say why an error follows.
@@ -54,12 +62,14 @@ comparison read_values_and_compare(const std::string& file, number_format format
     comparison c;
     c.data_file = name;
     c.format = format;
-    if (format != number_format::fp32) {
-        c.n = static_cast<std::int32_t>(list.format_values.size());
-        c.rows.push_back(format_list_row(format, list.format_values, name, how));
+    c.prefixes = prefixes;
+    const bool in_binary32 = format == number_format::fp32;
+    c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
+    const std::vector<std::int64_t> ends = checked_prefix_ends(prefixes, c.n, name);
+    if (!in_binary32) {
+        c.rows = format_list_rows(format, list.format_values, ends, name, how);
         return c;
     }
-    c.n = static_cast<std::int32_t>(list.values.size());
-    c.rows.push_back(compare_list(list.values.data(), c.n, true, how));
+    c.rows = compare_list_prefixes(list.values.data(), ends, true, how);
     return c;
 }

@@ -1,7 +1,10 @@
 // The companion's other reading: a plain list of numbers (--values).
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/evaluation.h"
 #include "compare/input/decimal_in_format.h"
@@ -15,8 +18,11 @@
 // process with a line saying why and its status (29, 30, 59, 64, 24 for no
 // numbers at all, 2 for a table or an array whose column is not picked).
 // `how`: the shortcuts of the reading and the sums, or their plain paths.
+// `prefixes`: the rows of --prefixes; more prefixes than values end the
+// process as a wrong command line (status 2), after the notes.
 comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32,
-                                   const values_column& column = {}, evaluation how = evaluation::shortcuts);
+                                   const values_column& column = {}, evaluation how = evaluation::shortcuts,
+                                   prefix_request prefixes = {});
 
 // How a decimal becomes a value of `format` (decimal_in_format.h), by the
 // conversion's path `how`.
@@ -27,6 +33,11 @@ values_format values_format_of(number_format format, evaluation how = evaluation
 // line naming `name` and status 64.
 comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
                                evaluation how = evaluation::shortcuts);
+
+// The same for the prefixes values[0 .. e-1], e in `ends` (prefix_points.h).
+std::vector<comparison_row> format_list_rows(number_format format, const std::vector<double>& values,
+                                             std::span<const std::int64_t> ends, const std::string& name,
+                                             evaluation how = evaluation::shortcuts);
 
 // Writes "sumerr-compare: `text`" as a line on standard error.
 void error_line(const std::string& text);

@@ -530,7 +530,10 @@ void drive_list_chain(input_bytes& in) {
     hold("the ordinary sum's record", none, terms[0], n, state_of<V>{{chain.s}, 1, {chain.changed, chain.absorbed}},
          state_of<V>{{ordinary.s}, 1, {ordinary.changed, ordinary.absorbed}});
     hold("the binary64 sum", state_of<double>{{static_cast<double>(terms[0])}, 1, {n}}, terms[0], n, state_of<double>{{chain.wide}, 1}, state_of<double>{{wide.d.value()}, 1});
-    if (!same_exact(chain.partials, ordinary.partials) || !same_exact(chain.magnitudes, magnitudes.sum))
+    const bool same_partials = chain.partials_finite == ordinary.partials.finite() &&
+                               (!chain.partials_finite || chain.partials == ordinary.partials.value());
+    // (The sum of the magnitudes is no number with an infinity or a NaN among the terms.)
+    if (!same_partials || (magnitudes.sum.finite() && !(chain.magnitudes == magnitudes.sum.value())))
         report("the exact sums of the partial sums or magnitudes", none, terms[0], n, none, none);
 }
 

@@ -7,6 +7,7 @@
 
 #include "compare/formats/arithmetic_policy.h"
 #include "compare/rows/comparison_row.h"
+#include "compare/rows/prefix_points.h"
 #include "recio/input/data_file.h"
 
 struct comparison {
@@ -15,7 +16,9 @@ struct comparison {
     rounding_mode rounding = rounding_mode::nearest_even;  // and how it rounded
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
-    std::vector<comparison_row> rows;  // one per decade, or one for the list
+    std::vector<comparison_row> rows;  // one per decade, or one for the list (one per prefix with --prefixes)
+    // --prefixes: the list's rows are its prefixes, each the list cut there.
+    prefix_request prefixes;
     // A data list whose values were read as plain numbers on two threads,
     // and where they stood in the file.
     bool values_plain = false;

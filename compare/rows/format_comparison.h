@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "base/evaluation.h"
@@ -40,3 +41,11 @@ std::vector<comparison_row> compare_series_in(number_format format, std::int32_t
 // wider sum's integer steps in binary64) or their plain steps.
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row,
                      bool use_threads = true, evaluation how = evaluation::shortcuts);
+
+// The rows of the prefixes of such a list, values[0 .. e-1] for e in `ends`
+// (ascending, each at least 1), as compare_list_prefixes makes them: each the
+// row compare_list_in gives for that prefix alone. False, with no rows, as
+// compare_list_in.
+bool compare_list_prefixes_in(number_format format, const std::vector<double>& values,
+                              std::span<const std::int64_t> ends, std::vector<comparison_row>& rows,
+                              bool use_threads = true, evaluation how = evaluation::shortcuts);

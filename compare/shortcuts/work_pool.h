@@ -23,6 +23,13 @@ void spread(const Work& work, std::int64_t workers) {
 
 }  // namespace work_pool_detail
 
+// Runs `work` on `workers` threads at once (this one among them) and returns
+// when every one has returned; `work` shares out what is to be done itself.
+template <class Work>
+void run_on_workers(std::int64_t workers, const Work& work) {
+    work_pool_detail::spread(work, workers);
+}
+
 // Runs task(0) .. task(count - 1), each exactly once, on up to `workers`
 // threads (this one among them), and returns when all are done. Each task
 // must write only results of its own: then what they give never depends on
@@ -36,5 +43,5 @@ void run_tasks(std::int64_t count, const Task& task, std::int64_t workers = proc
              i = next.fetch_add(1, std::memory_order_relaxed))
             task(i);
     };
-    work_pool_detail::spread(work, std::min(workers, count));
+    run_on_workers(std::min(workers, count), work);
 }
