@@ -29,10 +29,25 @@ void append_right(std::string& out, std::string_view text, std::size_t width) {
 
 std::string count_text(std::int64_t n) { return std::to_string(n); }
 
-// "10^k terms" for a decade, "n values" for a list.
+std::string values_text(std::int64_t n) { return count_text(n) + (n == 1 ? " value" : " values"); }
+
+// "10^k terms" for a decade, "n values" for a list; with --prefixes "first
+// k values" for a prefix, "all n values" for the whole list.
 std::string row_title(const comparison& c, const comparison_row& row, std::size_t k) {
-    if (c.mode == run_mode::data_list) return count_text(row.terms) + (row.terms == 1 ? " value" : " values");
-    return "10^" + std::to_string(k + 1) + " terms";
+    if (c.mode != run_mode::data_list) return "10^" + std::to_string(k + 1) + " terms";
+    if (!c.prefixes.asked) return values_text(row.terms);
+    return (k + 1 == c.rows.size() ? "all " : "first ") + values_text(row.terms);
+}
+
+// With --prefixes, where the rows are.
+std::string prefixes_legend(const comparison& c) {
+    if (!c.prefixes.asked) return "";
+    const std::string n = count_text(c.rows.empty() ? 0 : c.rows.back().terms);
+    const std::string points = count_text(c.prefixes.points);
+    const std::string where = c.prefixes.points == 0 ? "a row for the first 10, 100, ... values and for all " + n
+                                                     : "a row at each of " + points + " evenly spaced counts, floor(" +
+                                                           n + " j / " + points + ") values for j = 1 .. " + points;
+    return "  prefixes        " + where + ";\n                  each row is the list cut there, its every figure its own\n";
 }
 
 std::string relative_text(double relative) { return relative == 0 ? "0" : real_text(relative, 1, true, true); }
@@ -161,6 +176,7 @@ std::string heading(const comparison& c) {
     out += " (data file " + c.data_file + ")";
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
     out += '\n';
+    out += prefixes_legend(c);
     out += figures_legend(c.policy());
     // Rows past where the exact sum is formed measure against the series'
     // value instead: said once here, and again in each such row.
