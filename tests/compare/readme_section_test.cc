@@ -81,4 +81,44 @@ TEST(ReadmeSection, CommandPrintsTheTableShown) {
     EXPECT_EQ(r.err, "");
 }
 
+// README's --prefixes example: its lines, run as written by the shell (the
+// list made, then the table printed), print the blocks the README shows.
+TEST(ReadmeSection, PrefixesExamplePrintsTheBlocksShown) {
+    std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/README.md", std::ios::binary);
+    std::string script, blocks;
+    enum { before, after_marker, in_commands, in_table, done } at = before;
+    for (std::string line; at != done && std::getline(in, line);) {
+        if (at == before && line.starts_with("<!-- checked excerpt: tests/compare/readme_section_test.cc")) {
+            at = after_marker;
+        } else if ((at == after_marker || at == in_commands) && line.starts_with("    ")) {
+            script += line.substr(4) + "\n";
+            at = in_commands;
+        } else if (at == in_commands && line == "```text") {
+            at = in_table;
+        } else if (at == in_table) {
+            if (line == "```") {
+                at = done;
+            } else {
+                blocks += line + "\n";
+            }
+        }
+    }
+    ASSERT_NE(script.find("build/sumerr-compare "), std::string::npos);
+    ASSERT_FALSE(blocks.empty());
+    const std::string named = "build/sumerr-compare", binary = SUMERR_COMPARE_BINARY;
+    for (std::size_t p = script.find(named + " "); p != std::string::npos; p = script.find(named + " ", p + binary.size()))
+        script.replace(p, named.size(), binary);
+    temp_folder dir;
+    std::filesystem::create_directories(dir.path() / "build");
+    child_setup setup;
+    setup.args = {"/bin/sh", "-c", script};
+    setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
+    setup.timeout_seconds = 120;
+    const child_result r = run_child(setup);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(blocks), std::string::npos) << r.out;
+}
+
 }  // namespace
