@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/decade.h"
-#include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "compare/data_file_notes.h"
 #include "compare/input_run.h"
@@ -171,23 +170,6 @@ private:
 };
 
 }  // namespace
-
-void usage_failure(const std::string& message) {
-    const std::string line = "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n";
-    int ignored = 0;
-    write_all(standard_error_fd, line.data(), line.size(), ignored);
-    end_process(exit_usage);
-}
-
-std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
-                                              const std::string& name) {
-    const std::int64_t n = std::max<std::int64_t>(count, 0);
-    if (prefixes.points > n)
-        usage_failure("--prefixes " + std::to_string(prefixes.points) + " asks for more prefixes than " + name +
-                      " has values (" + std::to_string(n) + ")");
-    if (!prefixes.asked) return {n};
-    return prefix_ends(n, prefixes.points);
-}
 
 comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
                             prefix_request prefixes) {

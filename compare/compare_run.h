@@ -7,6 +7,7 @@
 
 #include "compare/arguments.h"
 #include "compare/rows/comparison.h"
+#include "compare/usage_failure.h"
 
 // Reads the data file read-only, exactly as sumerr reads it (the control
 // record, the term count, the trace flag and, for a data list, the values),
@@ -33,15 +34,6 @@ comparison read_and_compare(const std::string& data_file, number_format format =
                             evaluation how = evaluation::shortcuts, series_extent extent = {},
                             prefix_request prefixes = {});
 
-// The rows' counts for --prefixes on a list of `count` values read from
-// `name` (the words a message names it by); more prefixes than values end
-// the run as a wrong command line.
-std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
-                                              const std::string& name);
-
-// A wrong command line: the message on standard error, with where the usage
-// is shown, and status 2.
-[[noreturn]] void usage_failure(const std::string& message);
 
 // Writes the table on standard output, then the CSV and the plot where the
 // options ask for them. An output that cannot be written ends the process

@@ -1,13 +1,26 @@
 #include "compare/input_run.h"
 
+#include <algorithm>
+
 #include "base/failure_number.h"
-#include "compare/compare_run.h"
 #include "compare/input/values_input.h"
 #include "compare/input/values_list.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
+#include "compare/rows/prefix_points.h"
+#include "compare/usage_failure.h"
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
+
+std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
+                                              const std::string& name) {
+    const std::int64_t n = std::max<std::int64_t>(count, 0);
+    if (prefixes.points > n)
+        usage_failure("--prefixes " + std::to_string(prefixes.points) + " asks for more prefixes than " + name +
+                      " has values (" + std::to_string(n) + ")");
+    if (!prefixes.asked) return {n};
+    return prefix_ends(n, prefixes.points);
+}
 
 void error_line(const std::string& text) {
     const std::string line = "sumerr-compare: " + text + "\n";

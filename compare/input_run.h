@@ -39,5 +39,11 @@ std::vector<comparison_row> format_list_rows(number_format format, const std::ve
                                              std::span<const std::int64_t> ends, const std::string& name,
                                              evaluation how = evaluation::shortcuts);
 
+// The rows' counts for --prefixes on a list of `count` values read from
+// `name` (the words a message names it by): the list's one count without
+// it; more prefixes than values end the run as a wrong command line.
+std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
+                                              const std::string& name);
+
 // Writes "sumerr-compare: `text`" as a line on standard error.
 void error_line(const std::string& text);

@@ -16,22 +16,22 @@
 namespace {
 
 struct readme_section {
-    std::vector<std::string> command;  // the words of the command line
-    std::string table;                 // the first text block after it, lines ended by LF
+    std::vector<std::string> commands;  // the command lines after the marker, without their indent
+    std::string table;                  // the first text block after them, lines ended by LF
 };
 
-readme_section section_of_readme() {
+// The section of README.md after the line that begins with `marker`.
+readme_section section_of_readme(const std::string& marker) {
     std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/README.md", std::ios::binary);
     readme_section s;
-    enum { before, after_marker, after_command, in_table, done } at = before;
+    enum { before, after_marker, in_commands, in_table, done } at = before;
     for (std::string line; at != done && std::getline(in, line);) {
-        if (at == before && line.starts_with("<!-- checked command: tests/compare/readme_section_test.cc")) {
+        if (at == before && line.starts_with(marker)) {
             at = after_marker;
-        } else if (at == after_marker && line.starts_with("    ")) {
-            std::istringstream words(line);
-            for (std::string w; words >> w;) s.command.push_back(w);
-            at = after_command;
-        } else if (at == after_command && line == "```text") {
+        } else if ((at == after_marker || at == in_commands) && line.starts_with("    ")) {
+            s.commands.push_back(line.substr(4));
+            at = in_commands;
+        } else if (at == in_commands && line == "```text") {
             at = in_table;
         } else if (at == in_table) {
             if (line == "```") {
@@ -46,9 +46,13 @@ readme_section section_of_readme() {
 
 TEST(ReadmeSection, CommandPrintsTheTableShown) {
     if (address_sanitizer_build) GTEST_SKIP() << "8 decades of every method: the Release build checks the README";
-    const readme_section s = section_of_readme();
-    ASSERT_GE(s.command.size(), 2u);
-    ASSERT_EQ(s.command[0], "build/sumerr-compare");
+    const readme_section s = section_of_readme("<!-- checked command: tests/compare/readme_section_test.cc");
+    ASSERT_EQ(s.commands.size(), 1u);
+    std::vector<std::string> command;
+    std::istringstream words(s.commands[0]);
+    for (std::string w; words >> w;) command.push_back(w);
+    ASSERT_GE(command.size(), 2u);
+    ASSERT_EQ(command[0], "build/sumerr-compare");
     ASSERT_FALSE(s.table.empty());
 
     // The data file as the README names it, in a folder of the test's own.
@@ -58,7 +62,7 @@ TEST(ReadmeSection, CommandPrintsTheTableShown) {
     std::filesystem::copy_file(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic-8.dat",
                                dir.path() / "examples" / "harmonic-8.dat");
     child_setup setup;
-    setup.args = s.command;
+    setup.args = command;
     setup.args[0] = SUMERR_COMPARE_BINARY;
     if (program_on_path("gnuplot").empty()) {
         // Without gnuplot only the table can be checked: the same command without its plot.
@@ -84,25 +88,10 @@ TEST(ReadmeSection, CommandPrintsTheTableShown) {
 // README's --prefixes example: its lines, run as written by the shell (the
 // list made, then the table printed), print the blocks the README shows.
 TEST(ReadmeSection, PrefixesExamplePrintsTheBlocksShown) {
-    std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/README.md", std::ios::binary);
-    std::string script, blocks;
-    enum { before, after_marker, in_commands, in_table, done } at = before;
-    for (std::string line; at != done && std::getline(in, line);) {
-        if (at == before && line.starts_with("<!-- checked excerpt: tests/compare/readme_section_test.cc")) {
-            at = after_marker;
-        } else if ((at == after_marker || at == in_commands) && line.starts_with("    ")) {
-            script += line.substr(4) + "\n";
-            at = in_commands;
-        } else if (at == in_commands && line == "```text") {
-            at = in_table;
-        } else if (at == in_table) {
-            if (line == "```") {
-                at = done;
-            } else {
-                blocks += line + "\n";
-            }
-        }
-    }
+    const readme_section s = section_of_readme("<!-- checked excerpt: tests/compare/readme_section_test.cc");
+    std::string script;
+    for (const std::string& line : s.commands) script += line + "\n";
+    const std::string& blocks = s.table;
     ASSERT_NE(script.find("build/sumerr-compare "), std::string::npos);
     ASSERT_FALSE(blocks.empty());
     const std::string named = "build/sumerr-compare", binary = SUMERR_COMPARE_BINARY;
