@@ -32,6 +32,9 @@ struct comparison {
         std::int64_t last_change = 0;
         double value = 0;
     } stop;
+    // The confidence the probabilistic bounds are shown at (--confidence, or
+    // a stochastic mode's default: shown_confidence); 0: none shown.
+    double confidence = 0;
 
     arithmetic_policy policy() const { return {format, rounding}; }
 };
