@@ -149,6 +149,7 @@ struct failures {
 
     void count(const comparison_row& row, double confidence) {
         const row_figures f = figures_of(row, confidence);
+        ASSERT_FALSE(f.overflowed) << "the bounds assume no overflow";
         ++rows;
         for (const method m : {method::ordinary, method::pairwise}) {
             const std::size_t i = index_of(m);
@@ -191,12 +192,14 @@ TEST(ProbabilisticBounds, HoldOnRandomAndIllConditionedListsWithinABinomialLimit
         } else {
             for (int j = 0; j <= 16; ++j) {
                 const ill_conditioned_list list = generate_ill_conditioned(n, std::pow(10.0, j / 4.0), 7000 + j);
-                double largest = 0;
-                for (const binary32 v : list.values) largest = std::max(largest, std::fabs(static_cast<double>(v)));
+                // Scaled by a power of two to sum |x| near 2^14, where no
+                // partial sum overflows binary16 (its largest is 65504).
+                double magnitudes = 0;
+                for (const binary32 v : list.values) magnitudes += std::fabs(static_cast<double>(v));
                 int e = 0;
-                std::frexp(largest, &e);
+                std::frexp(magnitudes, &e);
                 std::vector<double> x;
-                for (const binary32 v : list.values) x.push_back(to_format(std::ldexp(static_cast<double>(v), 10 - e)));
+                for (const binary32 v : list.values) x.push_back(to_format(std::ldexp(static_cast<double>(v), 14 - e)));
                 comparison_row row;
                 ASSERT_TRUE(compare_list_in(format, x, row));
                 seen.count(row, confidence);
