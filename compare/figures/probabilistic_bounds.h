@@ -76,18 +76,23 @@ error_bound probabilistic_gamma(std::int64_t k, std::int64_t n, double confidenc
 // errors are no independent factors of the terms), and no published
 // analysis gives them a probabilistic form; nor the reference, whose one
 // rounding is bounded with certainty.
-constexpr bool has_probabilistic_bound(bound_formula formula) {
+//
+// The bound of each formula that has one, for the table's legend, written
+// for binary32 as the a-priori bounds' lines are; nullptr for the others.
+constexpr const char* probabilistic_legend_of(bound_formula formula) {
     switch (formula) {
-        case bound_formula::ordinary_any_n:
-        case bound_formula::tree:
-        case bound_formula::wider: return true;
+        case bound_formula::ordinary_any_n: return "gamma~(n-1) S";
+        case bound_formula::tree: return "gamma~(d) S";
+        case bound_formula::wider: return "max(u |s|, 2^-150) + (1 + u) gamma~'(n-1) S, gamma~' with u'";
         case bound_formula::sum2:
         case bound_formula::kahan_first_order:
         case bound_formula::sum_k3:
-        case bound_formula::one_rounding: return false;
+        case bound_formula::one_rounding: return nullptr;
     }
-    return false;
+    return nullptr;
 }
+
+constexpr bool has_probabilistic_bound(bound_formula formula) { return probabilistic_legend_of(formula) != nullptr; }
 
 // The probabilistic bound of `formula` at confidence C, bounded from above:
 //   ordinary  gamma~(n - 1) S

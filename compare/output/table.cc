@@ -81,6 +81,34 @@ std::string bounds_legend() {
 // The probabilistic bounds' column: "at 99% (ulps)".
 std::string probabilistic_header(double confidence) { return "at " + percent_text(confidence) + "% (ulps)"; }
 
+// Every probabilistic bound (probabilistic_legend_of), each after the keys of
+// the methods it bounds, on lines of at most `width` columns after `indent`.
+std::string probabilistic_bounds_legend(const std::string& indent, std::size_t width) {
+    std::string text;
+    std::size_t line = 0;  // the length of the last line so far
+    std::array<bool, method_count> said{};
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const char* formula = probabilistic_legend_of(method_table[m].bound);
+        if (formula == nullptr || said[m]) continue;
+        std::string item;
+        for (std::size_t o = m; o < method_count; ++o) {
+            if (method_table[o].bound != method_table[m].bound) continue;
+            item += std::string(item.empty() ? "" : ", ") + method_table[o].key;
+            said[o] = true;
+        }
+        item += std::string(" ") + formula;
+        const bool first = text.empty();
+        if (!first && line + 2 + item.size() <= width) {
+            text += "; " + item;
+            line += 2 + item.size();
+        } else {
+            text += (first ? "" : ";\n") + indent + item;
+            line = indent.size() + item.size();
+        }
+    }
+    return text + ";\n";
+}
+
 // Its lines in the legend, at confidence C, written for binary32 as the
 // lines above them are.
 std::string probabilistic_legend(double confidence, arithmetic_policy policy) {
@@ -92,9 +120,9 @@ std::string probabilistic_legend(double confidence, arithmetic_policy policy) {
     const std::string c = shortest_text(confidence);
     return head + "a bound that holds with probability at least " + c + " (Higham and Mary), with\n" + indent +
            model->assumption + ":\n" + indent +
-           "gamma~(k) S, gamma~(k) = exp(lambda sqrt(k) u + k u^2/(1 - u)) - 1, lambda such that\n" + indent +
-           "1 - 2n exp(-lambda^2 (1 - u)^2 / 2) = " + c + " (shown under each row):\n" + indent +
-           "ordinary k = n-1; pairwise k = d; binary64 max(u |s|, 2^-150) + (1 + u) gamma~'(n-1) S;\n" + indent +
+           "gamma~(k) = exp(lambda sqrt(k) u + k u^2/(1 - u)) - 1, lambda such that\n" + indent +
+           "1 - 2n exp(-lambda^2 (1 - u)^2 / 2) = " + c + " (shown under each row):\n" +
+           probabilistic_bounds_legend(indent, 100) + indent +
            "- for the others, whose bounds are no product of rounding factors per term\n";
 }
 
