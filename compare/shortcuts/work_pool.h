@@ -9,6 +9,7 @@
 
 #include "base/processor_features.h"
 #include "base/side_by_side.h"
+#include "base/stop_request.h"
 
 namespace work_pool_detail {
 
@@ -33,8 +34,10 @@ void run_tasks(std::int64_t count, const Task& task, std::int64_t workers = proc
     std::atomic<std::int64_t> next{0};
     const auto work = [&next, &task, count] {
         for (std::int64_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed))
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            stop_point();
             task(i);
+        }
     };
     work_pool_detail::spread(work, std::min(workers, count));
 }
