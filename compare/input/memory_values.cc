@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/binary_parts.h"
+#include "base/stop_request.h"
 #include "compare/input/values_sink.h"
 
 double binary16_value(std::uint16_t bits) {
@@ -69,11 +70,16 @@ std::string place(std::int64_t i) { return "value " + std::to_string(i + 1) + ":
 
 values_list read_memory_array(const memory_array& array, const values_format& format) {
     values_sink sink(format);
-    for (std::int64_t i = 0; i < array.count; ++i) {
-        double shown = 0;
-        int status = 0;
-        const std::string why = take(sink, array, i, shown, status);
-        if (!why.empty()) return sink.finish({}, place(i) + shortest_number_text(shown) + " " + why, status);
+    // In stretches, a stop point before each (base/stop_request.h).
+    for (std::int64_t from = 0; from < array.count; from += stop_stretch_terms) {
+        stop_point();
+        const std::int64_t to = array.count - from < stop_stretch_terms ? array.count : from + stop_stretch_terms;
+        for (std::int64_t i = from; i < to; ++i) {
+            double shown = 0;
+            int status = 0;
+            const std::string why = take(sink, array, i, shown, status);
+            if (!why.empty()) return sink.finish({}, place(i) + shortest_number_text(shown) + " " + why, status);
+        }
     }
     std::vector<std::string> notes;
     const char* const stored = stored_name(array.type);
@@ -88,6 +94,7 @@ values_list read_memory_array(const memory_array& array, const values_format& fo
 values_list read_number_items(const std::vector<number_item>& items, const values_format& format) {
     values_sink sink(format);
     for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i % stop_stretch_terms == 0) stop_point();
         const number_item& item = items[i];
         int status = 0;
         const std::string why = item.text.empty() ? sink.add_exact(item.value, status) : sink.add_decimal(item.text, status);
