@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -177,17 +178,14 @@ py::dict row_dict(const comparison_row& row) {
 struct made_comparison {
     comparison c;
     std::vector<std::string> notes;
+    std::array<bool, method_count> shown;  // the methods the table shows (--methods)
 
     py::list rows() const {
         py::list out;
         for (const comparison_row& row : c.rows) out.append(row_dict(row));
         return out;
     }
-    std::string table(const std::vector<std::string>& words) const {
-        // The methods shown, in the command line's words (--methods LIST).
-        const compare_options o = options_of(words);
-        return comparison_table(c, o.methods);
-    }
+    std::string table() const { return comparison_table(c, shown); }
     py::dict info() const {
         py::dict d;
         d["mode"] = series_key(c.mode);
@@ -202,9 +200,9 @@ struct made_comparison {
     }
 };
 
-made_comparison outcome_or_error(call_outcome r) {
+made_comparison outcome_or_error(call_outcome r, const compare_options& o) {
     if (!r.problem.empty()) throw py::value_error(r.problem);
-    return {std::move(r.c), std::move(r.notes)};
+    return {std::move(r.c), std::move(r.notes), o.methods};
 }
 
 made_comparison compare_array_call(const py::buffer& values, const std::string& stored,
@@ -214,7 +212,7 @@ made_comparison compare_array_call(const py::buffer& values, const std::string& 
     const memory_array a = array_of(b, stored);
     call_outcome r;
     run_interruptible([&] { r = compare_array(a, o); });
-    return outcome_or_error(std::move(r));
+    return outcome_or_error(std::move(r), o);
 }
 
 made_comparison compare_items_call(const py::list& values, const std::vector<std::string>& words) {
@@ -232,14 +230,14 @@ made_comparison compare_items_call(const py::list& values, const std::vector<std
     }
     call_outcome r;
     run_interruptible([&] { r = compare_items(items, o); });
-    return outcome_or_error(std::move(r));
+    return outcome_or_error(std::move(r), o);
 }
 
 made_comparison series_call(bool alternating, const std::vector<std::string>& words) {
     const compare_options o = options_of(words);
     call_outcome r;
     run_interruptible([&] { r = compare_series_call(alternating, o); });
-    return outcome_or_error(std::move(r));
+    return outcome_or_error(std::move(r), o);
 }
 
 py::object exact_sum_call(const py::buffer& values, const std::string& stored) {

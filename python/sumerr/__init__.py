@@ -308,9 +308,8 @@ class Comparison:
     summed in; `notes` what the reading noted (values rounded to the
     format). Its repr is the command line's table."""
 
-    def __init__(self, made, words):
+    def __init__(self, made):
         self._made = made
-        self._words = words
         info = made.info()
         self.series = info["mode"]  # "list", "harmonic" or "alternating"
         self.format = info["format"]
@@ -358,7 +357,7 @@ class Comparison:
         return pandas.DataFrame.from_records(records)
 
     def __repr__(self):
-        return self._made.table(self._words)
+        return self._made.table()
 
 
 # THE FUNCTIONS
@@ -370,7 +369,7 @@ def compare(values, format=None, rounding="nearest", methods=None, trials=None, 
     (keys, or keys separated by commas) picks the methods the table shows."""
     words = _option_words(format=format, rounding=rounding, methods=methods, trials=trials, seed=seed,
                           accumulate=accumulate, prefixes=prefixes)
-    return Comparison(_compare_values(values, words, format), words)
+    return Comparison(_compare_values(values, words, format))
 
 
 _SERIES = ("harmonic", "alternating")
@@ -388,7 +387,7 @@ def series(kind, decades, format=None, rounding="nearest", methods=None, trials=
     words = _option_words(format=format, rounding=rounding, methods=methods, trials=trials, seed=seed,
                           accumulate=accumulate, decades=decades, until_it_stops=until_it_stops)
     # The data file's place, never read: the series is the kind's.
-    return Comparison(_core.series(kind == "alternating", words + [kind + ".dat"]), words)
+    return Comparison(_core.series(kind == "alternating", words + [kind + ".dat"]))
 
 
 def exact_sum(values, format=None):
