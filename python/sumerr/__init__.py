@@ -154,9 +154,10 @@ def _array_kind(a, format):
 
 
 def _items(values):
-    """A sequence of numbers as binary64 values where that is exact, else as
-    decimal texts (a large int, a Decimal): (float64 array, None) or
-    (None, list of floats and texts)."""
+    """A sequence of numbers: (float64 array, None) where each is a binary64
+    value or its nearest (a Fraction), else (None, list of floats and
+    decimal texts: a whole number beyond binary64's, a Decimal); and whether
+    every one is its binary64 value exactly."""
     if isinstance(values, (str, bytes)):
         raise TypeError(f"values must be numbers, not {type(values).__name__}")
     try:
@@ -164,6 +165,7 @@ def _items(values):
     except TypeError:
         raise TypeError(f"values must be an array or a sequence of numbers, not {type(values).__name__}") from None
     items = []
+    texts = False
     exact = True
     for i, x in enumerate(given):
         if isinstance(x, (float, np.floating)):
@@ -174,18 +176,19 @@ def _items(values):
                 items.append(float(x))
             else:
                 items.append(str(x))
-                exact = False
+                texts = True
         elif isinstance(x, decimal.Decimal):
             items.append(str(x))
-            exact = False
+            texts = True
         elif isinstance(x, numbers.Real):
-            # A Fraction, or any other real: through its nearest binary64.
+            # A Fraction, or any other real: summed as its nearest binary64.
             items.append(float(x))
+            exact = False
         else:
             raise TypeError(f"value {i + 1}: {type(x).__name__} is not a number")
-    if exact:
-        return np.array(items, dtype=np.float64), None
-    return None, items
+    if texts:
+        return None, items, False
+    return np.array(items, dtype=np.float64), None, exact
 
 
 def _as_array(values):
@@ -221,7 +224,7 @@ def _compare_values(values, words, format):
     # A sequence of numbers is summed in binary32 unless the format says
     # otherwise, as the command line reads a list of numbers.
     format_words = [] if format is not None else ["--format=binary32"]
-    array, items = _items(values)
+    array, items, _ = _items(values)
     if array is not None:
         return _core.compare_array(array, "binary64", words + format_words + ["--values", "-"])
     return _core.compare_items(items, words + format_words + ["--values", "-"])
@@ -406,8 +409,8 @@ def exact_sum(values, format=None):
             stored = a.view(np.uint16) if kind == "binary16" else a
             return _core.exact_sum_array(stored, kind) * _EXACT_UNIT
         values = a.tolist()
-    array, _ = _items(values)
-    if array is not None:
+    array, _, exact = _items(values)
+    if array is not None and exact:
         return _core.exact_sum_array(array, "binary64") * _EXACT_UNIT
     total = fractions.Fraction(0)
     for i, x in enumerate(values):
