@@ -4,17 +4,15 @@ numpy's sequential accumulation; the inputs, the results and the errors."""
 import decimal
 import fractions
 import math
-import resource
 import subprocess
 import sys
-import textwrap
 import types
 
 import numpy as np
 import pytest
 
 import sumerr
-from conftest import run_compare
+from conftest import compare_program, run_compare
 
 F = fractions.Fraction
 
@@ -155,27 +153,30 @@ def test_errors_carry_the_command_lines_words():
         assert str(raised.value) == message
 
 
-# Every keyword parameter is the command line's option of the same meaning:
-# one the companion does not have (yet) is its unknown option, and at its
-# default it passes none.
-WAITING = [("rounding", "up", "--rounding"), ("trials", 3, "--trials"), ("accumulate", "binary32", "--accumulate"),
-           ("prefixes", True, "--prefixes"), ("prefixes", 5, "--prefixes=5")]
+# Every keyword parameter is the command line's option of the same meaning,
+# taken or refused as the command line takes or refuses it (an option the
+# companion does not have is its unknown option); at its default it passes
+# none.
+PARAMETERS = [("rounding", "up", ["--rounding", "up"]), ("trials", 3, ["--trials", "3"]),
+              ("accumulate", "binary32", ["--accumulate", "binary32"]), ("prefixes", True, ["--prefixes"]),
+              ("prefixes", 5, ["--prefixes=5"]), ("seed", 2, ["--seed", "2"]), ("methods", ["kahan"], ["--methods", "kahan"]),
+              ("format", "binary16", ["--format", "binary16"])]
 
 
-@pytest.mark.parametrize("name,value,option", WAITING)
-def test_parameters_are_the_command_lines_options(name, value, option):
-    words = [f"--{name}" if name != "prefixes" else option]
-    done = subprocess.run([sys.executable, "-c", ""], capture_output=True)  # (the interpreter works)
-    assert done.returncode == 0
+@pytest.mark.parametrize("name,value,words", PARAMETERS)
+def test_parameters_are_the_command_lines_options(name, value, words):
+    cli = subprocess.run([compare_program(), "--values", "-", *words], input=b"1 2\n", capture_output=True)
+    if cli.returncode == 0:
+        assert sumerr.compare([1.0, 2.0], **{name: value}).exact_sum == 3
+        return
+    assert cli.returncode == 2
     with pytest.raises(ValueError) as raised:
         sumerr.compare([1.0, 2.0], **{name: value})
-    cli = subprocess.run([__import__("conftest").compare_program(), "--values", "-", *([option, str(value)]
-                          if "=" not in option and value is not True else [option])],
-                         input=b"1 2\n", capture_output=True)
-    assert cli.returncode == 2
-    assert str(raised.value) == f"unknown option '{words[0] if name != 'prefixes' else option}'"
-    assert f"unknown option '{words[0] if name != 'prefixes' else option}'" in cli.stderr.decode()
-    assert sumerr.compare([1.0, 2.0], rounding="nearest").exact_sum == 3
+    assert cli.stderr.decode() == f"sumerr-compare: {raised.value} (sumerr-compare --help shows the usage)\n"
+
+
+def test_parameters_at_their_defaults_pass_nothing():
+    assert sumerr.compare([1.0, 2.0], rounding="nearest", prefixes=None, trials=None).exact_sum == 3
 
 
 def test_ill_conditioned_lists():
@@ -186,7 +187,6 @@ def test_ill_conditioned_lists():
     assert condition == pytest.approx(float(sum(abs(F(float(v))) for v in values) / abs(exact)))
     assert 1e11 <= condition <= 1e13
     assert np.array_equal(sumerr.ill_conditioned(1000, 1e12, seed=11).values, values)
-    assert sumerr.ill_conditioned(10, 100).seed != sumerr.ill_conditioned(10, 100).seed or True
 
 
 def test_ill_conditioned_is_the_command_lines_list(tmp_path):
