@@ -17,6 +17,20 @@ void run_side_by_side(void (*first)(void*), void* first_context, void (*second)(
 // work_stopped, base/stop_request.h): each piece's exception is caught where
 // it is thrown, so that both pieces always end and the thread is always
 // joined, and the first piece's (else the second's) is thrown again here.
+namespace side_by_side_detail {
+
+// Runs work(), keeping what it throws in `failed`.
+template <class Work>
+void guarded(Work& work, std::exception_ptr& failed) {
+    try {
+        work();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+}
+
+}  // namespace side_by_side_detail
+
 template <class First, class Second>
 void run_side_by_side(First&& first, Second&& second, bool use_thread) {
     struct piece {
@@ -27,20 +41,12 @@ void run_side_by_side(First&& first, Second&& second, bool use_thread) {
     run_side_by_side(
         [](void* c) {
             piece& q = *static_cast<piece*>(c);
-            try {
-                (*q.first)();
-            } catch (...) {
-                q.first_failed = std::current_exception();
-            }
+            side_by_side_detail::guarded(*q.first, q.first_failed);
         },
         &p,
         [](void* c) {
             piece& q = *static_cast<piece*>(c);
-            try {
-                (*q.second)();
-            } catch (...) {
-                q.second_failed = std::current_exception();
-            }
+            side_by_side_detail::guarded(*q.second, q.second_failed);
         },
         &p, use_thread);
     if (p.first_failed) std::rethrow_exception(p.first_failed);

@@ -28,7 +28,8 @@ void spread(const Work& work, std::int64_t workers) {
 // threads (this one among them), and returns when all are done. Each task
 // must write only results of its own: then what they give never depends on
 // how many workers there are or which of them takes which task. A task may
-// not throw.
+// throw only at a stop point (base/stop_request.h): the others then stop at
+// theirs, and the exception comes out here.
 template <class Task>
 void run_tasks(std::int64_t count, const Task& task, std::int64_t workers = processors_available()) {
     std::atomic<std::int64_t> next{0};
