@@ -211,7 +211,7 @@ std::string heading(const comparison& c) {
         const std::int32_t decades = c.decades_asked != 0 ? c.decades_asked : c.n;
         out += ", " + count_text(decades) + (decades == 1 ? " decade" : " decades");
     }
-    out += " (data file " + c.data_file + ")";
+    out += " (" + (c.source.empty() ? "data file " + c.data_file : c.source) + ")";
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
     out += '\n';
     out += figures_legend(c.policy(), c.confidence);

@@ -15,6 +15,10 @@ struct comparison {
     rounding_mode rounding = rounding_mode::nearest_even;  // and how it rounded
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
+    // What the heading names as the rows' source instead of "data file
+    // NAME", for a caller whose values or series come from no file; empty:
+    // the data file.
+    std::string source;
     std::vector<comparison_row> rows;  // one per decade, or one for the list
     // A data list whose values were read as plain numbers on two threads,
     // and where they stood in the file.

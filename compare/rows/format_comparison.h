@@ -40,3 +40,7 @@ std::vector<comparison_row> compare_series_in(number_format format, std::int32_t
 // wider sum's integer steps in binary64) or their plain steps.
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row,
                      bool use_threads = true, evaluation how = evaluation::shortcuts);
+// The same for values[0 .. n-1], which are used where they are (binary64's
+// are never copied).
+bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row,
+                     bool use_threads = true, evaluation how = evaluation::shortcuts);
