@@ -55,7 +55,7 @@ std::vector<comparison_row> format_list_rows(number_format format, const std::ve
     std::vector<comparison_row> rows;
     // Every value is finite (finite_in_format refuses the others), so the
     // exact sum is a number; the check stays for a caller that lets one by.
-    if (!compare_list_prefixes_in(format, values, ends, rows, true, how)) {
+    if (!compare_list_prefixes_in(format, values.data(), ends, rows, true, how)) {
         error_line(name + ": a value is no finite number");
         end_process(msg::input_conversion);
     }

@@ -16,6 +16,10 @@ struct comparison {
     rounding_mode rounding = rounding_mode::nearest_even;  // and how it rounded
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
+    // What the heading names as the rows' source instead of "data file
+    // NAME", for a caller whose values or series come from no file; empty:
+    // the data file.
+    std::string source;
     std::vector<comparison_row> rows;  // one per decade, or one for the list (one per prefix with --prefixes)
     // --prefixes: the list's rows are its prefixes, each the list cut there.
     prefix_request prefixes;
@@ -35,6 +39,9 @@ struct comparison {
         std::int64_t last_change = 0;
         double value = 0;
     } stop;
+    // The confidence the probabilistic bounds are shown at (--confidence, or
+    // a stochastic mode's default: shown_confidence); 0: none shown.
+    double confidence = 0;
 
     arithmetic_policy policy() const { return {format, rounding}; }
 };

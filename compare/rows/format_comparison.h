@@ -41,11 +41,15 @@ std::vector<comparison_row> compare_series_in(number_format format, std::int32_t
 // wider sum's integer steps in binary64) or their plain steps.
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row,
                      bool use_threads = true, evaluation how = evaluation::shortcuts);
+// The same for values[0 .. n-1], which are used where they are (binary64's
+// are never copied).
+bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row,
+                     bool use_threads = true, evaluation how = evaluation::shortcuts);
 
 // The rows of the prefixes of such a list, values[0 .. e-1] for e in `ends`
 // (ascending, each at least 1), as compare_list_prefixes makes them: each the
 // row compare_list_in gives for that prefix alone. False, with no rows, as
 // compare_list_in.
-bool compare_list_prefixes_in(number_format format, const std::vector<double>& values,
-                              std::span<const std::int64_t> ends, std::vector<comparison_row>& rows,
-                              bool use_threads = true, evaluation how = evaluation::shortcuts);
+bool compare_list_prefixes_in(number_format format, const double* values, std::span<const std::int64_t> ends,
+                              std::vector<comparison_row>& rows, bool use_threads = true,
+                              evaluation how = evaluation::shortcuts);

@@ -9,6 +9,7 @@
 
 #include "base/processor_features.h"
 #include "base/side_by_side.h"
+#include "base/stop_request.h"
 #include "compare/methods/accumulators.h"
 #include "compare/shortcuts/list_chain_sums.h"
 #include "compare/shortcuts/work_pool.h"
@@ -105,16 +106,20 @@ void sequential_sums_into(const binary32* terms, std::span<comparison_row> rows)
     }
 }
 
-// The rows' pieces of the list, in order: terms[from .. row.terms - 1]
-// (0-based) for each row, `from` the count of the row before (or `first`,
-// the terms taken before the first piece), handed to piece(terms + from,
-// from + 1, count, row) with the first piece's 1-based index.
-template <class V, class Piece>
-void by_pieces(const V* terms, std::span<comparison_row> rows, std::int64_t first, Piece&& piece) {
+// One pass over the list, read off at each row: terms[from .. row.terms -
+// 1] (0-based) for each row in turn, `from` the count of the row before (or
+// `first`, the terms taken before the pass), handed to take(terms + from,
+// from + 1, count) in stretches with a stop point before each
+// (base/stop_request.h), then the row to read_off(row).
+template <class V, class Take, class ReadOff>
+void by_pieces(const V* terms, std::span<comparison_row> rows, std::int64_t first, Take&& take, ReadOff&& read_off) {
     std::int64_t from = first;
     for (comparison_row& row : rows) {
-        piece(terms + from, from + 1, row.terms - from, row);
+        in_stretches(row.terms - from, [&](std::int64_t begin, std::int64_t count) {
+            take(terms + from + begin, from + begin + 1, count);
+        });
         from = row.terms;
+        read_off(row);
     }
 }
 
@@ -160,10 +165,12 @@ void method_by_method(const typename F::value* terms, std::span<comparison_row> 
     run_side_by_side(
         [&] {
             exact_sum_of<V> exact;
-            by_pieces(terms, rows, 0, [&](const V* piece, std::int64_t from, std::int64_t count, comparison_row& row) {
+            const auto take = [&](const V* piece, std::int64_t from, std::int64_t count) {
                 add_all(exact, piece, count);
-                exact_sum_into<V>(exact, row);
                 first.take(piece, from, count);
+            };
+            by_pieces(terms, rows, 0, take, [&](comparison_row& row) {
+                exact_sum_into<V>(exact, row);
                 if constexpr (FromEngine) {
                     const auto n = static_cast<std::int32_t>(row.terms);
                     row.value[index_of(method::ordinary)] = ordinary_sum_list(n, terms);
@@ -181,10 +188,10 @@ void method_by_method(const typename F::value* terms, std::span<comparison_row> 
             whole_sums_here(whole);
         },
         [&] {
-            by_pieces(terms, rows, 0, [&](const V* piece, std::int64_t from, std::int64_t count, comparison_row& row) {
-                second.take(piece, from, count);
-                second.values_into(row);
-            });
+            by_pieces(
+                terms, rows, 0,
+                [&](const V* piece, std::int64_t from, std::int64_t count) { second.take(piece, from, count); },
+                [&](comparison_row& row) { second.values_into(row); });
             whole_sums_beside(whole, use_threads);
         },
         use_threads);
@@ -213,12 +220,13 @@ void shared_chain(const binary32* terms, std::span<comparison_row> rows, bool us
             off_chain_group local;
             local.start(terms[0]);
             exact.add(terms, 1);
-            by_pieces(terms, rows, 1,
-                      [&](const binary32* piece, std::int64_t from, std::int64_t count, comparison_row& row) {
-                          exact.add_beside(piece, count, [&local, from](binary32 x, std::int64_t j) { local.add(x, from + j); });
-                          local.values_into(row);
-                          exact_sum_into<binary32>(exact, row);
-                      });
+            const auto take = [&](const binary32* piece, std::int64_t from, std::int64_t count) {
+                exact.add_beside(piece, count, [&local, from](binary32 x, std::int64_t j) { local.add(x, from + j); });
+            };
+            by_pieces(terms, rows, 1, take, [&](comparison_row& row) {
+                local.values_into(row);
+                exact_sum_into<binary32>(exact, row);
+            });
             whole_sums_beside(whole, use_threads);
         },
         use_threads);
@@ -288,15 +296,22 @@ std::vector<comparison_row> list_rows(const typename F::value* terms, std::span<
 // The counts of a list of n values with one row: n itself (0 for none).
 std::array<std::int64_t, 1> whole_list(std::int64_t n) { return {std::max<std::int64_t>(n, 0)}; }
 
-// A list of numbers of the format (held in binary64) in F.
+// A list of numbers of the format (held in binary64) in F, to the last
+// count of `ends`: binary64's as they are, never copied; the others' held
+// in V.
 template <class F>
-bool list_rows_of(const std::vector<double>& values, std::span<const std::int64_t> ends,
-                  std::vector<comparison_row>& rows, bool use_threads, evaluation how) {
-    if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) return false;
+bool list_rows_of(const double* values, std::span<const std::int64_t> ends, std::vector<comparison_row>& rows,
+                  bool use_threads, evaluation how) {
+    const std::int64_t n = ends.empty() ? 0 : ends.back();
+    if (!std::all_of(values, values + n, [](double x) { return std::isfinite(x); })) return false;
     using V = typename F::value;
-    // The values are numbers of the format already: held in V exactly.
-    const std::vector<V> terms(values.begin(), values.end());
-    rows = list_rows<F>(terms.data(), ends, use_threads, how, sumerr_sums_from::table);
+    if constexpr (std::is_same_v<V, double>) {
+        rows = list_rows<F>(values, ends, use_threads, how, sumerr_sums_from::table);
+    } else {
+        // The values are numbers of the format already: held in V exactly.
+        const std::vector<V> terms(values, values + n);
+        rows = list_rows<F>(terms.data(), ends, use_threads, how, sumerr_sums_from::table);
+    }
     return true;
 }
 
@@ -314,17 +329,19 @@ std::vector<comparison_row> compare_list_prefixes(const binary32* terms, std::sp
 
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads,
                      evaluation how) {
+    return compare_list_in(format, values.data(), static_cast<std::int64_t>(values.size()), row, use_threads, how);
+}
+
+bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row, bool use_threads,
+                     evaluation how) {
     std::vector<comparison_row> rows;
-    if (!compare_list_prefixes_in(format, values, whole_list(static_cast<std::int64_t>(values.size())), rows,
-                                  use_threads, how))
-        return false;
+    if (!compare_list_prefixes_in(format, values, whole_list(n), rows, use_threads, how)) return false;
     row = rows[0];
     return true;
 }
 
-bool compare_list_prefixes_in(number_format format, const std::vector<double>& values,
-                              std::span<const std::int64_t> ends, std::vector<comparison_row>& rows, bool use_threads,
-                              evaluation how) {
+bool compare_list_prefixes_in(number_format format, const double* values, std::span<const std::int64_t> ends,
+                              std::vector<comparison_row>& rows, bool use_threads, evaluation how) {
     return with_arithmetic_of(format,
                               [&](auto f) { return list_rows_of<decltype(f)>(values, ends, rows, use_threads, how); });
 }

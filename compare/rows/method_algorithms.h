@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "base/stop_request.h"
 #include "compare/methods/accumulators.h"
 #include "compare/shortcuts/kahan_runs.h"
 #include "compare/methods/method.h"
@@ -71,7 +72,7 @@ struct whole_list_algorithm_of<method::pairwise> {
     template <class F>
     static typename F::value sum(const typename F::value* terms, std::int64_t n) {
         basic_pairwise_sum<F> tree(n);
-        tree.add(terms, n);
+        in_stretches(n, [&](std::int64_t from, std::int64_t count) { tree.add(terms + from, count); });
         return tree.value();
     }
 };

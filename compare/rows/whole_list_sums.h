@@ -11,6 +11,7 @@
 #include <span>
 #include <utility>
 
+#include "base/stop_request.h"
 #include "compare/rows/comparison_row.h"
 #include "compare/rows/method_algorithms.h"
 #include "compare/rows/method_table.h"
@@ -33,10 +34,12 @@ public:
     // other fields are never touched). Any number of threads may work at
     // once: each sum is taken by one of them, the same whichever. The
     // longest prefixes go first, so that no thread is left with a long sum
-    // at the end while the others wait.
+    // at the end while the others wait. A stop (base/stop_request.h) is seen
+    // before each sum and inside it: the others then stop at theirs.
     void work() {
         for (std::int64_t i = next_.fetch_add(1, std::memory_order_relaxed); i < count();
              i = next_.fetch_add(1, std::memory_order_relaxed)) {
+            stop_point();
             const auto task = static_cast<std::size_t>(i);
             comparison_row& row = rows_[rows_.size() - 1 - task / methods];
             sum_into(task % methods, row, std::make_index_sequence<methods>{});

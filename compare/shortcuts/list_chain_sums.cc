@@ -5,6 +5,7 @@
 #include "base/binary_parts.h"
 #include "base/prefetch.h"
 #include "base/require.h"
+#include "base/stop_request.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
 #include "engine/two_sum.h"
@@ -63,29 +64,34 @@ struct chain_state {
         binary32 c = sums.c;
         std::int64_t c_changed = sums.c_changed, changed = sums.changed, absorbed = sums.absorbed;
         double wide = sums.wide;
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::int64_t index = first + i;
-            prefetch_ahead(terms + i);
-            const binary32 x = terms[i];
-            // The compensated step (engine/compensated_step.h), its TwoSum's z
-            // kept for the tracker.
-            const binary32 t = s + x;
-            const two_sum_tail<binary32> e = two_sum_tail_of(s, x, t);
-            const binary32 c_next = c + e.y;
-            c_changed = bits_of(c) != bits_of(c_next) ? index : c_changed;
-            c = c_next;
-            // The tracker, while the chain is finite (above): z is +0 or -0,
-            // all of its bits but the sign 0.
-            const std::uint32_t same =
-                static_cast<std::uint32_t>((bits_of(e.z) & ~binary_layout<binary32>::sign_bit) == 0);
-            absorbed += same;
-            changed = same != 0 ? changed : index;
-            partials.add(std::fabs(static_cast<double>(t)));
-            // The binary64 sum.
-            const double wide_x = static_cast<double>(x);
-            wide = wide + wide_x;
-            magnitudes.add(std::fabs(wide_x));
-            s = t;
+        // In stretches, a stop point between two (base/stop_request.h).
+        for (std::int64_t from = 0; from < count; from += stop_stretch_terms) {
+            stop_point();
+            const std::int64_t to = count - from < stop_stretch_terms ? count : from + stop_stretch_terms;
+            for (std::int64_t i = from; i < to; ++i) {
+                const std::int64_t index = first + i;
+                prefetch_ahead(terms + i);
+                const binary32 x = terms[i];
+                // The compensated step (engine/compensated_step.h), its
+                // TwoSum's z kept for the tracker.
+                const binary32 t = s + x;
+                const two_sum_tail<binary32> e = two_sum_tail_of(s, x, t);
+                const binary32 c_next = c + e.y;
+                c_changed = bits_of(c) != bits_of(c_next) ? index : c_changed;
+                c = c_next;
+                // The tracker, while the chain is finite (above): z is +0 or
+                // -0, all of its bits but the sign 0.
+                const std::uint32_t same =
+                    static_cast<std::uint32_t>((bits_of(e.z) & ~binary_layout<binary32>::sign_bit) == 0);
+                absorbed += same;
+                changed = same != 0 ? changed : index;
+                partials.add(std::fabs(static_cast<double>(t)));
+                // The binary64 sum.
+                const double wide_x = static_cast<double>(x);
+                wide = wide + wide_x;
+                magnitudes.add(std::fabs(wide_x));
+                s = t;
+            }
         }
         sums.s = s;
         sums.c = c;
@@ -136,7 +142,9 @@ std::vector<list_chain_sums> list_chain_sums_at(const binary32* terms, std::span
     fused_accumulators<ordinary_tracker, neumaier_accumulator, compensated_accumulator> own;
     std::int64_t taken = 0;
     for (; j < at.size(); ++j) {
-        own.take(terms + taken, taken + 1, ends[j] - taken);
+        in_stretches(ends[j] - taken, [&](std::int64_t from, std::int64_t count) {
+            own.take(terms + taken + from, taken + from + 1, count);
+        });
         taken = ends[j];
         at[j].changed = own.get<ordinary_tracker>().changed;
         at[j].absorbed = own.get<ordinary_tracker>().absorbed;

@@ -1,6 +1,7 @@
 // README's "Studying the errors": the command it shows, run as written (in a
 // copy of the folders it names), prints exactly the table the README shows,
-// and draws its plot without a warning (where gnuplot is installed).
+// and draws its plot without a warning (where gnuplot is installed); so do
+// the commands of its probabilistic bounds.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,20 +17,22 @@
 namespace {
 
 struct readme_section {
-    std::vector<std::string> commands;  // the command lines after the marker, without their indent
-    std::string table;                  // the first text block after them, lines ended by LF
+    std::vector<std::vector<std::string>> commands;  // the words of each command line, in order
+    std::string table;                               // the first text block after them, lines ended by LF
 };
 
-// The section of README.md after the line that begins with `marker`.
+// The section after the README's first comment that begins with `marker`.
 readme_section section_of_readme(const std::string& marker) {
     std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/README.md", std::ios::binary);
     readme_section s;
     enum { before, after_marker, in_commands, in_table, done } at = before;
     for (std::string line; at != done && std::getline(in, line);) {
-        if (at == before && line.starts_with(marker)) {
+        if (at == before && line.starts_with("<!-- " + marker)) {
             at = after_marker;
         } else if ((at == after_marker || at == in_commands) && line.starts_with("    ")) {
-            s.commands.push_back(line.substr(4));
+            std::istringstream words(line);
+            s.commands.emplace_back();
+            for (std::string w; words >> w;) s.commands.back().push_back(w);
             at = in_commands;
         } else if (at == in_commands && line == "```text") {
             at = in_table;
@@ -46,11 +49,9 @@ readme_section section_of_readme(const std::string& marker) {
 
 TEST(ReadmeSection, CommandPrintsTheTableShown) {
     if (address_sanitizer_build) GTEST_SKIP() << "8 decades of every method: the Release build checks the README";
-    const readme_section s = section_of_readme("<!-- checked command: tests/compare/readme_section_test.cc");
+    const readme_section s = section_of_readme("checked command: tests/compare/readme_section_test.cc");
     ASSERT_EQ(s.commands.size(), 1u);
-    std::vector<std::string> command;
-    std::istringstream words(s.commands[0]);
-    for (std::string w; words >> w;) command.push_back(w);
+    const std::vector<std::string>& command = s.commands[0];
     ASSERT_GE(command.size(), 2u);
     ASSERT_EQ(command[0], "build/sumerr-compare");
     ASSERT_FALSE(s.table.empty());
@@ -85,12 +86,37 @@ TEST(ReadmeSection, CommandPrintsTheTableShown) {
     EXPECT_EQ(r.err, "");
 }
 
+// The probabilistic bounds' example: a list generated, then compared; the
+// table of the last command is the README's.
+TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
+    const readme_section s = section_of_readme("checked commands: tests/compare/readme_section_test.cc");
+    ASSERT_EQ(s.commands.size(), 2u);
+    ASSERT_FALSE(s.table.empty());
+    temp_folder dir;
+    std::filesystem::create_directories(dir.path() / "build");
+    child_result r;
+    for (const std::vector<std::string>& command : s.commands) {
+        ASSERT_EQ(command.at(0), "build/sumerr-compare");
+        child_setup setup;
+        setup.args = command;
+        setup.args[0] = SUMERR_COMPARE_BINARY;
+        setup.directory = dir.path().string();
+        setup.env = {sanitizer_env()};
+        r = run_child(setup);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+    }
+    EXPECT_EQ(r.out, s.table);
+}
+
 // README's --prefixes example: its lines, run as written by the shell (the
 // list made, then the table printed), print the blocks the README shows.
 TEST(ReadmeSection, PrefixesExamplePrintsTheBlocksShown) {
-    const readme_section s = section_of_readme("<!-- checked excerpt: tests/compare/readme_section_test.cc");
+    const readme_section s = section_of_readme("checked excerpt: tests/compare/readme_section_test.cc");
     std::string script;
-    for (const std::string& line : s.commands) script += line + "\n";
+    for (const std::vector<std::string>& words : s.commands) {
+        for (const std::string& w : words) script += w + " ";
+        script += "\n";
+    }
     const std::string& blocks = s.table;
     ASSERT_NE(script.find("build/sumerr-compare "), std::string::npos);
     ASSERT_FALSE(blocks.empty());

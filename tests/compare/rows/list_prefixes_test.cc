@@ -126,7 +126,7 @@ TEST(ListPrefixes, EveryFormatEachRowIsTheListCutThere) {
                 std::vector<comparison_row> fast;
                 for (const evaluation how : {evaluation::shortcuts, evaluation::term_by_term}) {
                     std::vector<comparison_row> rows;
-                    ASSERT_TRUE(compare_list_prefixes_in(f.format, x, ends, rows, true, how));
+                    ASSERT_TRUE(compare_list_prefixes_in(f.format, x.data(), ends, rows, true, how));
                     std::vector<comparison_row> cut(ends.size());
                     for (std::size_t j = 0; j < ends.size(); ++j) {
                         const std::vector<double> prefix(x.begin(), x.begin() + ends[j]);
