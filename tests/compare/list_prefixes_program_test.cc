@@ -108,6 +108,7 @@ TEST(CompareListPrefixes, EachRowIsWhatTheCutListPrints) {
         {"--values in bfloat16", true, {"--format", "bfloat16"}},
         {"--values in binary64", true, {"--format", "binary64"}},
         {"a data file's list by the plain path", false, {"--term-by-term"}},
+        {"a data file's list with probabilistic bounds", false, {"--confidence", "0.99"}},
     };
     temp_folder dir;
     for (const list_input& input : inputs) {
