@@ -12,14 +12,24 @@
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
 
-std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
-                                              const std::string& name) {
+std::vector<std::int64_t> prefix_ends_of(const prefix_request& prefixes, std::int64_t count, const std::string& name,
+                                         std::string& problem) {
     const std::int64_t n = std::max<std::int64_t>(count, 0);
-    if (prefixes.points > n)
-        usage_failure("--prefixes " + std::to_string(prefixes.points) + " asks for more prefixes than " + name +
-                      " has values (" + std::to_string(n) + ")");
+    if (prefixes.points > n) {
+        problem = "--prefixes " + std::to_string(prefixes.points) + " asks for more prefixes than " + name +
+                  " has values (" + std::to_string(n) + ")";
+        return {};
+    }
     if (!prefixes.asked) return {n};
     return prefix_ends(n, prefixes.points);
+}
+
+std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
+                                              const std::string& name) {
+    std::string problem;
+    std::vector<std::int64_t> ends = prefix_ends_of(prefixes, count, name, problem);
+    if (!problem.empty()) usage_failure(problem);
+    return ends;
 }
 
 void error_line(const std::string& text) {

@@ -39,7 +39,13 @@ std::vector<comparison_row> format_list_rows(number_format format, const std::ve
                                              std::span<const std::int64_t> ends, const std::string& name,
                                              evaluation how = evaluation::shortcuts);
 
-// The rows' counts for --prefixes on a list of `count` values read from
+// The rows' counts for --prefixes on a list of `count` values that `name`
+// names: the list's one count without it; more prefixes than values are
+// `problem`'s line (and no counts).
+std::vector<std::int64_t> prefix_ends_of(const prefix_request& prefixes, std::int64_t count, const std::string& name,
+                                         std::string& problem);
+
+// The same where more prefixes than values end the run: the rows' counts for --prefixes on a list of `count` values read from
 // `name` (the words a message names it by): the list's one count without
 // it; more prefixes than values end the run as a wrong command line.
 std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,

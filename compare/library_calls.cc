@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "base/stop_request.h"
 #include "compare/input_run.h"
@@ -16,6 +17,19 @@ namespace {
 
 // The heading's word for where the values came from: no file.
 constexpr const char* memory_source = "values in memory";
+// What a message calls them.
+constexpr const char* memory_values_name = "the values";
+
+// The rows' counts of --prefixes for `count` values; false, with the
+// command line's usage error in `r`, where it asks for more prefixes than
+// there are values.
+bool prefix_ends_for(const compare_options& options, std::int64_t count, std::vector<std::int64_t>& ends,
+                     call_outcome& r) {
+    ends = prefix_ends_of(options.prefixes, count, memory_values_name, r.problem);
+    if (r.problem.empty()) return true;
+    r.status = exit_usage;
+    return false;
+}
 
 number_format format_of(stored_type t) {
     switch (t) {
@@ -28,8 +42,8 @@ number_format format_of(stored_type t) {
 }
 
 // The rows of a list already read into `list` (as the command line reads
-// a --values file), in `format`.
-call_outcome compare_read_list(values_list list, number_format format) {
+// a --values file), in `format`: its one row, or a row per prefix.
+call_outcome compare_read_list(values_list list, number_format format, const compare_options& options) {
     call_outcome r;
     r.notes = std::move(list.notes);
     if (!list.error.empty()) {
@@ -39,15 +53,16 @@ call_outcome compare_read_list(values_list list, number_format format) {
     }
     r.c.format = format;
     r.c.source = memory_source;
-    if (format == number_format::fp32) {
-        r.c.n = static_cast<std::int32_t>(list.values.size());
-        r.c.rows.push_back(compare_list(list.values.data(), r.c.n));
+    r.c.prefixes = options.prefixes;
+    const bool in_binary32 = format == number_format::fp32;
+    r.c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
+    std::vector<std::int64_t> ends;
+    if (!prefix_ends_for(options, r.c.n, ends, r)) return r;
+    if (in_binary32) {
+        r.c.rows = compare_list_prefixes(list.values.data(), ends, true, options.how);
     } else {
-        r.c.n = static_cast<std::int32_t>(list.format_values.size());
-        comparison_row row;
         // Every value is finite: the reading refused the others.
-        compare_list_in(format, list.format_values, row);
-        r.c.rows.push_back(row);
+        compare_list_prefixes_in(format, list.format_values.data(), ends, r.c.rows, true, options.how);
     }
     return r;
 }
@@ -56,21 +71,25 @@ call_outcome compare_read_list(values_list list, number_format format) {
 // where they lie. A list's count is a 32-bit count, as sumerr's is; the
 // other formats take finite values only. False when the reading must go
 // the whole way (to say which value it refuses, and why).
-bool compare_in_place(const memory_array& a, number_format format, call_outcome& r) {
+bool compare_in_place(const memory_array& a, number_format format, const compare_options& options,
+                      call_outcome& r) {
     if (a.count <= 0 || a.count >= std::numeric_limits<std::int32_t>::max()) return false;
+    const bool binary32_in_place = a.type == stored_type::binary32_values && format == number_format::fp32;
+    const bool binary64_in_place = a.type == stored_type::binary64_values && format == number_format::fp64;
+    if (!binary32_in_place && !binary64_in_place) return false;
     r.c.format = format;
     r.c.source = memory_source;
+    r.c.prefixes = options.prefixes;
     r.c.n = static_cast<std::int32_t>(a.count);
-    if (a.type == stored_type::binary32_values && format == number_format::fp32) {
-        r.c.rows.push_back(compare_list(static_cast<const binary32*>(a.data), r.c.n));
+    std::vector<std::int64_t> ends;
+    if (!prefix_ends_for(options, a.count, ends, r)) return true;
+    if (binary32_in_place) {
+        r.c.rows = compare_list_prefixes(static_cast<const binary32*>(a.data), ends, true, options.how);
         return true;
     }
-    if (a.type == stored_type::binary64_values && format == number_format::fp64) {
-        comparison_row row;
-        if (!compare_list_in(format, static_cast<const double*>(a.data), a.count, row)) return false;
-        r.c.rows.push_back(row);
+    if (compare_list_prefixes_in(format, static_cast<const double*>(a.data), ends, r.c.rows, true, options.how))
         return true;
-    }
+    r = call_outcome{};
     return false;
 }
 
@@ -81,12 +100,13 @@ parsed_arguments call_arguments(const std::vector<std::string>& words) { return 
 call_outcome compare_array(const memory_array& array, const compare_options& options) {
     const number_format format = options.format_given ? options.format : format_of(array.type);
     call_outcome r;
-    if (compare_in_place(array, format, r)) return r;
-    return compare_read_list(read_memory_array(array, values_format_of(format, options.how)), format);
+    if (compare_in_place(array, format, options, r)) return r;
+    return compare_read_list(read_memory_array(array, values_format_of(format, options.how)), format, options);
 }
 
 call_outcome compare_items(const std::vector<number_item>& items, const compare_options& options) {
-    return compare_read_list(read_number_items(items, values_format_of(options.format, options.how)), options.format);
+    return compare_read_list(read_number_items(items, values_format_of(options.format, options.how)), options.format,
+                             options);
 }
 
 call_outcome compare_series_call(bool alternating, const compare_options& options) {

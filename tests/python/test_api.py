@@ -172,7 +172,10 @@ def test_parameters_are_the_command_lines_options(name, value, words):
     assert cli.returncode == 2
     with pytest.raises(ValueError) as raised:
         sumerr.compare([1.0, 2.0], **{name: value})
-    assert cli.stderr.decode() == f"sumerr-compare: {raised.value} (sumerr-compare --help shows the usage)\n"
+    # The command line names its list by where it read it; the module, which
+    # has the values in memory, by "the values".
+    cli_line = cli.stderr.decode().replace("standard input", "the values")
+    assert cli_line == f"sumerr-compare: {raised.value} (sumerr-compare --help shows the usage)\n"
 
 
 def test_parameters_at_their_defaults_pass_nothing():

@@ -157,14 +157,29 @@ def heading_for_memory(table, source):
     return first.replace(source, "values in memory") + "\n" + rest
 
 
-@pytest.mark.parametrize("methods", [None, "kahan,pairwise"])
-def test_repr_is_the_command_lines_table(tmp_path, methods):
+@pytest.mark.parametrize("methods,prefixes", [(None, None), ("kahan,pairwise", None), (None, True), (None, 7)])
+def test_repr_is_the_command_lines_table(tmp_path, methods, prefixes):
     given, stored = random_list("binary32", 1000, seed=3)
     path = tmp_path / "values.npy"
     np.save(path, stored)
     args = ["--values", path] + (["--methods", methods] if methods else [])
+    if prefixes is not None:
+        args += ["--prefixes"] if prefixes is True else [f"--prefixes={prefixes}"]
     expected = heading_for_memory(run_compare(*args), f"data file {path}")
-    assert repr(sumerr.compare(given, methods=methods)) == expected
+    assert repr(sumerr.compare(given, methods=methods, prefixes=prefixes)) == expected
+
+
+@pytest.mark.parametrize("format", FORMATS)
+def test_prefixes_in_every_format(tmp_path, format):
+    given, stored = random_list(format, 1234, seed=5)
+    path = tmp_path / "values.npy"
+    np.save(path, stored)
+    records = csv_rows("--values", path, "--format", format, "--prefixes")
+    result = sumerr.compare(given, format=format, prefixes=True)
+    assert [int(r["terms"]) for r in records] == [10, 100, 1000, 1234] == [len(given[:k]) for k in (10, 100, 1000, 1234)]
+    assert len(result.rows) == len(records)
+    for record, row in zip(records, result.rows):
+        check_row(record, row)
 
 
 def test_a_series_repr_is_the_command_lines_table(tmp_path):
