@@ -40,25 +40,48 @@ bool parse_whole(std::string_view text, Integer low, Integer high, Integer& out)
     return ec == std::errc() && stop == end && out >= low && out <= high;
 }
 
-// "ordinary,kahan,...": the method keys of the CSV header.
-bool parse_methods(std::string_view text, std::array<bool, method_count>& shown) {
-    shown.fill(false);
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const std::string_view key = text.substr(0, comma);
-        std::size_t m = 0;
-        while (m < method_count && key != method_table[m].key) ++m;
-        if (m == method_count) return false;
-        shown[m] = true;
-        if (comma == std::string_view::npos) return true;
-        text.remove_prefix(comma + 1);
-    }
-}
-
 std::string method_keys() {
     std::string keys;
     for (const method_descriptor& d : method_table) keys += std::string(keys.empty() ? "" : ",") + d.key;
     return keys;
+}
+
+// One key of --methods: a method's (blocked with its ":B" or without, B
+// then the default), or all.
+std::string parse_method_key(std::string_view key, compare_options& o, bool& block_given) {
+    if (key == "all") {
+        o.methods.fill(true);
+        return "";
+    }
+    const std::string_view name = key.substr(0, key.starts_with("blocked:") ? 7 : key.size());
+    std::size_t m = 0;
+    while (m < method_count && name != method_table[m].key) ++m;
+    if (m == method_count)
+        return "--methods takes method keys separated by commas: " + method_keys() + " (blocked:B with its block length B), or all";
+    o.methods[m] = true;
+    if (method_table[m].id != method::blocked) return "";
+    std::int64_t block = method_parameters{}.block;
+    if (name.size() < key.size() &&
+        !parse_whole<std::int64_t>(key.substr(name.size() + 1), block_length_min, block_length_max, block))
+        return "--methods blocked:B takes a block length B from " + std::to_string(block_length_min) + " to " +
+               std::to_string(block_length_max);
+    if (block_given && block != o.parameters.block) return "--methods names blocked with two block lengths";
+    o.parameters.block = block;
+    block_given = true;
+    return "";
+}
+
+// "ordinary,kahan,...": the method keys of the CSV header.
+std::string parse_methods(std::string_view text, compare_options& o) {
+    o.methods.fill(false);
+    bool block_given = false;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        if (const std::string problem = parse_method_key(text.substr(0, comma), o, block_given); !problem.empty())
+            return problem;
+        if (comma == std::string_view::npos) return "";
+        text.remove_prefix(comma + 1);
+    }
 }
 
 // The options of the list generator and of --values and --methods.
@@ -113,8 +136,7 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         return "";
     }
     // --methods
-    if (!parse_methods(value, o.methods)) return "--methods takes method keys separated by commas: " + method_keys();
-    return "";
+    return parse_methods(value, o);
 }
 
 // What the command line asks for besides the options each alone: --generate

@@ -179,9 +179,11 @@ void usage_failure(const std::string& message) {
     end_process(exit_usage);
 }
 
-comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent) {
+comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
+                            const method_choice& choice) {
     comparison c;
     c.format = format;
+    c.methods = choice;
     c.data_file = data_file;
     open_data_file_read_only(data_file);
     // The same reading as sumerr's, with the same failures: for a series the
@@ -201,7 +203,7 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         const format_conversion conversion(values_format_of(format, how));
         const std::vector<double> values = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows.push_back(format_list_row(format, values, data_file, how));
+        c.rows.push_back(format_list_row(format, values, data_file, how, choice));
         return c;
     }
     read_terms(data, request, how);
@@ -212,18 +214,21 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         c.decades_asked = extent.decades;
         progress_line progress(decade_end(decades), decades);
         c.rows = series_decades(format, decades, alternating,
-                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
+                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                choice);
         if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);
     } else if (format != number_format::fp32) {
         progress_line progress(decade_end(request.n), request.n);
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
-                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
+                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                   choice);
     } else if (request.mode == run_mode::data_list) {
-        c.rows.push_back(compare_list(request.terms, request.n, true, how));
+        c.rows.push_back(compare_list(request.terms, request.n, true, how, sumerr_sums_from::engine, choice));
         c.values_plain = request.plain_values;
         c.values_place = request.values_place;
     } else {
-        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how);
+        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how, sumerr_sums_from::engine,
+                                choice);
     }
     return c;
 }

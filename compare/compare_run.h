@@ -25,8 +25,11 @@ struct series_extent {
     bool until_it_stops = false;
     bool asked() const { return decades != 0 || until_it_stops; }
 };
+// `choice`: the methods summed only when asked for that it sums, and the
+// methods' parameters.
 comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
-                            evaluation how = evaluation::shortcuts, series_extent extent = {});
+                            evaluation how = evaluation::shortcuts, series_extent extent = {},
+                            const method_choice& choice = {});
 
 // A wrong command line: the message on standard error, with where the usage
 // is shown, and status 2.

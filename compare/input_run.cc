@@ -30,11 +30,11 @@ values_format values_format_of(number_format format, evaluation how) {
 }
 
 comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
-                               evaluation how) {
+                               evaluation how, const method_choice& choice) {
     comparison_row row;
     // Every value is finite (finite_in_format refuses the others), so the
     // exact sum is a number; the check stays for a caller that lets one by.
-    if (!compare_list_in(format, values, row, true, how)) {
+    if (!compare_list_in(format, values, row, true, how, choice)) {
         error_line(name + ": a value is no finite number");
         end_process(msg::input_conversion);
     }
@@ -42,7 +42,7 @@ comparison_row format_list_row(number_format format, const std::vector<double>& 
 }
 
 comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
-                                   evaluation how) {
+                                   evaluation how, const method_choice& choice) {
     const std::string name = file == "-" ? "standard input" : file;
     values_list list = read_values_file(file, name, values_format_of(format, how), column);
     // The notes first: they often say why an error follows.
@@ -54,12 +54,13 @@ comparison read_values_and_compare(const std::string& file, number_format format
     comparison c;
     c.data_file = name;
     c.format = format;
+    c.methods = choice;
     if (format != number_format::fp32) {
         c.n = static_cast<std::int32_t>(list.format_values.size());
-        c.rows.push_back(format_list_row(format, list.format_values, name, how));
+        c.rows.push_back(format_list_row(format, list.format_values, name, how, choice));
         return c;
     }
     c.n = static_cast<std::int32_t>(list.values.size());
-    c.rows.push_back(compare_list(list.values.data(), c.n, true, how));
+    c.rows.push_back(compare_list(list.values.data(), c.n, true, how, sumerr_sums_from::engine, choice));
     return c;
 }

@@ -15,8 +15,11 @@
 // process with a line saying why and its status (29, 30, 59, 64, 24 for no
 // numbers at all, 2 for a table or an array whose column is not picked).
 // `how`: the shortcuts of the reading and the sums, or their plain paths.
+// `choice`: the methods summed only when asked for that it sums, and the
+// methods' parameters.
 comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32,
-                                   const values_column& column = {}, evaluation how = evaluation::shortcuts);
+                                   const values_column& column = {}, evaluation how = evaluation::shortcuts,
+                                   const method_choice& choice = {});
 
 // How a decimal becomes a value of `format` (decimal_in_format.h), by the
 // conversion's path `how`.
@@ -26,7 +29,7 @@ values_format values_format_of(number_format format, evaluation how = evaluation
 // A list whose exact sum the fixed point cannot hold ends the process with a
 // line naming `name` and status 64.
 comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
-                               evaluation how = evaluation::shortcuts);
+                               evaluation how = evaluation::shortcuts, const method_choice& choice = {});
 
 // Writes "sumerr-compare: `text`" as a line on standard error.
 void error_line(const std::string& text);

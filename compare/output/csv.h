@@ -8,8 +8,10 @@
 #include "compare/rows/comparison.h"
 
 // The header row's field names, in order, without the line end. Stable:
-// scripts and the plot pick the columns by these names.
-std::string csv_header();
+// scripts and the plot pick the columns by these names. The methods summed
+// only when asked for have their columns where `shown` names them, after
+// every other column but the format, which stays last.
+std::string csv_header(const method_set& shown = default_methods());
 
 // The header and one record per row: for a series the decade k, for a data
 // list an empty decade field; the last field names the format. The exact

@@ -59,13 +59,25 @@ std::string exact_sum_text(const comparison_row& row) {
     return row.exact_known ? exact_text(row.exact_sum, 25) : exact_text(row.exact);
 }
 
+// Whether a legend line is shown: those of the eight every run sums always;
+// one of a method summed only when asked for where it is shown, or a method
+// after it whose bound its line says (no legend of its own).
+bool legend_shown(std::size_t m, const std::array<bool, method_count>& shown) {
+    if (!method_table[m].when_asked) return true;
+    bool any = shown[m];
+    for (std::size_t k = m + 1; k < method_count && method_table[k].when_asked && method_table[k].legend == nullptr; ++k)
+        any = any || shown[k];
+    return any;
+}
+
 // Every method's bound in the legend (method_table.h), for binary32: one
 // after another, each on a line of its own or after the one before.
-std::string bounds_legend() {
+std::string bounds_legend(const std::array<bool, method_count>& shown) {
     const std::string indent(2 + 16, ' ');  // under the legend's texts
     std::string text;
-    for (const method_descriptor& d : method_table) {
-        if (d.legend == nullptr) continue;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const method_descriptor& d = method_table[m];
+        if (d.legend == nullptr || !legend_shown(m, shown)) continue;
         text += text.empty() ? indent : d.legend_on_previous_line ? "; " : ";\n" + indent;
         for (const char* p = d.legend; *p != '\0'; ++p) {
             text += *p;
@@ -78,13 +90,13 @@ std::string bounds_legend() {
 // The lines that say what the figures are, written for binary32 to nearest;
 // every policy says its own format's name, unit roundoff and wider format in
 // the same words (binary32's own numbers put back in again).
-std::string figures_legend(arithmetic_policy policy) {
+std::string figures_legend(arithmetic_policy policy, const std::array<bool, method_count>& shown) {
     std::string text =
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
         "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
-        bounds_legend();
+        bounds_legend(shown);
     const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -149,7 +161,7 @@ std::string stop_text(const comparison& c) {
            ": every term from " + count_text(c.stop.last_change + 1) + " on leaves it unchanged\n";
 }
 
-std::string heading(const comparison& c) {
+std::string heading(const comparison& c, const std::array<bool, method_count>& shown) {
     std::string out = "sumerr-compare: ";
     out += series_title(c.mode);
     if (c.mode == run_mode::data_list) {
@@ -161,7 +173,7 @@ std::string heading(const comparison& c) {
     out += " (data file " + c.data_file + ")";
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
     out += '\n';
-    out += figures_legend(c.policy());
+    out += figures_legend(c.policy(), shown);
     // Rows past where the exact sum is formed measure against the series'
     // value instead: said once here, and again in each such row.
     for (const comparison_row& row : c.rows) {
@@ -178,7 +190,7 @@ std::string heading(const comparison& c) {
 void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m) {
     const std::size_t i = index_of(m);
     out += "  ";
-    append_left(out, method_label(i, row.format), label_width);
+    append_left(out, method_label(i, row.format, row.parameters), label_width);
     if (!row.computed[i]) {
         out += not_computed_text(row) + '\n';
         return;
@@ -196,7 +208,7 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
 }  // namespace
 
 std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown) {
-    std::string out = heading(c);
+    std::string out = heading(c, shown);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row);

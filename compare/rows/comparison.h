@@ -16,6 +16,9 @@ struct comparison {
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
     std::vector<comparison_row> rows;  // one per decade, or one for the list
+    // The methods it shows and summed (those summed only when asked for
+    // among them), and their parameters.
+    method_choice methods;
     // A data list whose values were read as plain numbers on two threads,
     // and where they stood in the file.
     bool values_plain = false;

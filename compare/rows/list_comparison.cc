@@ -12,6 +12,7 @@
 #include "compare/methods/pairwise_sum.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
+#include "compare/rows/order_sums.h"
 #include "compare/rows/row_figures.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_accumulator.h"
@@ -34,11 +35,12 @@ namespace {
 // Where each method's value comes from, every method once, in every format:
 // the methods on the ordinary sum's chain (the fields of list_chain_sums)
 // and every other streamed method of the table beside them; the pairwise
-// sum (its tree) and the reference (from the exact sum) by name.
+// sum (its tree) and the reference (from the exact sum) by name; those
+// summed only when asked for by their own pass (order_sums.h).
 constexpr std::array on_chain{method::ordinary, method::compensated, method::neumaier, method::wider};
 constexpr auto off_chain = without<every_streamed_method, on_chain>();
-static_assert(names_every_method_once(
-    joined(joined(on_chain, off_chain), std::array{method::pairwise, method::rounded_exact})));
+static_assert(names_every_method_once(joined(joined(joined(on_chain, off_chain), methods_when_asked),
+                                             std::array{method::pairwise, method::rounded_exact})));
 
 // The streamed sums sumerr forms, which binary32's rows take from its engine
 // (with the exact sum); the methods of the chain beside them.
@@ -176,10 +178,11 @@ void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, compa
 // `how`.
 template <class F>
 comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how,
-                        sumerr_sums_from from) {
+                        sumerr_sums_from from, const method_choice& choice) {
     comparison_row row;
     row.format = F::format;
     row.rounding = F::mode;
+    order_sums_into<F>(terms, n, choice, use_threads, row);
     if (n <= 0) return row;
     row.terms = n;
     if constexpr (std::is_same_v<F, binary32_arithmetic>) {
@@ -207,23 +210,26 @@ comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use
 
 // A list of numbers of the format (held in binary64) in F.
 template <class F>
-bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads, evaluation how) {
+bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads, evaluation how,
+                 const method_choice& choice) {
     if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) return false;
     using V = typename F::value;
     // The values are numbers of the format already: held in V exactly.
     const std::vector<V> terms(values.begin(), values.end());
-    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, how, sumerr_sums_from::table);
+    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, how, sumerr_sums_from::table,
+                      choice);
     return true;
 }
 
 }  // namespace
 
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, evaluation how,
-                            sumerr_sums_from from) {
-    return list_row<binary32_arithmetic>(terms, n, use_threads, how, from);
+                            sumerr_sums_from from, const method_choice& choice) {
+    return list_row<binary32_arithmetic>(terms, n, use_threads, how, from, choice);
 }
 
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads,
-                     evaluation how) {
-    return with_arithmetic_of(format, [&](auto f) { return list_row_of<decltype(f)>(values, row, use_threads, how); });
+                     evaluation how, const method_choice& choice) {
+    return with_arithmetic_of(format,
+                              [&](auto f) { return list_row_of<decltype(f)>(values, row, use_threads, how, choice); });
 }

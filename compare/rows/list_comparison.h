@@ -19,5 +19,7 @@
 // method on its own are the table's algorithms in binary32; the exact sum is
 // the engine's exact accumulator's either way, which sumerr's exact sum
 // rounds.
+// The methods summed only when asked for are those `choice` shows (order_sums.h).
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads = true,
-                            evaluation how = evaluation::shortcuts, sumerr_sums_from from = sumerr_sums_from::engine);
+                            evaluation how = evaluation::shortcuts, sumerr_sums_from from = sumerr_sums_from::engine,
+                            const method_choice& choice = {});

@@ -2,12 +2,15 @@
 // (format_arithmetic.h), and where the binary32 series hands a method whole
 // runs of equal terms (from 2^24 on), `binary32_runs` is the form that takes
 // them. Only the methods that follow the stream of terms one by one have one
-// here: the pairwise sum is a tree (pairwise_sum.h) and the reference comes
-// from the exact sum. A streamed method without its entry is a compile error
-// where the rows name it.
+// here: the pairwise sum and numpy's are trees (pairwise_sum.h,
+// numpy_sum.h) and the reference comes from the exact sum. A streamed method
+// without its entry is a compile error where the rows name it.
 #pragma once
 
 #include "compare/methods/accumulators.h"
+#include "compare/methods/blocked_sum.h"
+#include "compare/methods/lanes_sum.h"
+#include "compare/methods/power_tree_sum.h"
 #include "compare/shortcuts/kahan_runs.h"
 #include "compare/methods/method.h"
 #include "compare/shortcuts/sum_k3_runs.h"
@@ -51,4 +54,29 @@ template <>
 struct algorithm_of<method::wider> {
     template <class F>
     using in = basic_wider_accumulator<F>;
+};
+
+template <int K>
+struct lanes_algorithm {
+    template <class F>
+    using in = basic_lanes_sum<F, K>;
+};
+template <>
+struct algorithm_of<method::lanes4> : lanes_algorithm<4> {};
+template <>
+struct algorithm_of<method::lanes8> : lanes_algorithm<8> {};
+template <>
+struct algorithm_of<method::lanes16> : lanes_algorithm<16> {};
+
+template <>
+struct algorithm_of<method::tree> {
+    template <class F>
+    using in = basic_power_tree_sum<F>;
+};
+
+// Made with its block length B (method_parameters).
+template <>
+struct algorithm_of<method::blocked> {
+    template <class F>
+    using in = basic_blocked_sum<F>;
 };

@@ -498,7 +498,8 @@ TEST(CompareProgram, CsvNumbersReadBackExactly) {
         temp_folder dir;
         dir.write("data.txt", c.data);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"data.txt", "--csv", "out.csv"});
+        // Every method, those summed only when asked for too.
+        args.insert(args.end(), {"data.txt", "--csv", "out.csv", "--methods", "all"});
         const child_result r = run_compare(dir, args);
         ASSERT_EQ(r.exit_status, 0) << r.err;
         const auto records = read_csv(dir.read("out.csv"));
