@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,29 +26,14 @@
 
 namespace {
 
-// A peer script of tests/compare run on the companion with a folder of its
-// own; its output shown when it fails (it prints its seed).
-void expect_peer_passes(const std::string& python, const char* script) {
-    temp_folder dir;
-    child_setup peer;
-    peer.args = {python, std::string(SUMERR_SOURCE_DIR) + "/tests/compare/" + script, SUMERR_COMPARE_BINARY,
-                 dir.path().string()};
-    peer.env = {sanitizer_env()};
-    peer.timeout_seconds = 600;
-    const child_result r = run_child(peer);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-}
-
 // np.sum itself on float16, float32 and float64 arrays of every size around
 // 8, 128, 8192 and 16385 and on to 10^6 (tests/compare/numpy_peer.py).
 TEST(CompareOrders, NumpyBitForBit) {
-    const std::string python = "/usr/bin/python3";
-    if (access(python.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << python << " to run numpy with";
-    child_setup probe;
-    probe.args = {python, "-c", "import numpy"};
-    if (run_child(probe).exit_status != 0) GTEST_SKIP() << "python3-numpy is not installed";
-    expect_peer_passes(python, "numpy_peer.py");
+    std::string why;
+    const std::string python = python_with_numpy(why);
+    if (python.empty()) GTEST_SKIP() << why;
+    const child_result r = run_peer_script(python, "numpy_peer.py");
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
 }
 
 // Every order in every format against its additions done exactly and
@@ -57,7 +41,8 @@ TEST(CompareOrders, NumpyBitForBit) {
 TEST(CompareOrders, EveryFormatAgainstExactSteps) {
     const std::string python = program_on_path("python3");
     if (python.empty()) GTEST_SKIP() << "no python3 on PATH: the exact steps are worked out by its fractions";
-    expect_peer_passes(python, "orders_peer.py");
+    const child_result r = run_peer_script(python, "orders_peer.py");
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
 }
 
 method_choice every_method(std::int64_t block) {
