@@ -106,6 +106,11 @@ std::string figures_legend(arithmetic_policy policy, const std::array<bool, meth
     replace("binary32 numbers", std::string(t.name) + " numbers");
     replace("u = 2^-24", "u = 2^" + std::to_string(policy.unit_roundoff_exponent()));
     if (policy.format != number_format::fp32) replace("binary64 max", std::string(t.wider.name) + " (wider) max");
+    // numpy sums binary16 in binary32 within its chunks: two unit roundoffs.
+    if (policy.format == number_format::fp16)
+        replace("d the most roundings on a term's way",
+                "d the most roundings on a term's way (numpy's: t/(1 - t) S,\n" + std::string(2 + 16, ' ') +
+                    "t = d u + d' u', d' of them in binary32)");
     replace("u' = 2^-53", "u' = 2^" + std::to_string(policy.wider_unit_roundoff_exponent()));
     const std::string subnormal_rounding = "2^" + std::to_string(policy.subnormal_rounding_exponent());
     replace("2^-150", subnormal_rounding);

@@ -1,6 +1,7 @@
-// README's "Studying the errors": the command it shows, run as written (in a
-// copy of the folders it names), prints exactly the table the README shows,
-// and draws its plot without a warning (where gnuplot is installed).
+// README's examples of sumerr-compare: each command a checked section shows,
+// run as written (in a copy of the folders it names), one after another;
+// the last prints exactly the table the README shows, and a plot is drawn
+// without a warning (where gnuplot is installed).
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,69 +17,86 @@
 namespace {
 
 struct readme_section {
-    std::vector<std::string> command;  // the words of the command line
-    std::string table;                 // the first text block after it, lines ended by LF
+    std::vector<std::vector<std::string>> commands;  // the words of each command line, in order
+    std::string table;                               // the first text block after them, lines ended by LF
 };
 
-readme_section section_of_readme() {
+// Every section after a line "<!-- checked command: tests/compare/readme_section_test.cc ...":
+// its indented command lines, then its ```text block.
+std::vector<readme_section> sections_of_readme() {
     std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/README.md", std::ios::binary);
-    readme_section s;
-    enum { before, after_marker, after_command, in_table, done } at = before;
-    for (std::string line; at != done && std::getline(in, line);) {
+    std::vector<readme_section> sections;
+    enum { before, after_marker, in_commands, in_table } at = before;
+    for (std::string line; std::getline(in, line);) {
         if (at == before && line.starts_with("<!-- checked command: tests/compare/readme_section_test.cc")) {
+            sections.emplace_back();
             at = after_marker;
-        } else if (at == after_marker && line.starts_with("    ")) {
+        } else if ((at == after_marker || at == in_commands) && line.starts_with("    ")) {
             std::istringstream words(line);
-            for (std::string w; words >> w;) s.command.push_back(w);
-            at = after_command;
-        } else if (at == after_command && line == "```text") {
+            std::vector<std::string> command;
+            for (std::string w; words >> w;) command.push_back(w);
+            sections.back().commands.push_back(command);
+            at = in_commands;
+        } else if (at == in_commands && line == "```text") {
             at = in_table;
         } else if (at == in_table) {
             if (line == "```") {
-                at = done;
+                at = before;
             } else {
-                s.table += line + "\n";
+                sections.back().table += line + "\n";
             }
         }
     }
-    return s;
+    return sections;
 }
 
-TEST(ReadmeSection, CommandPrintsTheTableShown) {
-    if (address_sanitizer_build) GTEST_SKIP() << "8 decades of every method: the Release build checks the README";
-    const readme_section s = section_of_readme();
-    ASSERT_GE(s.command.size(), 2u);
-    ASSERT_EQ(s.command[0], "build/sumerr-compare");
-    ASSERT_FALSE(s.table.empty());
-
-    // The data file as the README names it, in a folder of the test's own.
-    temp_folder dir;
-    std::filesystem::create_directories(dir.path() / "examples");
-    std::filesystem::create_directories(dir.path() / "build");  // where the README's plot goes
-    std::filesystem::copy_file(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic-8.dat",
-                               dir.path() / "examples" / "harmonic-8.dat");
-    child_setup setup;
-    setup.args = s.command;
-    setup.args[0] = SUMERR_COMPARE_BINARY;
-    if (program_on_path("gnuplot").empty()) {
-        // Without gnuplot only the table can be checked: the same command without its plot.
-        std::vector<std::string> without_plot;
-        for (std::size_t i = 0; i < setup.args.size(); ++i) {
-            if (setup.args[i] == "--plot") {
-                ++i;
-            } else {
-                without_plot.push_back(setup.args[i]);
-            }
+// `command` without its --plot and the file after it.
+std::vector<std::string> without_plot(const std::vector<std::string>& command) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        if (command[i] == "--plot") {
+            ++i;
+        } else {
+            out.push_back(command[i]);
         }
-        setup.args = without_plot;
     }
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.timeout_seconds = 120;
-    const child_result r = run_child(setup);
-    EXPECT_EQ(r.out, s.table);
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    return out;
+}
+
+TEST(ReadmeSection, CommandsPrintTheTablesShown) {
+    if (address_sanitizer_build) GTEST_SKIP() << "8 decades of every method: the Release build checks the README";
+    const std::vector<readme_section> sections = sections_of_readme();
+    ASSERT_EQ(sections.size(), 2u);
+    const bool gnuplot = !program_on_path("gnuplot").empty();
+    for (const readme_section& s : sections) {
+        ASSERT_FALSE(s.commands.empty());
+        ASSERT_FALSE(s.table.empty());
+        SCOPED_TRACE(s.table.substr(0, s.table.find('\n')));
+        // The data file as the README names it, in a folder of the test's own.
+        temp_folder dir;
+        std::filesystem::create_directories(dir.path() / "examples");
+        std::filesystem::create_directories(dir.path() / "build");  // where the README's plot goes
+        std::filesystem::copy_file(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic-8.dat",
+                                   dir.path() / "examples" / "harmonic-8.dat");
+        for (std::size_t k = 0; k < s.commands.size(); ++k) {
+            const std::vector<std::string>& command = s.commands[k];
+            ASSERT_GE(command.size(), 2u);
+            ASSERT_EQ(command[0], "build/sumerr-compare");
+            child_setup setup;
+            // Without gnuplot only the table can be checked: the same command without its plot.
+            setup.args = gnuplot ? command : without_plot(command);
+            setup.args[0] = SUMERR_COMPARE_BINARY;
+            setup.directory = dir.path().string();
+            setup.env = {sanitizer_env()};
+            setup.timeout_seconds = 120;
+            const child_result r = run_child(setup);
+            if (k + 1 == s.commands.size()) {
+                EXPECT_EQ(r.out, s.table);
+                EXPECT_EQ(r.err, "");
+            }
+            EXPECT_EQ(r.exit_status, 0) << r.err;
+        }
+    }
 }
 
 }  // namespace
