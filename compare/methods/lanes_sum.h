@@ -34,6 +34,16 @@ struct basic_lanes_sum {
         for (int j = 0; j < K; ++j) lane[j] = ::add<F>(lane[j], pending[j]);
         filled = 0;
     }
+    // Terms after the first, `count` of them, in order: the same additions
+    // as add() one at a time, whole groups of K straight from `terms`
+    // (where the group being filled is empty), which the processor runs as
+    // K independent chains, or one vector addition.
+    void add_all(const V* terms, std::int64_t count) {
+        for (; count > 0 && filled != 0; --count) add(*terms++, 0);
+        for (; count >= K; count -= K, terms += K)
+            for (int j = 0; j < K; ++j) lane[j] = ::add<F>(lane[j], terms[j]);
+        for (; count > 0; --count) add(*terms++, 0);
+    }
     V value() const {
         V v[K];
         for (int j = 0; j < K; ++j) v[j] = lane[j];

@@ -182,7 +182,7 @@ comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use
     comparison_row row;
     row.format = F::format;
     row.rounding = F::mode;
-    order_sums_into<F>(terms, n, choice, use_threads, row);
+    order_sums_into<F>(terms, n, choice, use_threads, how, row);
     if (n <= 0) return row;
     row.terms = n;
     if constexpr (std::is_same_v<F, binary32_arithmetic>) {

@@ -49,14 +49,23 @@ public:
     using algorithm = typename algorithm_of<M>::template in<F>;
     static_assert(descriptor_of(M).how == summed_by::stream);
 
-    streamed(const method_parameters& parameters, const std::vector<std::int64_t>&) : sum_(made(parameters)) {}
+    streamed(const method_parameters& parameters, const std::vector<std::int64_t>&, evaluation how)
+        : sum_(made(parameters)), how_(how) {}
 
-    // Terms first .. first + count - 1 (1-based), in order.
+    // Terms first .. first + count - 1 (1-based), in order: with shortcuts
+    // all at once where the method takes a run of terms so (the lanes:
+    // lanes_sum.h, the same additions), else one at a time.
     void take(const V* terms, std::int64_t first, std::int64_t count) {
         std::int64_t j = 0;
         if (first == 1 && count > 0) {
             sum_.start(terms[0]);
             j = 1;
+        }
+        if constexpr (requires { sum_.add_all(terms, count); }) {
+            if (how_ == evaluation::shortcuts) {
+                sum_.add_all(terms + j, count - j);
+                j = count;
+            }
         }
         for (; j < count; ++j) sum_.add(terms[j], first + j);
         taken_ = first + count - 1;
@@ -73,6 +82,7 @@ private:
         }
     }
     algorithm sum_;
+    evaluation how_;
     std::int64_t taken_ = 0;
 };
 
@@ -82,7 +92,7 @@ class numpy_rows {
 public:
     using V = typename F::value;
 
-    numpy_rows(const method_parameters&, const std::vector<std::int64_t>& ends) {
+    numpy_rows(const method_parameters&, const std::vector<std::int64_t>& ends, evaluation) {
         sums_.reserve(ends.size());
         for (const std::int64_t n : ends) sums_.emplace_back(n);
     }
@@ -112,14 +122,15 @@ std::tuple<std::optional<typename form_of<F, methods_when_asked[I]>::type>...> f
 
 // The asked methods of `choice` over one stream of terms in F, with a row at
 // each count of `ends` (rising; the stream never passes one within a call
-// to take).
+// to take); `how`: their shortcut (the lanes' whole groups) or their plain
+// steps.
 template <class F>
 class order_sums {
 public:
     using V = typename F::value;
 
-    order_sums(const method_choice& choice, const std::vector<std::int64_t>& ends) {
-        made(choice, ends, std::make_index_sequence<methods_when_asked.size()>{});
+    order_sums(const method_choice& choice, const std::vector<std::int64_t>& ends, evaluation how) {
+        made(choice, ends, how, std::make_index_sequence<methods_when_asked.size()>{});
     }
 
     // Whether any of them is asked for.
@@ -142,9 +153,11 @@ private:
     using forms_type = decltype(order_forms::forms<F>(std::make_index_sequence<methods_when_asked.size()>{}));
 
     template <std::size_t... I>
-    void made(const method_choice& choice, const std::vector<std::int64_t>& ends, std::index_sequence<I...>) {
-        ((choice.shown[index_of(methods_when_asked[I])] ? (void)std::get<I>(forms_).emplace(choice.parameters, ends)
-                                                         : void()),
+    void made(const method_choice& choice, const std::vector<std::int64_t>& ends, evaluation how,
+              std::index_sequence<I...>) {
+        ((choice.shown[index_of(methods_when_asked[I])]
+              ? (void)std::get<I>(forms_).emplace(choice.parameters, ends, how)
+              : void()),
          ...);
     }
     template <std::size_t... I>
@@ -176,13 +189,13 @@ inline std::array<method_choice, 2> halves_of(const method_choice& choice) {
 
 // The asked methods of `choice` over terms[0 .. n-1] (none: each +0) into
 // `row`, with the choice's parameters; in two parts on two threads when
-// `use_threads` (the same values without).
+// `use_threads` (the same values without); `how` as for order_sums.
 template <class F>
 void order_sums_into(const typename F::value* terms, std::int64_t n, const method_choice& choice, bool use_threads,
-                     comparison_row& row) {
+                     evaluation how, comparison_row& row) {
     row.parameters = choice.parameters;
     const auto sum = [&](const method_choice& part) {
-        order_sums<F> sums(part, {std::max<std::int64_t>(n, 0)});
+        order_sums<F> sums(part, {std::max<std::int64_t>(n, 0)}, how);
         if (!sums.any()) return;
         if (n > 0) sums.take(terms, 1, n);
         sums.values_into(row, 0);
@@ -214,7 +227,7 @@ void write_order_terms(std::int64_t first, std::int32_t count, bool alternating,
 
 // The asked methods of `choice` on the rows of a series (each row's count
 // set, rising): to 10^9 terms over the series' terms in F (`how`: the
-// terms' own shortcut, the same terms), one term at a time; a row past 10^9
+// shortcuts of the terms and of the lanes, the same sums), every term; a row past 10^9
 // leaves them not computed, and where it computed every other method, notes
 // what a term loop would take. Every row takes the choice's parameters.
 // Two threads when `use_threads`, each with half of the methods over a
@@ -229,7 +242,7 @@ void order_series_into(std::vector<comparison_row>& rows, bool alternating, cons
         if (row.terms <= decade_end(order_series_decades)) ends.push_back(row.terms);
     }
     const auto stream = [&](const method_choice& part) {
-        order_sums<F> sums(part, ends);
+        order_sums<F> sums(part, ends, how);
         if (!sums.any()) return;
         V block[series_block_terms];
         std::int64_t next = 1;
@@ -246,7 +259,7 @@ void order_series_into(std::vector<comparison_row>& rows, bool alternating, cons
     };
     const std::array<method_choice, 2> halves = halves_of(choice);
     run_side_by_side([&] { stream(halves[0]); }, [&] { stream(halves[1]); }, use_threads);
-    if (!order_sums<F>(choice, {}).any()) return;
+    if (!order_sums<F>(choice, {}, how).any()) return;
     for (std::size_t k = ends.size(); k < rows.size(); ++k) {
         comparison_row& row = rows[k];
         if (row.computed_to != 0) continue;
