@@ -90,6 +90,8 @@ error_bound tree_error_bound(std::int64_t depth, const exact_ratio& magnitudes, 
 // within t / (1 - t) of 1 with t = depth u + wide_depth u' < 1 (Higham, 3.1,
 // whose proof takes each u_i as it is), so |sum - exact| <= t / (1 - t) S;
 // none once t >= 1. With wide_depth 0 it is tree_error_bound.
+// Modes the argument covers: every mode, with that mode's u and u' (each
+// rounding is within a relative u_i of its result, the standard model).
 error_bound mixed_tree_error_bound(std::int64_t depth, std::int64_t wide_depth, const exact_ratio& magnitudes,
                                    bound_format f = binary32_bounds);
 
@@ -102,6 +104,8 @@ error_bound mixed_tree_error_bound(std::int64_t depth, std::int64_t wide_depth, 
 // (1 + e) S of their sum (above), and their sum within |s| + e S of 0. So
 // |sum - exact| <= u |s| + ((1 + u) e + gamma(m - 1)^2 (1 + e)) S while
 // m u < 1; none beyond.
+// Modes the argument covers: round to nearest, ties to even (Rump's bound
+// and Sum2's, whose error-free additions are exact to nearest only).
 error_bound blocked_error_bound(std::int64_t n, std::int64_t block, const exact_ratio& magnitudes,
                                 const exact_ratio& exact_magnitude, bound_format f = binary32_bounds);
 

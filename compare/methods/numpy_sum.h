@@ -19,7 +19,9 @@
 // sum in binary32 and the result rounded to binary16 at once: the sum is
 // rounded to binary16 once per chunk. Every other format (numpy has
 // binary32 and binary64; bfloat16 and the rest it has not) takes the same
-// order in the format itself, every addition rounded to it.
+// order in the format itself, every addition rounded to it. (numpy rounds
+// to nearest only; in another mode each rounding, binary16's two a chunk
+// among them, is that mode's.)
 #pragma once
 
 #include <cstdint>
