@@ -263,7 +263,6 @@ constexpr bool table_is_whole() {
             d.look.dash == nullptr)
             return false;
         if ((d.bound_column == nullptr) != (d.how == summed_by::exact_sum)) return false;
-        if ((d.depths != nullptr) != (d.bound == bound_formula::tree)) return false;
         for (std::size_t j = 0; j < i; ++j) {
             const method_descriptor& e = method_table[j];
             if (same_text(d.key, e.key) || same_text(d.label, e.label) || same_text(d.look.colour, e.look.colour) ||

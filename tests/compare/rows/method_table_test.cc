@@ -43,6 +43,15 @@ TEST(MethodTable, TheHelpNamesEveryKeyOfMethods) {
     }
 }
 
+// A tree's bound needs its depths, and only a tree's takes them (the
+// addresses of functions are no constants for every build's compile-time
+// checks, so this one is here).
+TEST(MethodTable, EveryTreeBoundHasItsDepths) {
+    for (const method_descriptor& d : method_table) {
+        EXPECT_EQ(d.depths != nullptr, d.bound == bound_formula::tree) << d.key;
+    }
+}
+
 TEST(MethodTable, TheReadmeDescribesEveryMethod) {
     std::ifstream in(std::string(SUMERR_SOURCE_DIR) + "/README.md", std::ios::binary);
     std::ostringstream all;
