@@ -40,25 +40,48 @@ bool parse_whole(std::string_view text, Integer low, Integer high, Integer& out)
     return ec == std::errc() && stop == end && out >= low && out <= high;
 }
 
-// "ordinary,kahan,...": the method keys of the CSV header.
-bool parse_methods(std::string_view text, std::array<bool, method_count>& shown) {
-    shown.fill(false);
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const std::string_view key = text.substr(0, comma);
-        std::size_t m = 0;
-        while (m < method_count && key != method_table[m].key) ++m;
-        if (m == method_count) return false;
-        shown[m] = true;
-        if (comma == std::string_view::npos) return true;
-        text.remove_prefix(comma + 1);
-    }
-}
-
 std::string method_keys() {
     std::string keys;
     for (const method_descriptor& d : method_table) keys += std::string(keys.empty() ? "" : ",") + d.key;
     return keys;
+}
+
+// One key of --methods: a method's (blocked with its ":B" or without, B
+// then the default), or all.
+std::string parse_method_key(std::string_view key, compare_options& o, bool& block_given) {
+    if (key == "all") {
+        o.methods.fill(true);
+        return "";
+    }
+    const std::string_view name = key.substr(0, key.starts_with("blocked:") ? 7 : key.size());
+    std::size_t m = 0;
+    while (m < method_count && name != method_table[m].key) ++m;
+    if (m == method_count)
+        return "--methods takes method keys separated by commas: " + method_keys() + " (blocked:B with its block length B), or all";
+    o.methods[m] = true;
+    if (method_table[m].id != method::blocked) return "";
+    std::int64_t block = method_parameters{}.block;
+    if (name.size() < key.size() &&
+        !parse_whole<std::int64_t>(key.substr(name.size() + 1), block_length_min, block_length_max, block))
+        return "--methods blocked:B takes a block length B from " + std::to_string(block_length_min) + " to " +
+               std::to_string(block_length_max);
+    if (block_given && block != o.parameters.block) return "--methods names blocked with two block lengths";
+    o.parameters.block = block;
+    block_given = true;
+    return "";
+}
+
+// "ordinary,kahan,...": the method keys of the CSV header.
+std::string parse_methods(std::string_view text, compare_options& o) {
+    o.methods.fill(false);
+    bool block_given = false;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        if (const std::string problem = parse_method_key(text.substr(0, comma), o, block_given); !problem.empty())
+            return problem;
+        if (comma == std::string_view::npos) return "";
+        text.remove_prefix(comma + 1);
+    }
 }
 
 // The options of the list generator and of --values and --methods.
@@ -113,8 +136,7 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         return "";
     }
     // --methods
-    if (!parse_methods(value, o.methods)) return "--methods takes method keys separated by commas: " + method_keys();
-    return "";
+    return parse_methods(value, o);
 }
 
 bool all_digits(std::string_view text) {
@@ -338,7 +360,18 @@ std::string compare_usage_text() {
            "                         its first line, else by blanks\n"
            "  --methods LIST         show only these methods in the table and the plot,\n"
            "                         keys separated by commas: ordinary, compensated, kahan,\n"
-           "                         neumaier, pairwise, sumk3, binary64, rounded_exact\n"
+           "                         neumaier, pairwise, sumk3, binary64, rounded_exact (the\n"
+           "                         default: every run sums them, the CSV has them all);\n"
+           "                         and the orders real software adds in, summed (with\n"
+           "                         their CSV columns) only when named: numpy, lanes:4,\n"
+           "                         lanes:8, lanes:16, tree, blocked (numpy's np.sum; K\n"
+           "                         strided accumulators of a vectorised loop; a binary tree\n"
+           "                         over powers of two; FABsum, blocks of B summed\n"
+           "                         ordinarily and their sums by the compensated sum:\n"
+           "                         blocked:B, B from 2 to 1073741824, 128 without); all for\n"
+           "                         every method. On a series these take every term, to\n"
+           "                         10^9 (9 decades on two cores: about 2 s in binary32, 4 s\n"
+           "                         in binary64, 16 s in binary16, 22 s in bfloat16)\n"
            "  --format F             sum in the format F: binary16, bfloat16, binary32 (the\n"
            "                         default) or binary64; every term, operation and stored\n"
            "                         value is rounded to F, and the errors are in ulps of F;\n"
@@ -396,7 +429,10 @@ std::string compare_usage_text() {
            "\n"
            "Methods: the ordinary binary32 sum, sumerr's compensated sum (SUMA_EF), Kahan,\n"
            "Neumaier (Kahan-Babuska), pairwise, SumK with K = 3, binary64 rounded to binary32,\n"
-           "and the exact sum rounded to binary32 (the reference).\n"
+           "and the exact sum rounded to binary32 (the reference); with --methods, numpy's\n"
+           "np.sum (chunks of 8192 by the pairwise tree, the chunk sums one after another;\n"
+           "binary16 in binary32 within a chunk, as numpy does), K lanes, the tree over powers\n"
+           "of two and FABsum.\n"
            "\n"
            "From Python: import sumerr (built with -DSUMERR_PYTHON=ON) gives the same\n"
            "comparisons on numpy arrays, with these options as keyword parameters\n"

@@ -172,9 +172,10 @@ private:
 }  // namespace
 
 comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
-                            prefix_request prefixes) {
+                            prefix_request prefixes, const method_choice& choice) {
     comparison c;
     c.format = format;
+    c.methods = choice;
     c.data_file = data_file;
     open_data_file_read_only(data_file);
     // The same reading as sumerr's, with the same failures: for a series the
@@ -201,7 +202,7 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         const format_conversion conversion(values_format_of(format, how));
         const std::vector<double> values = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows = format_list_rows(format, values, ends, data_file, how);
+        c.rows = format_list_rows(format, values, ends, data_file, how, choice);
         return c;
     }
     read_terms(data, request, how);
@@ -212,18 +213,21 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         c.decades_asked = extent.decades;
         progress_line progress(decade_end(decades), decades);
         c.rows = series_decades(format, decades, alternating,
-                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
+                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                choice);
         if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);
     } else if (format != number_format::fp32) {
         progress_line progress(decade_end(request.n), request.n);
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
-                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
+                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                   choice);
     } else if (request.mode == run_mode::data_list) {
-        c.rows = compare_list_prefixes(request.terms, ends, true, how);
+        c.rows = compare_list_prefixes(request.terms, ends, true, how, sumerr_sums_from::engine, choice);
         c.values_plain = request.plain_values;
         c.values_place = request.values_place;
     } else {
-        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how);
+        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how, sumerr_sums_from::engine,
+                                choice);
     }
     return c;
 }

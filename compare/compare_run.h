@@ -29,10 +29,11 @@ struct series_extent {
 };
 // `prefixes` (--prefixes) belongs to a list as `extent` to a series: a
 // series with it, or more prefixes than the list has values, end the run as
-// a wrong command line once the count shows it.
+// a wrong command line once the count shows it. `choice`: the methods
+// summed only when asked for that it sums, and the methods' parameters.
 comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
                             evaluation how = evaluation::shortcuts, series_extent extent = {},
-                            prefix_request prefixes = {});
+                            prefix_request prefixes = {}, const method_choice& choice = {});
 
 
 // Writes the table on standard output, then the CSV and the plot where the

@@ -54,18 +54,18 @@ values_format values_format_of(number_format format, evaluation how) {
 }
 
 comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
-                               evaluation how) {
+                               evaluation how, const method_choice& choice) {
     const std::int64_t whole[] = {static_cast<std::int64_t>(values.size())};
-    return format_list_rows(format, values, whole, name, how)[0];
+    return format_list_rows(format, values, whole, name, how, choice)[0];
 }
 
 std::vector<comparison_row> format_list_rows(number_format format, const std::vector<double>& values,
                                              std::span<const std::int64_t> ends, const std::string& name,
-                                             evaluation how) {
+                                             evaluation how, const method_choice& choice) {
     std::vector<comparison_row> rows;
     // Every value is finite (finite_in_format refuses the others), so the
     // exact sum is a number; the check stays for a caller that lets one by.
-    if (!compare_list_prefixes_in(format, values.data(), ends, rows, true, how)) {
+    if (!compare_list_prefixes_in(format, values.data(), ends, rows, true, how, choice)) {
         error_line(name + ": a value is no finite number");
         end_process(msg::input_conversion);
     }
@@ -73,7 +73,7 @@ std::vector<comparison_row> format_list_rows(number_format format, const std::ve
 }
 
 comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
-                                   evaluation how, prefix_request prefixes) {
+                                   evaluation how, prefix_request prefixes, const method_choice& choice) {
     const std::string name = file == "-" ? "standard input" : file;
     values_list list = read_values_file(file, name, values_format_of(format, how), column);
     // The notes first: they often say why an error follows.
@@ -86,13 +86,14 @@ comparison read_values_and_compare(const std::string& file, number_format format
     c.data_file = name;
     c.format = format;
     c.prefixes = prefixes;
+    c.methods = choice;
     const bool in_binary32 = format == number_format::fp32;
     c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
     const std::vector<std::int64_t> ends = checked_prefix_ends(prefixes, c.n, name);
     if (!in_binary32) {
-        c.rows = format_list_rows(format, list.format_values, ends, name, how);
+        c.rows = format_list_rows(format, list.format_values, ends, name, how, choice);
         return c;
     }
-    c.rows = compare_list_prefixes(list.values.data(), ends, true, how);
+    c.rows = compare_list_prefixes(list.values.data(), ends, true, how, sumerr_sums_from::engine, choice);
     return c;
 }

@@ -19,10 +19,12 @@
 // numbers at all, 2 for a table or an array whose column is not picked).
 // `how`: the shortcuts of the reading and the sums, or their plain paths.
 // `prefixes`: the rows of --prefixes; more prefixes than values end the
-// process as a wrong command line (status 2), after the notes.
+// process as a wrong command line (status 2), after the notes. `choice`:
+// the methods summed only when asked for that it sums, and the methods'
+// parameters.
 comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32,
                                    const values_column& column = {}, evaluation how = evaluation::shortcuts,
-                                   prefix_request prefixes = {});
+                                   prefix_request prefixes = {}, const method_choice& choice = {});
 
 // How a decimal becomes a value of `format` (decimal_in_format.h), by the
 // conversion's path `how`.
@@ -32,12 +34,12 @@ values_format values_format_of(number_format format, evaluation how = evaluation
 // A list whose exact sum the fixed point cannot hold ends the process with a
 // line naming `name` and status 64.
 comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
-                               evaluation how = evaluation::shortcuts);
+                               evaluation how = evaluation::shortcuts, const method_choice& choice = {});
 
 // The same for the prefixes values[0 .. e-1], e in `ends` (prefix_points.h).
 std::vector<comparison_row> format_list_rows(number_format format, const std::vector<double>& values,
                                              std::span<const std::int64_t> ends, const std::string& name,
-                                             evaluation how = evaluation::shortcuts);
+                                             evaluation how = evaluation::shortcuts, const method_choice& choice = {});
 
 // The rows' counts for --prefixes on a list of `count` values that `name`
 // names: the list's one count without it; more prefixes than values are

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "base/stop_request.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/input_run.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
@@ -54,15 +56,18 @@ call_outcome compare_read_list(values_list list, number_format format, const com
     r.c.format = format;
     r.c.source = memory_source;
     r.c.prefixes = options.prefixes;
+    r.c.methods = options.choice();
     const bool in_binary32 = format == number_format::fp32;
     r.c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
     std::vector<std::int64_t> ends;
     if (!prefix_ends_for(options, r.c.n, ends, r)) return r;
     if (in_binary32) {
-        r.c.rows = compare_list_prefixes(list.values.data(), ends, true, options.how);
+        r.c.rows = compare_list_prefixes(list.values.data(), ends, true, options.how, sumerr_sums_from::engine,
+                                         options.choice());
     } else {
         // Every value is finite: the reading refused the others.
-        compare_list_prefixes_in(format, list.format_values.data(), ends, r.c.rows, true, options.how);
+        compare_list_prefixes_in(format, list.format_values.data(), ends, r.c.rows, true, options.how,
+                                 options.choice());
     }
     return r;
 }
@@ -80,17 +85,27 @@ bool compare_in_place(const memory_array& a, number_format format, const compare
     r.c.format = format;
     r.c.source = memory_source;
     r.c.prefixes = options.prefixes;
+    r.c.methods = options.choice();
     r.c.n = static_cast<std::int32_t>(a.count);
     std::vector<std::int64_t> ends;
     if (!prefix_ends_for(options, a.count, ends, r)) return true;
     if (binary32_in_place) {
-        r.c.rows = compare_list_prefixes(static_cast<const binary32*>(a.data), ends, true, options.how);
+        r.c.rows = compare_list_prefixes(static_cast<const binary32*>(a.data), ends, true, options.how,
+                                         sumerr_sums_from::engine, options.choice());
         return true;
     }
-    if (compare_list_prefixes_in(format, static_cast<const double*>(a.data), ends, r.c.rows, true, options.how))
+    if (compare_list_prefixes_in(format, static_cast<const double*>(a.data), ends, r.c.rows, true, options.how,
+                                 options.choice()))
         return true;
     r = call_outcome{};
     return false;
+}
+
+// The probabilistic bounds' confidence of a comparison made: the one asked,
+// or its mode's default (as the command line shows them).
+call_outcome with_confidence(call_outcome r, const compare_options& options) {
+    r.c.confidence = shown_confidence(options.confidence, r.c.policy());
+    return r;
 }
 
 }  // namespace
@@ -100,13 +115,15 @@ parsed_arguments call_arguments(const std::vector<std::string>& words) { return 
 call_outcome compare_array(const memory_array& array, const compare_options& options) {
     const number_format format = options.format_given ? options.format : format_of(array.type);
     call_outcome r;
-    if (compare_in_place(array, format, options, r)) return r;
-    return compare_read_list(read_memory_array(array, values_format_of(format, options.how)), format, options);
+    if (compare_in_place(array, format, options, r)) return with_confidence(std::move(r), options);
+    return with_confidence(
+        compare_read_list(read_memory_array(array, values_format_of(format, options.how)), format, options), options);
 }
 
 call_outcome compare_items(const std::vector<number_item>& items, const compare_options& options) {
-    return compare_read_list(read_number_items(items, values_format_of(options.format, options.how)), options.format,
-                             options);
+    return with_confidence(compare_read_list(read_number_items(items, values_format_of(options.format, options.how)),
+                                             options.format, options),
+                           options);
 }
 
 call_outcome compare_series_call(bool alternating, const compare_options& options) {
@@ -116,9 +133,10 @@ call_outcome compare_series_call(bool alternating, const compare_options& option
     r.c.n = options.decades;
     r.c.decades_asked = options.decades;
     r.c.source = "no data file";
-    r.c.rows = series_decades(options.format, options.decades, alternating, {}, options.how);
+    r.c.methods = options.choice();
+    r.c.rows = series_decades(options.format, options.decades, alternating, {}, options.how, options.choice());
     if (options.until_it_stops) r.c.stop = ordinary_stop_in(options.format, alternating);
-    return r;
+    return with_confidence(std::move(r), options);
 }
 
 bool exact_sum_of_array(const memory_array& array, binary64_fixed_sum& sum, std::string& problem) {

@@ -135,7 +135,9 @@ py::object numerator_of(const Sum& sum) {
 // A value not computed (a row past 10^9 terms) is None.
 py::object number_or_none(bool known, double v) { return known ? py::object(py::float_(v)) : py::object(py::none()); }
 
-py::dict row_dict(const comparison_row& row) {
+// A row as Python sees it: its figures, and each method it summed (those
+// summed only when asked for where `summed` names them).
+py::dict row_dict(const comparison_row& row, const method_set& summed) {
     const row_figures f = figures_of(row);
     py::dict d;
     d["terms"] = row.terms;
@@ -160,10 +162,11 @@ py::dict row_dict(const comparison_row& row) {
     d["term_rounding_bound_ulps"] = f.term_rounding_bound_ulps;
     py::list methods;
     for (std::size_t m = 0; m < method_count; ++m) {
+        if (method_table[m].when_asked && !summed[m]) continue;
         const bool computed = row.computed[m];
         py::dict e;
         e["key"] = method_table[m].key;
-        e["label"] = method_label(m, row.format);
+        e["label"] = method_label(m, row.format, row.parameters);
         e["value"] = number_or_none(computed, row.value[m]);
         e["ulps"] = number_or_none(computed, f.error[m].ulps);
         e["relative"] = number_or_none(computed, f.error[m].relative);
@@ -182,7 +185,7 @@ struct made_comparison {
 
     py::list rows() const {
         py::list out;
-        for (const comparison_row& row : c.rows) out.append(row_dict(row));
+        for (const comparison_row& row : c.rows) out.append(row_dict(row, c.methods.shown));
         return out;
     }
     std::string table() const { return comparison_table(c, shown); }

@@ -107,7 +107,12 @@ error_bound probabilistic_bound_by(bound_formula formula, const bound_operands& 
     switch (formula) {
         case bound_formula::ordinary_any_n:
             return times_s(probabilistic_gamma(x.n - 1, x.n, confidence, model.unit_exponent));
-        case bound_formula::tree: return times_s(probabilistic_gamma(x.tree_depth, x.n, confidence, model.unit_exponent));
+        case bound_formula::tree:
+            // A tree with some roundings to the wider format (numpy's binary16
+            // sum in binary32): each of those errs by at most u' <= u, so the
+            // model with u over all tree_depth + wide_tree_depth factors holds.
+            return times_s(
+                probabilistic_gamma(x.tree_depth + x.wide_tree_depth, x.n, confidence, model.unit_exponent));
         case bound_formula::wider: {
             // As wider_error_bound, with the wider sum's gamma'(n - 1)
             // replaced: |t - exact| <= gamma~'(n - 1) S with probability
@@ -121,6 +126,7 @@ error_bound probabilistic_bound_by(bound_formula formula, const bound_operands& 
         case bound_formula::sum2:
         case bound_formula::kahan_first_order:
         case bound_formula::sum_k3:
+        case bound_formula::blocked:
         case bound_formula::one_rounding: break;
     }
     return std::nullopt;

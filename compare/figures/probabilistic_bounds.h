@@ -74,7 +74,9 @@ error_bound probabilistic_gamma(std::int64_t k, std::int64_t n, double confidenc
 // Not the compensated sum (Sum2, Neumaier), SumK or Kahan's: their bounds
 // are no such product (the errors of one sum summed again in another, whose
 // errors are no independent factors of the terms), and no published
-// analysis gives them a probabilistic form; nor the reference, whose one
+// analysis gives them a probabilistic form; nor the blocked sum, whose
+// block sums are summed compensated (its bound is of Sum2's kind); nor the
+// reference, whose one
 // rounding is bounded with certainty.
 //
 // The bound of each formula that has one, for the table's legend, written
@@ -87,6 +89,7 @@ constexpr const char* probabilistic_legend_of(bound_formula formula) {
         case bound_formula::sum2:
         case bound_formula::kahan_first_order:
         case bound_formula::sum_k3:
+        case bound_formula::blocked:
         case bound_formula::one_rounding: return nullptr;
     }
     return nullptr;

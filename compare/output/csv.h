@@ -8,9 +8,12 @@
 #include "compare/rows/comparison.h"
 
 // The header row's field names, in order, without the line end. Stable:
-// scripts and the plot pick the columns by these names. `probabilistic`: with
-// the columns of the probabilistic bounds (a comparison with a confidence).
-std::string csv_header(bool probabilistic = false);
+// scripts and the plot pick the columns by these names. The methods summed
+// only when asked for have their columns where `shown` names them, after
+// every other column but the format, which stays last. `probabilistic`:
+// with the columns of the probabilistic bounds (a comparison with a
+// confidence), before the format.
+std::string csv_header(const method_set& shown = default_methods(), bool probabilistic = false);
 
 // The header and one record per row: for a series the decade k, for a data
 // list an empty decade field; the last field names the format. With a

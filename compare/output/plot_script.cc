@@ -156,10 +156,11 @@ std::string beyond_mark(const comparison& c, const plot_extent& e, int frame_pix
     return "";
 }
 
-std::string left_out_of(const plot_extent& e, const output_options& options, number_format format) {
+std::string left_out_of(const plot_extent& e, const output_options& options, const comparison& c) {
     std::string left_out;
     for (std::size_t m = 0; m < method_count; ++m) {
-        if (options.methods[m] && !e.drawn[m]) left_out += std::string(left_out.empty() ? "" : ", ") + method_label(m, format);
+        if (options.methods[m] && !e.drawn[m])
+            left_out += std::string(left_out.empty() ? "" : ", ") + method_label(m, c.format, c.methods.parameters);
     }
     return left_out;
 }
@@ -233,8 +234,8 @@ std::string series_script(const comparison& c, const output_options& o, const st
     const bool list = c.mode == run_mode::data_list;
     const int w = o.plot_width;
     const int h = o.plot_height;
-    const plot_key key = lay_out_key(coinciding_groups(c, e.drawn), w - 20, c.format);
-    const std::string left_out = left_out_of(e, o, c.format);
+    const plot_key key = lay_out_key(coinciding_groups(c, e.drawn), w - 20, c.format, c.methods.parameters);
+    const std::string left_out = left_out_of(e, o, c);
     const int key_pixels = key.pixels + 4;
     const int bottom = key_pixels + axis_text_pixels + (left_out.empty() ? 0 : note_pixels);
     const int panels = h - title_pixels - panel_gap_pixels - bottom;
@@ -332,7 +333,7 @@ std::string list_script(const comparison& c, const output_options& o, const plot
         const bool fits = fits_after_bar(ulps, text, reach, o.plot_width);
         data += std::to_string(y) + " " + real_text(ulps, 17) + " \"" + (fits ? text : "") + "\"\n";
         if (!fits) moved += std::to_string(y) + " \"" + text + "\"\n";
-        names += std::string(names.empty() ? "" : ", ") + gnuplot_quoted(method_label(m, c.format)) + " " + std::to_string(y);
+        names += std::string(names.empty() ? "" : ", ") + gnuplot_quoted(method_label(m, c.format, c.methods.parameters)) + " " + std::to_string(y);
         const method_look l = look_of(m);
         bars += std::string(bars.empty() ? "plot " : ", \\\n     ") + "$bars every ::" + std::to_string(position) +
                 "::" + std::to_string(position) + " using (0):1:(0):2:($1-0.35):($1+0.35) with boxxyerror notitle" +
@@ -356,7 +357,7 @@ std::string list_script(const comparison& c, const output_options& o, const plot
     s += "set grid xtics\n";
     s += "set lmargin 30\n";
     s += "unset key\n";
-    const std::string left_out = left_out_of(e, o, c.format);
+    const std::string left_out = left_out_of(e, o, c);
     if (!left_out.empty()) s += left_out_label(left_out, (o.plot_width - bars_axis_margin_pixels) / char_pixels);
     // Each bar's error beside it, right of its end or, for a bar to the left,
     // right of 0, clear of the names.
@@ -385,7 +386,7 @@ std::string plot_script(const comparison& c, const output_options& options, cons
     s += error_axis('y', e.largest_error, options.plot_height);
     s += "set grid\n";
     s += "set key outside below center horizontal noenhanced\n";
-    const std::string left_out = left_out_of(e, options, c.format);
+    const std::string left_out = left_out_of(e, options, c);
     if (!left_out.empty()) s += left_out_label(left_out, (options.plot_width - 140) / char_pixels);
     return s + "plot 0 notitle lc rgb \"gray\"\n";
 }

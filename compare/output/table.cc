@@ -77,13 +77,25 @@ std::string exact_sum_text(const comparison_row& row) {
     return row.exact_known ? exact_text(row.exact_sum, 25) : exact_text(row.exact);
 }
 
+// Whether a legend line is shown: those of the eight every run sums always;
+// one of a method summed only when asked for where it is shown, or a method
+// after it whose bound its line says (no legend of its own).
+bool legend_shown(std::size_t m, const std::array<bool, method_count>& shown) {
+    if (!method_table[m].when_asked) return true;
+    bool any = shown[m];
+    for (std::size_t k = m + 1; k < method_count && method_table[k].when_asked && method_table[k].legend == nullptr; ++k)
+        any = any || shown[k];
+    return any;
+}
+
 // Every method's bound in the legend (method_table.h), for binary32: one
 // after another, each on a line of its own or after the one before.
-std::string bounds_legend() {
+std::string bounds_legend(const std::array<bool, method_count>& shown) {
     const std::string indent(2 + 16, ' ');  // under the legend's texts
     std::string text;
-    for (const method_descriptor& d : method_table) {
-        if (d.legend == nullptr) continue;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const method_descriptor& d = method_table[m];
+        if (d.legend == nullptr || !legend_shown(m, shown)) continue;
         text += text.empty() ? indent : d.legend_on_previous_line ? "; " : ";\n" + indent;
         for (const char* p = d.legend; *p != '\0'; ++p) {
             text += *p;
@@ -98,7 +110,8 @@ std::string probabilistic_header(double confidence) { return "at " + percent_tex
 
 // Every probabilistic bound (probabilistic_legend_of), each after the keys of
 // the methods it bounds, on lines of at most `width` columns after `indent`.
-std::string probabilistic_bounds_legend(const std::string& indent, std::size_t width) {
+std::string probabilistic_bounds_legend(const std::string& indent, std::size_t width,
+                                        const std::array<bool, method_count>& shown) {
     std::string text;
     std::size_t line = 0;  // the length of the last line so far
     std::array<bool, method_count> said{};
@@ -107,10 +120,12 @@ std::string probabilistic_bounds_legend(const std::string& indent, std::size_t w
         if (formula == nullptr || said[m]) continue;
         std::string item;
         for (std::size_t o = m; o < method_count; ++o) {
-            if (method_table[o].bound != method_table[m].bound) continue;
+            // A method summed only when asked for is named where it is shown.
+            if (method_table[o].bound != method_table[m].bound || (method_table[o].when_asked && !shown[o])) continue;
             item += std::string(item.empty() ? "" : ", ") + method_table[o].key;
             said[o] = true;
         }
+        if (item.empty()) continue;
         item += std::string(" ") + formula;
         const bool first = text.empty();
         if (!first && line + 2 + item.size() <= width) {
@@ -126,7 +141,8 @@ std::string probabilistic_bounds_legend(const std::string& indent, std::size_t w
 
 // Its lines in the legend, at confidence C, written for binary32 as the
 // lines above them are.
-std::string probabilistic_legend(double confidence, arithmetic_policy policy) {
+std::string probabilistic_legend(double confidence, arithmetic_policy policy,
+                                 const std::array<bool, method_count>& shown) {
     const std::optional<probabilistic_model> model = probabilistic_model_of(policy);
     const std::string indent(2 + 16, ' ');
     std::string head = "  " + probabilistic_header(confidence);
@@ -137,7 +153,7 @@ std::string probabilistic_legend(double confidence, arithmetic_policy policy) {
            model->assumption + ":\n" + indent +
            "gamma~(k) = exp(lambda sqrt(k) u + k u^2/(1 - u)) - 1, lambda such that\n" + indent +
            "1 - 2n exp(-lambda^2 (1 - u)^2 / 2) = " + c + " (shown under each row):\n" +
-           probabilistic_bounds_legend(indent, 100) + indent +
+           probabilistic_bounds_legend(indent, 100, shown) + indent +
            "- for the others, whose bounds are no product of rounding factors per term\n";
 }
 
@@ -145,14 +161,14 @@ std::string probabilistic_legend(double confidence, arithmetic_policy policy) {
 // every policy says its own format's name, unit roundoff and wider format in
 // the same words (binary32's own numbers put back in again). With a
 // confidence (above 0), the probabilistic bounds' lines after the others.
-std::string figures_legend(arithmetic_policy policy, double confidence) {
+std::string figures_legend(arithmetic_policy policy, double confidence, const std::array<bool, method_count>& shown) {
     std::string text =
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
         "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
-        bounds_legend();
-    if (confidence > 0) text += probabilistic_legend(confidence, policy);
+        bounds_legend(shown);
+    if (confidence > 0) text += probabilistic_legend(confidence, policy, shown);
     const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -162,6 +178,11 @@ std::string figures_legend(arithmetic_policy policy, double confidence) {
     replace("binary32 numbers", std::string(t.name) + " numbers");
     replace("u = 2^-24", "u = 2^" + std::to_string(policy.unit_roundoff_exponent()));
     if (policy.format != number_format::fp32) replace("binary64 max", std::string(t.wider.name) + " (wider) max");
+    // numpy sums binary16 in binary32 within its chunks: two unit roundoffs.
+    if (policy.format == number_format::fp16)
+        replace("d the most roundings on a term's way",
+                "d the most roundings on a term's way (numpy's: t/(1 - t) S,\n" + std::string(2 + 16, ' ') +
+                    "t = d u + d' u', d' of them in binary32)");
     replace("u' = 2^-53", "u' = 2^" + std::to_string(policy.wider_unit_roundoff_exponent()));
     const std::string subnormal_rounding = "2^" + std::to_string(policy.subnormal_rounding_exponent());
     replace("2^-150", subnormal_rounding);
@@ -217,7 +238,7 @@ std::string stop_text(const comparison& c) {
            ": every term from " + count_text(c.stop.last_change + 1) + " on leaves it unchanged\n";
 }
 
-std::string heading(const comparison& c) {
+std::string heading(const comparison& c, const std::array<bool, method_count>& shown) {
     std::string out = "sumerr-compare: ";
     out += series_title(c.mode);
     if (c.mode == run_mode::data_list) {
@@ -230,7 +251,7 @@ std::string heading(const comparison& c) {
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
     out += '\n';
     out += prefixes_legend(c);
-    out += figures_legend(c.policy(), c.confidence);
+    out += figures_legend(c.policy(), c.confidence, shown);
     // Rows past where the exact sum is formed measure against the series'
     // value instead: said once here, and again in each such row.
     for (const comparison_row& row : c.rows) {
@@ -254,7 +275,7 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
                         double confidence) {
     const std::size_t i = index_of(m);
     out += "  ";
-    append_left(out, method_label(i, row.format), label_width);
+    append_left(out, method_label(i, row.format, row.parameters), label_width);
     if (!row.computed[i]) {
         out += not_computed_text(row) + '\n';
         return;
@@ -286,7 +307,7 @@ std::string probabilistic_lines(const comparison& c, const comparison_row& row, 
     std::string beyond;
     for (std::size_t m = 0; m < method_count; ++m) {
         if (shown[m] && row.computed[m] && std::fabs(f.error[m].ulps) > f.probabilistic_ulps[m])
-            beyond += (beyond.empty() ? "" : ", ") + method_label(m, row.format);
+            beyond += (beyond.empty() ? "" : ", ") + method_label(m, row.format, row.parameters);
     }
     if (beyond.empty()) return out;
     out += "  ";
@@ -297,7 +318,7 @@ std::string probabilistic_lines(const comparison& c, const comparison_row& row, 
 }  // namespace
 
 std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown) {
-    std::string out = heading(c);
+    std::string out = heading(c, shown);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row, c.confidence);

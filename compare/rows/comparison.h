@@ -23,6 +23,9 @@ struct comparison {
     std::vector<comparison_row> rows;  // one per decade, or one for the list (one per prefix with --prefixes)
     // --prefixes: the list's rows are its prefixes, each the list cut there.
     prefix_request prefixes;
+    // The methods it shows and summed (those summed only when asked for
+    // among them), and their parameters.
+    method_choice methods;
     // A data list whose values were read as plain numbers on two threads,
     // and where they stood in the file.
     bool values_plain = false;

@@ -48,7 +48,10 @@ struct comparison_row {
     // the exact sum of the terms is not formed there (exact_formed false):
     // the errors are measured against the series' own value, and the terms'
     // rounding is bounded (row_figures.h) instead of known.
-    std::array<bool, method_count> computed = every_method(true);
+    // The methods summed only when asked for (method_table.h) are computed
+    // where they were asked for.
+    std::array<bool, method_count> computed = default_methods();
+    method_parameters parameters;  // what the methods took besides the terms
     bool exact_formed = true;
     std::int64_t computed_to = 0;   // where every method is summed: 10^k terms
     double term_loop_seconds = 0;   // about what a term loop takes to this row

@@ -15,6 +15,7 @@
 #include "compare/shortcuts/work_pool.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
+#include "compare/rows/order_sums.h"
 #include "compare/rows/row_figures.h"
 #include "compare/rows/whole_list_sums.h"
 #include "engine/binary64_exact_accumulator.h"
@@ -51,11 +52,12 @@ namespace {
 // the methods on the ordinary sum's chain (the fields of list_chain_sums)
 // and every other streamed method of the table beside them; the methods
 // summed as a whole (the pairwise tree: whole_list_sums.h) and the
-// reference (from the exact sum) by the table too.
+// reference (from the exact sum) by the table too; those summed only when
+// asked for by their own pass (order_sums.h).
 constexpr std::array on_chain{method::ordinary, method::compensated, method::neumaier, method::wider};
 constexpr auto off_chain = without<every_streamed_method, on_chain>();
-static_assert(names_every_method_once(
-    joined(joined(on_chain, off_chain), joined(every_whole_list_method, std::array{method::rounded_exact}))));
+static_assert(names_every_method_once(joined(joined(joined(on_chain, off_chain), methods_when_asked),
+                                             joined(every_whole_list_method, std::array{method::rounded_exact}))));
 
 // The streamed sums sumerr forms, which binary32's rows take from its engine
 // (with the exact sum); the methods of the chain beside them.
@@ -253,17 +255,20 @@ void shared_chain(const binary32* terms, std::span<comparison_row> rows, bool us
 // made for `how`. On the plain path each prefix is a list of its own.
 template <class F>
 std::vector<comparison_row> list_rows(const typename F::value* terms, std::span<const std::int64_t> ends,
-                                      bool use_threads, evaluation how, sumerr_sums_from from) {
+                                      bool use_threads, evaluation how, sumerr_sums_from from,
+                                      const method_choice& choice) {
     std::vector<comparison_row> rows(ends.size());
     for (std::size_t j = 0; j < ends.size(); ++j) {
         rows[j].format = F::format;
         rows[j].rounding = F::mode;
     }
-    if (ends.empty() || ends.back() <= 0) return rows;  // no terms: every sum 0, as sumerr shows it
     if (how == evaluation::term_by_term && ends.size() > 1) {
-        for (std::size_t j = 0; j < ends.size(); ++j) rows[j] = list_rows<F>(terms, ends.subspan(j, 1), use_threads, how, from)[0];
+        for (std::size_t j = 0; j < ends.size(); ++j)
+            rows[j] = list_rows<F>(terms, ends.subspan(j, 1), use_threads, how, from, choice)[0];
         return rows;
     }
+    order_list_rows_into<F>(terms, ends, choice, use_threads, how, rows);
+    if (ends.empty() || ends.back() <= 0) return rows;  // no terms: every sum 0, as sumerr shows it
     for (std::size_t j = 0; j < ends.size(); ++j) rows[j].terms = ends[j];
     if constexpr (std::is_same_v<F, binary32_arithmetic>) {
         // sumerr's own sums are formed in the hardware's mode, which must be the row's.
@@ -301,16 +306,16 @@ std::array<std::int64_t, 1> whole_list(std::int64_t n) { return {std::max<std::i
 // in V.
 template <class F>
 bool list_rows_of(const double* values, std::span<const std::int64_t> ends, std::vector<comparison_row>& rows,
-                  bool use_threads, evaluation how) {
+                  bool use_threads, evaluation how, const method_choice& choice) {
     const std::int64_t n = ends.empty() ? 0 : ends.back();
     if (!std::all_of(values, values + n, [](double x) { return std::isfinite(x); })) return false;
     using V = typename F::value;
     if constexpr (std::is_same_v<V, double>) {
-        rows = list_rows<F>(values, ends, use_threads, how, sumerr_sums_from::table);
+        rows = list_rows<F>(values, ends, use_threads, how, sumerr_sums_from::table, choice);
     } else {
         // The values are numbers of the format already: held in V exactly.
         const std::vector<V> terms(values, values + n);
-        rows = list_rows<F>(terms.data(), ends, use_threads, how, sumerr_sums_from::table);
+        rows = list_rows<F>(terms.data(), ends, use_threads, how, sumerr_sums_from::table, choice);
     }
     return true;
 }
@@ -318,30 +323,34 @@ bool list_rows_of(const double* values, std::span<const std::int64_t> ends, std:
 }  // namespace
 
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, evaluation how,
-                            sumerr_sums_from from) {
-    return list_rows<binary32_arithmetic>(terms, whole_list(n), use_threads, how, from)[0];
+                            sumerr_sums_from from, const method_choice& choice) {
+    return list_rows<binary32_arithmetic>(terms, whole_list(n), use_threads, how, from, choice)[0];
 }
 
 std::vector<comparison_row> compare_list_prefixes(const binary32* terms, std::span<const std::int64_t> ends,
-                                                  bool use_threads, evaluation how, sumerr_sums_from from) {
-    return list_rows<binary32_arithmetic>(terms, ends, use_threads, how, from);
+                                                  bool use_threads, evaluation how, sumerr_sums_from from,
+                                                  const method_choice& choice) {
+    return list_rows<binary32_arithmetic>(terms, ends, use_threads, how, from, choice);
 }
 
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads,
-                     evaluation how) {
-    return compare_list_in(format, values.data(), static_cast<std::int64_t>(values.size()), row, use_threads, how);
+                     evaluation how, const method_choice& choice) {
+    return compare_list_in(format, values.data(), static_cast<std::int64_t>(values.size()), row, use_threads, how,
+                           choice);
 }
 
 bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row, bool use_threads,
-                     evaluation how) {
+                     evaluation how, const method_choice& choice) {
     std::vector<comparison_row> rows;
-    if (!compare_list_prefixes_in(format, values, whole_list(n), rows, use_threads, how)) return false;
+    if (!compare_list_prefixes_in(format, values, whole_list(n), rows, use_threads, how, choice)) return false;
     row = rows[0];
     return true;
 }
 
 bool compare_list_prefixes_in(number_format format, const double* values, std::span<const std::int64_t> ends,
-                              std::vector<comparison_row>& rows, bool use_threads, evaluation how) {
-    return with_arithmetic_of(format,
-                              [&](auto f) { return list_rows_of<decltype(f)>(values, ends, rows, use_threads, how); });
+                              std::vector<comparison_row>& rows, bool use_threads, evaluation how,
+                              const method_choice& choice) {
+    return with_arithmetic_of(format, [&](auto f) {
+        return list_rows_of<decltype(f)>(values, ends, rows, use_threads, how, choice);
+    });
 }

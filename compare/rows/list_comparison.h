@@ -21,8 +21,10 @@
 // method on its own are the table's algorithms in binary32; the exact sum is
 // the engine's exact accumulator's either way, which sumerr's exact sum
 // rounds.
+// The methods summed only when asked for are those `choice` shows (order_sums.h).
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads = true,
-                            evaluation how = evaluation::shortcuts, sumerr_sums_from from = sumerr_sums_from::engine);
+                            evaluation how = evaluation::shortcuts, sumerr_sums_from from = sumerr_sums_from::engine,
+                            const method_choice& choice = {});
 
 // The rows of the prefixes terms[0 .. e-1] for e in `ends` (ascending, each
 // at least 1: prefix_points.h), each the row compare_list gives for those
@@ -32,4 +34,5 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
 // by compare_list's plain path (the same rows).
 std::vector<comparison_row> compare_list_prefixes(const binary32* terms, std::span<const std::int64_t> ends,
                                                   bool use_threads = true, evaluation how = evaluation::shortcuts,
-                                                  sumerr_sums_from from = sumerr_sums_from::engine);
+                                                  sumerr_sums_from from = sumerr_sums_from::engine,
+                                                  const method_choice& choice = {});

@@ -90,13 +90,20 @@ void exact_figures(const comparison_row& row, row_figures& f) {
     const std::int64_t n = row.terms;
     const bound_format b = bounds_of(row.policy());
     f.condition = condition_number(sum_x, s);
-    const bound_operands operands{n, sum_x, s, f.pairwise_depth};
+    bound_operands operands{n, sum_x, s, f.pairwise_depth};
+    operands.block = row.parameters.block;
     for (std::size_t m = 0; m < method_count; ++m) {
+        // A method summed only when asked for has no value where it was not.
+        if (method_table[m].when_asked && !row.computed[m]) {
+            f.bound_ulps[m] = no_bound;
+            continue;
+        }
         // One rounding of a sum that is a number: to nearest, half an ulp
         // (u |s| is the formula's, the form the condition sweep draws).
         const bound_formula formula = method_table[m].bound;
-        f.bound_ulps[m] = formula == bound_formula::one_rounding ? row.policy().one_rounding_ulps()
-                                                                 : in_ulps(bound_by(formula, operands, b), ulp_exponent);
+        f.bound_ulps[m] = formula == bound_formula::one_rounding
+                              ? row.policy().one_rounding_ulps()
+                              : in_ulps(bound_by(formula, operands_of(m, operands, row.format), b), ulp_exponent);
     }
     f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp_exponent);
     f.ordinary_running_bound_ulps =

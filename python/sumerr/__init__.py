@@ -111,6 +111,7 @@ _OPTIONS = {
     "until_it_stops": ("--until-it-stops", None, False),
     "n": ("--generate", _whole, None),
     "condition": ("--condition", _real, None),
+    "confidence": ("--confidence", _real, None),
 }
 
 
@@ -366,12 +367,13 @@ class Comparison:
 # THE FUNCTIONS
 
 def compare(values, format=None, rounding="nearest", methods=None, trials=None, seed=None, accumulate=None,
-            prefixes=None):
+            prefixes=None, confidence=None):
     """Every method on `values` against their exact sum, as
     `sumerr-compare --values FILE` compares them: a Comparison. `methods`
-    (keys, or keys separated by commas) picks the methods the table shows."""
+    (keys, or keys separated by commas, or "all") picks the methods the table
+    shows; `confidence` (say 0.99) adds the probabilistic bounds."""
     words = _option_words(format=format, rounding=rounding, methods=methods, trials=trials, seed=seed,
-                          accumulate=accumulate, prefixes=prefixes)
+                          accumulate=accumulate, prefixes=prefixes, confidence=confidence)
     return Comparison(_compare_values(values, words, format))
 
 
@@ -379,7 +381,7 @@ _SERIES = ("harmonic", "alternating")
 
 
 def series(kind, decades, format=None, rounding="nearest", methods=None, trials=None, seed=None, accumulate=None,
-           until_it_stops=False):
+           until_it_stops=False, confidence=None):
     """The harmonic (1/i) or the alternating (-1)^(i+1)/i series to 10^k
     terms for k = 1 .. decades (up to 15), as sumerr-compare shows a series'
     data file with --decades: a Comparison with a row per decade."""
@@ -388,7 +390,8 @@ def series(kind, decades, format=None, rounding="nearest", methods=None, trials=
     if decades is None:
         raise TypeError("decades must be an integer, not NoneType")
     words = _option_words(format=format, rounding=rounding, methods=methods, trials=trials, seed=seed,
-                          accumulate=accumulate, decades=decades, until_it_stops=until_it_stops)
+                          accumulate=accumulate, decades=decades, until_it_stops=until_it_stops,
+                          confidence=confidence)
     # The data file's place, never read: the series is the kind's.
     return Comparison(_core.series(kind == "alternating", words + [kind + ".dat"]))
 

@@ -206,6 +206,11 @@ TEST(CompareProgram, ReadOnlyDataFile) {
     expect_unchanged(before, state_of(dir, "data.txt"));
 }
 
+const std::string methods_keys_message =
+    "--methods takes method keys separated by commas: ordinary,compensated,kahan,neumaier,pairwise,sumk3,binary64,"
+    "numpy,lanes:4,lanes:8,lanes:16,tree,blocked,rounded_exact (blocked:B with its block length B), or all";
+const std::string block_length_message = "--methods blocked:B takes a block length B from 2 to 1073741824";
+
 TEST(CompareProgram, CommandLine) {
     temp_folder dir;
     dir.write("data.txt", "list\n2 F\n1 2\n");
@@ -248,6 +253,19 @@ TEST(CompareProgram, CommandLine) {
          "'dangling.csv' is a symbolic link to a file that does not exist; give the file's own name"},
         {{"data.txt", "--plot", "dangling.svg"},
          "'dangling.svg' is a symbolic link to a file that does not exist; give the file's own name"},
+        // The keys of --methods, and blocked's block length.
+        {{"data.txt", "--methods", "lanes:3"}, methods_keys_message},
+        {{"data.txt", "--methods", "numpy,,tree"}, methods_keys_message},
+        {{"data.txt", "--methods", "Numpy"}, methods_keys_message},
+        {{"data.txt", "--methods", "lanes"}, methods_keys_message},
+        {{"data.txt", "--methods", "tree:2"}, methods_keys_message},
+        {{"data.txt", "--methods", "blocked:1"}, block_length_message},
+        {{"data.txt", "--methods", "blocked:1073741825"}, block_length_message},
+        {{"data.txt", "--methods", "blocked:"}, block_length_message},
+        {{"data.txt", "--methods", "blocked:+8"}, block_length_message},
+        {{"data.txt", "--methods", "blocked:8x"}, block_length_message},
+        {{"data.txt", "--methods=blocked:64,numpy,blocked:32"}, "--methods names blocked with two block lengths"},
+        {{"data.txt", "--methods", "blocked,blocked:64"}, "--methods names blocked with two block lengths"},
     };
     // A probability strictly between 0 and 1, as a fraction or a percentage.
     for (const char* confidence : {"0", "1", "-0.5", "1.5", "99", "0%", "100%", "150%", "%", "", "0.99%%", "abc",
@@ -316,6 +334,10 @@ TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
     runs.push_back({"nan.dat"});
     runs.push_back({"--values", "values.txt", "--csv", "-"});
     runs.push_back({"--condition-sweep", "4", "--seed", "7", "--csv", "-"});
+    // The methods summed only when asked for, over the 16-bit formats' runs
+    // of terms (binary16's run of zeros too) and a list.
+    for (const char* format : {"binary16", "bfloat16"}) runs.push_back({"--format", format, "--methods", "all", "--csv", "-", "a.dat"});
+    runs.push_back({"--methods", "all", "list.dat"});
     // The readers' decimal conversion both ways (its one-operation path for
     // values exact in binary64, its exact comparisons for the rest: halfway
     // cases, subnormals, long digit strings), in every format, on --values
@@ -510,7 +532,8 @@ TEST(CompareProgram, CsvNumbersReadBackExactly) {
         temp_folder dir;
         dir.write("data.txt", c.data);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"data.txt", "--csv", "out.csv"});
+        // Every method, those summed only when asked for too.
+        args.insert(args.end(), {"data.txt", "--csv", "out.csv", "--methods", "all"});
         const child_result r = run_compare(dir, args);
         ASSERT_EQ(r.exit_status, 0) << r.err;
         const auto records = read_csv(dir.read("out.csv"));

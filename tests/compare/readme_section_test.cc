@@ -86,11 +86,11 @@ TEST(ReadmeSection, CommandPrintsTheTableShown) {
     EXPECT_EQ(r.err, "");
 }
 
-// The probabilistic bounds' example: a list generated, then compared; the
-// table of the last command is the README's.
-TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
-    const readme_section s = section_of_readme("checked commands: tests/compare/readme_section_test.cc");
-    ASSERT_EQ(s.commands.size(), 2u);
+// The commands of the section after `marker`, run one after another in a
+// folder of the test's own: the table of the last is the README's.
+void expect_commands_print_the_table(const std::string& marker, std::size_t commands) {
+    const readme_section s = section_of_readme(marker);
+    ASSERT_EQ(s.commands.size(), commands);
     ASSERT_FALSE(s.table.empty());
     temp_folder dir;
     std::filesystem::create_directories(dir.path() / "build");
@@ -102,10 +102,22 @@ TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
         setup.args[0] = SUMERR_COMPARE_BINARY;
         setup.directory = dir.path().string();
         setup.env = {sanitizer_env()};
+        setup.timeout_seconds = 120;
         r = run_child(setup);
         ASSERT_EQ(r.exit_status, 0) << r.err;
     }
     EXPECT_EQ(r.out, s.table);
+}
+
+// The probabilistic bounds' example: a list generated, then compared.
+TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
+    expect_commands_print_the_table("checked commands: tests/compare/readme_section_test.cc", 2);
+}
+
+// numpy's float32 sum of 10^6 values against the exact sum: a list
+// generated, then compared with the orders asked for.
+TEST(ReadmeSection, NumpyExamplePrintsTheTableShown) {
+    expect_commands_print_the_table("checked numpy commands: tests/compare/readme_section_test.cc", 2);
 }
 
 // README's --prefixes example: its lines, run as written by the shell (the

@@ -48,7 +48,7 @@ TEST(StopRequest, EveryLongPathStopsAndAClearedRequestChangesNothing) {
         {"bfloat16 series", [] { return compare_series_in(number_format::bf16, 5, false).back().value[4]; }},
         {"binary32 beyond 10^9", [] {
              return static_cast<double>(series_decades(number_format::fp32, 10, false, {}, evaluation::shortcuts)
-                                            .back().value[7]);
+                                            .back().value[index_of(method::rounded_exact)]);
          }},
     };
     for (const stop_case& c : cases) {

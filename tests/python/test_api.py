@@ -120,7 +120,8 @@ ERRORS = [
     # (call, exception, message: the command line's words where it has some)
     (lambda: sumerr.compare([1.0], format="binary8"), ValueError, "--format takes binary16, bfloat16, binary32 or binary64"),
     (lambda: sumerr.compare([1.0], methods="kahan,nope"), ValueError, "--methods takes method keys separated by commas: "
-     "ordinary,compensated,kahan,neumaier,pairwise,sumk3,binary64,rounded_exact"),
+     "ordinary,compensated,kahan,neumaier,pairwise,sumk3,binary64,numpy,lanes:4,lanes:8,lanes:16,tree,blocked,"
+     "rounded_exact (blocked:B with its block length B), or all"),
     (lambda: sumerr.compare([]), ValueError, "holds no numbers: nothing to compare"),
     (lambda: sumerr.compare([1.0, 1e6], format="binary16"), ValueError, "value 2: 1e+06 is beyond the range of binary16"),
     (lambda: sumerr.compare(np.float64([1, np.nan])), ValueError, "value 2: nan is no finite number of binary64"),
@@ -141,7 +142,8 @@ ERRORS = [
     (lambda: sumerr.exact_sum(np.float32([1, np.inf])), ValueError, "value 2: inf is no finite number of binary64: it has no exact sum"),
     (lambda: sumerr.sum([1.0], "kahan,pairwise"), ValueError, "sum takes one method key, not 'kahan,pairwise'"),
     (lambda: sumerr.sum([1.0], "fast"), ValueError, "--methods takes method keys separated by commas: "
-     "ordinary,compensated,kahan,neumaier,pairwise,sumk3,binary64,rounded_exact"),
+     "ordinary,compensated,kahan,neumaier,pairwise,sumk3,binary64,numpy,lanes:4,lanes:8,lanes:16,tree,blocked,"
+     "rounded_exact (blocked:B with its block length B), or all"),
     (lambda: sumerr.compare([1.0], seed=-1), ValueError, "--seed needs a whole number from 0 to 18446744073709551615"),
 ]
 

@@ -37,19 +37,32 @@ std::string hex(double v) {
 }
 
 // What the script compares: S, the condition number, the bounds in the
-// methods' order, the classic bound and the running bound.
+// methods' order (those summed only when asked for where the row has them),
+// the classic bound and the running bound.
 std::vector<double> shown_figures(const comparison_row& row) {
     const row_figures f = figures_of(row);
     std::vector<double> shown = {row.magnitudes, f.condition};
-    shown.insert(shown.end(), f.bound_ulps.begin(), f.bound_ulps.end());
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (row.computed[m]) shown.push_back(f.bound_ulps[m]);
+    }
     shown.push_back(f.ordinary_gamma_bound_ulps);
     shown.push_back(f.ordinary_running_bound_ulps);
     return shown;
 }
 
+// Every method, with blocks of 3 (several blocks in every list of more than
+// three values).
+method_choice every_method() {
+    method_choice every;
+    every.shown.fill(true);
+    every.parameters.block = 3;
+    return every;
+}
+
 // One line of the script's input for a list and its row.
 std::string check_line(number_format format, const std::vector<double>& values, const comparison_row& row) {
-    std::string line = std::string(traits_of(format).name) + ' ' + std::to_string(figures_of(row).pairwise_depth);
+    std::string line = std::string(traits_of(format).name) + ' ' + std::to_string(figures_of(row).pairwise_depth) +
+                       ' ' + std::to_string(row.parameters.block);
     for (const double v : values) line += ' ' + hex(v);
     line += " |";
     for (const double v : shown_figures(row)) line += ' ' + hex(v);
@@ -69,23 +82,26 @@ TEST(ExactFigures, AgainstExactRationalsAtBothEndsOfEveryFormat) {
             for (int k = 0; k < 60; ++k) {
                 const std::vector<double> x = values.list(s);
                 comparison_row row;
-                ASSERT_TRUE(compare_list_in(format, x, row));
+                ASSERT_TRUE(compare_list_in(format, x, row, true, evaluation::shortcuts, every_method()));
                 lines += check_line(format, x, row);
                 ++count;
                 if (format != number_format::fp32) continue;
                 // binary32's own path, sumerr's sums: the same figures.
                 const std::vector<binary32> terms(x.begin(), x.end());
-                lines += check_line(format, x, compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false));
+                lines += check_line(format, x,
+                                    compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false,
+                                                 evaluation::shortcuts, sumerr_sums_from::engine, every_method()));
                 ++count;
             }
         }
         // Lists long enough for 4 n u, n u and (n - 1) u to pass 1 in the
         // 16-bit formats, where SumK's, the compensated sum's and the
-        // classic bound end.
-        for (const std::size_t n : {64, 65, 256, 257, 512, 513, 2048, 2049, 2050}) {
+        // classic bound end (and with blocks of 3, FABsum's m u); numpy's
+        // second chunk.
+        for (const std::size_t n : {64, 65, 256, 257, 512, 513, 2048, 2049, 2050, 6145, 6146, 8193}) {
             const std::vector<double> x = values.list(n % 2 == 0 ? shape::one_sign : shape::anywhere, n);
             comparison_row row;
-            ASSERT_TRUE(compare_list_in(format, x, row));
+            ASSERT_TRUE(compare_list_in(format, x, row, true, evaluation::shortcuts, every_method()));
             lines += check_line(format, x, row);
             ++count;
         }
