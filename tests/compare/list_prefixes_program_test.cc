@@ -109,6 +109,8 @@ TEST(CompareListPrefixes, EachRowIsWhatTheCutListPrints) {
         {"--values in binary64", true, {"--format", "binary64"}},
         {"a data file's list by the plain path", false, {"--term-by-term"}},
         {"a data file's list with probabilistic bounds", false, {"--confidence", "0.99"}},
+        {"--values with every method, the orders summed when asked for too", true, {"--methods", "all"}},
+        {"a data file's list in binary16 with every method", false, {"--format", "binary16", "--methods", "all"}, 2},
     };
     temp_folder dir;
     for (const list_input& input : inputs) {
