@@ -40,33 +40,54 @@ bool parse_whole(std::string_view text, Integer low, Integer high, Integer& out)
     return ec == std::errc() && stop == end && out >= low && out <= high;
 }
 
-// "ordinary,kahan,...": the method keys of the CSV header (SumK's with the
-// run's K), or "all": every method.
-bool parse_methods(std::string_view text, int sumk, std::array<bool, method_count>& shown) {
-    if (text == "all") {
-        shown.fill(true);
-        return true;
-    }
-    shown.fill(false);
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const std::string_view key = text.substr(0, comma);
-        std::size_t m = 0;
-        while (m < method_count && key != method_key(m, sumk)) ++m;
-        if (m == method_count) return false;
-        shown[m] = true;
-        if (comma == std::string_view::npos) return true;
-        text.remove_prefix(comma + 1);
-    }
-}
-
-std::string method_keys(int sumk) {
+// Every method's key, SumK's with the run's K.
+std::string method_keys(const method_parameters& parameters) {
     std::string keys;
     for (std::size_t m = 0; m < method_count; ++m) {
         if (!keys.empty()) keys += ',';
-        keys += method_key(m, sumk);
+        keys += method_key(m, parameters);
     }
-    return keys + " (or all)";
+    return keys;
+}
+
+// One key of --methods: a method's (blocked with its ":B" or without, B
+// then the default), or all.
+std::string parse_method_key(std::string_view key, compare_options& o, bool& block_given) {
+    if (key == "all") {
+        o.methods.fill(true);
+        return "";
+    }
+    const std::string_view name = key.substr(0, key.starts_with("blocked:") ? 7 : key.size());
+    std::size_t m = 0;
+    while (m < method_count && name != method_key(m, o.parameters)) ++m;
+    if (m == method_count)
+        return "--methods takes method keys separated by commas: " + method_keys(o.parameters) +
+               " (blocked:B with its block length B), or all";
+    o.methods[m] = true;
+    if (method_table[m].id != method::blocked) return "";
+    std::int64_t block = method_parameters{}.block;
+    if (name.size() < key.size() &&
+        !parse_whole<std::int64_t>(key.substr(name.size() + 1), block_length_min, block_length_max, block))
+        return "--methods blocked:B takes a block length B from " + std::to_string(block_length_min) + " to " +
+               std::to_string(block_length_max);
+    if (block_given && block != o.parameters.block) return "--methods names blocked with two block lengths";
+    o.parameters.block = block;
+    block_given = true;
+    return "";
+}
+
+// "ordinary,kahan,...": the method keys of the CSV header (SumK's with the
+// run's K).
+std::string parse_methods(std::string_view text, compare_options& o) {
+    o.methods.fill(false);
+    bool block_given = false;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        if (const std::string problem = parse_method_key(text.substr(0, comma), o, block_given); !problem.empty())
+            return problem;
+        if (comma == std::string_view::npos) return "";
+        text.remove_prefix(comma + 1);
+    }
 }
 
 // The options of the list generator and of --values and --methods.
@@ -100,7 +121,7 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
     }
     if (name == "--sumk") {
         if (o.sumk_given) return "--sumk is given twice";
-        if (!parse_whole<int>(value, 2, sumk_max, o.sumk))
+        if (!parse_whole<int>(value, 2, sumk_max, o.parameters.sumk))
             return "--sumk needs SumK's K, a whole number from 2 to " + std::to_string(sumk_max);
         o.sumk_given = true;
         return "";
@@ -133,6 +154,31 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
     return "";
 }
 
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// --prefixes, --prefixes N or --prefixes=N (`a`, at args[i]): N is the next
+// argument only where it is all digits, so that a data file's name after
+// --prefixes stays a name (a file named all digits is ./NAME there).
+std::string apply_prefixes(const std::string& a, const std::vector<std::string>& args, std::size_t& i,
+                           compare_options& o) {
+    if (o.prefixes.asked) return "--prefixes is given twice";
+    o.prefixes.asked = true;
+    constexpr std::string_view with_value = "--prefixes=";
+    std::string value;
+    if (a.starts_with(with_value)) {
+        value = a.substr(with_value.size());
+    } else if (i + 1 < args.size() && all_digits(args[i + 1])) {
+        value = args[++i];
+    } else {
+        return "";
+    }
+    if (!parse_whole<std::int64_t>(value, 1, prefix_points_max, o.prefixes.points))
+        return "--prefixes N needs a count of evenly spaced prefixes N from 1 to " + std::to_string(prefix_points_max);
+    return "";
+}
+
 // What the command line asks for besides the options each alone: --generate
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
@@ -142,6 +188,10 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
     if (extent && (o.condition_sweep || generating || !o.values_file.empty()))
         return "--decades and --until-it-stops belong to a series' data file: no --values, --generate or "
                "--condition-sweep";
+    if (o.prefixes.asked && (o.condition_sweep || generating))
+        return "--prefixes belongs to a list, a data file's or that of --values: no --generate or --condition-sweep";
+    if (o.prefixes.asked && extent)
+        return "--prefixes belongs to a list, --decades and --until-it-stops to a series: not both";
     if (o.decades > term_by_term_decades_max && o.how != evaluation::shortcuts)
         return "--term-by-term takes at most " + std::to_string(term_by_term_decades_max) +
                " decades (a term loop to 10^10 takes minutes, to 10^15 months)";
@@ -164,10 +214,25 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
             return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
+        if (o.confidence != 0) return "--generate writes only the new list: no --confidence with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
     if (!o.values_file.empty() && !files.empty())
         return "--values reads its own file: no data file beside it ('" + files[0] + "')";
+    return "";
+}
+
+// "0.99" or "99%": a probability above 0 and below 1. A percentage is its
+// digits with the point moved two places (99.9% is 99.9e-2, read once), so
+// "99.9%" and "0.999" are the same binary64 number.
+std::string apply_confidence(const std::string& value, compare_options& o) {
+    if (o.confidence != 0) return "--confidence is given twice";
+    const bool percent = value.ends_with('%');
+    const std::optional<double> c =
+        decimal_to_binary64(percent ? value.substr(0, value.size() - 1) + "e-2" : value);
+    if (!c || !(*c > 0 && *c < 1))
+        return "--confidence needs a probability above 0 and below 1: 0.99, or 99%";
+    o.confidence = *c;
     return "";
 }
 
@@ -176,6 +241,7 @@ std::string apply_option(std::string_view name, const std::string& value, compar
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
         name == "--condition-sweep" || name == "--column" || name == "--decades" || name == "--sumk")
         return apply_input_option(name, value, o);
+    if (name == "--confidence") return apply_confidence(value, o);
     if (name == "--format") {
         if (o.format_given) return "--format is given twice";
         if (!format_named(value, o.format)) return "--format takes binary16, bfloat16, binary32 or binary64";
@@ -221,7 +287,7 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
-          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--sumk"}) {
+          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--sumk", "--confidence"}) {
         if (name == option) return true;
     }
     return false;
@@ -248,6 +314,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
             o.until_it_stops = true;
         } else if (a == "--term-by-term") {
             o.how = evaluation::term_by_term;
+        } else if (a == "--prefixes" || a.starts_with("--prefixes=")) {
+            r.error = apply_prefixes(a, args, i, o);
         } else {
             const std::size_t eq = a.find('=');
             const std::string_view name = std::string_view(a).substr(0, eq);
@@ -266,8 +334,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
         r.error.clear();
         return r;
     }
-    if (r.error.empty() && o.methods_given && !parse_methods(o.methods_text, o.sumk, o.methods))
-        r.error = "--methods takes method keys separated by commas: " + method_keys(o.sumk);
+    if (r.error.empty() && o.methods_given) r.error = parse_methods(o.methods_text, o);
+    o.parameters.seed = o.seed_given ? o.seed : default_permutation_seed;
     if (r.error.empty()) r.error = check_modes(o, files);
     if (r.error.empty() && o.values_file.empty() && !o.condition_sweep) {
         if (files.empty()) {
@@ -310,16 +378,25 @@ std::string compare_usage_text() {
            "                         its first line, else by blanks\n"
            "  --methods LIST         show only these methods in the table and the plot,\n"
            "                         keys separated by commas: ordinary, compensated, kahan,\n"
-           "                         neumaier, pairwise, sumk3, binary64, increasing,\n"
-           "                         decreasing, permuted, priest, ifastsum, rounded_exact\n"
-           "                         (sumkK with --sumk K), or all. increasing, decreasing,\n"
-           "                         permuted (the ordinary sum in those orders of the\n"
-           "                         terms), priest and ifastsum need every term at once:\n"
-           "                         summed, and in the CSV, only where named. On a series\n"
-           "                         the decreasing order is its own, increasing reads it\n"
-           "                         backwards and priest follows it (to 10^9 terms), and\n"
-           "                         permuted and ifastsum hold the terms in memory: not\n"
-           "                         for series beyond 10^7 terms\n"
+           "                         neumaier, pairwise, sumk3, binary64, rounded_exact (the\n"
+           "                         default: every run sums them, the CSV has them all;\n"
+           "                         sumkK with --sumk K); and the others, summed (with\n"
+           "                         their CSV columns) only when named. The orders real\n"
+           "                         software adds in: numpy, lanes:4, lanes:8, lanes:16,\n"
+           "                         tree, blocked (numpy's np.sum; K strided accumulators\n"
+           "                         of a vectorised loop; a binary tree over powers of two;\n"
+           "                         FABsum, blocks of B summed ordinarily and their sums by\n"
+           "                         the compensated sum: blocked:B, B from 2 to 1073741824,\n"
+           "                         128 without). On a series these take every term, to\n"
+           "                         10^9 (9 decades on two cores: about 2 s in binary32, 4 s\n"
+           "                         in binary64, 16 s in binary16, 22 s in bfloat16). And\n"
+           "                         increasing, decreasing, permuted, priest, ifastsum (the\n"
+           "                         ordinary sum in those orders of the terms, Priest's sum\n"
+           "                         and iFastSum), which need every term at once: on a\n"
+           "                         series the decreasing order is its own, increasing reads\n"
+           "                         it backwards and priest follows it (to 10^9 terms), and\n"
+           "                         permuted and ifastsum hold the terms in memory: not for\n"
+           "                         series beyond 10^7 terms. all for every method\n"
            "  --sumk K               SumK with K levels, K from 2 to 12 (default 3; 2 is\n"
            "                         Sum2, the compensated sum's algorithm)\n"
            "  --format F             sum in the format F: binary16, bfloat16, binary32 (the\n"
@@ -327,6 +404,12 @@ std::string compare_usage_text() {
            "                         value is rounded to F, and the errors are in ulps of F;\n"
            "                         a list's values are rounded to F once from their decimal\n"
            "                         text (binary32: as sumerr rounds them, through binary64)\n"
+           "  --confidence C         beside each a-priori bound, a probabilistic one that\n"
+           "                         holds with probability at least C (0 < C < 1: 0.99 or\n"
+           "                         99%) where the rounding errors are independent and of\n"
+           "                         mean zero (Higham and Mary): for the ordinary sum in\n"
+           "                         any order, the summation trees and the wider sum, a\n"
+           "                         column of the table and of the CSV\n"
            "  --term-by-term         take every term (every value) through every method one\n"
            "                         step at a time, none of the shortcuts (runs of terms,\n"
            "                         quick decimal reading): the same numbers, slower (9\n"
@@ -344,10 +427,17 @@ std::string compare_usage_text() {
            "                         longer changes, and its value (or that it never stops),\n"
            "                         by the argument that every later term is absorbed (not\n"
            "                         with --term-by-term)\n"
+           "  --prefixes [N]         a list's rows at its first 10, 100, ... values and at its\n"
+           "                         end, or with N (1 to 1000, at most the count n) at N\n"
+           "                         evenly spaced counts, floor(n j / N) for j = 1 .. N:\n"
+           "                         each row the list cut there, its every figure its own;\n"
+           "                         the plot draws lines against the number of values.\n"
+           "                         N is the next argument where it is all digits. With\n"
+           "                         --term-by-term each prefix is summed on its own\n"
            "  --csv FILE             also write the results to FILE as CSV (every method);\n"
            "                         --csv - writes the CSV on standard output, without the table\n"
-           "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"
-           "                         FILE ends in .svg or .png\n"
+           "  --plot FILE            draw the errors against the number of terms with gnuplot\n"
+           "                         (a list: bars); FILE ends in .svg or .png\n"
            "  --plot-size WxH        the plot's size in pixels (default 960x600, at least\n"
            "                         640x480)\n"
            "  --plot-time-limit S    end gnuplot when it has not drawn the plot within S\n"
@@ -369,10 +459,16 @@ std::string compare_usage_text() {
            "\n"
            "Methods: the ordinary binary32 sum, sumerr's compensated sum (SUMA_EF), Kahan,\n"
            "Neumaier (Kahan-Babuska), pairwise, SumK with K = 3, binary64 rounded to binary32,\n"
-           "and the exact sum rounded to binary32 (the reference); where --methods names\n"
-           "them, the ordinary sum in increasing and decreasing magnitude and permuted,\n"
-           "Priest's doubly compensated sum (decreasing magnitude) and iFastSum, correctly\n"
-           "rounded in the format itself.\n"
+           "and the exact sum rounded to binary32 (the reference); with --methods, numpy's\n"
+           "np.sum (chunks of 8192 by the pairwise tree, the chunk sums one after another;\n"
+           "binary16 in binary32 within a chunk, as numpy does), K lanes, the tree over powers\n"
+           "of two and FABsum; the ordinary sum in increasing and decreasing magnitude and\n"
+           "permuted, Priest's doubly compensated sum (decreasing magnitude) and iFastSum,\n"
+           "correctly rounded in the format itself.\n"
+           "\n"
+           "From Python: import sumerr (built with -DSUMERR_PYTHON=ON) gives the same\n"
+           "comparisons on numpy arrays, with these options as keyword parameters\n"
+           "(README, section Python; man sumerr-compare, section PYTHON).\n"
            "\n"
            "Exit status: 0 on success; 2 for a wrong command line, or a --generate file that\n"
            "exists; 38 when an output (standard output, the CSV, the plot, the new list)\n"

@@ -8,6 +8,7 @@
 #include "base/evaluation.h"
 #include "compare/input/values_list.h"
 #include "compare/output/output_options.h"
+#include "compare/rows/prefix_points.h"
 
 struct compare_options : output_options {
     std::string data_file;
@@ -38,17 +39,16 @@ struct compare_options : output_options {
     // --until-it-stops: also the term after which the series' ordinary sum
     // no longer changes, and its value.
     bool until_it_stops = false;
-    // --sumk K: SumK's K (2 to sumk_max).
-    int sumk = default_sumk;
+    // --sumk K: SumK's K (2 to sumk_max), into the methods' parameters.
     bool sumk_given = false;
     // --methods as given (the last): read once every option is, since SumK's
     // key names the K of --sumk wherever that stands.
     std::string methods_text;
     bool methods_given = false;
+    // --prefixes [N]: a list's rows at 10, 100, ... values and at its end,
+    // or at N evenly spaced prefixes (prefix_points.h).
+    prefix_request prefixes;
 };
-
-// The seed of a comparison's permuted order where no --seed is given.
-inline constexpr std::uint64_t default_permutation_seed = 1;
 
 struct parsed_arguments {
     compare_options options;

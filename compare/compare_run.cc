@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/decade.h"
-#include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "compare/data_file_notes.h"
 #include "compare/input_run.h"
@@ -172,27 +171,11 @@ private:
 
 }  // namespace
 
-void usage_failure(const std::string& message) {
-    const std::string line = "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n";
-    int ignored = 0;
-    write_all(standard_error_fd, line.data(), line.size(), ignored);
-    end_process(exit_usage);
-}
-
-method_choice choice_of(const compare_options& options) {
-    method_choice choice;
-    for (std::size_t m = 0; m < method_count; ++m) choice.asked[m] = !on_row_paths(method_table[m]) && options.methods[m];
-    choice.sumk = options.sumk;
-    choice.seed = options.seed_given ? options.seed : default_permutation_seed;
-    choice.how = options.how;
-    return choice;
-}
-
 comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
-                            const method_choice& choice) {
+                            prefix_request prefixes, const method_choice& choice) {
     comparison c;
-    note_choice(c, choice);
     c.format = format;
+    c.methods = choice;
     c.data_file = data_file;
     open_data_file_read_only(data_file);
     // The same reading as sumerr's, with the same failures: for a series the
@@ -208,12 +191,18 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     if (extent.asked() && request.mode == run_mode::data_list)
         usage_failure("--decades and --until-it-stops belong to a series: the data file '" + data_file +
                       "' holds a list of values");
+    if (prefixes.asked && request.mode != run_mode::data_list)
+        usage_failure("--prefixes belongs to a list: the data file '" + data_file + "' asks for the " +
+                      series_title(request.mode) + ", whose rows are its prefixes at 10, 100, ... terms already");
+    c.prefixes = prefixes;
+    const std::vector<std::int64_t> ends =
+        request.mode == run_mode::data_list ? checked_prefix_ends(prefixes, request.n, "the data file '" + data_file + "'")
+                                            : std::vector<std::int64_t>{};
     if (format != number_format::fp32 && request.mode == run_mode::data_list) {
         const format_conversion conversion(values_format_of(format, how));
         const std::vector<double> values = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows.push_back(list_row_with_apart_in([&] { return format_list_row(format, values, data_file, how); },
-                                                format, values, choice));
+        c.rows = format_list_rows(format, values, ends, data_file, how, choice);
         return c;
     }
     read_terms(data, request, how);
@@ -224,22 +213,22 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         c.decades_asked = extent.decades;
         progress_line progress(decade_end(decades), decades);
         c.rows = series_decades(format, decades, alternating,
-                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
+                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                choice);
         if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);
     } else if (format != number_format::fp32) {
         progress_line progress(decade_end(request.n), request.n);
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
-                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
+                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                   choice);
     } else if (request.mode == run_mode::data_list) {
-        c.rows.push_back(list_row_with_apart([&] { return compare_list(request.terms, request.n, true, how); },
-                                             request.terms, request.n, choice));
+        c.rows = compare_list_prefixes(request.terms, ends, true, how, sumerr_sums_from::engine, choice);
         c.values_plain = request.plain_values;
         c.values_place = request.values_place;
-        return c;
     } else {
-        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how);
+        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how, sumerr_sums_from::engine,
+                                choice);
     }
-    sum_series_apart(format, request.mode == run_mode::alternating, c.rows, choice);
     return c;
 }
 

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "compare/arguments.h"
 #include "compare/rows/comparison.h"
-#include "compare/rows/whole_list_methods.h"
+#include "compare/usage_failure.h"
 
 // Reads the data file read-only, exactly as sumerr reads it (the control
 // record, the term count, the trace flag and, for a data list, the values),
@@ -26,19 +27,14 @@ struct series_extent {
     bool until_it_stops = false;
     bool asked() const { return decades != 0 || until_it_stops; }
 };
-// `choice`: the methods summed apart from the row paths (whole_list_methods.h).
+// `prefixes` (--prefixes) belongs to a list as `extent` to a series: a
+// series with it, or more prefixes than the list has values, end the run as
+// a wrong command line once the count shows it. `choice`: the methods
+// summed only when asked for that it sums, and the methods' parameters.
 comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
                             evaluation how = evaluation::shortcuts, series_extent extent = {},
-                            const method_choice& choice = {});
+                            prefix_request prefixes = {}, const method_choice& choice = {});
 
-// What the options ask of the methods beyond the row paths: the whole-list
-// methods --methods names, --sumk, the permuted order's seed (--seed, or
-// default_permutation_seed), the switch --term-by-term.
-method_choice choice_of(const compare_options& options);
-
-// A wrong command line: the message on standard error, with where the usage
-// is shown, and status 2.
-[[noreturn]] void usage_failure(const std::string& message);
 
 // Writes the table on standard output, then the CSV and the plot where the
 // options ask for them. An output that cannot be written ends the process

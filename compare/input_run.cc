@@ -1,13 +1,36 @@
 #include "compare/input_run.h"
 
+#include <algorithm>
+
 #include "base/failure_number.h"
 #include "compare/input/values_input.h"
 #include "compare/input/values_list.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
-#include "compare/rows/whole_list_methods.h"
+#include "compare/rows/prefix_points.h"
+#include "compare/usage_failure.h"
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
+
+std::vector<std::int64_t> prefix_ends_of(const prefix_request& prefixes, std::int64_t count, const std::string& name,
+                                         std::string& problem) {
+    const std::int64_t n = std::max<std::int64_t>(count, 0);
+    if (prefixes.points > n) {
+        problem = "--prefixes " + std::to_string(prefixes.points) + " asks for more prefixes than " + name +
+                  " has values (" + std::to_string(n) + ")";
+        return {};
+    }
+    if (!prefixes.asked) return {n};
+    return prefix_ends(n, prefixes.points);
+}
+
+std::vector<std::int64_t> checked_prefix_ends(const prefix_request& prefixes, std::int64_t count,
+                                              const std::string& name) {
+    std::string problem;
+    std::vector<std::int64_t> ends = prefix_ends_of(prefixes, count, name, problem);
+    if (!problem.empty()) usage_failure(problem);
+    return ends;
+}
 
 void error_line(const std::string& text) {
     const std::string line = "sumerr-compare: " + text + "\n";
@@ -31,19 +54,26 @@ values_format values_format_of(number_format format, evaluation how) {
 }
 
 comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
-                               evaluation how) {
-    comparison_row row;
+                               evaluation how, const method_choice& choice) {
+    const std::int64_t whole[] = {static_cast<std::int64_t>(values.size())};
+    return format_list_rows(format, values, whole, name, how, choice)[0];
+}
+
+std::vector<comparison_row> format_list_rows(number_format format, const std::vector<double>& values,
+                                             std::span<const std::int64_t> ends, const std::string& name,
+                                             evaluation how, const method_choice& choice) {
+    std::vector<comparison_row> rows;
     // Every value is finite (finite_in_format refuses the others), so the
     // exact sum is a number; the check stays for a caller that lets one by.
-    if (!compare_list_in(format, values, row, true, how)) {
+    if (!compare_list_prefixes_in(format, values.data(), ends, rows, true, how, choice)) {
         error_line(name + ": a value is no finite number");
         end_process(msg::input_conversion);
     }
-    return row;
+    return rows;
 }
 
 comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
-                                   evaluation how, const method_choice& choice) {
+                                   evaluation how, prefix_request prefixes, const method_choice& choice) {
     const std::string name = file == "-" ? "standard input" : file;
     values_list list = read_values_file(file, name, values_format_of(format, how), column);
     // The notes first: they often say why an error follows.
@@ -55,15 +85,15 @@ comparison read_values_and_compare(const std::string& file, number_format format
     comparison c;
     c.data_file = name;
     c.format = format;
-    note_choice(c, choice);
-    if (format != number_format::fp32) {
-        c.n = static_cast<std::int32_t>(list.format_values.size());
-        c.rows.push_back(list_row_with_apart_in([&] { return format_list_row(format, list.format_values, name, how); },
-                                                format, list.format_values, choice));
+    c.prefixes = prefixes;
+    c.methods = choice;
+    const bool in_binary32 = format == number_format::fp32;
+    c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
+    const std::vector<std::int64_t> ends = checked_prefix_ends(prefixes, c.n, name);
+    if (!in_binary32) {
+        c.rows = format_list_rows(format, list.format_values, ends, name, how, choice);
         return c;
     }
-    c.n = static_cast<std::int32_t>(list.values.size());
-    c.rows.push_back(list_row_with_apart([&] { return compare_list(list.values.data(), c.n, true, how); },
-                                         list.values.data(), c.n, choice));
+    c.rows = compare_list_prefixes(list.values.data(), ends, true, how, sumerr_sums_from::engine, choice);
     return c;
 }

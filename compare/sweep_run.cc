@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "compare/compare_run.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/generate/ill_conditioned.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/list_comparison.h"
@@ -10,21 +11,20 @@
 #include "recio/failure/failure_report.h"
 #include "recio/platform/random_seed.h"
 
-comparison condition_sweep(int decades, std::uint64_t seed, evaluation how, method_choice choice) {
+comparison condition_sweep(int decades, std::uint64_t seed, evaluation how, const method_choice& choice) {
     comparison c;
     c.mode = run_mode::data_list;
+    c.methods = choice;
     c.n = sweep_list_length;
-    note_choice(c, choice);
-    // The sweep's seed is in its heading already.
-    c.seed_used = false;
     for (int j = 0; j <= decades * sweep_lists_per_decade; ++j) {
         const double asked = std::pow(10.0, static_cast<double>(j) / sweep_lists_per_decade);
         const std::uint64_t list_seed = seed + static_cast<std::uint64_t>(j);
         const ill_conditioned_list list = generate_ill_conditioned(sweep_list_length, asked, list_seed);
-        const auto n = static_cast<std::int32_t>(list.values.size());
-        c.rows.push_back(compare_list(list.values.data(), n, true, how));
-        choice.seed = list_seed;
-        sum_list_apart(list.values.data(), n, c.rows.back(), choice);
+        // A permuted order takes the list's seed.
+        method_choice of_list = choice;
+        of_list.parameters.seed = list_seed;
+        c.rows.push_back(compare_list(list.values.data(), static_cast<std::int32_t>(list.values.size()), true, how,
+                                      sumerr_sums_from::engine, of_list));
     }
     return c;
 }
@@ -44,7 +44,7 @@ std::string sweep_table(const comparison& c, const compare_options& o, std::uint
     std::string header;
     append_right(header, "condition", 11);
     for (std::size_t m = 0; m < method_count; ++m) {
-        if (o.methods[m] && c.summed[m]) append_right(header, method_key(m, c.sumk), 13);
+        if (o.methods[m]) append_right(header, method_key(m, c.methods.parameters), 13);
     }
     t += header + "\n";
     for (const comparison_row& row : c.rows) {
@@ -52,7 +52,7 @@ std::string sweep_table(const comparison& c, const compare_options& o, std::uint
         std::string line;
         append_right(line, real_text(f.condition, 2, true), 11);
         for (std::size_t m = 0; m < method_count; ++m) {
-            if (o.methods[m] && c.summed[m]) append_right(line, real_text(std::fabs(f.error[m].relative), 2, true), 13);
+            if (o.methods[m]) append_right(line, real_text(std::fabs(f.error[m].relative), 2, true), 13);
         }
         t += line + "\n";
     }
@@ -63,7 +63,8 @@ std::string sweep_table(const comparison& c, const compare_options& o, std::uint
 
 void run_condition_sweep(const compare_options& options) {
     const std::uint64_t seed = options.seed_given ? options.seed : random_seed();
-    const comparison c = condition_sweep(options.sweep_decades, seed, options.how, choice_of(options));
+    comparison c = condition_sweep(options.sweep_decades, seed, options.how, options.choice());
+    c.confidence = shown_confidence(options.confidence, c.policy());
     write_outputs(c, options, sweep_table(c, options, seed));
     finish_run();
 }

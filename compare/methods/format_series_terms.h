@@ -25,10 +25,10 @@ inline typename F::value format_series_term(std::int64_t i, bool alternating) {
 
 // The terms first .. first + count - 1 by the rule in F: binary32's by
 // series_terms (`how`: one division per run from 2^24 on with shortcuts,
-// the same terms).
+// the same terms), the other formats' term by term.
 template <class F>
-void format_series_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how,
-                         typename F::value* out) {
+void write_format_series_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how,
+                               typename F::value* out) {
     if constexpr (F::format == number_format::fp32) {
         series_terms(first, count, alternating, out, how);
     } else {

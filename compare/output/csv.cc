@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
 
@@ -15,9 +16,9 @@ constexpr const char* line_end = "\r\n";
 enum class field {
     series, decade, terms, exact, condition_number, sum_of_magnitudes, ordinary_gamma_bound, correction,
     ordinary_last_change, correction_last_change, pairwise_depth, overflowed, ordinary_running_bound,
-    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format,
+    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format, confidence,
     // a method's
-    value, ulps, relative, bound,
+    value, ulps, relative, bound, probabilistic_bound,
 };
 
 struct column {
@@ -34,7 +35,7 @@ constexpr column bound_of(method m) { return {field::bound, m, nullptr}; }
 // whatever order the table shows them in, so that files read alike.
 constexpr std::array csv_method_order{method::ordinary, method::compensated, method::kahan,  method::neumaier,
                                       method::pairwise, method::sum_k3,      method::wider, method::rounded_exact};
-static_assert(names_exactly_those(csv_method_order, &method_descriptor::by_default));
+static_assert(names_every_method_once(joined(csv_method_order, methods_when_asked)));
 
 // The columns before the methods' own ...
 constexpr std::array head_columns{
@@ -56,7 +57,9 @@ constexpr std::array head_columns{
 // not); the ordinary sum's running bound and the count of terms it
 // absorbed; for a series, its own partial sum (25 digits) and the terms'
 // rounding, the exact sum minus it (the `_ulps` columns are then the
-// summation's errors alone); last, the format every method summed in.
+// summation's errors alone); then the columns of the methods summed only
+// when asked for, of those the run asked for (each method's three and its
+// bound, in the table's order); last, the format every method summed in.
 constexpr std::array tail_columns{
     bound_of(method::ordinary),
     bound_of(method::kahan),
@@ -71,68 +74,85 @@ constexpr std::array tail_columns{
     row_field(field::partial_sum, "partial_sum"),
     row_field(field::term_rounding_ulps, "term_rounding_ulps"),
     row_field(field::term_rounding_relative, "term_rounding_relative"),
-    row_field(field::format, "format"),
 };
 
-// Every column in order: the head, each method's three, the tail.
-constexpr auto csv_columns = [] {
-    std::array<column, head_columns.size() + 3 * csv_method_order.size() + tail_columns.size()> all{};
-    std::size_t i = 0;
-    for (const column& c : head_columns) all[i++] = c;
-    for (const method m : csv_method_order) {
-        for (const field f : {field::value, field::ulps, field::relative}) all[i++] = {f, m, nullptr};
-    }
-    for (const column& c : tail_columns) all[i++] = c;
-    return all;
-}();
+// The columns of a CSV, as many as its methods give.
+struct column_list {
+    // (with the confidence and a probabilistic bound of each method at most)
+    std::array<column, head_columns.size() + 4 * method_count + tail_columns.size() + 2 + method_count> at{};
+    std::size_t size = 0;
 
-// Every shown-by-default method's bound has its column once, and only a
-// method with a bound column (method_table.h) has one.
-constexpr bool bounds_once() {
+    constexpr void add(const column& c) { at[size++] = c; }
+    constexpr const column* begin() const { return at.data(); }
+    constexpr const column* end() const { return at.data() + size; }
+};
+
+// With a confidence (comparison::confidence above 0), these stand before
+// `format`, which stays last: the confidence, then the probabilistic bound of
+// every method of the CSV that has one (probabilistic_bounds.h),
+// <key>_probabilistic_bound_ulps, in the methods' CSV order, then those of
+// the methods summed when asked for that `shown` names. Without, the
+// columns are the others alone.
+constexpr void add_probabilistic_columns(column_list& all, const method_set& shown) {
+    all.add(row_field(field::confidence, "confidence"));
+    for (const method m : csv_method_order) {
+        if (has_probabilistic_bound(method_table[index_of(m)].bound)) all.add({field::probabilistic_bound, m, nullptr});
+    }
+    for (const method m : methods_when_asked) {
+        if (shown[index_of(m)] && has_probabilistic_bound(method_table[index_of(m)].bound))
+            all.add({field::probabilistic_bound, m, nullptr});
+    }
+}
+
+// Every column in order: the head, each method's three, the tail, the
+// columns of the methods summed only when asked for that `shown` names,
+// with `probabilistic` the probabilistic bounds' (below), the format.
+constexpr column_list csv_columns_of(const method_set& shown, bool probabilistic = false) {
+    column_list all;
+    for (const column& c : head_columns) all.add(c);
+    for (const method m : csv_method_order) {
+        for (const field f : {field::value, field::ulps, field::relative}) all.add({f, m, nullptr});
+    }
+    for (const column& c : tail_columns) all.add(c);
+    for (const method m : methods_when_asked) {
+        if (!shown[index_of(m)]) continue;
+        for (const field f : {field::value, field::ulps, field::relative}) all.add({f, m, nullptr});
+        all.add(bound_of(m));
+    }
+    if (probabilistic) add_probabilistic_columns(all, shown);
+    all.add(row_field(field::format, "format"));
+    return all;
+}
+
+// Every method of the CSV (every one summed by every run, and those of
+// `shown`) has its bound column once, and only a method with a bound column
+// (method_table.h) has one.
+constexpr bool bounds_once(const method_set& shown) {
     std::array<int, method_count> seen{};
-    for (const column& c : csv_columns) {
+    for (const column& c : csv_columns_of(shown)) {
         if (c.what != field::bound) continue;
         if (method_table[index_of(c.of)].bound_column == nullptr || seen[index_of(c.of)]++ != 0) return false;
     }
     for (std::size_t m = 0; m < method_count; ++m) {
-        if (method_table[m].by_default && method_table[m].bound_column != nullptr && seen[m] == 0) return false;
+        const bool in_csv = !method_table[m].when_asked || shown[m];
+        if (method_table[m].bound_column != nullptr && (seen[m] == 0) == in_csv) return false;
     }
     return true;
 }
-static_assert(bounds_once() && csv_columns.back().what == field::format);
+static_assert(bounds_once(default_methods()));
+static_assert(bounds_once(every_method(true)));
 
-// The columns of a comparison: those above, and for each method shown only
-// where asked (method_table.h) that the comparison summed, its value, ulps,
-// relative error and bound, in the table's order, before `format`, which
-// stays last.
-std::vector<column> columns_of(const comparison& c) {
-    std::vector<column> all(csv_columns.begin(), csv_columns.end() - 1);
-    for (const method_descriptor& d : method_table) {
-        if (d.by_default || !c.summed[index_of(d.id)]) continue;
-        for (const field f : {field::value, field::ulps, field::relative, field::bound}) all.push_back({f, d.id, nullptr});
-    }
-    all.push_back(csv_columns.back());
-    return all;
-}
-
-std::string column_name(const column& c, int sumk) {
-    const std::string key = method_key(index_of(c.of), sumk);
+// A column's name; SumK's name its K (method_key).
+std::string column_name(const column& c, const method_parameters& parameters) {
+    const std::string key = method_key(index_of(c.of), parameters);
     switch (c.what) {
         case field::value: return key + "_value";
         case field::ulps: return key + "_ulps";
         case field::relative: return key + "_relative";
-        case field::bound: return method_bound_column(index_of(c.of), sumk);
+        case field::bound: return method_bound_column(index_of(c.of), parameters);
+        case field::probabilistic_bound: return key + "_probabilistic_bound_ulps";
         default: return c.name;
     }
-}
-
-std::string header_of(const std::vector<column>& columns, int sumk) {
-    std::string out;
-    for (const column& c : columns) {
-        if (!out.empty()) out += ',';
-        out += column_name(c, sumk);
-    }
-    return out;
 }
 
 // Every number the comparison holds in binary64 (the values of every format,
@@ -156,6 +176,7 @@ std::string method_field(const record& r, const column& col) {
         case field::value: return shortest_text(r.row.value[m]);
         case field::ulps: return shortest_text(r.f.error[m].ulps);
         case field::relative: return shortest_text(r.f.error[m].relative);
+        case field::probabilistic_bound: return bound_field(r.f.probabilistic_ulps[m]);
         default: return bound_field(r.f.bound_ulps[m]);
     }
 }
@@ -175,8 +196,9 @@ bool left_empty(const comparison_row& row, const column& col) {
     switch (col.what) {
         case field::value:
         case field::ulps:
-        case field::relative:
-        case field::bound: return !row.computed[index_of(col.of)] || (col.what == field::bound && !row.exact_formed);
+        case field::relative: return !row.computed[index_of(col.of)];
+        case field::bound:
+        case field::probabilistic_bound: return !row.computed[index_of(col.of)] || !row.exact_formed;
         case field::correction:
         case field::correction_last_change: return !row.computed[index_of(method::compensated)];
         case field::pairwise_depth: return !row.computed[index_of(method::pairwise)];
@@ -233,34 +255,40 @@ std::string field_text(const record& r, const column& col) {
         case field::term_rounding_ulps:
         case field::term_rounding_relative: return series_field(r, col.what);
         case field::format: return traits_of(r.c.format).name;
+        case field::confidence: return shortest_text(r.c.confidence);
         default: return method_field(r, col);
     }
 }
 
 }  // namespace
 
-std::string csv_header() { return header_of(std::vector<column>(csv_columns.begin(), csv_columns.end()), default_sumk); }
-
-std::string csv_header(const comparison& c) { return header_of(columns_of(c), c.sumk); }
+std::string csv_header(const method_set& shown, bool probabilistic, const method_parameters& parameters) {
+    std::string out;
+    for (const column& c : csv_columns_of(shown, probabilistic)) {
+        if (!out.empty()) out += ',';
+        out += column_name(c, parameters);
+    }
+    return out;
+}
 
 std::string comparison_csv(const comparison& c, bool stop_record) {
     // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
-    const std::vector<column> columns = columns_of(c);
-    std::string out = header_of(columns, c.sumk) + line_end;
+    const column_list columns = csv_columns_of(c.methods.shown, c.confidence > 0);
+    std::string out = csv_header(c.methods.shown, c.confidence > 0, c.methods.parameters) + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
-        const row_figures f = figures_of(c.rows[k]);
+        const row_figures f = figures_of(c.rows[k], c.confidence);
         const record r{c, k, c.rows[k], f};
-        for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size; ++i) {
             if (i != 0) out += ',';
-            out += field_text(r, columns[i]);
+            out += field_text(r, columns.at[i]);
         }
         out += line_end;
     }
     if (stop_record && c.stop.asked) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size; ++i) {
             if (i != 0) out += ',';
-            out += stop_field(c, columns[i]);
+            out += stop_field(c, columns.at[i]);
         }
         out += line_end;
     }

@@ -22,16 +22,16 @@ struct output_options {
     // condition number, drawn as relative error against condition number.
     bool condition_sweep = false;
     // --methods LIST: the methods the table and the plot show (the CSV has
-    // every one shown by default, and those shown only where asked that
-    // LIST names).
-    std::array<bool, method_count> methods = default_methods();
+    // every one of the eight every run sums, and the others it names), and
+    // their parameters (blocked:B, --sumk K, --seed S of the permuted order).
+    method_set methods = default_methods();
+    method_parameters parameters;
+    // --confidence C: the probabilistic bounds beside the a-priori ones, at
+    // confidence C (0 < C < 1); 0: not asked.
+    double confidence = 0;
     // --format: the format every method sums in.
     number_format format = number_format::fp32;
     bool format_given = false;
 
-    static constexpr std::array<bool, method_count> all_methods() {
-        std::array<bool, method_count> all{};
-        all.fill(true);
-        return all;
-    }
+    method_choice choice() const { return {methods, parameters}; }
 };

@@ -37,15 +37,17 @@ std::string plot_terminal(const output_options& o) {
     return s;
 }
 
-std::string point_size(int point) {
+std::string point_size(std::string_view point) {
     // Open shapes a little larger than filled ones, so that a filled point on
     // the same spot shows inside an open one.
-    return point == 4 || point == 6 || point == 12 ? "1.7" : "1.2";
+    return point == "4" || point == "6" || point == "12" ? "1.7" : "1.2";
 }
+
+bool point_is_character(std::string_view point) { return point.starts_with('\''); }
 
 std::string line_properties(std::size_t m) {
     const method_look& l = look_of(m);
-    return std::string(" lc rgb \"") + l.colour + "\" dt " + l.dash + " pt " + std::to_string(l.point) + " ps " +
+    return std::string(" lc rgb \"") + l.colour + "\" dt " + l.dash + " pt " + l.point + " ps " +
            point_size(l.point) + " lw 2";
 }
 
@@ -71,28 +73,29 @@ std::vector<std::vector<std::size_t>> coinciding_groups(const comparison& c, con
 
 
 std::vector<std::string> group_title(const std::vector<std::size_t>& g, std::size_t columns, number_format format,
-                                     int sumk) {
+                                     const method_parameters& parameters) {
     std::vector<std::string> lines{""};
     for (std::size_t i = 0; i < g.size(); ++i) {
-        std::string piece = method_label(g[i], format, sumk) + (i + 1 < g.size() ? " =" : "");
+        std::string piece = method_label(g[i], format, parameters) + (i + 1 < g.size() ? " =" : "");
         if (!lines.back().empty() && lines.back().size() + 1 + piece.size() > columns) lines.emplace_back();
         lines.back() += (lines.back().empty() ? "" : " ") + piece;
     }
     return lines;
 }
 
-plot_key lay_out_key(const std::vector<std::vector<std::size_t>>& groups, int width, number_format format, int sumk) {
+plot_key lay_out_key(const std::vector<std::vector<std::size_t>>& groups, int width, number_format format,
+                     const method_parameters& parameters) {
     plot_key key;
     key.groups = groups;
     std::size_t widest = 0;
     for (const auto& g : groups) {
-        for (const std::string& line : group_title(g, 64, format, sumk)) widest = std::max(widest, line.size());
+        for (const std::string& line : group_title(g, 64, format, parameters)) widest = std::max(widest, line.size());
     }
     const int entry = static_cast<int>(widest) * char_pixels + sample_pixels + text_gap_pixels + key_pad_pixels;
     key.columns = std::max(1, std::min(static_cast<int>(groups.size()), width / std::max(1, entry)));
     const int text_pixels = width / key.columns - sample_pixels - text_gap_pixels - key_pad_pixels;
     const auto columns = static_cast<std::size_t>(std::max(12, text_pixels / char_pixels));
-    for (const auto& g : groups) key.titles.push_back(group_title(g, columns, format, sumk));
+    for (const auto& g : groups) key.titles.push_back(group_title(g, columns, format, parameters));
     // Each row of entries as tall as its tallest entry.
     int lines = 0;
     for (std::size_t first = 0; first < groups.size(); first += static_cast<std::size_t>(key.columns)) {
@@ -128,9 +131,13 @@ std::string draw_key(const plot_key& key, const output_options& o, int top) {
             s += "set arrow " + std::to_string(tag++) + " from screen " + screen(x, w) + ", screen " + screen(y, h) +
                  " to screen " + screen(x + sample_pixels, w) + ", screen " + screen(y, h) + " nohead front lc rgb \"" +
                  l.colour + "\" dt " + l.dash + " lw 2\n";
-            s += "set label " + std::to_string(tag++) + " '' at screen " + screen(x + sample_pixels / 2.0, w) +
-                 ", screen " + screen(y, h) + " point pt " + std::to_string(l.point) + " ps " + point_size(l.point) +
-                 " lc rgb \"" + l.colour + "\" front\n";
+            // A label's point takes shapes only: a character is the label's text.
+            const std::string at = " at screen " + screen(x + sample_pixels / 2.0, w) + ", screen " + screen(y, h);
+            s += "set label " + std::to_string(tag++) +
+                 (point_is_character(l.point)
+                      ? std::string(" ") + l.point + at + " center noenhanced tc rgb \"" + l.colour + "\" front\n"
+                      : " ''" + at + " point pt " + l.point + " ps " + point_size(l.point) + " lc rgb \"" + l.colour +
+                            "\" front\n");
             for (std::size_t k = 0; k < key.titles[i].size(); ++k) {
                 s += "set label " + std::to_string(tag++) + " " + gnuplot_quoted(key.titles[i][k]) + " at screen " +
                      screen(x + sample_pixels + text_gap_pixels, w) + ", screen " +

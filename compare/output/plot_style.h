@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compare/output/output_options.h"
@@ -25,10 +26,10 @@ inline constexpr int char_pixels = 8;
 std::vector<std::vector<std::size_t>> coinciding_groups(const comparison& c, const std::array<bool, method_count>& drawn);
 
 // "compensated (SUMA_EF) = Neumaier (Kahan-Babuska)": a group's names in
-// `format` for the key, broken between names into lines of at most
-// `columns` characters.
+// `format` (with the methods' `parameters`) for the key, broken between
+// names into lines of at most `columns` characters.
 std::vector<std::string> group_title(const std::vector<std::size_t>& group, std::size_t columns, number_format format,
-                                     int sumk = default_sumk);
+                                     const method_parameters& parameters = {});
 
 // The key of a plot, drawn by the script itself (gnuplot's own key is laid
 // out where it sees fit and runs off small plots): a grid of entries, each a
@@ -44,7 +45,7 @@ struct plot_key {
 // widest name (in `format`) allows, longer names broken into lines of the
 // column's width.
 plot_key lay_out_key(const std::vector<std::vector<std::size_t>>& groups, int width, number_format format,
-                     int sumk = default_sumk);
+                     const method_parameters& parameters);
 
 // The script's commands drawing `key` centred in a plot of `o`'s size, its
 // top `top` pixels above the foot of the plot.
@@ -60,7 +61,10 @@ std::string plot_terminal(const output_options& o);
 inline method_look look_of(std::size_t m) { return method_table[m].look; }
 
 // The size of a point type: open shapes larger than filled ones.
-std::string point_size(int point);
+std::string point_size(std::string_view point);
+
+// Whether a point type is a character (in quotes) rather than a shape.
+bool point_is_character(std::string_view point);
 
 // The look as gnuplot line properties: " lc rgb ... dt ... pt ... lw ...".
 std::string line_properties(std::size_t m);

@@ -14,6 +14,6 @@
 // the ordinary sum, sumerr's correction with the last term that changed it,
 // the ordinary sum's absorbed terms and running bound, and the depth of the
 // pairwise tree. Lines end with LF. `shown` picks the method lines
-// (--methods) among those the comparison summed; the default ones unless
-// given.
-std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown = default_methods());
+// (--methods); every one by default.
+std::string comparison_table(const comparison& c,
+                             const std::array<bool, method_count>& shown = default_methods());

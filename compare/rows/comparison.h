@@ -1,13 +1,13 @@
 // A whole comparison: what the data file asked for and the rows computed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "compare/formats/arithmetic_policy.h"
 #include "compare/rows/comparison_row.h"
+#include "compare/rows/prefix_points.h"
 #include "recio/input/data_file.h"
 
 struct comparison {
@@ -16,7 +16,16 @@ struct comparison {
     rounding_mode rounding = rounding_mode::nearest_even;  // and how it rounded
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
-    std::vector<comparison_row> rows;  // one per decade, or one for the list
+    // What the heading names as the rows' source instead of "data file
+    // NAME", for a caller whose values or series come from no file; empty:
+    // the data file.
+    std::string source;
+    std::vector<comparison_row> rows;  // one per decade, or one for the list (one per prefix with --prefixes)
+    // --prefixes: the list's rows are its prefixes, each the list cut there.
+    prefix_request prefixes;
+    // The methods it shows and summed (those summed only when asked for
+    // among them), and their parameters.
+    method_choice methods;
     // A data list whose values were read as plain numbers on two threads,
     // and where they stood in the file.
     bool values_plain = false;
@@ -33,14 +42,9 @@ struct comparison {
         std::int64_t last_change = 0;
         double value = 0;
     } stop;
-
-    // The methods summed (the row paths' and those asked for: the CSV's
-    // columns), SumK's K, and the seed of the permuted order where it was
-    // taken (the heading says so).
-    std::array<bool, method_count> summed = row_path_methods();
-    int sumk = default_sumk;
-    bool seed_used = false;
-    std::uint64_t seed = 0;
+    // The confidence the probabilistic bounds are shown at (--confidence, or
+    // a stochastic mode's default: shown_confidence); 0: none shown.
+    double confidence = 0;
 
     arithmetic_policy policy() const { return {format, rounding}; }
 };

@@ -23,14 +23,6 @@ constexpr std::array<bool, method_count> every_method(bool computed) {
     return all;
 }
 
-// The methods the row paths sum (on_row_paths): every row has them unless
-// it says otherwise; the others only where they are asked for.
-constexpr std::array<bool, method_count> row_path_methods() {
-    std::array<bool, method_count> all{};
-    for (std::size_t m = 0; m < method_count; ++m) all[m] = on_row_paths(method_table[m]);
-    return all;
-}
-
 // Why a method asked for is not computed in a row: beyond the term loop's
 // reach (the row's computed_to, as for the row paths' methods); beyond the
 // terms a series holds in memory for a method that needs them all at once
@@ -62,9 +54,11 @@ struct comparison_row {
     // the exact sum of the terms is not formed there (exact_formed false):
     // the errors are measured against the series' own value, and the terms'
     // rounding is bounded (row_figures.h) instead of known.
-    std::array<bool, method_count> computed = row_path_methods();
+    // The methods summed only when asked for (method_table.h) are computed
+    // where they were asked for, and say why where they are not.
+    std::array<bool, method_count> computed = default_methods();
     std::array<unsummed_because, method_count> why_not{};  // where computed is false
-    int sumk = default_sumk;  // SumK's K
+    method_parameters parameters;  // what the methods took besides the terms
     bool exact_formed = true;
     std::int64_t computed_to = 0;   // where every method is summed: 10^k terms
     double term_loop_seconds = 0;   // about what a term loop takes to this row

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "base/evaluation.h"
@@ -28,9 +29,11 @@ using progress_report = std::function<void(std::int32_t rows_done, std::int64_t 
 // every term through every method: the plain path, with the same rows.
 // binary64's rows, with shortcuts, come from the binade frame and chunks side
 // by side (compare/shortcuts/binary64_series_rows.h).
+// The methods summed only when asked for, those `choice` shows, by a term
+// loop of their own to 10^9 terms (order_sums.h).
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
                                               const progress_report& progress = {},
-                                              evaluation how = evaluation::shortcuts);
+                                              evaluation how = evaluation::shortcuts, const method_choice& choice = {});
 
 // The row of a list whose values are already numbers of `format` (held in
 // binary64), by the same row path as binary32's (list_comparison.h), every
@@ -39,4 +42,16 @@ std::vector<comparison_row> compare_series_in(number_format format, std::int32_t
 // (the exact sum is then no number). `how`: the methods' shortcuts (the
 // wider sum's integer steps in binary64) or their plain steps.
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row,
-                     bool use_threads = true, evaluation how = evaluation::shortcuts);
+                     bool use_threads = true, evaluation how = evaluation::shortcuts, const method_choice& choice = {});
+// The same for values[0 .. n-1], which are used where they are (binary64's
+// are never copied).
+bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row,
+                     bool use_threads = true, evaluation how = evaluation::shortcuts, const method_choice& choice = {});
+
+// The rows of the prefixes of such a list, values[0 .. e-1] for e in `ends`
+// (ascending, each at least 1), as compare_list_prefixes makes them: each the
+// row compare_list_in gives for that prefix alone. False, with no rows, as
+// compare_list_in.
+bool compare_list_prefixes_in(number_format format, const double* values, std::span<const std::int64_t> ends,
+                              std::vector<comparison_row>& rows, bool use_threads = true,
+                              evaluation how = evaluation::shortcuts, const method_choice& choice = {});

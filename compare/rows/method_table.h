@@ -8,7 +8,10 @@
 // Adding a method: its name in compare/methods/method.h, its algorithm, its
 // descriptor here (the checks below hold the name and the descriptor
 // together), its place on binary32's row paths (each names the methods it
-// sums and is checked to name every one) and its test.
+// sums and is checked to name every one) and its test. A method summed only
+// when --methods names it (`when_asked`) has its place in the pass of such
+// methods instead (compare/rows/order_sums.h), and its columns at the end of
+// the CSV.
 #pragma once
 
 #include <array>
@@ -19,6 +22,7 @@
 #include "compare/methods/method.h"
 #include "compare/formats/number_format.h"
 #include "compare/formats/rounding_mode.h"
+#include "compare/rows/method_depths.h"
 
 // How a row comes by a method's value.
 enum class summed_by {
@@ -26,8 +30,9 @@ enum class summed_by {
     tree,       // the pairwise tree, whose shape the count of terms fixes
     exact_sum,  // rounded from the exact sum
     // It needs every term at once (an order of its own, or passes over them
-    // all): summed apart from the row paths, and only where asked for
-    // (compare/rows/whole_list_methods.h).
+    // all): on a list, summed on each row's terms whole; on a series, by the
+    // series' own order (compare/rows/whole_list_methods.h). Only methods
+    // summed when asked for are.
     whole_list,
 };
 
@@ -38,7 +43,9 @@ enum class summed_by {
 struct method_look {
     const char* colour;  // told apart also by most colour-blind readers (Okabe and Ito)
     const char* dash;    // a gnuplot dash type
-    int point;           // a gnuplot point type
+    // A gnuplot point type: one of its fifteen shapes by number ("1" to
+    // "15": beyond, the shapes come round again), or a character in quotes.
+    const char* point;
 };
 
 struct method_descriptor {
@@ -63,10 +70,11 @@ struct method_descriptor {
     const char* legend;
     bool legend_on_previous_line;  // after the previous method's, on its line
     method_look look;
-    // Whether the table, the CSV and the plots show it unless --methods says
-    // otherwise; the others only where --methods names them, so that every
-    // output asked for as before stays as it was.
-    bool by_default = true;
+    // Summed and shown only when --methods names it (or all): not one of the
+    // eight every run shows, so that a run without --methods stays as it was.
+    bool when_asked = false;
+    // For a tree bound: the depths of its tree for n terms (method_depths.h).
+    depths_of depths = nullptr;
 };
 
 // Solid for the plain sum, then dashes that differ in rhythm (long, short,
@@ -76,85 +84,91 @@ inline constexpr std::array method_table = std::to_array<method_descriptor>({
     {method::ordinary, "ordinary", "ordinary (SUMA_obisnuita)", false, summed_by::stream, true, true,
      bound_formula::ordinary_any_n, "ordinary_bound_any_n_ulps",
      "ordinary (n-1) u S, for every n (gamma(n-1) S in the CSV)", false,
-     {"#D55E00", "1", 5}},  // solid, filled square
+     {"#D55E00", "1", "5"}},  // solid, filled square
     {method::compensated, "compensated", "compensated (SUMA_EF)", false, summed_by::stream, true, true,
      bound_formula::sum2, "compensated_bound_ulps",
      "compensated and Neumaier, one algorithm (Sum2): u |s| + gamma(n-1)^2 S, while n u < 1", false,
-     {"#0072B2", "(16,6)", 7}},  // long dashes, filled circle
+     {"#0072B2", "(16,6)", "7"}},  // long dashes, filled circle
     {method::kahan, "kahan", "Kahan", false, summed_by::stream, true, false,
      bound_formula::kahan_first_order, "kahan_bound_first_order_ulps",
      "Kahan ~2 u S, its first-order term only", false,
-     {"#009E73", "(2,4)", 9}},  // dotted, filled triangle
+     {"#009E73", "(2,4)", "9"}},  // dotted, filled triangle
     {method::neumaier, "neumaier", "Neumaier (Kahan-Babuska)", false, summed_by::stream, true, false,
      bound_formula::sum2, "neumaier_bound_ulps", nullptr, false,
-     {"#E69F00", "(12,4,2,4)", 4}},  // dash-dot, open square
+     {"#E69F00", "(12,4,2,4)", "4"}},  // dash-dot, open square
     {method::pairwise, "pairwise", "pairwise", false, summed_by::tree, false, false,
      bound_formula::tree, "pairwise_bound_ulps",
      "pairwise gamma(d) S, d the depth of its tree", true,
-     {"#CC79A7", "(6,4)", 13}},  // short dashes, filled diamond
+     {"#CC79A7", "(6,4)", "13"}, false, pairwise_depths},  // short dashes, filled diamond
     {method::sum_k3, "sumk3", "SumK, K = 3", false, summed_by::stream, true, false,
      bound_formula::sum_k3, "sumk3_bound_ulps",
      "SumK (u + 3 gamma(n-1)^2) |s| + gamma(2n-2)^3 S, while 4 n u <= 1", false,
-     {"#56B4E9", "(12,4,2,4,2,4)", 6}},  // dash-dot-dot, open circle
+     {"#56B4E9", "(12,4,2,4,2,4)", "6"}},  // dash-dot-dot, open circle
     {method::wider, "binary64", "binary64, rounded", true, summed_by::stream, true, false,
      bound_formula::wider, "binary64_bound_ulps",
      "binary64 max(u |s|, 2^-150) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53,\n"
      "2^-150 half the subnormal spacing",
-     false, {"#7F7F7F", "(24,4,6,4)", 11}},  // long-short, filled down triangle
+     false, {"#7F7F7F", "(24,4,6,4)", "11"}},  // long-short, filled down triangle
+    // The orders real software adds in; their colours from Paul Tol's
+    // muted scheme, also for colour-blind readers.
+    {method::numpy, "numpy", "numpy (np.sum)", false, summed_by::tree, false, false,
+     bound_formula::tree, "numpy_bound_ulps",
+     "numpy, lanes:K, tree gamma(d) S, d the most roundings on a term's way", false,
+     {"#332288", "(8,3)", "1"}, true, numpy_depths_in},  // plus
+    {method::lanes4, "lanes:4", "lanes, K = 4", false, summed_by::stream, false, false,
+     bound_formula::tree, "lanes:4_bound_ulps", nullptr, false,
+     {"#117733", "(3,3)", "2"}, true, lanes_depths<4>},  // cross
+    {method::lanes8, "lanes:8", "lanes, K = 8", false, summed_by::stream, false, false,
+     bound_formula::tree, "lanes:8_bound_ulps", nullptr, false,
+     {"#44AA99", "(20,4,2,4)", "3"}, true, lanes_depths<8>},  // star
+    {method::lanes16, "lanes:16", "lanes, K = 16", false, summed_by::stream, false, false,
+     bound_formula::tree, "lanes:16_bound_ulps", nullptr, false,
+     {"#882255", "(10,3,2,3,2,3)", "8"}, true, lanes_depths<16>},  // open triangle
+    {method::tree, "tree", "tree (powers of two)", false, summed_by::stream, false, false,
+     bound_formula::tree, "tree_bound_ulps", nullptr, false,
+     {"#DDCC77", "(2,2)", "10"}, true, power_tree_depths},  // open down triangle
+    {method::blocked, "blocked", "blocked", false, summed_by::stream, false, false,
+     bound_formula::blocked, "blocked_bound_ulps",
+     "blocked (FABsum) u |s| + ((1 + u) e + gamma(m-1)^2 (1 + e)) S, e = (B-1) u,\n"
+     "m = ceil(n/B) blocks, while m u < 1",
+     false, {"#AA4499", "(16,4,4,4)", "14"}, true},  // open pentagon
+    // The methods researchers expect beside them; their colours from Paul
+    // Tol's other schemes. gnuplot has fifteen shapes of point: the orders
+    // of the ordinary sum take characters.
     {method::increasing, "increasing", "ordinary, smallest first", false, summed_by::whole_list, false, false,
      bound_formula::ordinary_any_n, "increasing_bound_ulps",
      "ordinary smallest or largest first (by |x|) or permuted (n-1) u S, as in any order", false,
-     {"#332288", "(8,4,8,4,2,4)", 1}, false},  // long-long-dot, plus
+     {"#CC6677", "(8,4,8,4,2,4)", "'<'"}, true},  // long-long-dot, the character <
     {method::decreasing, "decreasing", "ordinary, largest first", false, summed_by::whole_list, false, false,
-     bound_formula::ordinary_any_n, "decreasing_bound_ulps",
-     "ordinary smallest or largest first (by |x|) or permuted (n-1) u S, as in any order", false,
-     {"#117733", "(20,6)", 2}, false},  // very long dashes, cross
+     bound_formula::ordinary_any_n, "decreasing_bound_ulps", nullptr, false,
+     {"#999933", "(20,6)", "'>'"}, true},  // very long dashes, the character >
     {method::permuted, "permuted", "ordinary, permuted", false, summed_by::whole_list, false, false,
-     bound_formula::ordinary_any_n, "permuted_bound_ulps",
-     "ordinary smallest or largest first (by |x|) or permuted (n-1) u S, as in any order", false,
-     {"#999933", "(2,8)", 3}, false},  // sparse dots, star
+     bound_formula::ordinary_any_n, "permuted_bound_ulps", nullptr, false,
+     {"#88CCEE", "(2,8)", "'?'"}, true},  // sparse dots, the character ?
     {method::priest, "priest", "Priest (doubly compensated)", false, summed_by::whole_list, false, false,
      bound_formula::priest, "priest_bound_ulps", "Priest 2 u |s|, while n <= 2^21", false,
-     {"#882255", "(16,4,4,4)", 8}, false},  // long-short even, open triangle
+     {"#661100", "(6,3,6,9)", "15"}, true},  // dash pairs, filled pentagon
     {method::ifastsum, "ifastsum", "iFastSum, correctly rounded", false, summed_by::whole_list, false, false,
      bound_formula::one_rounding, "ifastsum_bound_ulps", "iFastSum 0.5, correctly rounded", false,
-     {"#AA4499", "(10,3,3,3)", 10}, false},  // dash-dot tight, open down triangle
+     {"#EE3377", "(10,3,3,3)", "'#'"}, true},  // dash-dot tight, the character #
     {method::rounded_exact, "rounded_exact", "exact, rounded (reference)", false, summed_by::exact_sum, true, true,
      bound_formula::one_rounding, nullptr, nullptr, false,
-     {"#000000", "(4,8)", 12}},  // sparse dashes, open diamond
+     {"#000000", "(4,8)", "12"}},  // sparse dashes, open diamond
 });
 
 inline constexpr std::size_t method_count = method_table.size();
 
 constexpr const method_descriptor& descriptor_of(method m) { return method_table[index_of(m)]; }
 
-// Whether the row paths (list_comparison.h, series_comparison.h) sum the
-// method: every one but those that need every term at once.
-constexpr bool on_row_paths(const method_descriptor& d) { return d.how != summed_by::whole_list; }
-
-constexpr std::size_t row_path_method_count() {
-    std::size_t n = 0;
-    for (const method_descriptor& d : method_table) n += on_row_paths(d) ? 1 : 0;
-    return n;
-}
-
-// `list` names every method of the row paths exactly once.
+// `list` names every method exactly once.
 template <std::size_t N>
 constexpr bool names_every_method_once(const std::array<method, N>& list) {
-    if (N != row_path_method_count()) return false;
+    if (N != method_count) return false;
     std::array<int, method_count> seen{};
     for (const method m : list) {
-        if (index_of(m) >= method_count || seen[index_of(m)]++ != 0 || !on_row_paths(method_table[index_of(m)]))
-            return false;
+        if (index_of(m) >= method_count || seen[index_of(m)]++ != 0) return false;
     }
     return true;
-}
-
-// The methods shown unless --methods says otherwise.
-constexpr std::array<bool, method_count> default_methods() {
-    std::array<bool, method_count> shown{};
-    for (std::size_t m = 0; m < method_count; ++m) shown[m] = method_table[m].by_default;
-    return shown;
 }
 
 // `list` names, each once, exactly the methods whose `property` is true.
@@ -212,10 +226,11 @@ constexpr std::array<method, count_without(A, B)> without() {
     return out;
 }
 
-// The methods a row comes by in the way `how`, in the table's order.
+// The methods every run sums that a row comes by in the way `how`, in the
+// table's order (those summed when asked are the pass's of their own).
 constexpr std::size_t count_summed_by(summed_by how) {
     std::size_t n = 0;
-    for (const method_descriptor& d : method_table) n += d.how == how ? 1 : 0;
+    for (const method_descriptor& d : method_table) n += d.how == how && !d.when_asked ? 1 : 0;
     return n;
 }
 template <summed_by How>
@@ -223,10 +238,40 @@ constexpr std::array<method, count_summed_by(How)> methods_summed_by() {
     std::array<method, count_summed_by(How)> out{};
     std::size_t i = 0;
     for (const method_descriptor& d : method_table) {
-        if (d.how == How) out[i++] = d.id;
+        if (d.how == How && !d.when_asked) out[i++] = d.id;
     }
     return out;
 }
+
+// The methods summed only when asked for, in the table's order.
+constexpr std::size_t count_when_asked() {
+    std::size_t n = 0;
+    for (const method_descriptor& d : method_table) n += d.when_asked ? 1 : 0;
+    return n;
+}
+inline constexpr auto methods_when_asked = [] {
+    std::array<method, count_when_asked()> out{};
+    std::size_t i = 0;
+    for (const method_descriptor& d : method_table) {
+        if (d.when_asked) out[i++] = d.id;
+    }
+    return out;
+}();
+
+// Which methods a run shows (and sums, for those summed when asked): by
+// default every method but those.
+using method_set = std::array<bool, method_count>;
+constexpr method_set default_methods() {
+    method_set shown{};
+    for (std::size_t m = 0; m < method_count; ++m) shown[m] = !method_table[m].when_asked;
+    return shown;
+}
+
+// What a run asks of the methods: which it shows, and their parameters.
+struct method_choice {
+    method_set shown = default_methods();
+    method_parameters parameters;
+};
 
 namespace method_table_checks {
 
@@ -235,20 +280,35 @@ constexpr bool same_text(const char* a, const char* b) {
     return *a == *b;
 }
 
+// A point type as gnuplot draws one shape each: "1" to "15", or one
+// character in single quotes.
+constexpr bool one_shape(const char* point) {
+    if (point[0] == '\'') return point[1] != '\0' && point[1] != '\'' && point[2] == '\'' && point[3] == '\0';
+    int number = 0;
+    for (const char* p = point; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        number = number * 10 + (*p - '0');
+    }
+    return number >= 1 && number <= 15;
+}
+
 // Each descriptor in the place of its name, with its names and look filled
-// in, no key, label, colour, dash or point type twice, a bound column for
-// every method but the reference (whose bound is 0.5 always).
+// in, no key, label, colour, dash or point type twice (nor a point type that
+// is another's shape again), a bound column for every method but the
+// reference (whose bound is 0.5 always), and only methods summed when asked
+// for among those that need every term at once.
 constexpr bool table_is_whole() {
     for (std::size_t i = 0; i < method_count; ++i) {
         const method_descriptor& d = method_table[i];
         if (index_of(d.id) != i || d.key == nullptr || d.label == nullptr || d.look.colour == nullptr ||
-            d.look.dash == nullptr)
+            d.look.dash == nullptr || d.look.point == nullptr || !one_shape(d.look.point))
             return false;
         if ((d.bound_column == nullptr) != (d.how == summed_by::exact_sum)) return false;
+        if (d.how == summed_by::whole_list && !d.when_asked) return false;
         for (std::size_t j = 0; j < i; ++j) {
             const method_descriptor& e = method_table[j];
             if (same_text(d.key, e.key) || same_text(d.label, e.label) || same_text(d.look.colour, e.look.colour) ||
-                same_text(d.look.dash, e.look.dash) || d.look.point == e.look.point)
+                same_text(d.look.dash, e.look.dash) || same_text(d.look.point, e.look.point))
                 return false;
         }
     }
@@ -264,37 +324,52 @@ static_assert(index_of(method::rounded_exact) + 1 == method_count, "every method
 
 // Whether the analysis behind a method's bound (for iFastSum, behind its
 // result too) covers the rounding mode: a case for every mode, so that a new
-// one is named here by the compiler and its answer given. The methods summed
-// apart rest on TwoSum's exact error (SumK, iFastSum) or on an analysis
-// made to nearest (Priest's; the orders' is the ordinary sum's, Rump's, to
-// nearest): where a mode is not covered their bound is none and iFastSum
-// is not computed. The row paths' methods take the mode's u (bounds_of).
+// one is named here by the compiler and its answer given. The methods that
+// need every term at once rest on TwoSum's exact error (iFastSum) or on an
+// analysis made to nearest (Priest's; the orders' is the ordinary sum's,
+// Rump's, to nearest): where a mode is not covered their bound is none and
+// iFastSum is not computed. The other methods take the mode's u
+// (bounds_of), their own arguments said beside their bounds
+// (compare/figures/error_bounds.h).
 constexpr bool argument_covers(method m, rounding_mode mode) {
     switch (mode) {
         case rounding_mode::nearest_even: return true;
     }
-    return on_row_paths(descriptor_of(m));
+    return descriptor_of(m).how != summed_by::whole_list;
 }
 
 // Kahan's bound is its first-order term alone.
 constexpr bool first_order_bound(method m) { return first_order_only(descriptor_of(m).bound); }
 
-// A method's label in `format`; SumK's names its K.
-inline std::string method_label(std::size_t m, number_format format, int sumk = default_sumk) {
+// A method's label in `format`, with its parameters: blocked's names its B,
+// SumK's its K.
+inline std::string method_label(std::size_t m, number_format format, const method_parameters& parameters) {
     const method_descriptor& d = method_table[m];
     if (d.label_names_wider_format && format != number_format::fp32)
         return std::string("wider (") + traits_of(format).wider.name + "), rounded";
-    if (d.id == method::sum_k3) return "SumK, K = " + std::to_string(sumk);
+    if (d.id == method::blocked) return std::string(d.label) + ", B = " + std::to_string(parameters.block);
+    if (d.id == method::sum_k3) return "SumK, K = " + std::to_string(parameters.sumk);
     return d.label;
 }
 
 // A method's key (CSV headers, plot data, --methods) and its bound's CSV
 // column: SumK's name its K ("sumk3", "sumk3_bound_ulps").
-inline std::string method_key(std::size_t m, int sumk = default_sumk) {
-    if (method_table[m].id == method::sum_k3) return "sumk" + std::to_string(sumk);
+inline std::string method_key(std::size_t m, const method_parameters& parameters) {
+    if (method_table[m].id == method::sum_k3) return "sumk" + std::to_string(parameters.sumk);
     return method_table[m].key;
 }
-inline std::string method_bound_column(std::size_t m, int sumk = default_sumk) {
-    if (method_table[m].id == method::sum_k3) return method_key(m, sumk) + "_bound_ulps";
+inline std::string method_bound_column(std::size_t m, const method_parameters& parameters) {
+    if (method_table[m].id == method::sum_k3) return method_key(m, parameters) + "_bound_ulps";
     return method_table[m].bound_column;
+}
+
+// The operands of method m's bound: `x` with the depths of m's tree for x.n
+// terms in `format`, where it has one.
+inline bound_operands operands_of(std::size_t m, bound_operands x, number_format format) {
+    if (const depths_of depths = method_table[m].depths) {
+        const tree_depths d = depths(x.n, format);
+        x.tree_depth = d.own;
+        x.wide_tree_depth = d.wide;
+    }
+    return x;
 }

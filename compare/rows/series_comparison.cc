@@ -5,6 +5,7 @@
 
 #include "base/decade.h"
 #include "base/side_by_side.h"
+#include "base/stop_request.h"
 #include "compare/figures/series_value.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
@@ -17,6 +18,7 @@
 #include "compare/methods/series_terms.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
+#include "compare/rows/order_sums.h"
 #include "compare/rows/row_figures.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/series/series.h"
@@ -75,8 +77,8 @@ static_assert(names_exactly_those(sumerr_sums, &method_descriptor::sumerr_forms)
 constexpr std::array beside_sumerr{method::neumaier, method::wider};
 constexpr std::array by_runs_too{method::kahan, method::sum_k3};
 static_assert(all_have(by_runs_too, &method_descriptor::takes_runs));
-static_assert(names_every_method_once(
-    joined(joined(sumerr_sums, beside_sumerr), joined(by_runs_too, std::array{method::pairwise}))));
+static_assert(names_every_method_once(joined(joined(joined(sumerr_sums, beside_sumerr), methods_when_asked),
+                                             joined(by_runs_too, std::array{method::pairwise}))));
 
 constexpr bool is_binary32(number_format f) { return f == number_format::fp32; }
 
@@ -94,6 +96,7 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
     for (std::int32_t k = 1; k <= decades; ++k) {
         const std::int64_t end = decade_end(k);
         while (next <= end) {
+            stop_point();
             const std::int64_t block_end = next < runs_begin ? std::min<std::int64_t>(end, runs_begin - 1) : end;
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, block_end - next + 1));
             make(next, count, block);
@@ -107,7 +110,7 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
 template <class F, class Take, class RowDone>
 void stream_series(std::int32_t decades, bool alternating, evaluation how, Take&& take, RowDone&& row_done) {
     const auto make = [alternating, how](std::int64_t first, std::int32_t count, typename F::value* out) {
-        format_series_terms<F>(first, count, alternating, how, out);
+        write_format_series_terms<F>(first, count, alternating, how, out);
     };
     stream_series<typename F::value>(decades, take, row_done, make);
 }
@@ -289,6 +292,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         series_pass pass(alternating, how);
         series_magnitudes magnitudes(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
+            stop_point();
             const series_row r = pass.next_row();
             comparison_row& row = row_of(k);
             row.exact = r.exact;
@@ -308,6 +312,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         if (shortcuts) {
             series_binary64_sums sums(alternating);
             for (std::int32_t k = 1; k <= decades; ++k) {
+                stop_point();
                 const series_binary64_row r = sums.advance_to(decade_end(k));
                 comparison_row& row = row_of(k);
                 row.value[index_of(method::wider)] = r.wide.value();
@@ -396,6 +401,7 @@ void rows_by_runs(std::vector<comparison_row>& rows, bool alternating, const pro
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::int64_t end = rows[k].terms;
         while (next <= end) {
+            stop_point();
             const std::int64_t last = std::min(series_run_last<F>(next), end);
             sums.take_run(format_series_term<F>(next, false), next, last - next + 1);
             next = last + 1;
@@ -436,16 +442,18 @@ void binary64_rows_by_frames(std::vector<comparison_row>& rows, bool alternating
         row.exact = rounded_to_binary128(row.exact_sum, false);
     }
 }
-static_assert(names_every_method_once(std::array{method::ordinary, method::compensated, method::kahan, method::neumaier,
-                                                 method::sum_k3, method::wider, method::pairwise,
-                                                 method::rounded_exact}));
+static_assert(names_every_method_once(joined(std::array{method::ordinary, method::compensated, method::kahan,
+                                                        method::neumaier, method::sum_k3, method::wider,
+                                                        method::pairwise, method::rounded_exact},
+                                             methods_when_asked)));
 
 // The one row path: the rows of F's series, each with its count, its format
 // and the series' own partial sum, the methods by the regimes F has, and
 // the reference rounded from the exact sum by F's policy.
 template <class F>
 std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, bool use_threads, evaluation how,
-                                        sumerr_sums_from from, const progress_report& progress) {
+                                        sumerr_sums_from from, const progress_report& progress,
+                                        const method_choice& choice) {
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     for (std::int32_t k = 1; k <= decades; ++k) {
         comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
@@ -470,6 +478,7 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     } else {
         rows_by_the_table<F>(rows, alternating, how, progress);
     }
+    order_series_into<F>(rows, alternating, choice, how, use_threads);
     for (comparison_row& row : rows) row.value[index_of(method::rounded_exact)] = reference_value(row);
     return rows;
 }
@@ -477,13 +486,14 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
 }  // namespace
 
 std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
-                                           evaluation how, sumerr_sums_from from) {
-    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {});
+                                           evaluation how, sumerr_sums_from from, const method_choice& choice) {
+    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {}, choice);
 }
 
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
-                                              const progress_report& progress, evaluation how) {
+                                              const progress_report& progress, evaluation how,
+                                              const method_choice& choice) {
     return with_arithmetic_of(format, [&](auto f) {
-        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress);
+        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress, choice);
     });
 }

@@ -2,34 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "base/decade.h"
 #include "compare/figures/series_value.h"
 #include "compare/methods/format_arithmetic.h"
+#include "compare/rows/order_sums.h"
 #include "compare/rows/series_comparison.h"
 #include "compare/rows/row_figures.h"
+#include "compare/rows/term_loop_costs.h"
 #include "compare/shortcuts/ordinary_series.h"
 #include "compare/shortcuts/series_exact_runs.h"
 
 namespace {
-
-// What one term through every method costs on the plain path, in seconds:
-// `sumerr-compare --term-by-term --format F` on a harmonic series of 8
-// decades, on one processor of the machine the figures of docs/performance.md
-// were taken on (binary16 12.51 s, bfloat16 14.05 s, binary32 1.27 s,
-// binary64 3.33 s of processor time for 10^8 terms: its wider sum adds in
-// binary128 itself there). Used only for the note
-// of a method not computed: never for a value.
-struct term_cost {
-    number_format format;
-    double seconds_per_term;
-};
-constexpr term_cost term_costs[] = {
-    {number_format::fp16, 1.25e-7},
-    {number_format::bf16, 1.41e-7},
-    {number_format::fp32, 1.27e-8},
-    {number_format::fp64, 3.33e-8},
-};
 
 // binary16's and bfloat16's series take their runs of equal terms whole to
 // any count (about 7,000 runs to 10^9 and a few more a decade after: the
@@ -48,9 +33,13 @@ constexpr bool exact_sum_by_runs = F::format == number_format::fp32;
 
 // Rows past 10^9 in F: the series' value and the ordinary sum; binary32's
 // exact sum, its magnitudes and the reference by runs; the rest not
-// computed.
+// computed, those summed when asked for as their pass leaves them there
+// (order_sums.h: the decreasing order is the series' own, the ordinary
+// sum's value; the others say why not).
 template <class F>
-void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades, bool alternating, evaluation how) {
+void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades, bool alternating, evaluation how,
+                        const method_choice& choice) {
+    const std::size_t first = rows.size();
     std::vector<std::int64_t> ends;
     for (std::int32_t k = every_method_decades + 1; k <= decades; ++k) ends.push_back(decade_end(k));
     const std::vector<ordinary_series_state> states = ordinary_series<F>(alternating, ends, how);
@@ -63,6 +52,7 @@ void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades,
         row.has_series_value = true;
         row.exact_formed = false;
         row.computed = every_method(false);
+        row.parameters = choice.parameters;
         row.computed[index_of(method::ordinary)] = true;
         row.computed_to = decade_end(every_method_decades);
         row.term_loop_seconds = term_loop_seconds(F::format, row.terms);
@@ -87,24 +77,22 @@ void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades,
             row.value[index_of(method::rounded_exact)] = reference_value(row);
         }
     }
+    order_series_into<F>(std::span<comparison_row>(rows).subspan(first), alternating, choice, how, true);
 }
 
 }  // namespace
 
-double term_loop_seconds(number_format format, std::int64_t terms) {
-    for (const term_cost& c : term_costs)
-        if (c.format == format) return c.seconds_per_term * static_cast<double>(terms);
-    return 0;
-}
 
 std::vector<comparison_row> series_decades(number_format format, std::int32_t decades, bool alternating,
-                                           const progress_report& progress, evaluation how) {
+                                           const progress_report& progress, evaluation how,
+                                           const method_choice& choice) {
     const std::int32_t summed = every_method_by_runs(format, how) ? decades : std::min(decades, every_method_decades);
-    std::vector<comparison_row> rows = format == number_format::fp32
-                                           ? compare_series(summed, alternating, true, how)
-                                           : compare_series_in(format, summed, alternating, progress, how);
+    std::vector<comparison_row> rows =
+        format == number_format::fp32
+            ? compare_series(summed, alternating, true, how, sumerr_sums_from::engine, choice)
+            : compare_series_in(format, summed, alternating, progress, how, choice);
     if (decades > summed) {
-        with_arithmetic_of(format, [&](auto f) { append_rows_beyond<decltype(f)>(rows, decades, alternating, how); });
+        with_arithmetic_of(format, [&](auto f) { append_rows_beyond<decltype(f)>(rows, decades, alternating, how, choice); });
         // (The rows beyond are made together: their progress is told once.)
         if (progress) progress(decades, decade_end(decades));
     }

@@ -19,12 +19,12 @@ inline constexpr std::int32_t every_method_decades = 9;
 // their runs, binary32's and binary64's ordinary sum (ordinary_series) and
 // the series' value, every other method not computed (the row notes what a
 // term loop would take).
+// The methods summed only when asked for, those `choice` shows, to 10^9
+// terms (order_sums.h).
 std::vector<comparison_row> series_decades(number_format format, std::int32_t decades, bool alternating,
-                                           const progress_report& progress, evaluation how);
+                                           const progress_report& progress, evaluation how,
+                                           const method_choice& choice = {});
 
 // Where the ordinary sum of the series in `format` stops.
 comparison::ordinary_stop ordinary_stop_in(number_format format, bool alternating);
 
-// What a term loop of every method takes for `terms` terms in `format`, in
-// seconds, from the per-term cost measured (series_decades.cc).
-double term_loop_seconds(number_format format, std::int64_t terms);

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <span>
+#include <type_traits>
+#include <vector>
 
 #include "base/decade.h"
 #include "base/side_by_side.h"
+#include "base/stop_request.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/correctly_rounded_sum.h"
 #include "compare/methods/format_series_terms.h"
 #include "compare/methods/series_terms.h"
 #include "compare/methods/term_orders.h"
-#include "compare/rows/series_decades.h"
 #include "compare/shortcuts/format_series_runs.h"
 #include "compare/shortcuts/stretch_runs.h"
 
@@ -20,9 +21,26 @@ static_assert(sum_k_most_levels == sumk_max, "SumK's accumulator holds every K -
 
 namespace {
 
-constexpr std::array apart_methods = methods_summed_by<summed_by::whole_list>();
+// The methods summed when asked for that need every term at once, in the
+// table's order.
+constexpr std::size_t count_whole_list() {
+    std::size_t n = 0;
+    for (const method_descriptor& d : method_table) n += d.how == summed_by::whole_list ? 1 : 0;
+    return n;
+}
+constexpr auto apart_methods = [] {
+    std::array<method, count_whole_list()> out{};
+    std::size_t i = 0;
+    for (const method_descriptor& d : method_table) {
+        if (d.how == summed_by::whole_list) out[i++] = d.id;
+    }
+    return out;
+}();
 
-bool asks(const method_choice& choice, method m) { return choice.asked[index_of(m)]; }
+bool asks(const method_choice& choice, method m) { return choice.shown[index_of(m)]; }
+
+// Whether SumK takes a K of its own, summed here in place of the row paths'.
+bool other_sumk(const method_choice& choice) { return choice.parameters.sumk != default_sumk; }
 
 void set_value(comparison_row& row, method m, double value) {
     row.value[index_of(m)] = value;
@@ -70,20 +88,20 @@ void correctly_rounded_into(std::span<const typename F::value> terms, comparison
 // start is a fair part of their work.
 constexpr std::size_t side_by_side_from = std::size_t{1} << 16;
 
-// Every method asked for over a list, in pieces side by side (each writes
-// its own methods' fields): the orders of magnitude and Priest's sum (one
-// sort, then the two beside each other), the permuted order, iFastSum, and
-// SumK with another K.
+// Every method asked for that needs the whole list, over a list, in pieces
+// side by side (each writes its own methods' fields): the orders of
+// magnitude and Priest's sum (one sort, then the two beside each other), the
+// permuted order, iFastSum.
 template <class F>
-void list_apart(std::span<const typename F::value> terms, comparison_row& row, const method_choice& choice) {
+void list_apart(std::span<const typename F::value> terms, comparison_row& row, const method_choice& choice,
+                bool use_threads) {
     using V = typename F::value;
-    row.sumk = choice.sumk;
     if (terms.empty()) {
         for (const method m : apart_methods)
             if (asks(choice, m)) set_value(row, m, 0);
         return;
     }
-    const bool threads = choice.use_threads && terms.size() >= side_by_side_from;
+    const bool threads = use_threads && terms.size() >= side_by_side_from;
     const auto by_magnitude = [&] {
         if (!asks(choice, method::decreasing) && !asks(choice, method::increasing) && !asks(choice, method::priest))
             return;
@@ -102,19 +120,51 @@ void list_apart(std::span<const typename F::value> terms, comparison_row& row, c
     };
     const auto in_order = [&] {
         if (!asks(choice, method::permuted)) return;
-        const std::vector<V> order = permuted(terms, choice.seed);
+        const std::vector<V> order = permuted(terms, choice.parameters.seed);
         set_value(row, method::permuted, ordinary_of<F>(order.begin(), order.end()));
     };
     const auto correctly_rounded = [&] {
         if (asks(choice, method::ifastsum)) correctly_rounded_into<F>(terms, row);
     };
+    const auto last_two = [&] { run_side_by_side(in_order, correctly_rounded, threads); };
+    run_side_by_side(by_magnitude, last_two, threads);
+}
+
+// A list's rows: SumK with its K over one pass, read off at each row's
+// count (in stretches, a stop point before each), beside the other methods
+// on each row's prefix whole, the longest first (a stop point before each).
+template <class F>
+void list_rows_apart(const typename F::value* terms, std::span<const std::int64_t> ends,
+                     const method_choice& choice, bool use_threads, std::span<comparison_row> rows) {
+    if (!asks_whole_list_methods(choice) || ends.empty()) return;
     const auto sum_k = [&] {
-        if (choice.sumk != default_sumk)
-            row.value[index_of(method::sum_k3)] = streamed(basic_sum_k_accumulator<F>(choice.sumk), terms);
+        if (!other_sumk(choice)) return;
+        basic_sum_k_accumulator<F> k(choice.parameters.sumk);
+        std::int64_t taken = 0;
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+            const std::int64_t n = std::max<std::int64_t>(ends[j], 0);
+            in_stretches(n - taken, [&](std::int64_t begin, std::int64_t count) {
+                for (std::int64_t i = taken + begin; i < taken + begin + count; ++i) {
+                    if (i == 0) {
+                        k.start(terms[0]);
+                    } else {
+                        k.add(terms[i], i + 1);
+                    }
+                }
+            });
+            taken = std::max(taken, n);
+            rows[j].value[index_of(method::sum_k3)] = taken == 0 ? 0 : static_cast<double>(k.value());
+        }
     };
-    const auto last_two = [&] { run_side_by_side(correctly_rounded, sum_k, threads); };
-    const auto last_three = [&] { run_side_by_side(in_order, last_two, threads); };
-    run_side_by_side(by_magnitude, last_three, threads);
+    const auto whole = [&] {
+        for (std::size_t j = ends.size(); j-- > 0;) {
+            stop_point();
+            const auto n = static_cast<std::size_t>(std::max<std::int64_t>(ends[j], 0));
+            list_apart<F>(std::span<const typename F::value>(terms, n), rows[j], choice, use_threads);
+        }
+    };
+    const bool threads = use_threads && std::max<std::int64_t>(ends.back(), 0) >= std::int64_t{side_by_side_from};
+    run_side_by_side(sum_k, whole, threads);
 }
 
 // THE SERIES
@@ -136,8 +186,9 @@ template <class F>
 std::vector<typename F::value> series_prefix(std::int64_t n, bool alternating, evaluation how) {
     std::vector<typename F::value> terms(static_cast<std::size_t>(n));
     for (std::int64_t first = 1; first <= n; first += series_block_terms) {
+        stop_point();
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, n - first + 1));
-        format_series_terms<F>(first, count, alternating, how, terms.data() + (first - 1));
+        write_format_series_terms<F>(first, count, alternating, how, terms.data() + (first - 1));
     }
     return terms;
 }
@@ -165,23 +216,24 @@ std::vector<series_run<typename F::value>> series_runs_to(std::int64_t n) {
 // end up to `reach` terms: run by run where the format's series has runs
 // and shortcuts are taken, term by term otherwise.
 template <class F>
-void forward_stream(bool alternating, std::vector<comparison_row>& rows, const method_choice& choice,
-                    std::int64_t reach) {
+void forward_stream(bool alternating, std::span<comparison_row> rows, const method_choice& choice,
+                    std::int64_t reach, evaluation how) {
     using V = typename F::value;
     const bool priest = asks(choice, method::priest);
-    const bool sum_k = choice.sumk != default_sumk;
+    const bool sum_k = other_sumk(choice);
     if (!priest && !sum_k) return;
     basic_priest_accumulator<F> p;
-    basic_sum_k_accumulator<F> k(choice.sumk);
+    basic_sum_k_accumulator<F> k(choice.parameters.sumk);
     const auto row_done = [&](comparison_row& row) {
         if (priest) set_value(row, method::priest, p.value());
         if (sum_k) row.value[index_of(method::sum_k3)] = k.value();
     };
     std::int64_t next = 1;
-    if (series_by_runs<F> && choice.how == evaluation::shortcuts) {
+    if (series_by_runs<F> && how == evaluation::shortcuts) {
         for (comparison_row& row : rows) {
             if (row.terms > reach) break;
             while (next <= row.terms) {
+                stop_point();
                 const std::int64_t last = std::min(series_run_last<F>(next), row.terms);
                 const V x = format_series_term<F>(next, false);
                 std::int64_t first = next;
@@ -190,8 +242,8 @@ void forward_stream(bool alternating, std::vector<comparison_row>& rows, const m
                     k.start(x);
                     ++first;
                 }
-                if (priest) add_stretches(p, x, first, last - first + 1, alternating, choice.how);
-                if (sum_k) add_stretches(k, x, first, last - first + 1, alternating, choice.how);
+                if (priest) add_stretches(p, x, first, last - first + 1, alternating, how);
+                if (sum_k) add_stretches(k, x, first, last - first + 1, alternating, how);
                 next = last + 1;
             }
             row_done(row);
@@ -202,8 +254,9 @@ void forward_stream(bool alternating, std::vector<comparison_row>& rows, const m
     for (comparison_row& row : rows) {
         if (row.terms > reach) break;
         while (next <= row.terms) {
+            stop_point();
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, row.terms - next + 1));
-            format_series_terms<F>(next, count, alternating, choice.how, block);
+            write_format_series_terms<F>(next, count, alternating, how, block);
             std::int32_t j = 0;
             if (next == 1) {
                 p.start(block[0]);
@@ -252,9 +305,10 @@ typename F::value backwards(std::int64_t n, bool alternating, evaluation how,
     V sum = 0;
     bool started = false;
     for (std::int64_t end = n; end >= 1;) {
+        stop_point();
         const std::int64_t first = std::max<std::int64_t>(1, end - series_block_terms + 1);
         const auto count = static_cast<std::int32_t>(end - first + 1);
-        format_series_terms<F>(first, count, alternating, how, block);
+        write_format_series_terms<F>(first, count, alternating, how, block);
         for (std::int32_t j = count - 1; j >= 0; --j) {
             sum = started ? add<F>(sum, block[j]) : block[j];
             started = true;
@@ -265,15 +319,14 @@ typename F::value backwards(std::int64_t n, bool alternating, evaluation how,
 }
 
 template <class F>
-void series_apart(bool alternating, std::vector<comparison_row>& rows, const method_choice& choice) {
+void series_apart(bool alternating, std::span<comparison_row> rows, const method_choice& choice, evaluation how,
+                  bool use_threads, std::int64_t term_loop_reach) {
     using V = typename F::value;
     if (rows.empty()) return;
-    const bool by_runs = series_by_runs<F> && choice.how == evaluation::shortcuts;
-    // How far a term loop goes: as far as the row paths sum every method,
-    // or every row where the runs take the series.
-    const std::int64_t reach = by_runs ? rows.back().terms : decade_end(every_method_decades);
+    const bool by_runs = series_by_runs<F> && how == evaluation::shortcuts;
+    // How far a term loop goes, or every row where the runs take the series.
+    const std::int64_t reach = by_runs ? rows.back().terms : term_loop_reach;
     for (comparison_row& row : rows) {
-        row.sumk = choice.sumk;
         if (asks(choice, method::decreasing)) {
             if (row.computed[index_of(method::ordinary)]) {
                 set_value(row, method::decreasing, row.value[index_of(method::ordinary)]);
@@ -284,26 +337,26 @@ void series_apart(bool alternating, std::vector<comparison_row>& rows, const met
         if (row.terms > reach) {
             for (const method m : {method::increasing, method::priest})
                 if (asks(choice, m)) not_summed(row, m, unsummed_because::term_loop);
-            if (choice.sumk != default_sumk) row.computed[index_of(method::sum_k3)] = false;
+            if (other_sumk(choice)) row.computed[index_of(method::sum_k3)] = false;
         }
     }
     // The stream forward and the passes backward side by side: each writes
     // its own methods' fields.
-    const auto forward = [&] { forward_stream<F>(alternating, rows, choice, reach); };
+    const auto forward = [&] { forward_stream<F>(alternating, rows, choice, reach, how); };
     const auto backward = [&] {
         if (!asks(choice, method::increasing)) return;
         std::vector<series_run<V>> runs;
         if (by_runs) runs = series_runs_to<F>(rows.back().terms);
         for (comparison_row& row : rows) {
-            if (row.terms <= reach) set_value(row, method::increasing, backwards<F>(row.terms, alternating, choice.how, runs));
+            if (row.terms <= reach) set_value(row, method::increasing, backwards<F>(row.terms, alternating, how, runs));
         }
     };
-    run_side_by_side(forward, backward, choice.use_threads);
+    run_side_by_side(forward, backward, use_threads);
     if (!asks(choice, method::permuted) && !asks(choice, method::ifastsum)) return;
     std::int64_t held = 0;
     for (const comparison_row& row : rows)
         if (row.terms <= series_terms_held) held = row.terms;
-    const std::vector<V> terms = series_prefix<F>(held, alternating, choice.how);
+    const std::vector<V> terms = series_prefix<F>(held, alternating, how);
     for (comparison_row& row : rows) {
         if (row.terms > held) {
             for (const method m : {method::permuted, method::ifastsum})
@@ -312,7 +365,7 @@ void series_apart(bool alternating, std::vector<comparison_row>& rows, const met
         }
         const std::span<const V> prefix(terms.data(), static_cast<std::size_t>(row.terms));
         if (asks(choice, method::permuted)) {
-            const std::vector<V> order = permuted(prefix, choice.seed);
+            const std::vector<V> order = permuted(prefix, choice.parameters.seed);
             set_value(row, method::permuted, ordinary_of<F>(order.begin(), order.end()));
         }
         if (asks(choice, method::ifastsum)) correctly_rounded_into<F>(prefix, row);
@@ -321,76 +374,32 @@ void series_apart(bool alternating, std::vector<comparison_row>& rows, const met
 
 }  // namespace
 
-bool method_choice::any() const {
-    if (sumk != default_sumk) return true;
-    return std::any_of(apart_methods.begin(), apart_methods.end(), [this](method m) { return asked[index_of(m)]; });
+bool asks_whole_list_methods(const method_choice& choice) {
+    return other_sumk(choice) ||
+           std::any_of(apart_methods.begin(), apart_methods.end(), [&](method m) { return asks(choice, m); });
 }
 
-void sum_list_apart(const binary32* terms, std::int64_t n, comparison_row& row, const method_choice& choice) {
-    if (!choice.any()) return;
-    list_apart<binary32_arithmetic>(std::span<const binary32>(terms, static_cast<std::size_t>(std::max<std::int64_t>(n, 0))),
-                                    row, choice);
-}
-
-void sum_list_apart_in(number_format format, const std::vector<double>& values, comparison_row& row,
-                       const method_choice& choice) {
-    if (!choice.any()) return;
+void whole_list_rows_into(number_format format, const binary32* terms, std::span<const std::int64_t> ends,
+                          const method_choice& choice, bool use_threads, std::span<comparison_row> rows) {
     with_arithmetic_of(format, [&](auto f) {
         using F = decltype(f);
-        using V = typename F::value;
-        // The values are numbers of the format already: held in V exactly.
-        const std::vector<V> terms(values.begin(), values.end());
-        list_apart<F>(std::span<const V>(terms), row, choice);
+        if constexpr (std::is_same_v<typename F::value, binary32>) list_rows_apart<F>(terms, ends, choice, use_threads, rows);
     });
 }
 
-namespace {
-
-// The fields of the methods `choice` asked for, from `apart` into `row`.
-void take_apart(const comparison_row& apart, comparison_row& row, const method_choice& choice) {
-    for (const method m : apart_methods) {
-        if (!asks(choice, m)) continue;
-        const std::size_t i = index_of(m);
-        row.value[i] = apart.value[i];
-        row.computed[i] = apart.computed[i];
-        row.why_not[i] = apart.why_not[i];
-    }
-    if (choice.sumk != default_sumk) row.value[index_of(method::sum_k3)] = apart.value[index_of(method::sum_k3)];
-    row.sumk = apart.sumk;
+void whole_list_rows_into(number_format format, const double* terms, std::span<const std::int64_t> ends,
+                          const method_choice& choice, bool use_threads, std::span<comparison_row> rows) {
+    with_arithmetic_of(format, [&](auto f) {
+        using F = decltype(f);
+        if constexpr (std::is_same_v<typename F::value, double>) list_rows_apart<F>(terms, ends, choice, use_threads, rows);
+    });
 }
 
-template <class Apart>
-comparison_row with_apart(const std::function<comparison_row()>& row_paths, const method_choice& choice,
-                          Apart&& sum_apart) {
-    comparison_row row, apart;
-    if (!choice.any()) return row_paths();
-    run_side_by_side([&] { row = row_paths(); }, [&] { sum_apart(apart); }, choice.use_threads);
-    take_apart(apart, row, choice);
-    return row;
-}
-
-}  // namespace
-
-comparison_row list_row_with_apart(const std::function<comparison_row()>& row_paths, const binary32* terms,
-                                   std::int64_t n, const method_choice& choice) {
-    return with_apart(row_paths, choice, [&](comparison_row& apart) { sum_list_apart(terms, n, apart, choice); });
-}
-
-comparison_row list_row_with_apart_in(const std::function<comparison_row()>& row_paths, number_format format,
-                                      const std::vector<double>& values, const method_choice& choice) {
-    return with_apart(row_paths, choice,
-                      [&](comparison_row& apart) { sum_list_apart_in(format, values, apart, choice); });
-}
-
-void sum_series_apart(number_format format, bool alternating, std::vector<comparison_row>& rows,
-                      const method_choice& choice) {
-    if (!choice.any()) return;
-    with_arithmetic_of(format, [&](auto f) { series_apart<decltype(f)>(alternating, rows, choice); });
-}
-
-void note_choice(comparison& c, const method_choice& choice) {
-    c.sumk = choice.sumk;
-    for (const method m : apart_methods) c.summed[index_of(m)] = asks(choice, m);
-    c.seed = choice.seed;
-    c.seed_used = asks(choice, method::permuted);
+void whole_list_series_into(number_format format, bool alternating, std::span<comparison_row> rows,
+                            const method_choice& choice, evaluation how, bool use_threads,
+                            std::int64_t term_loop_reach) {
+    if (!asks_whole_list_methods(choice)) return;
+    with_arithmetic_of(format, [&](auto f) {
+        series_apart<decltype(f)>(alternating, rows, choice, how, use_threads, term_loop_reach);
+    });
 }

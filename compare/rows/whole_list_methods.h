@@ -1,18 +1,25 @@
-// The methods that need every term at once (summed_by::whole_list in
-// method_table.h: the ordinary sum in increasing and decreasing magnitude
-// and in a permuted order, Priest's sum, iFastSum) and SumK with a K other
-// than 3, summed apart from the row paths once a row is made, and only
-// where the run asks for them, so that a run that asks for none is the
-// same run as before.
+// The methods summed when asked for that need every term at once
+// (summed_by::whole_list in method_table.h: the ordinary sum in increasing
+// and decreasing magnitude and in a permuted order, Priest's sum, iFastSum),
+// and SumK with a K other than 3 (the row paths' SumK, with its shortcuts,
+// is K = 3's; another K takes its place in the row). They are the second
+// half of the pass of the methods summed when asked for (order_sums.h),
+// after the row paths' methods, and only where the run asks for them, so
+// that a run that asks for none is the same run as before.
 //
-// On a list every one of them takes the list as it is held. On a series
-// (whose terms fall in magnitude from the first on, term_orders.h):
+// On a list every one of them takes each row's prefix, the list cut at the
+// row's count, as a list of its own: the orders of magnitude, Priest's sum,
+// the permutation and iFastSum once per row on its terms whole (one row
+// without --prefixes); SumK over one pass read off at each row's count, as
+// nothing it does depends on the terms to come. On a series (whose terms
+// fall in magnitude from the first on, term_orders.h):
 //  * decreasing magnitude is the series' own order: its value is the
 //    ordinary sum's, in every row that has one;
 //  * increasing magnitude is the series read backwards from the row's last
-//    term, a pass of its own for each row, up to 10^9 terms;
+//    term, a pass of its own for each row, as far as a term loop goes (10^9
+//    terms, as the orders');
 //  * Priest's sum follows the series' own (decreasing) order, SumK its K
-//    levels, both over one stream of terms up to 10^9;
+//    levels, both over one stream of terms as far;
 //  * the permuted order and iFastSum hold the row's terms in memory, up to
 //    series_terms_held of them; not for the rows beyond.
 // binary16's and bfloat16's series, with shortcuts, go a run of equal terms
@@ -20,58 +27,35 @@
 // magnitude its runs backwards) to every row.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <functional>
-#include <vector>
+#include <span>
 
 #include "base/arithmetic.h"
 #include "base/evaluation.h"
 #include "compare/formats/number_format.h"
-#include "compare/rows/comparison.h"
-
-// What a run asks of the methods beyond the row paths.
-struct method_choice {
-    // The whole-list methods asked for (--methods); the row paths' methods'
-    // entries are not looked at.
-    std::array<bool, method_count> asked{};
-    int sumk = default_sumk;
-    std::uint64_t seed = 0;  // the permuted order's
-    evaluation how = evaluation::shortcuts;
-    // Whether a list's methods go in two halves side by side (the same values
-    // without).
-    bool use_threads = true;
-
-    // Whether anything is summed apart.
-    bool any() const;
-};
+#include "compare/rows/comparison_row.h"
 
 // The most terms of a series held in memory, for the permuted order and
 // iFastSum: 10^7 (80 MB in binary64, twice that with the permuted copy).
 inline constexpr std::int64_t series_terms_held = 10000000;
 
-// The methods `choice` asks for on the list terms[0 .. n-1], into `row`
-// (made from the same terms by compare_list).
-void sum_list_apart(const binary32* terms, std::int64_t n, comparison_row& row, const method_choice& choice);
+// Whether `choice` asks for any of them (SumK with another K among them).
+bool asks_whole_list_methods(const method_choice& choice);
 
-// The same for a list of values of `format` (held in binary64; compare_list_in).
-void sum_list_apart_in(number_format format, const std::vector<double>& values, comparison_row& row,
-                       const method_choice& choice);
+// Those `choice` asks for on a list of numbers of `format` (binary16's and
+// bfloat16's held in binary32): into rows[j], the row of ends[j] (rising,
+// each at least 0), each method on terms[0 .. ends[j] - 1], the list cut
+// there. In pieces side by side when `use_threads` (the same values
+// without). Each writes its own methods' fields only.
+void whole_list_rows_into(number_format format, const binary32* terms, std::span<const std::int64_t> ends,
+                          const method_choice& choice, bool use_threads, std::span<comparison_row> rows);
+void whole_list_rows_into(number_format format, const double* terms, std::span<const std::int64_t> ends,
+                          const method_choice& choice, bool use_threads, std::span<comparison_row> rows);
 
-// A list's row by `row_paths` (compare_list or compare_list_in on the same
-// terms) and the methods `choice` asks for on them, side by side: the two
-// share only the terms, and the methods asked for go into the row after.
-comparison_row list_row_with_apart(const std::function<comparison_row()>& row_paths, const binary32* terms,
-                                   std::int64_t n, const method_choice& choice);
-comparison_row list_row_with_apart_in(const std::function<comparison_row()>& row_paths, number_format format,
-                                      const std::vector<double>& values, const method_choice& choice);
-
-// The same for the rows of a series in `format` (series_decades,
-// compare_series, compare_series_in), each row's count its own.
-void sum_series_apart(number_format format, bool alternating, std::vector<comparison_row>& rows,
-                      const method_choice& choice);
-
-// What the comparison shows of the choice: the methods summed (the row
-// paths' and those asked for), SumK's K, the seed where a permutation took
-// it.
-void note_choice(comparison& c, const method_choice& choice);
+// The same on the rows of a series in `format`, each row's count its own
+// (rising; rows beyond a method's reach say why it is not computed), `how`:
+// the 16-bit formats' runs or the term loop, the same values; a term loop
+// goes to `term_loop_reach` terms.
+void whole_list_series_into(number_format format, bool alternating, std::span<comparison_row> rows,
+                            const method_choice& choice, evaluation how, bool use_threads,
+                            std::int64_t term_loop_reach);

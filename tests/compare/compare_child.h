@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,38 @@ inline std::vector<std::string> companion_temporaries(const std::filesystem::pat
     return found;
 }
 
+// The Python with numpy the peer tests run (the distribution's), or "" with
+// `why` saying why there is none.
+inline std::string python_with_numpy(std::string& why) {
+    const std::string python = "/usr/bin/python3";
+    if (access(python.c_str(), X_OK) != 0) {
+        why = "no " + python + " to run numpy with";
+        return "";
+    }
+    child_setup probe;
+    probe.args = {python, "-c", "import numpy"};
+    if (run_child(probe).exit_status != 0) {
+        why = "python3-numpy is not installed";
+        return "";
+    }
+    return python;
+}
+
+// A peer script of tests/compare (`script`, its path below that folder) run
+// by `python` as SCRIPT SUMERR_COMPARE FOLDER, FOLDER a new temporary one;
+// it prints what it found (its seed too) and exits 0 when all agreed.
+inline child_result run_peer_script(const std::string& python, const std::string& script) {
+    temp_folder dir;
+    child_setup peer;
+    peer.args = {python, std::string(SUMERR_SOURCE_DIR) + "/tests/compare/" + script, SUMERR_COMPARE_BINARY,
+                 dir.path().string()};
+    peer.env = {sanitizer_env()};
+    peer.timeout_seconds = 600;
+    child_result result = run_child(peer);
+    EXPECT_FALSE(result.timed_out);
+    return result;
+}
+
 // What `script` prints, run with `args` by the distribution's python3 (the
 // one with python3-numpy) in `dir`.
 inline std::string python_out(const temp_folder& dir, const std::string& script, const std::vector<std::string>& args) {
@@ -57,14 +90,6 @@ inline std::string python_out(const temp_folder& dir, const std::string& script,
     const child_result r = run_child(setup);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     return r.out;
-}
-
-// Whether the distribution's python3 has numpy (python3-numpy), for the
-// tests that take it as a peer.
-inline bool has_numpy() {
-    child_setup probe;
-    probe.args = {"/usr/bin/python3", "-c", "import numpy"};
-    return run_child(probe).exit_status == 0;
 }
 
 // A wrong command line: status 2, nothing on standard output, the message

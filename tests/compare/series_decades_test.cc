@@ -207,7 +207,8 @@ print(last, repr(float(sums[-1])))
 )PY";
 
 TEST(CompareDecades, WhereTheOrdinarySumStops) {
-    if (!has_numpy()) GTEST_SKIP() << "python3-numpy is not installed";
+    std::string why;
+    if (python_with_numpy(why).empty()) GTEST_SKIP() << why;
     struct stop_case {
         const char* format;
         const char* title;

@@ -15,7 +15,6 @@
 
 #include "compare/output/csv.h"
 #include "compare/rows/row_figures.h"
-#include "compare/rows/whole_list_methods.h"
 #include "compare/sweep_run.h"
 #include "tests/compare/compare_child.h"
 #include "tests/compare/csv_reader.h"
@@ -32,8 +31,8 @@ TEST(WholeListMethodsProgram, CommandLineErrors) {
         std::string message;
     };
     const std::string keys =
-        "ordinary,compensated,kahan,neumaier,pairwise,sumk5,binary64,increasing,decreasing,permuted,priest,ifastsum,"
-        "rounded_exact (or all)";
+        "ordinary,compensated,kahan,neumaier,pairwise,sumk5,binary64,numpy,lanes:4,lanes:8,lanes:16,tree,blocked,"
+        "increasing,decreasing,permuted,priest,ifastsum,rounded_exact (blocked:B with its block length B), or all";
     const usage_case usage[] = {
         {{"data.txt", "--sumk", "1"}, "--sumk needs SumK's K, a whole number from 2 to 12"},
         {{"data.txt", "--sumk", "13"}, "--sumk needs SumK's K, a whole number from 2 to 12"},
@@ -76,6 +75,9 @@ TEST(WholeListMethodsProgram, EveryMethodsTableAsWritten) {
               "                  SumK (u + 3 gamma(n-1)^2) |s| + gamma(2n-2)^4 S, while 4 n u <= 1;\n"
               "                  binary64 max(u |s|, 2^-150) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53,\n"
               "                  2^-150 half the subnormal spacing;\n"
+              "                  numpy, lanes:K, tree gamma(d) S, d the most roundings on a term's way;\n"
+              "                  blocked (FABsum) u |s| + ((1 + u) e + gamma(m-1)^2 (1 + e)) S, e = (B-1) u,\n"
+              "                  m = ceil(n/B) blocks, while m u < 1;\n"
               "                  ordinary smallest or largest first (by |x|) or permuted (n-1) u S, as in any order;\n"
               "                  Priest 2 u |s|, while n <= 2^21;\n"
               "                  iFastSum 0.5, correctly rounded; none beyond\n"
@@ -89,6 +91,12 @@ TEST(WholeListMethodsProgram, EveryMethodsTableAsWritten) {
               "  pairwise                              3.625    -2097152.0        -2.2e-01       1.3e+08\n"
               "  SumK, K = 4                           4.625           0.0               0          0.58\n"
               "  binary64, rounded                     4.625           0.0               0          0.81\n"
+              "  numpy (np.sum)                        3.625    -2097152.0        -2.2e-01       1.3e+08\n"
+              "  lanes, K = 4                          4.625           0.0               0         1e+08\n"
+              "  lanes, K = 8                          3.625    -2097152.0        -2.2e-01       1.3e+08\n"
+              "  lanes, K = 16                         3.625    -2097152.0        -2.2e-01       1.3e+08\n"
+              "  tree (powers of two)                  3.125    -3145728.0        -3.2e-01       7.5e+07\n"
+              "  blocked, B = 128                      3.625    -2097152.0        -2.2e-01       1.3e+08\n"
               "  ordinary, smallest first                  8    +7077888.0        +7.3e-01       1.3e+08\n"
               "  ordinary, largest first               4.625           0.0               0       1.3e+08\n"
               "  ordinary, permuted                     3.75    -1835008.0        -1.9e-01       1.3e+08\n"
@@ -253,7 +261,8 @@ print("checked", len(want))
 )PY";
 
 TEST(WholeListMethodsProgram, EveryMethodAgainstNumpy) {
-    if (!has_numpy()) GTEST_SKIP() << "python3-numpy is not installed";
+    std::string why;
+    if (python_with_numpy(why).empty()) GTEST_SKIP() << why;
     struct peer_case {
         const char* format;
         int digits;  // printed to round-trip
@@ -288,8 +297,8 @@ TEST(WholeListMethodsProgram, EveryMethodAgainstNumpy) {
 TEST(WholeListMethodsProgram, BoundsHoldOverTheConditionSweep) {
     for (const int sumk : {2, 3, 8}) {
         method_choice every;
-        every.asked.fill(true);
-        every.sumk = sumk;
+        every.shown.fill(true);
+        every.parameters.sumk = sumk;
         const comparison c = condition_sweep(38, 20270127, evaluation::shortcuts, every);
         ASSERT_EQ(c.rows.size(), 38u * sweep_lists_per_decade + 1);
         for (const comparison_row& row : c.rows) {

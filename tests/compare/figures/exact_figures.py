@@ -11,13 +11,14 @@ not give is one too.
 
     exact_figures.py --check FILE
 
-reads lines "format depth K x1 x2 ... | S condition b1 ... b13 gamma running"
-(every number as float.hex writes it, K SumK's; the bounds in the methods'
-order: ordinary, compensated, Kahan, Neumaier, pairwise, SumK, wider, the
+reads lines "format depth B K x1 x2 ... | S condition b1 ... gamma running"
+(every number as float.hex writes it; depth the pairwise tree's, B the
+block length of FABsum, K SumK's; the bounds in the methods' order:
+ordinary, compensated, Kahan, Neumaier, pairwise, SumK, wider, then either
+none or all of numpy, lanes:4, lanes:8, lanes:16, tree, blocked, the
 ordinary sum in increasing, decreasing and permuted order, Priest's,
-iFastSum's, reference),
-prints each line whose figures differ from the ones worked out here, with
-both, and exits 1 if any does.
+iFastSum's, and last the reference), prints each line whose figures differ
+from the ones worked out here, with both, and exits 1 if any does.
 """
 import math
 import sys
@@ -73,6 +74,44 @@ def gamma(k, p):
     return Fraction(k, 2 ** p - k)
 
 
+def pairwise_depth(n):
+    """The most roundings on a term's way through numpy's pairwise tree."""
+    if n < 8:
+        return max(n - 1, 0)
+    if n <= 128:
+        return n // 8 + 2 + n % 8
+    half = n // 2 - (n // 2) % 8
+    return 1 + max(pairwise_depth(half), pairwise_depth(n - half))
+
+
+def numpy_depths(n, fmt):
+    """(roundings to the format, roundings to binary32) of np.sum's order:
+    chunks of 8192 by the pairwise tree, added one by one to +0 (exactly,
+    the first); binary16's chunks in binary32, each chunk sum rounded to
+    binary16 at every addition it passes, its own included."""
+    chunks = (n + 8191) // 8192
+    first = pairwise_depth(min(n, 8192))
+    last = pairwise_depth(n - (chunks - 1) * 8192)
+    deepest = first if chunks == 1 else max(first + chunks - 1, last + 1)
+    return (chunks, deepest) if fmt == "binary16" else (deepest, 0)
+
+
+def lanes_depth(n, k):
+    if n < k:
+        return max(n - 1, 0)
+    return n // k - 1 + int(math.log2(k)) + n % k
+
+
+def tree_depth(n):
+    return 0 if n <= 1 else (n - 1).bit_length()
+
+
+def mixed_gamma(own, wide, p, wide_p):
+    """t / (1 - t), t = own u + wide u', or None once t >= 1."""
+    t = Fraction(own, 2 ** p) + Fraction(wide, 2 ** wide_p)
+    return None if t >= 1 else t / (1 - t)
+
+
 def as_binary64(x):
     try:
         return float(x)
@@ -80,7 +119,7 @@ def as_binary64(x):
         return INF
 
 
-def figures(fmt, depth, k, xs):
+def figures(fmt, depth, block, k, xs, asked):
     p, e_min, e_max, wide_p = FORMATS[fmt]
     n = len(xs)
     terms = [Fraction(x) for x in xs]
@@ -128,11 +167,31 @@ def figures(fmt, depth, k, xs):
         condition = INF
     else:
         condition = as_binary64(S / a)
-    bounds = [ordinary, compensated, kahan, compensated, pairwise, sum_k, wider, ordinary, ordinary, ordinary, priest]
-    return [as_binary64(S), condition] + [in_ulps(b) for b in bounds] + [0.5, 0.5, in_ulps(classic), in_ulps(running)]
+    bounds = [ordinary, compensated, kahan, compensated, pairwise, sum_k, wider]
+    if not asked:
+        return [as_binary64(S), condition] + [in_ulps(b) for b in bounds] + [0.5, in_ulps(classic), in_ulps(running)]
+    blocks = -(-n // block)
+    e = (min(block, n) - 1) * u
+    g_blocks = gamma(blocks - 1, p)
+    blocked = None if blocks >= 2 ** p else u * a + ((1 + u) * e + g_blocks * g_blocks * (1 + e)) * S
+    bounds += [times(mixed_gamma(*numpy_depths(n, fmt), p, wide_p), S)]
+    bounds += [times(gamma(lanes_depth(n, lanes), p), S) for lanes in (4, 8, 16)]
+    bounds += [times(gamma(tree_depth(n), p), S), blocked]
+    bounds += [ordinary, ordinary, ordinary, priest]
+    # iFastSum's bound, 0.5; none (not computed) allowed where a list longer
+    # than its argument's 2^(p-3) - 1 values may have more binades too.
+    ifastsum = 0.5 if n < 2 ** (p - 3) else IFASTSUM_MAYBE
+    return [as_binary64(S), condition] + [in_ulps(b) for b in bounds] + [ifastsum, 0.5, in_ulps(classic),
+                                                                         in_ulps(running)]
+
+
+# Either iFastSum's 0.5 or not computed.
+IFASTSUM_MAYBE = object()
 
 
 def same(a, b):
+    if b is IFASTSUM_MAYBE:
+        return not math.isfinite(a) or a == 0.5
     return (math.isnan(a) and math.isnan(b)) or a == b
 
 
@@ -142,9 +201,10 @@ def check(path):
         for line in lines:
             given, shown = line.split("|")
             words = given.split()
-            fmt, depth, k, xs = words[0], int(words[1]), int(words[2]), [float.fromhex(w) for w in words[3:]]
+            fmt, depth, block, k = words[0], int(words[1]), int(words[2]), int(words[3])
+            xs = [float.fromhex(w) for w in words[4:]]
             program = [float.fromhex(w) for w in shown.split()]
-            expected = figures(fmt, depth, k, xs)
+            expected = figures(fmt, depth, block, k, xs, len(program) > 12)
             if len(program) != len(expected) or not all(same(a, b) for a, b in zip(program, expected)):
                 bad += 1
                 print(line.strip())

@@ -1,9 +1,10 @@
-// The methods summed apart from the row paths, on the rows of lists and
-// series: each against its plain form over the row's own terms (the
-// series' terms generated here one by one); the 16-bit formats' runs
-// against their term loop; the same rows with and without threads; and the
-// rows a method does not reach, saying why.
+// The methods that need every term at once, and SumK with another K, on the
+// rows of lists and series: each against its plain form over the row's own
+// terms (the series' terms generated here one by one); the 16-bit formats'
+// runs against their term loop; the same rows with and without threads; and
+// the rows a method does not reach, saying why.
 #include <cmath>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/row_figures.h"
 #include "compare/rows/series_comparison.h"
+#include "compare/rows/order_sums.h"
 #include "compare/rows/whole_list_methods.h"
 #include "tests/compare/whole_list_references.h"
 
@@ -28,9 +30,9 @@ using namespace whole_list_reference;
 
 method_choice every_method_with(int sumk, std::uint64_t seed) {
     method_choice choice;
-    choice.asked.fill(true);
-    choice.sumk = sumk;
-    choice.seed = seed;
+    choice.shown.fill(true);
+    choice.parameters.sumk = sumk;
+    choice.parameters.seed = seed;
     return choice;
 }
 
@@ -61,25 +63,25 @@ void expect_plain_forms(const std::vector<typename F::value>& terms, const compa
         EXPECT_GT(static_cast<std::int64_t>(terms.size()), correctly_rounded_sum<F>::distilled_most);
         EXPECT_EQ(row.why_not[index_of(method::ifastsum)], unsummed_because::argument);
     }
-    EXPECT_EQ(row.sumk, sumk);
+    EXPECT_EQ(row.parameters.sumk, sumk);
 }
 
 template <class T>
-class SummedApart : public ::testing::Test {};
-TYPED_TEST_SUITE(SummedApart, every_format);
+class WholeListMethods : public ::testing::Test {};
+TYPED_TEST_SUITE(WholeListMethods, every_format);
 
 // Both series to 10^4 terms: every method asked for over the row's terms,
 // SumK with K = 2, 5 and 12.
-TYPED_TEST(SummedApart, SeriesRowsAreThePlainForms) {
+TYPED_TEST(WholeListMethods, SeriesRowsAreThePlainForms) {
     using F = typename TypeParam::arithmetic;
     using V = typename F::value;
     for (const bool alternating : {false, true}) {
         for (const int sumk : {2, 5, sumk_max}) {
             SCOPED_TRACE(std::string(alternating ? "alternating" : "harmonic") + ", K = " + std::to_string(sumk));
-            std::vector<comparison_row> rows = compare_series_in(F::format, 4, alternating);
-            sum_series_apart(F::format, alternating, rows, every_method_with(sumk, 77));
+            const std::vector<comparison_row> rows =
+                compare_series_in(F::format, 4, alternating, {}, evaluation::shortcuts, every_method_with(sumk, 77));
             std::vector<V> terms;
-            for (comparison_row& row : rows) {
+            for (const comparison_row& row : rows) {
                 SCOPED_TRACE(std::to_string(row.terms) + " terms");
                 while (static_cast<std::int64_t>(terms.size()) < row.terms)
                     terms.push_back(format_series_term<F>(static_cast<std::int64_t>(terms.size()) + 1, alternating));
@@ -90,7 +92,7 @@ TYPED_TEST(SummedApart, SeriesRowsAreThePlainForms) {
 }
 
 // Lists, each method over the list as it is held, on two threads or one.
-TYPED_TEST(SummedApart, ListRowsAreThePlainFormsWithOrWithoutThreads) {
+TYPED_TEST(WholeListMethods, ListRowsAreThePlainFormsWithOrWithoutThreads) {
     using F = typename TypeParam::arithmetic;
     using V = typename F::value;
     std::mt19937_64 rng(3);
@@ -101,13 +103,10 @@ TYPED_TEST(SummedApart, ListRowsAreThePlainFormsWithOrWithoutThreads) {
             values.push_back(round_double_to<F::policy>(std::ldexp(m, static_cast<int>(rng() % 12) - 6)));
         }
         SCOPED_TRACE(std::to_string(n) + " values");
-        comparison_row row;
-        ASSERT_TRUE(compare_list_in(F::format, values, row));
-        comparison_row alone = row;
-        method_choice choice = every_method_with(4, 9);
-        sum_list_apart_in(F::format, values, row, choice);
-        choice.use_threads = false;
-        sum_list_apart_in(F::format, values, alone, choice);
+        const method_choice choice = every_method_with(4, 9);
+        comparison_row row, alone;
+        ASSERT_TRUE(compare_list_in(F::format, values, row, true, evaluation::shortcuts, choice));
+        ASSERT_TRUE(compare_list_in(F::format, values, alone, false, evaluation::shortcuts, choice));
         for (std::size_t m = 0; m < method_count; ++m) EXPECT_EQ(bits64(row.value[m]), bits64(alone.value[m])) << m;
         expect_plain_forms<F>(std::vector<V>(values.begin(), values.end()), row, 4, 9);
     }
@@ -115,17 +114,18 @@ TYPED_TEST(SummedApart, ListRowsAreThePlainFormsWithOrWithoutThreads) {
 
 // binary16's and bfloat16's series by their runs of equal terms (from 2^11
 // and 2^8 on) against the term loop, to 10^6 terms: the same bits.
-TEST(SummedApart, SixteenBitSeriesByRunsAreTheirTermLoop) {
+TEST(WholeListMethods, SixteenBitSeriesByRunsAreTheirTermLoop) {
     for (const number_format format : {number_format::fp16, number_format::bf16}) {
         for (const bool alternating : {false, true}) {
             SCOPED_TRACE(std::string(traits_of(format).name) + (alternating ? ", alternating" : ", harmonic"));
-            method_choice choice = every_method_with(7, 1);
-            choice.asked[index_of(method::permuted)] = choice.asked[index_of(method::ifastsum)] = false;
-            std::vector<comparison_row> by_runs = compare_series_in(format, 6, alternating);
-            std::vector<comparison_row> by_terms = by_runs;
-            sum_series_apart(format, alternating, by_runs, choice);
-            choice.how = evaluation::term_by_term;
-            sum_series_apart(format, alternating, by_terms, choice);
+            method_choice choice;
+            choice.parameters.sumk = 7;
+            for (const method m : {method::increasing, method::decreasing, method::priest})
+                choice.shown[index_of(m)] = true;
+            const std::vector<comparison_row> by_runs =
+                compare_series_in(format, 6, alternating, {}, evaluation::shortcuts, choice);
+            const std::vector<comparison_row> by_terms =
+                compare_series_in(format, 6, alternating, {}, evaluation::term_by_term, choice);
             for (std::size_t k = 0; k < by_runs.size(); ++k) {
                 for (const method m : {method::increasing, method::decreasing, method::priest, method::sum_k3}) {
                     EXPECT_EQ(bits64(by_runs[k].of(m)), bits64(by_terms[k].of(m)))
@@ -139,7 +139,7 @@ TEST(SummedApart, SixteenBitSeriesByRunsAreTheirTermLoop) {
 // A series' rows past what a method reaches: the permuted order and
 // iFastSum hold at most 10^7 terms; increasing, Priest and SumK with K other
 // than 3 follow the term loop to 10^9 in binary32. Each row says so.
-TEST(SummedApart, RowsBeyondAMethodsReachSayWhy) {
+TEST(WholeListMethods, RowsBeyondAMethodsReachSayWhy) {
     comparison c;
     c.mode = run_mode::harmonic;
     for (const std::int64_t n : {std::int64_t{10}, decade_end(8), decade_end(10)}) {
@@ -151,16 +151,15 @@ TEST(SummedApart, RowsBeyondAMethodsReachSayWhy) {
     }
     const method_choice choice = every_method_with(4, 1);
     method_choice in_memory = choice;
-    in_memory.asked[index_of(method::increasing)] = in_memory.asked[index_of(method::priest)] = false;
-    in_memory.sumk = default_sumk;
-    sum_series_apart(number_format::fp32, false, c.rows, in_memory);
+    in_memory.shown[index_of(method::increasing)] = in_memory.shown[index_of(method::priest)] = false;
+    in_memory.parameters.sumk = default_sumk;
+    order_series_into<binary32_arithmetic>(c.rows, false, in_memory, evaluation::shortcuts, true);
     method_choice by_loop;
-    by_loop.asked[index_of(method::increasing)] = by_loop.asked[index_of(method::priest)] = true;
-    by_loop.sumk = 4;
-    std::vector<comparison_row> past{c.rows.back()};
-    sum_series_apart(number_format::fp32, false, past, by_loop);
-    c.rows.back() = past.back();
-    note_choice(c, choice);
+    by_loop.shown[index_of(method::increasing)] = by_loop.shown[index_of(method::priest)] = true;
+    by_loop.parameters.sumk = 4;
+    order_series_into<binary32_arithmetic>(std::span(c.rows).last(1), false, by_loop, evaluation::shortcuts, true);
+    c.methods = choice;
+    for (comparison_row& row : c.rows) row.parameters = choice.parameters;
     for (const method m : {method::permuted, method::ifastsum}) {
         EXPECT_TRUE(c.rows[0].computed[index_of(m)]);
         EXPECT_FALSE(c.rows[1].computed[index_of(m)]);
@@ -188,13 +187,13 @@ void expect_within_bounds(const comparison_row& row) {
     ASSERT_FALSE(f.overflowed);
     for (std::size_t m = 0; m < method_count; ++m) {
         if (first_order_bound(static_cast<method>(m)) || !row.computed[m]) continue;
-        EXPECT_LE(std::fabs(f.error[m].ulps), f.bound_ulps[m]) << method_table[m].key << ", K = " << row.sumk;
+        EXPECT_LE(std::fabs(f.error[m].ulps), f.bound_ulps[m]) << method_table[m].key << ", K = " << row.parameters.sumk;
     }
 }
 
 // On the generator's ill-conditioned lists, condition 1 to 10^38, in
 // binary32 and binary64 (the same values).
-TEST(SummedApart, BoundsHoldOnIllConditionedLists) {
+TEST(WholeListMethods, BoundsHoldOnIllConditionedLists) {
     std::uint64_t seed = 40;
     for (const std::int64_t n : {2, 10, 100, 1000, 100000}) {
         for (double condition = 1; condition <= 1e38; condition *= 1e3) {
@@ -203,12 +202,11 @@ TEST(SummedApart, BoundsHoldOnIllConditionedLists) {
             const auto count = static_cast<std::int32_t>(list.values.size());
             const std::vector<double> wide(list.values.begin(), list.values.end());
             for (const int sumk : {2, 3, 4, 8}) {
-                comparison_row row = compare_list(list.values.data(), count, true);
-                sum_list_apart(list.values.data(), count, row, every_method_with(sumk, seed));
-                expect_within_bounds(row);
+                const method_choice choice = every_method_with(sumk, seed);
+                expect_within_bounds(
+                    compare_list(list.values.data(), count, true, evaluation::shortcuts, sumerr_sums_from::engine, choice));
                 comparison_row in_binary64;
-                ASSERT_TRUE(compare_list_in(number_format::fp64, wide, in_binary64));
-                sum_list_apart_in(number_format::fp64, wide, in_binary64, every_method_with(sumk, seed));
+                ASSERT_TRUE(compare_list_in(number_format::fp64, wide, in_binary64, true, evaluation::shortcuts, choice));
                 expect_within_bounds(in_binary64);
             }
         }
