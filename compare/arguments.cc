@@ -55,6 +55,15 @@ bool parse_methods(std::string_view text, std::array<bool, method_count>& shown)
     }
 }
 
+// "nearest, toward-zero, ... or stochastic-equal"
+std::string rounding_mode_list() {
+    std::string list;
+    constexpr std::size_t count = std::size(rounding_mode_names);
+    for (std::size_t i = 0; i < count; ++i)
+        list += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + rounding_mode_names[i].name;
+    return list;
+}
+
 std::string method_keys() {
     std::string keys;
     for (const method_descriptor& d : method_table) keys += std::string(keys.empty() ? "" : ",") + d.key;
@@ -117,9 +126,29 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
     return "";
 }
 
+// What --rounding and --random-bits ask of the rest. The shortcuts that
+// reach past 10^9 terms and the settling argument of --until-it-stops are
+// proved to nearest only; no term loop shows where a sum stops, and one to
+// 10^15 terms takes months.
+std::string check_rounding(const compare_options& o) {
+    if (o.random_bits != random_bits_all && o.rounding != rounding_mode::stochastic)
+        return "--random-bits belongs to --rounding stochastic";
+    if (o.rounding == rounding_mode::nearest_even) return "";
+    const std::string mode = std::string("--rounding ") + name_of(o.rounding);
+    if (o.decades > term_by_term_decades_max)
+        return "--decades beyond " + std::to_string(term_by_term_decades_max) +
+               " rests on shortcuts proved to nearest only: at most " + std::to_string(term_by_term_decades_max) +
+               " decades with " + mode;
+    if (o.until_it_stops)
+        return "--until-it-stops rests on the settling argument, proved to nearest only: no " + mode + " with it";
+    if (o.condition_sweep) return "--condition-sweep sums to nearest: no " + mode + " with it";
+    return "";
+}
+
 // What the command line asks for besides the options each alone: --generate
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
+    if (const std::string rounding = check_rounding(o); !rounding.empty()) return rounding;
     const bool generating = o.generate_count != 0;
     if (o.column.given() && o.values_file.empty()) return "--column picks a column of the file of --values: no --values given";
     const bool extent = o.decades != 0 || o.until_it_stops;
@@ -140,13 +169,15 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (!files.empty()) return "--condition-sweep makes its own lists: no data file ('" + files[0] + "')";
         return "";
     }
-    if (!generating && (o.condition != 0 || o.seed_given))
-        return "--condition and --seed belong to --generate or --condition-sweep";
+    if (!generating && o.condition != 0) return "--condition belongs to --generate or --condition-sweep";
+    if (!generating && o.seed_given && !is_stochastic(o.rounding))
+        return "--seed belongs to --generate, --condition-sweep or a stochastic --rounding";
     if (generating) {
         if (o.condition == 0) return "--generate needs --condition";
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
             return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
+        if (o.rounding_given) return "--generate writes binary32 values: no --rounding with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
     if (!o.values_file.empty() && !files.empty())
@@ -163,6 +194,18 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         if (o.format_given) return "--format is given twice";
         if (!format_named(value, o.format)) return "--format takes binary16, bfloat16, binary32 or binary64";
         o.format_given = true;
+        return "";
+    }
+    if (name == "--rounding") {
+        if (o.rounding_given) return "--rounding is given twice";
+        if (!rounding_mode_named(value, o.rounding)) return "--rounding takes " + rounding_mode_list();
+        o.rounding_given = true;
+        return "";
+    }
+    if (name == "--random-bits") {
+        if (o.random_bits != random_bits_all) return "--random-bits is given twice";
+        if (!parse_whole<int>(value, 1, random_bits_max, o.random_bits))
+            return "--random-bits needs a count of bits R from 1 to " + std::to_string(random_bits_max);
         return "";
     }
     if (name == "--csv") {
@@ -204,7 +247,7 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
-          "--values", "--column", "--methods", "--condition-sweep", "--decades"}) {
+          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--rounding", "--random-bits"}) {
         if (name == option) return true;
     }
     return false;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/evaluation.h"
+#include "compare/formats/arithmetic_policy.h"
+#include "compare/formats/random_draws.h"
 #include "compare/input/values_list.h"
 #include "compare/output/output_options.h"
 
@@ -38,6 +40,17 @@ struct compare_options : output_options {
     // --until-it-stops: also the term after which the series' ordinary sum
     // no longer changes, and its value.
     bool until_it_stops = false;
+    // --rounding MODE: the mode every operation of every method rounds in
+    // (rounding_mode.h), the terms and the values too.
+    rounding_mode rounding = rounding_mode::nearest_even;
+    bool rounding_given = false;
+    // --random-bits R: the random bits a stochastic rounding compares with
+    // the part it drops (1 to 64); all of them by default.
+    int random_bits = random_bits_all;
+    // The seed (--seed, or the fixed default), trial and random bits of a
+    // stochastic mode's draws.
+    draw_setup draws() const { return {seed_given ? seed : default_rounding_seed, 0, random_bits}; }
+    arithmetic_policy policy() const { return {format, rounding}; }
 };
 
 struct parsed_arguments {

@@ -25,8 +25,12 @@ struct series_extent {
     bool until_it_stops = false;
     bool asked() const { return decades != 0 || until_it_stops; }
 };
-comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
-                            evaluation how = evaluation::shortcuts, series_extent extent = {});
+// `policy`: the format and rounding mode every method sums in (binary32 to
+// nearest by sumerr's engine and rules, every other policy by the table's
+// algorithms); `draws`: a stochastic mode's seed, trial and random bits.
+comparison read_and_compare(const std::string& data_file, arithmetic_policy policy = binary32_nearest,
+                            const draw_setup& draws = {}, evaluation how = evaluation::shortcuts,
+                            series_extent extent = {});
 
 // A wrong command line: the message on standard error, with where the usage
 // is shown, and status 2.

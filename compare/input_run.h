@@ -15,18 +15,23 @@
 // process with a line saying why and its status (29, 30, 59, 64, 24 for no
 // numbers at all, 2 for a table or an array whose column is not picked).
 // `how`: the shortcuts of the reading and the sums, or their plain paths.
-comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32,
-                                   const values_column& column = {}, evaluation how = evaluation::shortcuts);
+// `policy`: the format and the rounding mode; `draws`: a stochastic mode's
+// seed, trial and random bits.
+comparison read_values_and_compare(const std::string& file, arithmetic_policy policy = binary32_nearest,
+                                   const draw_setup& draws = {}, const values_column& column = {},
+                                   evaluation how = evaluation::shortcuts);
 
 // How a decimal becomes a value of `format` (decimal_in_format.h), by the
-// conversion's path `how`.
+// conversion's path `how`: to nearest, or in the policy's mode (a stochastic
+// one drawing as `draws` says).
 values_format values_format_of(number_format format, evaluation how = evaluation::shortcuts);
+values_format values_format_of(arithmetic_policy policy, const draw_setup& draws, evaluation how = evaluation::shortcuts);
 
-// The row of a list of values of `format` (not binary32), read from `name`.
-// A list whose exact sum the fixed point cannot hold ends the process with a
-// line naming `name` and status 64.
-comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
-                               evaluation how = evaluation::shortcuts);
+// The row of a list of values of the policy's format (not binary32 by
+// sumerr's rule), read from `name`. A list whose exact sum the fixed point
+// cannot hold ends the process with a line naming `name` and status 64.
+comparison_row format_list_row(arithmetic_policy policy, const draw_setup& draws, const std::vector<double>& values,
+                               const std::string& name, evaluation how = evaluation::shortcuts);
 
 // Writes "sumerr-compare: `text`" as a line on standard error.
 void error_line(const std::string& text);

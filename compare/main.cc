@@ -32,9 +32,12 @@ int main(int argc, char** argv) {
     if (!conflict.empty()) usage_failure(conflict);
     if (options.condition_sweep) run_condition_sweep(options);
     if (!options.values_file.empty()) {
-        write_outputs(read_values_and_compare(options.values_file, options.format, options.column, options.how), options);
+        write_outputs(read_values_and_compare(options.values_file, options.policy(), options.draws(), options.column,
+                                              options.how),
+                      options);
     } else {
-        const comparison c = read_and_compare(options.data_file, options.format, options.how, {options.decades, options.until_it_stops});
+        const comparison c = read_and_compare(options.data_file, options.policy(), options.draws(), options.how,
+                                              {options.decades, options.until_it_stops});
         print_hazard_notes(options.data_file, c, options.how);
         write_outputs(c, options);
     }

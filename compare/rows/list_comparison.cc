@@ -90,14 +90,15 @@ void set_ordinary_marks(comparison_row& row, const basic_ordinary_tracker<F>& or
 // `FromEngine` (binary32 only), the ordinary and compensated sums are
 // sumerr's engine's, the compensated one noting where c last changed.
 template <class F, bool FromEngine>
-void method_by_method(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how, comparison_row& row) {
+void method_by_method(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how,
+                      const draw_setup& setup, comparison_row& row) {
     using first_group =
         std::conditional_t<FromEngine,
                            streamed_methods<F, beside_sumerr, basic_magnitude_accumulator<F>, basic_ordinary_tracker<F>>,
                            streamed_methods<F, on_chain, basic_magnitude_accumulator<F>>>;
-    first_group first(how);
-    streamed_methods<F, off_chain> second(how);
-    basic_pairwise_sum<F> pairwise(n);
+    first_group first(how, setup);
+    streamed_methods<F, off_chain> second(how, setup);
+    basic_pairwise_sum<F> pairwise(n, draws_from<typename F::draws>(setup, descriptor_of(method::pairwise).key, n));
     [[maybe_unused]] tracked_compensated_result compensated{};
     run_side_by_side(
         [&] {
@@ -172,14 +173,15 @@ void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, compa
 }
 
 // The row of terms[0 .. n-1] in F: the one row path. The chain is
-// binary32's; the other formats go method by method, the methods made for
-// `how`.
+// binary32's to nearest; the other formats and modes go method by method,
+// the methods made for `how`, each with its stream of `setup`.
 template <class F>
 comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how,
-                        sumerr_sums_from from) {
+                        sumerr_sums_from from, const draw_setup& setup = {}) {
     comparison_row row;
     row.format = F::format;
     row.rounding = F::mode;
+    row.draws = setup;
     if (n <= 0) return row;
     row.terms = n;
     if constexpr (std::is_same_v<F, binary32_arithmetic>) {
@@ -188,12 +190,12 @@ comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use
         if (how == evaluation::shortcuts) {
             shared_chain(terms, n, use_threads, row);
         } else if (from == sumerr_sums_from::engine) {
-            method_by_method<F, true>(terms, n, use_threads, how, row);
+            method_by_method<F, true>(terms, n, use_threads, how, setup, row);
         } else {
-            method_by_method<F, false>(terms, n, use_threads, how, row);
+            method_by_method<F, false>(terms, n, use_threads, how, setup, row);
         }
     } else {
-        method_by_method<F, false>(terms, n, use_threads, how, row);
+        method_by_method<F, false>(terms, n, use_threads, how, setup, row);
     }
     // No number is the sum of the magnitudes of an infinity or a NaN: shown
     // as the arithmetic gives it, NaN with a NaN among the terms, else inf.
@@ -207,12 +209,14 @@ comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use
 
 // A list of numbers of the format (held in binary64) in F.
 template <class F>
-bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads, evaluation how) {
+bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads, evaluation how,
+                 const draw_setup& setup) {
     if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) return false;
     using V = typename F::value;
     // The values are numbers of the format already: held in V exactly.
     const std::vector<V> terms(values.begin(), values.end());
-    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, how, sumerr_sums_from::table);
+    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, how, sumerr_sums_from::table,
+                      setup);
     return true;
 }
 
@@ -225,5 +229,12 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
 
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads,
                      evaluation how) {
-    return with_arithmetic_of(format, [&](auto f) { return list_row_of<decltype(f)>(values, row, use_threads, how); });
+    return compare_list_in(policy_of(format), values, row, {}, use_threads, how);
+}
+
+bool compare_list_in(arithmetic_policy policy, const std::vector<double>& values, comparison_row& row,
+                     const draw_setup& setup, bool use_threads, evaluation how) {
+    return with_arithmetic_of(policy, [&](auto f) {
+        return list_row_of<decltype(f)>(values, row, use_threads, how, setup);
+    });
 }
