@@ -178,10 +178,25 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
             return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
         if (o.rounding_given) return "--generate writes binary32 values: no --rounding with it";
+        if (o.confidence != 0) return "--generate writes only the new list: no --confidence with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
     if (!o.values_file.empty() && !files.empty())
         return "--values reads its own file: no data file beside it ('" + files[0] + "')";
+    return "";
+}
+
+// "0.99" or "99%": a probability above 0 and below 1. A percentage is its
+// digits with the point moved two places (99.9% is 99.9e-2, read once), so
+// "99.9%" and "0.999" are the same binary64 number.
+std::string apply_confidence(const std::string& value, compare_options& o) {
+    if (o.confidence != 0) return "--confidence is given twice";
+    const bool percent = value.ends_with('%');
+    const std::optional<double> c =
+        decimal_to_binary64(percent ? value.substr(0, value.size() - 1) + "e-2" : value);
+    if (!c || !(*c > 0 && *c < 1))
+        return "--confidence needs a probability above 0 and below 1: 0.99, or 99%";
+    o.confidence = *c;
     return "";
 }
 
@@ -190,6 +205,7 @@ std::string apply_option(std::string_view name, const std::string& value, compar
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
         name == "--condition-sweep" || name == "--column" || name == "--decades")
         return apply_input_option(name, value, o);
+    if (name == "--confidence") return apply_confidence(value, o);
     if (name == "--format") {
         if (o.format_given) return "--format is given twice";
         if (!format_named(value, o.format)) return "--format takes binary16, bfloat16, binary32 or binary64";
@@ -247,7 +263,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
-          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--rounding", "--random-bits"}) {
+          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--confidence", "--rounding",
+          "--random-bits"}) {
         if (name == option) return true;
     }
     return false;
@@ -340,6 +357,11 @@ std::string compare_usage_text() {
            "                         value is rounded to F, and the errors are in ulps of F;\n"
            "                         a list's values are rounded to F once from their decimal\n"
            "                         text (binary32: as sumerr rounds them, through binary64)\n"
+           "  --confidence C         beside each a-priori bound, a probabilistic one that\n"
+           "                         holds with probability at least C (0 < C < 1: 0.99 or\n"
+           "                         99%) where the rounding errors are independent and of\n"
+           "                         mean zero (Higham and Mary): for the ordinary, pairwise\n"
+           "                         and wider sums, a column of the table and of the CSV\n"
            "  --term-by-term         take every term (every value) through every method one\n"
            "                         step at a time, none of the shortcuts (runs of terms,\n"
            "                         quick decimal reading): the same numbers, slower (9\n"
@@ -381,6 +403,10 @@ std::string compare_usage_text() {
            "Methods: the ordinary binary32 sum, sumerr's compensated sum (SUMA_EF), Kahan,\n"
            "Neumaier (Kahan-Babuska), pairwise, SumK with K = 3, binary64 rounded to binary32,\n"
            "and the exact sum rounded to binary32 (the reference).\n"
+           "\n"
+           "From Python: import sumerr (built with -DSUMERR_PYTHON=ON) gives the same\n"
+           "comparisons on numpy arrays, with these options as keyword parameters\n"
+           "(README, section Python; man sumerr-compare, section PYTHON).\n"
            "\n"
            "Exit status: 0 on success; 2 for a wrong command line, or a --generate file that\n"
            "exists; 38 when an output (standard output, the CSV, the plot, the new list)\n"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "compare/compare_run.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/generate/ill_conditioned.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/list_comparison.h"
@@ -56,7 +57,8 @@ std::string sweep_table(const comparison& c, const compare_options& o, std::uint
 
 void run_condition_sweep(const compare_options& options) {
     const std::uint64_t seed = options.seed_given ? options.seed : random_seed();
-    const comparison c = condition_sweep(options.sweep_decades, seed, options.how);
+    comparison c = condition_sweep(options.sweep_decades, seed, options.how);
+    c.confidence = shown_confidence(options.confidence, c.policy());
     write_outputs(c, options, sweep_table(c, options, seed));
     finish_run();
 }

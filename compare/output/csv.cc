@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
 
@@ -14,9 +16,9 @@ constexpr const char* line_end = "\r\n";
 enum class field {
     series, decade, terms, exact, condition_number, sum_of_magnitudes, ordinary_gamma_bound, correction,
     ordinary_last_change, correction_last_change, pairwise_depth, overflowed, ordinary_running_bound,
-    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format,
+    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format, confidence,
     // a method's
-    value, ulps, relative, bound,
+    value, ulps, relative, bound, probabilistic_bound,
 };
 
 struct column {
@@ -100,6 +102,32 @@ constexpr bool bounds_once() {
 }
 static_assert(bounds_once());
 
+// With a confidence (comparison::confidence above 0), these stand before
+// `format`, which stays last: the confidence, then the probabilistic bound of
+// every method that has one (probabilistic_bounds.h), <key>_probabilistic_bound_ulps,
+// in the methods' CSV order. Without, the columns are those above alone.
+constexpr std::size_t probabilistic_method_count = [] {
+    std::size_t n = 0;
+    for (const method m : csv_method_order) n += has_probabilistic_bound(method_table[index_of(m)].bound) ? 1 : 0;
+    return n;
+}();
+constexpr auto probabilistic_columns = [] {
+    std::array<column, 1 + probabilistic_method_count> all{};
+    std::size_t i = 0;
+    all[i++] = row_field(field::confidence, "confidence");
+    for (const method m : csv_method_order) {
+        if (has_probabilistic_bound(method_table[index_of(m)].bound)) all[i++] = {field::probabilistic_bound, m, nullptr};
+    }
+    return all;
+}();
+static_assert(csv_columns.back().what == field::format);
+
+std::vector<column> columns_of(bool probabilistic) {
+    std::vector<column> all(csv_columns.begin(), csv_columns.end());
+    if (probabilistic) all.insert(all.end() - 1, probabilistic_columns.begin(), probabilistic_columns.end());
+    return all;
+}
+
 std::string column_name(const column& c) {
     const char* key = method_table[index_of(c.of)].key;
     switch (c.what) {
@@ -107,6 +135,7 @@ std::string column_name(const column& c) {
         case field::ulps: return std::string(key) + "_ulps";
         case field::relative: return std::string(key) + "_relative";
         case field::bound: return method_table[index_of(c.of)].bound_column;
+        case field::probabilistic_bound: return std::string(key) + "_probabilistic_bound_ulps";
         default: return c.name;
     }
 }
@@ -132,6 +161,7 @@ std::string method_field(const record& r, const column& col) {
         case field::value: return shortest_text(r.row.value[m]);
         case field::ulps: return shortest_text(r.f.error[m].ulps);
         case field::relative: return shortest_text(r.f.error[m].relative);
+        case field::probabilistic_bound: return bound_field(r.f.probabilistic_ulps[m]);
         default: return bound_field(r.f.bound_ulps[m]);
     }
 }
@@ -151,8 +181,9 @@ bool left_empty(const comparison_row& row, const column& col) {
     switch (col.what) {
         case field::value:
         case field::ulps:
-        case field::relative:
-        case field::bound: return !row.computed[index_of(col.of)] || (col.what == field::bound && !row.exact_formed);
+        case field::relative: return !row.computed[index_of(col.of)];
+        case field::bound:
+        case field::probabilistic_bound: return !row.computed[index_of(col.of)] || !row.exact_formed;
         case field::correction:
         case field::correction_last_change: return !row.computed[index_of(method::compensated)];
         case field::pairwise_depth: return !row.computed[index_of(method::pairwise)];
@@ -209,15 +240,16 @@ std::string field_text(const record& r, const column& col) {
         case field::term_rounding_ulps:
         case field::term_rounding_relative: return series_field(r, col.what);
         case field::format: return traits_of(r.c.format).name;
+        case field::confidence: return shortest_text(r.c.confidence);
         default: return method_field(r, col);
     }
 }
 
 }  // namespace
 
-std::string csv_header() {
+std::string csv_header(bool probabilistic) {
     std::string out;
-    for (const column& c : csv_columns) {
+    for (const column& c : columns_of(probabilistic)) {
         if (!out.empty()) out += ',';
         out += column_name(c);
     }
@@ -227,20 +259,21 @@ std::string csv_header() {
 std::string comparison_csv(const comparison& c, bool stop_record) {
     // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
-    std::string out = csv_header() + line_end;
+    const std::vector<column> columns = columns_of(c.confidence > 0);
+    std::string out = csv_header(c.confidence > 0) + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
-        const row_figures f = figures_of(c.rows[k]);
+        const row_figures f = figures_of(c.rows[k], c.confidence);
         const record r{c, k, c.rows[k], f};
-        for (std::size_t i = 0; i < csv_columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i != 0) out += ',';
-            out += field_text(r, csv_columns[i]);
+            out += field_text(r, columns[i]);
         }
         out += line_end;
     }
     if (stop_record && c.stop.asked) {
-        for (std::size_t i = 0; i < csv_columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i != 0) out += ',';
-            out += stop_field(c, csv_columns[i]);
+            out += stop_field(c, columns[i]);
         }
         out += line_end;
     }

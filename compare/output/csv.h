@@ -8,11 +8,15 @@
 #include "compare/rows/comparison.h"
 
 // The header row's field names, in order, without the line end. Stable:
-// scripts and the plot pick the columns by these names.
-std::string csv_header();
+// scripts and the plot pick the columns by these names. `probabilistic`: with
+// the columns of the probabilistic bounds (a comparison with a confidence).
+std::string csv_header(bool probabilistic = false);
 
 // The header and one record per row: for a series the decade k, for a data
-// list an empty decade field; the last field names the format. The exact
+// list an empty decade field; the last field names the format. With a
+// confidence (comparison::confidence), before it: `confidence`, then
+// <key>_probabilistic_bound_ulps for each method that has such a bound (the
+// ordinary, pairwise and wider sums), rounded upward, "inf" where none. The exact
 // sum with every digit of its decimal expansion (sumerr's sum, an infinity
 // or NaN, for a list that has one), a series' partial sum to 25 digits, and
 // every other number in the shortest text that reads back to its binary64

@@ -23,6 +23,9 @@ struct output_options {
     bool condition_sweep = false;
     // --methods LIST: the methods the table and the plot show (the CSV has every one).
     std::array<bool, method_count> methods = all_methods();
+    // --confidence C: the probabilistic bounds beside the a-priori ones, at
+    // confidence C (0 < C < 1); 0: not asked.
+    double confidence = 0;
     // --format: the format every method sums in.
     number_format format = number_format::fp32;
     bool format_given = false;

@@ -1,10 +1,13 @@
 #include "compare/output/table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/decade.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
@@ -75,16 +78,66 @@ std::string bounds_legend() {
     return text + "; none beyond\n";
 }
 
+// The probabilistic bounds' column: "at 99% (ulps)".
+std::string probabilistic_header(double confidence) { return "at " + percent_text(confidence) + "% (ulps)"; }
+
+// Every probabilistic bound (probabilistic_legend_of), each after the keys of
+// the methods it bounds, on lines of at most `width` columns after `indent`.
+std::string probabilistic_bounds_legend(const std::string& indent, std::size_t width) {
+    std::string text;
+    std::size_t line = 0;  // the length of the last line so far
+    std::array<bool, method_count> said{};
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const char* formula = probabilistic_legend_of(method_table[m].bound);
+        if (formula == nullptr || said[m]) continue;
+        std::string item;
+        for (std::size_t o = m; o < method_count; ++o) {
+            if (method_table[o].bound != method_table[m].bound) continue;
+            item += std::string(item.empty() ? "" : ", ") + method_table[o].key;
+            said[o] = true;
+        }
+        item += std::string(" ") + formula;
+        const bool first = text.empty();
+        if (!first && line + 2 + item.size() <= width) {
+            text += "; " + item;
+            line += 2 + item.size();
+        } else {
+            text += (first ? "" : ";\n") + indent + item;
+            line = indent.size() + item.size();
+        }
+    }
+    return text + ";\n";
+}
+
+// Its lines in the legend, at confidence C, written for binary32 as the
+// lines above them are.
+std::string probabilistic_legend(double confidence, arithmetic_policy policy) {
+    const std::optional<probabilistic_model> model = probabilistic_model_of(policy);
+    const std::string indent(2 + 16, ' ');
+    std::string head = "  " + probabilistic_header(confidence);
+    head.append(head.size() < indent.size() ? indent.size() - head.size() : 1, ' ');
+    if (!model) return head + "none: in this rounding mode the errors are never of mean zero\n";
+    const std::string c = shortest_text(confidence);
+    return head + "a bound that holds with probability at least " + c + " (Higham and Mary), with\n" + indent +
+           model->assumption + ":\n" + indent +
+           "gamma~(k) = exp(lambda sqrt(k) u + k u^2/(1 - u)) - 1, lambda such that\n" + indent +
+           "1 - 2n exp(-lambda^2 (1 - u)^2 / 2) = " + c + " (shown under each row):\n" +
+           probabilistic_bounds_legend(indent, 100) + indent +
+           "- for the others, whose bounds are no product of rounding factors per term\n";
+}
+
 // The lines that say what the figures are, written for binary32 to nearest;
 // every policy says its own format's name, unit roundoff and wider format in
-// the same words (binary32's own numbers put back in again).
-std::string figures_legend(arithmetic_policy policy) {
+// the same words (binary32's own numbers put back in again). With a
+// confidence (above 0), the probabilistic bounds' lines after the others.
+std::string figures_legend(arithmetic_policy policy, double confidence) {
     std::string text =
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
         "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
         bounds_legend();
+    if (confidence > 0) text += probabilistic_legend(confidence, policy);
     const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -158,10 +211,10 @@ std::string heading(const comparison& c) {
         const std::int32_t decades = c.decades_asked != 0 ? c.decades_asked : c.n;
         out += ", " + count_text(decades) + (decades == 1 ? " decade" : " decades");
     }
-    out += " (data file " + c.data_file + ")";
+    out += " (" + (c.source.empty() ? "data file " + c.data_file : c.source) + ")";
     if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
     out += '\n';
-    out += figures_legend(c.policy());
+    out += figures_legend(c.policy(), c.confidence);
     // Rows past where the exact sum is formed measure against the series'
     // value instead: said once here, and again in each such row.
     for (const comparison_row& row : c.rows) {
@@ -175,7 +228,14 @@ std::string heading(const comparison& c) {
     return out;
 }
 
-void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m) {
+// The width of the probabilistic bounds' column: its header and two blanks
+// before it, at least as wide as the bounds'.
+std::size_t probabilistic_width(double confidence) {
+    return std::max(bound_width, probabilistic_header(confidence).size() + 2);
+}
+
+void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m,
+                        double confidence) {
     const std::size_t i = index_of(m);
     out += "  ";
     append_left(out, method_label(i, row.format), label_width);
@@ -190,7 +250,32 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
     std::string text = bound_text(bound);
     if (first_order_bound(m) && std::isfinite(bound)) text.insert(text.begin(), '~');
     append_right(out, text, bound_width);
+    if (confidence > 0) {
+        const double p = f.probabilistic_ulps[i];
+        append_right(out, std::isnan(p) ? "-" : bound_text(p), probabilistic_width(confidence));
+    }
     out += '\n';
+}
+
+// Under a row's methods, with a confidence: lambda, and the methods shown
+// whose error lies beyond their probabilistic bound (rounded upward, so an
+// error shown beyond it, rounded to nearest, is beyond the bound itself).
+std::string probabilistic_lines(const comparison& c, const comparison_row& row, const row_figures& f,
+                                const std::array<bool, method_count>& shown) {
+    if (!std::isfinite(f.lambda)) return "";
+    std::string out = "  ";
+    append_left(out, "probabilistic bounds", label_width);
+    out += "lambda " + real_text(f.lambda, 3) + " (n = " + count_text(row.terms) + ", confidence " +
+           shortest_text(c.confidence) + ")\n";
+    std::string beyond;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (shown[m] && row.computed[m] && std::fabs(f.error[m].ulps) > f.probabilistic_ulps[m])
+            beyond += (beyond.empty() ? "" : ", ") + method_label(m, row.format);
+    }
+    if (beyond.empty()) return out;
+    out += "  ";
+    append_left(out, "beyond " + percent_text(c.confidence) + "% bound", label_width);
+    return out + beyond + ": a chance of at most 1 - " + shortest_text(c.confidence) + " where the assumption holds\n";
 }
 
 }  // namespace
@@ -199,7 +284,7 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
     std::string out = heading(c);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
-        const row_figures f = figures_of(row);
+        const row_figures f = figures_of(row, c.confidence);
         out += '\n';
         const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
         if (row.exact_formed) {
@@ -236,9 +321,10 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         append_right(out, "error (ulps)", ulps_width);
         append_right(out, "relative error", relative_width);
         append_right(out, "bound (ulps)", bound_width);
+        if (c.confidence > 0) append_right(out, probabilistic_header(c.confidence), probabilistic_width(c.confidence));
         out += '\n';
         for (std::size_t m = 0; m < method_count; ++m) {
-            if (shown[m]) append_method_line(out, row, f, static_cast<method>(m));
+            if (shown[m]) append_method_line(out, row, f, static_cast<method>(m), c.confidence);
         }
         out += "  ";
         append_left(out, "ordinary sum", label_width);
@@ -268,6 +354,7 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
             append_left(out, "pairwise tree", label_width);
             out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";
         }
+        if (c.confidence > 0) out += probabilistic_lines(c, row, f, shown);
         if (f.overflowed) {
             out += std::string("  a sum overflowed ") + traits_of(row.format).name +
                    " (inf, or nan after it): the bounds assume no overflow\n";

@@ -17,6 +17,10 @@ struct comparison {
     draw_setup draws{};  // the seed, trial and random bits of a stochastic mode
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
+    // What the heading names as the rows' source instead of "data file
+    // NAME", for a caller whose values or series come from no file; empty:
+    // the data file.
+    std::string source;
     std::vector<comparison_row> rows;  // one per decade, or one for the list
     // A data list whose values were read as plain numbers on two threads,
     // and where they stood in the file.
@@ -34,6 +38,9 @@ struct comparison {
         std::int64_t last_change = 0;
         double value = 0;
     } stop;
+    // The confidence the probabilistic bounds are shown at (--confidence, or
+    // a stochastic mode's default: shown_confidence); 0: none shown.
+    double confidence = 0;
 
     arithmetic_policy policy() const { return {format, rounding}; }
 };

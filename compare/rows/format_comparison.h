@@ -50,11 +50,17 @@ std::vector<comparison_row> compare_series_in(arithmetic_policy policy, const dr
 // wider sum's integer steps in binary64) or their plain steps.
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row,
                      bool use_threads = true, evaluation how = evaluation::shortcuts);
+// The same for values[0 .. n-1], which are used where they are (binary64's
+// are never copied).
+bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row,
+                     bool use_threads = true, evaluation how = evaluation::shortcuts);
 
 // The same in any policy: every method in the format's arithmetic in the
 // policy's mode, a stochastic mode's draws keyed by `setup` (binary32's
 // values too are then numbers summed by the table's algorithms, as every
 // other format's; the binary32 list with an infinity or a NaN has a row to
 // nearest only).
+bool compare_list_in(arithmetic_policy policy, const double* values, std::int64_t n, comparison_row& row,
+                     const draw_setup& setup, bool use_threads = true, evaluation how = evaluation::shortcuts);
 bool compare_list_in(arithmetic_policy policy, const std::vector<double>& values, comparison_row& row,
                      const draw_setup& setup, bool use_threads = true, evaluation how = evaluation::shortcuts);

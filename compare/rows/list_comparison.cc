@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/side_by_side.h"
+#include "base/stop_request.h"
 #include "compare/methods/accumulators.h"
 #include "compare/shortcuts/list_chain_sums.h"
 #include "compare/methods/pairwise_sum.h"
@@ -58,6 +59,22 @@ void add_all(binary64_exact_accumulator& exact, const double* terms, std::int64_
     for (std::int64_t i = 0; i < n; ++i) exact.add(terms[i]);
 }
 
+// Each long loop over the list goes in stretches, with a stop point
+// before each (base/stop_request.h): every accumulator takes the terms in
+// pieces of any size, in order, with the same results.
+template <class Exact, class V>
+void add_all_in_stretches(Exact& exact, const V* terms, std::int64_t n) {
+    in_stretches(n, [&](std::int64_t from, std::int64_t count) { add_all(exact, terms + from, count); });
+}
+template <class Group, class V>
+void take_in_stretches(Group& group, const V* terms, std::int64_t n) {
+    in_stretches(n, [&](std::int64_t from, std::int64_t count) { group.take(terms + from, from + 1, count); });
+}
+template <class Pairwise, class V>
+void add_pairwise_in_stretches(Pairwise& pairwise, const V* terms, std::int64_t n) {
+    in_stretches(n, [&](std::int64_t from, std::int64_t count) { pairwise.add(terms + from, count); });
+}
+
 binary64_fixed_sum in_binary64_fixed_point(const exact_fixed_sum& sum) { return widened(sum); }
 const binary64_fixed_sum& in_binary64_fixed_point(const binary64_fixed_sum& sum) { return sum; }
 
@@ -103,18 +120,18 @@ void method_by_method(const typename F::value* terms, std::int64_t n, bool use_t
     run_side_by_side(
         [&] {
             exact_sum_of<typename F::value> exact;
-            add_all(exact, terms, n);
+            add_all_in_stretches(exact, terms, n);
             exact_sum_into(exact, terms, n, row);
             if constexpr (FromEngine) {
                 const auto count = static_cast<std::int32_t>(n);
                 row.value[index_of(method::ordinary)] = ordinary_sum_list(count, terms);
                 compensated = tracked_compensated_sum(count, terms);
             }
-            first.take(terms, 1, n);
+            take_in_stretches(first, terms, n);
         },
         [&] {
-            second.take(terms, 1, n);
-            pairwise.add(terms, n);
+            take_in_stretches(second, terms, n);
+            add_pairwise_in_stretches(pairwise, terms, n);
         },
         use_threads);
     if constexpr (FromEngine) {
@@ -145,7 +162,7 @@ void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, compa
     run_side_by_side(
         [&] {
             chain = list_chain_sums_of(terms, n);
-            pairwise.add(terms, n);
+            add_pairwise_in_stretches(pairwise, terms, n);
         },
         [&] {
             // Locals of this thread, so that the chains stay in registers.
@@ -153,7 +170,10 @@ void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, compa
             off_chain_group local;
             local.start(terms[0]);
             exact.add(terms, 1);
-            exact.add_beside(terms + 1, n - 1, [&](binary32 x, std::int64_t j) { local.add(x, j + 2); });
+            in_stretches(n - 1, [&](std::int64_t from, std::int64_t count) {
+                exact.add_beside(terms + 1 + from, count,
+                                 [&](binary32 x, std::int64_t j) { local.add(x, from + j + 2); });
+            });
             beside = local;
             exact_sum_into(exact, terms, n, row);
         },
@@ -207,16 +227,20 @@ comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use
     return row;
 }
 
-// A list of numbers of the format (held in binary64) in F.
+// A list of numbers of the format (held in binary64) in F: binary64's as
+// they are, never copied; the others' held in V.
 template <class F>
-bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads, evaluation how,
+bool list_row_of(const double* values, std::int64_t n, comparison_row& row, bool use_threads, evaluation how,
                  const draw_setup& setup) {
-    if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) return false;
+    if (!std::all_of(values, values + n, [](double x) { return std::isfinite(x); })) return false;
     using V = typename F::value;
-    // The values are numbers of the format already: held in V exactly.
-    const std::vector<V> terms(values.begin(), values.end());
-    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, how, sumerr_sums_from::table,
-                      setup);
+    if constexpr (std::is_same_v<V, double>) {
+        row = list_row<F>(values, n, use_threads, how, sumerr_sums_from::table, setup);
+    } else {
+        // The values are numbers of the format already: held in V exactly.
+        const std::vector<V> terms(values, values + n);
+        row = list_row<F>(terms.data(), n, use_threads, how, sumerr_sums_from::table, setup);
+    }
     return true;
 }
 
@@ -229,12 +253,23 @@ comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_thre
 
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads,
                      evaluation how) {
-    return compare_list_in(policy_of(format), values, row, {}, use_threads, how);
+    return compare_list_in(format, values.data(), static_cast<std::int64_t>(values.size()), row, use_threads, how);
+}
+
+bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row, bool use_threads,
+                     evaluation how) {
+    return compare_list_in(policy_of(format), values, n, row, {}, use_threads, how);
 }
 
 bool compare_list_in(arithmetic_policy policy, const std::vector<double>& values, comparison_row& row,
                      const draw_setup& setup, bool use_threads, evaluation how) {
+    return compare_list_in(policy, values.data(), static_cast<std::int64_t>(values.size()), row, setup, use_threads,
+                           how);
+}
+
+bool compare_list_in(arithmetic_policy policy, const double* values, std::int64_t n, comparison_row& row,
+                     const draw_setup& setup, bool use_threads, evaluation how) {
     return with_arithmetic_of(policy, [&](auto f) {
-        return list_row_of<decltype(f)>(values, row, use_threads, how, setup);
+        return list_row_of<decltype(f)>(values, n, row, use_threads, how, setup);
     });
 }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "base/binary_parts.h"
 #include "compare/figures/error_bounds.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/formats/exact_rounding.h"
 #include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
@@ -98,6 +100,16 @@ double in_ulps(const error_bound& bound, int ulp_exponent) {
     return bound ? to_binary64(scaled(*bound, -ulp_exponent)) : no_bound;
 }
 
+// The same rounded upward: the smallest binary64 number not below it (an
+// infinity beyond binary64's range).
+double in_ulps_above(const error_bound& bound, int ulp_exponent) {
+    if (!bound) return no_bound;
+    const exact_ratio ulps = scaled(*bound, -ulp_exponent);
+    const double near = to_binary64(ulps);
+    if (std::isinf(near) || compare(magnitude_of(near), ulps) >= 0) return near;
+    return std::nextafter(near, no_bound);
+}
+
 // Whether a method's sum is not finite though every term is (a method not
 // computed has no value to say so).
 bool some_sum_overflowed(const comparison_row& row) {
@@ -143,6 +155,26 @@ void exact_figures(const comparison_row& row, row_figures& f) {
     f.overflowed = some_sum_overflowed(row);
 }
 
+// Every method's probabilistic bound at `confidence`, from the same exact
+// sums, rounded upward; none in a mode that has no probabilistic model. A
+// method without such a bound keeps its NaN.
+void probabilistic_figures(const comparison_row& row, double confidence, row_figures& f) {
+    const arithmetic_policy policy = row.policy();
+    const std::optional<probabilistic_model> model = probabilistic_model_of(policy);
+    if (model) f.lambda = confidence_lambda(row.terms, confidence, model->unit_exponent);
+    const int ulp_exponent = ulp_exponent_of(row.exact_sum, ulps_of(policy.facts()));
+    const bound_operands operands{row.terms, magnitude_of(row.magnitude_sum), magnitude_of(row.exact_sum),
+                                  f.pairwise_depth};
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const bound_formula formula = method_table[m].bound;
+        if (!has_probabilistic_bound(formula)) continue;
+        f.probabilistic_ulps[m] =
+            model ? in_ulps_above(probabilistic_bound_by(formula, operands, confidence, *model, bounds_of(policy)),
+                                  ulp_exponent)
+                  : no_bound;
+    }
+}
+
 // A binary32 list with an infinity or a NaN: its exact sum is no number, the
 // errors are measured against sumerr's binary128 sum, and there is no
 // condition number and no bound.
@@ -181,17 +213,28 @@ void figures_against_series(const comparison_row& row, row_figures& f) {
 
 }  // namespace
 
-row_figures figures_of(const comparison_row& row) {
+row_figures figures_of(const comparison_row& row, double confidence) {
     row_figures f{};
     f.pairwise_depth = pairwise_sum::rounding_depth(row.terms);
     f.term_rounding_ulps = f.term_rounding_relative = f.term_rounding_bound_ulps = std::nan("");
     f.overflowed = false;
+    f.probabilistic_ulps.fill(std::nan(""));
+    f.lambda = std::nan("");
     if (!row.exact_formed) {
         figures_against_series(row, f);
     } else if (row.exact_known) {
         exact_figures(row, f);
     } else {
         figures_without_exact_sum(row, f);
+    }
+    if (confidence > 0) {
+        if (row.exact_formed && row.exact_known) {
+            probabilistic_figures(row, confidence, f);
+        } else {
+            // No exact sum to measure against: like every bound, none.
+            for (std::size_t m = 0; m < method_count; ++m)
+                if (has_probabilistic_bound(method_table[m].bound)) f.probabilistic_ulps[m] = no_bound;
+        }
     }
     return f;
 }

@@ -5,6 +5,7 @@
 
 #include "base/decade.h"
 #include "base/side_by_side.h"
+#include "base/stop_request.h"
 #include "compare/figures/series_value.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
@@ -94,6 +95,7 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
     for (std::int32_t k = 1; k <= decades; ++k) {
         const std::int64_t end = decade_end(k);
         while (next <= end) {
+            stop_point();
             const std::int64_t block_end = next < runs_begin ? std::min<std::int64_t>(end, runs_begin - 1) : end;
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, block_end - next + 1));
             make(next, count, block);
@@ -310,6 +312,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         series_pass pass(alternating, how);
         series_magnitudes magnitudes(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
+            stop_point();
             const series_row r = pass.next_row();
             comparison_row& row = row_of(k);
             row.exact = r.exact;
@@ -329,6 +332,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         if (shortcuts) {
             series_binary64_sums sums(alternating);
             for (std::int32_t k = 1; k <= decades; ++k) {
+                stop_point();
                 const series_binary64_row r = sums.advance_to(decade_end(k));
                 comparison_row& row = row_of(k);
                 row.value[index_of(method::wider)] = r.wide.value();
@@ -417,6 +421,7 @@ void rows_by_runs(std::vector<comparison_row>& rows, bool alternating, const pro
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::int64_t end = rows[k].terms;
         while (next <= end) {
+            stop_point();
             const std::int64_t last = std::min(series_run_last<F>(next), end);
             sums.take_run(format_series_term<F>(next, false), next, last - next + 1);
             next = last + 1;

@@ -5,6 +5,7 @@
 #include "base/binary_parts.h"
 #include "base/prefetch.h"
 #include "base/require.h"
+#include "base/stop_request.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/fused_accumulators.h"
 #include "engine/two_sum.h"
@@ -49,28 +50,33 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
     list_chain_sums r;
     double wide = static_cast<double>(terms[0]);
     r.magnitudes.add(std::fabs(wide));
-    for (std::int64_t i = 1; i < n; ++i) {
-        const std::int64_t index = i + 1;
-        prefetch_ahead(terms + i);
-        const binary32 x = terms[i];
-        // The compensated step (engine/compensated_step.h), its TwoSum's z
-        // kept for the tracker.
-        const binary32 t = s + x;
-        const two_sum_tail<binary32> e = two_sum_tail_of(s, x, t);
-        const binary32 c_next = c + e.y;
-        c_changed = bits_of(c) != bits_of(c_next) ? index : c_changed;
-        c = c_next;
-        // The tracker, while the chain is finite (above): z is +0 or -0,
-        // all of its bits but the sign 0.
-        const std::uint32_t same = static_cast<std::uint32_t>((bits_of(e.z) & ~binary_layout<binary32>::sign_bit) == 0);
-        absorbed += same;
-        changed = same != 0 ? changed : index;
-        r.partials.add(std::fabs(static_cast<double>(t)));
-        // The binary64 sum.
-        const double wide_x = static_cast<double>(x);
-        wide = wide + wide_x;
-        r.magnitudes.add(std::fabs(wide_x));
-        s = t;
+    // In stretches, a stop point between two (base/stop_request.h).
+    for (std::int64_t from = 1; from < n; from += stop_stretch_terms) {
+        stop_point();
+        const std::int64_t to = n - from < stop_stretch_terms ? n : from + stop_stretch_terms;
+        for (std::int64_t i = from; i < to; ++i) {
+            const std::int64_t index = i + 1;
+            prefetch_ahead(terms + i);
+            const binary32 x = terms[i];
+            // The compensated step (engine/compensated_step.h), its TwoSum's z
+            // kept for the tracker.
+            const binary32 t = s + x;
+            const two_sum_tail<binary32> e = two_sum_tail_of(s, x, t);
+            const binary32 c_next = c + e.y;
+            c_changed = bits_of(c) != bits_of(c_next) ? index : c_changed;
+            c = c_next;
+            // The tracker, while the chain is finite (above): z is +0 or -0,
+            // all of its bits but the sign 0.
+            const std::uint32_t same = static_cast<std::uint32_t>((bits_of(e.z) & ~binary_layout<binary32>::sign_bit) == 0);
+            absorbed += same;
+            changed = same != 0 ? changed : index;
+            r.partials.add(std::fabs(static_cast<double>(t)));
+            // The binary64 sum.
+            const double wide_x = static_cast<double>(x);
+            wide = wide + wide_x;
+            r.magnitudes.add(std::fabs(wide_x));
+            s = t;
+        }
     }
     r.s = s;
     r.c = c;
@@ -81,7 +87,7 @@ list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n) {
     r.wide = wide;
     if (!std::isfinite(s)) {
         fused_accumulators<ordinary_tracker, neumaier_accumulator, compensated_accumulator> own;
-        own.take(terms, 1, n);
+        in_stretches(n, [&](std::int64_t from, std::int64_t count) { own.take(terms + from, from + 1, count); });
         r.changed = own.get<ordinary_tracker>().changed;
         r.absorbed = own.get<ordinary_tracker>().absorbed;
         r.neumaier_c = own.get<neumaier_accumulator>().c;

@@ -213,7 +213,7 @@ TEST(CompareProgram, CommandLine) {
         std::vector<std::string> args;
         std::string message;
     };
-    const usage_case usage[] = {
+    std::vector<usage_case> usage = {
         {{}, "no data file given"},
         {{"a.txt", "b.txt"}, "more than one data file given ('a.txt', 'b.txt')"},
         {{"--bogus", "data.txt"}, "unknown option '--bogus'"},
@@ -240,12 +240,21 @@ TEST(CompareProgram, CommandLine) {
         {{"data.txt", "--plot-time-limit", "1m"}, "--plot-time-limit needs a number of seconds above 0, up to 86400"},
         {{"--generate", "5", "--condition", "10", "--term-by-term", "new.dat"},
          "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it"},
+        {{"--generate", "5", "--condition", "10", "--confidence", "0.9", "new.dat"},
+         "--generate writes only the new list: no --confidence with it"},
+        {{"data.txt", "--confidence", "0.9", "--confidence=0.99"}, "--confidence is given twice"},
         // A link to nothing would make a file appear wherever it points.
         {{"data.txt", "--csv", "dangling.csv"},
          "'dangling.csv' is a symbolic link to a file that does not exist; give the file's own name"},
         {{"data.txt", "--plot", "dangling.svg"},
          "'dangling.svg' is a symbolic link to a file that does not exist; give the file's own name"},
     };
+    // A probability strictly between 0 and 1, as a fraction or a percentage.
+    for (const char* confidence : {"0", "1", "-0.5", "1.5", "99", "0%", "100%", "150%", "%", "", "0.99%%", "abc",
+                                   "nan", "inf", "1e-400", "0.99999999999999999"}) {
+        usage.push_back({{"data.txt", "--confidence", confidence},
+                         "--confidence needs a probability above 0 and below 1: 0.99, or 99%"});
+    }
     ASSERT_EQ(symlink("nowhere/new.csv", dir.file("dangling.csv").c_str()), 0);
     ASSERT_EQ(symlink("new.svg", dir.file("dangling.svg").c_str()), 0);
     const file_state before = state_of(dir, "data.txt");
@@ -491,6 +500,9 @@ TEST(CompareProgram, CsvNumbersReadBackExactly) {
         {"bfloat16 near its least", "list\n3 F\n1e-40 3e-39 -7.1\n", {"--format", "bfloat16"}},
         {"binary64 below 2^-1022", "list\n3 F\n1.3e-307 -1.2e-307 1e-320\n", {"--format", "binary64"}},
         {"binary64 tenths", "list\n3 F\n0.1 0.2 0.3\n", {"--format", "binary64"}},
+        {"probabilistic bounds of a bfloat16 series", "Armonic\n4 F\n", {"--format", "bfloat16", "--confidence", "0.9"}},
+        {"probabilistic bounds near binary64's least", "list\n3 F\n1.3e-307 -1.2e-307 1e-320\n",
+         {"--format", "binary64", "--confidence", "99.9%"}},
     };
     const std::string python = program_on_path("python3");
     for (const csv_case& c : cases) {

@@ -1,0 +1,148 @@
+#include "compare/library_calls.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/failure_number.h"
+#include "base/stop_request.h"
+#include "compare/input_run.h"
+#include "compare/rows/format_comparison.h"
+#include "compare/rows/list_comparison.h"
+#include "compare/rows/series_decades.h"
+#include "engine/binary64_exact_accumulator.h"
+#include "recio/platform/random_seed.h"
+
+namespace {
+
+// The heading's word for where the values came from: no file.
+constexpr const char* memory_source = "values in memory";
+
+number_format format_of(stored_type t) {
+    switch (t) {
+        case stored_type::binary16_bits: return number_format::fp16;
+        case stored_type::bfloat16_bits: return number_format::bf16;
+        case stored_type::binary32_values: return number_format::fp32;
+        case stored_type::binary64_values: break;
+    }
+    return number_format::fp64;
+}
+
+// The rows of a list already read into `list` (as the command line reads
+// a --values file), in the policy's format and mode.
+call_outcome compare_read_list(values_list list, arithmetic_policy policy, const draw_setup& draws) {
+    call_outcome r;
+    r.notes = std::move(list.notes);
+    if (!list.error.empty()) {
+        r.problem = std::move(list.error);
+        r.status = list.status;
+        return r;
+    }
+    r.c.format = policy.format;
+    r.c.rounding = policy.mode;
+    r.c.draws = draws;
+    r.c.source = memory_source;
+    if (policy == binary32_nearest) {
+        r.c.n = static_cast<std::int32_t>(list.values.size());
+        r.c.rows.push_back(compare_list(list.values.data(), r.c.n));
+    } else {
+        r.c.n = static_cast<std::int32_t>(list.format_values.size());
+        comparison_row row;
+        // Every value is finite: the reading refused the others.
+        compare_list_in(policy, list.format_values, row, draws);
+        r.c.rows.push_back(row);
+    }
+    return r;
+}
+
+// Where the values need no reading: numbers of the format itself, taken
+// where they lie. A list's count is a 32-bit count, as sumerr's is; the
+// other formats take finite values only. False when the reading must go
+// the whole way (to say which value it refuses, and why).
+bool compare_in_place(const memory_array& a, arithmetic_policy policy, const draw_setup& draws, call_outcome& r) {
+    if (a.count <= 0 || a.count >= std::numeric_limits<std::int32_t>::max()) return false;
+    r.c.format = policy.format;
+    r.c.rounding = policy.mode;
+    r.c.draws = draws;
+    r.c.source = memory_source;
+    r.c.n = static_cast<std::int32_t>(a.count);
+    if (a.type == stored_type::binary32_values && policy == binary32_nearest) {
+        r.c.rows.push_back(compare_list(static_cast<const binary32*>(a.data), r.c.n));
+        return true;
+    }
+    if (a.type == stored_type::binary64_values && policy.format == number_format::fp64) {
+        comparison_row row;
+        if (!compare_list_in(policy, static_cast<const double*>(a.data), a.count, row, draws)) return false;
+        r.c.rows.push_back(row);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+parsed_arguments call_arguments(const std::vector<std::string>& words) { return parse_arguments(words); }
+
+call_outcome compare_array(const memory_array& array, const compare_options& options) {
+    const arithmetic_policy policy{options.format_given ? options.format : format_of(array.type), options.rounding};
+    call_outcome r;
+    if (compare_in_place(array, policy, options.draws(), r)) return r;
+    return compare_read_list(read_memory_array(array, values_format_of(policy, options.draws(), options.how)), policy,
+                             options.draws());
+}
+
+call_outcome compare_items(const std::vector<number_item>& items, const compare_options& options) {
+    return compare_read_list(read_number_items(items, values_format_of(options.policy(), options.draws(), options.how)),
+                             options.policy(), options.draws());
+}
+
+call_outcome compare_series_call(bool alternating, const compare_options& options) {
+    call_outcome r;
+    r.c.mode = alternating ? run_mode::alternating : run_mode::harmonic;
+    r.c.format = options.format;
+    r.c.rounding = options.rounding;
+    r.c.draws = options.draws();
+    r.c.n = options.decades;
+    r.c.decades_asked = options.decades;
+    r.c.source = "no data file";
+    r.c.rows = options.policy().to_nearest()
+                   ? series_decades(options.format, options.decades, alternating, {}, options.how)
+                   : compare_series_in(options.policy(), options.draws(), options.decades, alternating, {}, options.how);
+    if (options.until_it_stops) r.c.stop = ordinary_stop_in(options.format, alternating);
+    return r;
+}
+
+bool exact_sum_of_array(const memory_array& array, binary64_fixed_sum& sum, std::string& problem) {
+    binary64_exact_accumulator exact;
+    const auto add = [&](auto value_of) {
+        in_stretches(array.count, [&](std::int64_t from, std::int64_t count) {
+            for (std::int64_t i = from; i < from + count; ++i) exact.add(value_of(i));
+        });
+    };
+    switch (array.type) {
+        case stored_type::binary16_bits:
+            add([&](std::int64_t i) { return binary16_value(static_cast<const std::uint16_t*>(array.data)[i]); });
+            break;
+        case stored_type::bfloat16_bits:
+            add([&](std::int64_t i) { return bfloat16_value(static_cast<const std::uint16_t*>(array.data)[i]); });
+            break;
+        case stored_type::binary32_values:
+            add([&](std::int64_t i) { return static_cast<double>(static_cast<const binary32*>(array.data)[i]); });
+            break;
+        case stored_type::binary64_values:
+            add([&](std::int64_t i) { return static_cast<const double*>(array.data)[i]; });
+            break;
+    }
+    if (exact.finite()) {
+        sum = exact.value();
+        return true;
+    }
+    // Which value has no exact sum: read once more, only now.
+    const values_list list = read_memory_array(array, values_format_of(number_format::fp64));
+    problem = list.error.empty() ? "a value is no finite number" : list.error;
+    return false;
+}
+
+ill_conditioned_list ill_conditioned_call(const compare_options& options, std::uint64_t& seed) {
+    seed = options.seed_given ? options.seed : random_seed();
+    return generate_ill_conditioned(options.generate_count, options.condition, seed);
+}
