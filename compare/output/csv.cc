@@ -16,7 +16,8 @@ constexpr const char* line_end = "\r\n";
 enum class field {
     series, decade, terms, exact, condition_number, sum_of_magnitudes, ordinary_gamma_bound, correction,
     ordinary_last_change, correction_last_change, pairwise_depth, overflowed, ordinary_running_bound,
-    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format, confidence,
+    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format, confidence, rounding, seed,
+    trial, random_bits,
     // a method's
     value, ulps, relative, bound, probabilistic_bound,
 };
@@ -122,9 +123,19 @@ constexpr auto probabilistic_columns = [] {
 }();
 static_assert(csv_columns.back().what == field::format);
 
-std::vector<column> columns_of(bool probabilistic) {
+// In a rounding mode other than to nearest, these stand before `format`
+// (after the probabilistic bounds' columns): the mode's name, and in a
+// stochastic mode the seed, the trial and the random bits compared ("all",
+// or their count) that its draws were keyed by. To nearest there are none.
+constexpr std::array rounding_columns{row_field(field::rounding, "rounding")};
+constexpr std::array draws_columns{row_field(field::seed, "seed"), row_field(field::trial, "trial"),
+                                   row_field(field::random_bits, "random_bits")};
+
+std::vector<column> columns_of(bool probabilistic, rounding_mode mode = rounding_mode::nearest_even) {
     std::vector<column> all(csv_columns.begin(), csv_columns.end());
     if (probabilistic) all.insert(all.end() - 1, probabilistic_columns.begin(), probabilistic_columns.end());
+    if (mode != rounding_mode::nearest_even) all.insert(all.end() - 1, rounding_columns.begin(), rounding_columns.end());
+    if (is_stochastic(mode)) all.insert(all.end() - 1, draws_columns.begin(), draws_columns.end());
     return all;
 }
 
@@ -241,15 +252,19 @@ std::string field_text(const record& r, const column& col) {
         case field::term_rounding_relative: return series_field(r, col.what);
         case field::format: return traits_of(r.c.format).name;
         case field::confidence: return shortest_text(r.c.confidence);
+        case field::rounding: return name_of(r.c.rounding);
+        case field::seed: return std::to_string(r.c.draws.seed);
+        case field::trial: return std::to_string(r.c.draws.trial);
+        case field::random_bits: return r.c.draws.bits == random_bits_all ? "all" : std::to_string(r.c.draws.bits);
         default: return method_field(r, col);
     }
 }
 
 }  // namespace
 
-std::string csv_header(bool probabilistic) {
+std::string csv_header(bool probabilistic, rounding_mode mode) {
     std::string out;
-    for (const column& c : columns_of(probabilistic)) {
+    for (const column& c : columns_of(probabilistic, mode)) {
         if (!out.empty()) out += ',';
         out += column_name(c);
     }
@@ -259,8 +274,8 @@ std::string csv_header(bool probabilistic) {
 std::string comparison_csv(const comparison& c, bool stop_record) {
     // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
-    const std::vector<column> columns = columns_of(c.confidence > 0);
-    std::string out = csv_header(c.confidence > 0) + line_end;
+    const std::vector<column> columns = columns_of(c.confidence > 0, c.rounding);
+    std::string out = csv_header(c.confidence > 0, c.rounding) + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const row_figures f = figures_of(c.rows[k], c.confidence);
         const record r{c, k, c.rows[k], f};
