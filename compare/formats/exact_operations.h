@@ -39,10 +39,25 @@ struct overflow_type<double> {
     using type = binary128;
 };
 
+// a + b where x = a + b to nearest is not finite: a NaN or an infinite
+// operand gives what every mode gives; an overflow of T is rounded from the
+// exact sum in the wider type.
+template <rounding_mode Mode, class T, class Draws>
+[[gnu::noinline]] T rounded_sum_beyond(T a, T b, T x, const format_facts& t, Draws& draws) {
+    if (is_nan_value(x) || !is_finite_value(a) || !is_finite_value(b)) return x;
+    if constexpr (requires { typename overflow_type<T>::type; }) {
+        using W = typename overflow_type<T>::type;
+        return static_cast<T>(rounded_value<Mode>(static_cast<W>(a) + static_cast<W>(b), t, draws));
+    } else {
+        SUMERR_REQUIRE(false);  // binary128 never overflows on the companion's sums
+        return x;
+    }
+}
+
 // a + b rounded once to the format `t` in the mode, a and b numbers of it
 // held in T.
 template <rounding_mode Mode, class T, class Draws>
-T rounded_sum(T a, T b, const format_facts& t, Draws& draws) {
+SUMERR_ROUNDING_STEP T rounded_sum(T a, T b, const format_facts& t, Draws& draws) {
     const T x = a + b;
     if (x == 0) {
         // Exact: a nonzero sum of numbers of T is at least T's smallest
@@ -53,23 +68,14 @@ T rounded_sum(T a, T b, const format_facts& t, Draws& draws) {
         }
         return x;
     }
-    if (!is_finite_value(x)) {
-        if (is_nan_value(x) || !is_finite_value(a) || !is_finite_value(b)) return x;
-        if constexpr (requires { typename overflow_type<T>::type; }) {
-            using W = typename overflow_type<T>::type;
-            return static_cast<T>(rounded_value<Mode>(static_cast<W>(a) + static_cast<W>(b), t, draws));
-        } else {
-            SUMERR_REQUIRE(false);  // binary128 never overflows on the companion's sums
-            return x;
-        }
-    }
-    two_part_fraction fraction;
+    if (!is_finite_value(x)) return rounded_sum_beyond<Mode>(a, b, x, t, draws);
+    two_part_fraction<significand_integer<T>> fraction;
     const exact_cut c = cut_of_sum(x, two_sum_error(a, b, x), t, fraction);
     return rounded_cut<Mode, T>(c, fraction, t, draws);
 }
 
 template <rounding_mode Mode, class T, class Draws>
-T rounded_difference(T a, T b, const format_facts& t, Draws& draws) {
+SUMERR_ROUNDING_STEP T rounded_difference(T a, T b, const format_facts& t, Draws& draws) {
     return rounded_sum<Mode>(a, -b, t, draws);
 }
 
@@ -77,8 +83,8 @@ T rounded_difference(T a, T b, const format_facts& t, Draws& draws) {
 // held in T (or an infinity: 1 / inf = +0 in every mode).
 template <rounding_mode Mode, class T, class Draws>
 T rounded_reciprocal(T d, const format_facts& t, Draws& draws) {
-    if (decompose(d).kind == value_class::infinite) return T(0);
-    const auto parts = decompose(d);
+    if (!is_finite_value(d)) return T(0);
+    const auto parts = parts_of(d);
     const uint128 m = parts.significand;
     const int width = bit_width_of(m);
     const bool power_of_two = (m & (m - 1)) == 0;

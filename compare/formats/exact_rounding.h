@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "base/arithmetic.h"
 #include "base/binary_parts.h"
@@ -45,20 +46,50 @@ constexpr int bit_width_of(uint128 m) {
     return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(m));
 }
 
+// The operations below are small and stand in every method's loop: they
+// are inlined where they are used, but the rare ones (a comparison the
+// first word leaves open, an overflow), which are called.
+#define SUMERR_ROUNDING_STEP [[gnu::always_inline]] inline
+
+// The unsigned integer a significand of T is handled in: 64 bits for
+// binary32 and binary64, 128 for binary128.
+template <class T>
+using significand_integer = std::conditional_t<sizeof(T) <= 8, std::uint64_t, uint128>;
+
 // The class and sign of a value of any of the hardware types, binary128
-// included (whose <cmath> classifications are not the standard's).
+// included (whose <cmath> classifications are not the standard's), from its
+// bits.
 template <class T>
-bool is_finite_value(T x) {
-    const value_class k = decompose(x).kind;
-    return k == value_class::zero || k == value_class::finite;
+SUMERR_ROUNDING_STEP bool is_finite_value(T x) {
+    using layout = binary_layout<T>;
+    return ((bits_of(x) >> layout::fraction_bits) & layout::max_biased) != layout::max_biased;
 }
 template <class T>
-bool is_nan_value(T x) {
-    return decompose(x).kind == value_class::nan;
+SUMERR_ROUNDING_STEP bool is_nan_value(T x) {
+    using layout = binary_layout<T>;
+    return !is_finite_value(x) && (bits_of(x) & layout::fraction_mask) != 0;
 }
 template <class T>
-bool is_negative(T x) {
-    return decompose(x).negative;
+SUMERR_ROUNDING_STEP bool is_negative(T x) {
+    return (bits_of(x) & binary_layout<T>::sign_bit) != 0;
+}
+
+// A finite nonzero x = (-1)^negative significand 2^exponent, from its bits
+// (decompose's, without its classes).
+template <class T>
+struct finite_parts {
+    bool negative;
+    significand_integer<T> significand;
+    int exponent;
+};
+template <class T>
+SUMERR_ROUNDING_STEP finite_parts<T> parts_of(T x) {
+    using layout = binary_layout<T>;
+    const auto b = bits_of(x);
+    const int biased = static_cast<int>((b >> layout::fraction_bits) & layout::max_biased);
+    const significand_integer<T> fraction = b & layout::fraction_mask;
+    return {(b & layout::sign_bit) != 0, biased == 0 ? fraction : fraction | layout::hidden_bit,
+            layout::min_exponent + (biased == 0 ? 0 : biased - 1)};
 }
 
 // floor(m 2^shift) mod 2^64, and whether m 2^shift has a fractional part:
@@ -67,11 +98,13 @@ struct window_bits {
     std::uint64_t word;
     bool rest;
 };
-constexpr window_bits window(uint128 m, int shift) {
-    if (shift >= 0) return {shift >= 128 ? 0 : static_cast<std::uint64_t>(m << shift), false};
+template <class I>
+SUMERR_ROUNDING_STEP constexpr window_bits window(I m, int shift) {
+    constexpr int width = 8 * sizeof(I);
+    if (shift >= 0) return {shift >= width ? 0 : static_cast<std::uint64_t>(m << shift), false};
     const int r = -shift;
-    if (r >= 128) return {0, m != 0};
-    return {static_cast<std::uint64_t>(m >> r), (m & ((uint128{1} << r) - 1)) != 0};
+    if (r >= width) return {0, m != 0};
+    return {static_cast<std::uint64_t>(m >> r), (m & ((I{1} << r) - 1)) != 0};
 }
 
 // Word k (k >= 1) of a fraction's binary digits, floor(f 2^(64 k)) mod 2^64,
@@ -111,14 +144,15 @@ struct no_further_words {
 // 2^64 (the true value is not negative, so the wrap is exact); where d
 // itself has digits beyond the window (64 k < s), lambda 2^(64 k) lies below
 // half of d's unit there, so the floor is A, and digits follow.
+template <class I = uint128>
 struct two_part_fraction {
-    uint128 d = 0;
+    I d = 0;
     int s = 0;
-    uint128 m = 0;
+    I m = 0;
     int e = 0;  // lambda 2^(64 k) = m 2^(e + 64 (k - 1))
     bool subtract = false;
 
-    fraction_word word(int k) const {
+    SUMERR_ROUNDING_STEP fraction_word word(int k) const {
         const window_bits a = window(d, 64 * k - s);
         const window_bits l = window(m, e + 64 * (k - 1));
         if (!subtract) return {a.word + l.word, a.rest || l.rest};
@@ -162,8 +196,20 @@ struct quotient_fraction {
 // floor(f 2^R) / 2^R, the discarded part seen through R bits.
 // stochastic-equal: an inexact value goes up when the word's top bit is
 // set, with probability 1/2; an exact one stays (one word drawn either way).
+// The comparison from word 2 on, where word 1 of both is `w`.
+template <class Fraction>
+[[gnu::noinline]] bool beyond_first_word(const Fraction& fraction, const random_draws& draws) {
+    random_draws more = draws.extra();
+    for (int k = 2;; ++k) {
+        const fraction_word f = fraction.word(k);
+        const std::uint64_t rk = more.next();
+        if (rk != f.word) return rk < f.word;
+        if (!f.more) return false;
+    }
+}
+
 template <rounding_mode Mode, class Fraction>
-bool stochastic_up(const exact_cut& c, const Fraction& fraction, random_draws& draws) {
+SUMERR_ROUNDING_STEP bool stochastic_up(const exact_cut& c, const Fraction& fraction, random_draws& draws) {
     const std::uint64_t r = draws.next();
     if constexpr (Mode == rounding_mode::stochastic_equal) {
         return !c.exact() && (r >> 63) != 0;
@@ -178,19 +224,13 @@ bool stochastic_up(const exact_cut& c, const Fraction& fraction, random_draws& d
         }
         if (r != w) return r < w;
         if (!c.first.more) return false;
-        random_draws more = draws.extra();
-        for (int k = 2;; ++k) {
-            const fraction_word f = fraction.word(k);
-            const std::uint64_t rk = more.next();
-            if (rk != f.word) return rk < f.word;
-            if (!f.more) return false;
-        }
+        return beyond_first_word(fraction, draws);
     }
 }
 
 // Whether the cut value goes up to q + 1 units in the mode.
 template <rounding_mode Mode, class Fraction, class Draws>
-bool rounds_up_cut(const exact_cut& c, const Fraction& fraction, Draws& draws) {
+SUMERR_ROUNDING_STEP bool rounds_up_cut(const exact_cut& c, const Fraction& fraction, Draws& draws) {
     if constexpr (is_stochastic(Mode)) {
         return stochastic_up<Mode>(c, fraction, draws);
     } else {
@@ -203,7 +243,7 @@ bool rounds_up_cut(const exact_cut& c, const Fraction& fraction, Draws& draws) {
 // q 2^unit in T, exactly: a number of T (q > 0 with at most T's precision
 // of bits at or above T's subnormal spacing), or a zero of the sign.
 template <class T>
-T compose(bool negative, uint128 q, int unit) {
+SUMERR_ROUNDING_STEP T compose(bool negative, uint128 q, int unit) {
     using layout = binary_layout<T>;
     using bits = typename layout::bits;
     const bits sign = negative ? layout::sign_bit : bits{0};
@@ -229,21 +269,24 @@ T largest_finite(const format_facts& t) {
 // The cut value rounded in the mode to the format `t`, held in T (every
 // number of t is one of T's); `overflowed`, where given, is set when the
 // result overflowed (whatever the mode made of it).
+// Beyond the range: the mode's infinity or largest finite number.
+template <rounding_mode Mode, class T>
+[[gnu::noinline]] T overflowed_to(bool negative, const format_facts& t, bool* overflowed) {
+    if (overflowed != nullptr) *overflowed = true;
+    const T big = overflows_to_infinity(Mode, negative) ? std::numeric_limits<T>::infinity() : largest_finite<T>(t);
+    return negative ? -big : big;
+}
+
 template <rounding_mode Mode, class T, class Fraction, class Draws>
-T rounded_cut(const exact_cut& c, const Fraction& fraction, const format_facts& t, Draws& draws,
-              bool* overflowed = nullptr) {
+SUMERR_ROUNDING_STEP T rounded_cut(const exact_cut& c, const Fraction& fraction, const format_facts& t, Draws& draws,
+                                   bool* overflowed = nullptr) {
     uint128 q = c.q + (rounds_up_cut<Mode>(c, fraction, draws) ? 1 : 0);
     int unit = c.unit;
     if (q >> t.precision != 0) {
         q >>= 1;  // 2^p units: 2^(p-1) of the next binade
         ++unit;
     }
-    if (q != 0 && unit + bit_width_of(q) - 1 > t.max_exponent) {
-        if (overflowed != nullptr) *overflowed = true;
-        const T big = overflows_to_infinity(Mode, c.negative) ? std::numeric_limits<T>::infinity()
-                                                              : largest_finite<T>(t);
-        return c.negative ? -big : big;
-    }
+    if (q != 0 && unit + bit_width_of(q) - 1 > t.max_exponent) return overflowed_to<Mode, T>(c.negative, t, overflowed);
     return compose<T>(c.negative, q, unit);
 }
 
@@ -265,11 +308,12 @@ T rounded_cut(const exact_cut& c, const Fraction& fraction, const format_facts& 
 // f = d 2^-s - lambda when d >= 1, and when d = 0 the value lies below q
 // units: q - 1 and f = 1 - lambda (d = 1, s = 0). With v below a power of
 // two, s = -1 gives q = 2^p, d = 0: the same borrow, q = 2^p - 1.
-template <class T>
-exact_cut cut_of_sum(T hi, T lo, const format_facts& t, two_part_fraction& fraction) {
-    const auto h = decompose(hi);
+template <class T, class I>
+SUMERR_ROUNDING_STEP exact_cut cut_of_sum(T hi, T lo, const format_facts& t, two_part_fraction<I>& fraction) {
+    static_assert(std::is_same_v<I, significand_integer<T>>);
+    const auto h = parts_of(hi);
     const bool negative = h.negative;
-    const uint128 m_hi = h.significand;
+    const I m_hi = h.significand;
     const int width = bit_width_of(m_hi);
     const bool opposite = lo != 0 && is_negative(lo) != negative;
     const bool power_of_two = (m_hi & (m_hi - 1)) == 0;
@@ -283,15 +327,16 @@ exact_cut cut_of_sum(T hi, T lo, const format_facts& t, two_part_fraction& fract
         fraction.d = 0;
         fraction.s = 0;
     } else {
-        c.q = s >= 128 ? 0 : m_hi >> s;
-        fraction.d = s >= 128 ? m_hi : m_hi & ((uint128{1} << s) - 1);
+        constexpr int bits = 8 * sizeof(I);
+        c.q = s >= bits ? 0 : m_hi >> s;
+        fraction.d = s >= bits ? m_hi : m_hi & ((I{1} << s) - 1);
         fraction.s = s;
     }
     fraction.m = 0;
     fraction.e = 0;
     fraction.subtract = false;
     if (lo != 0) {
-        const auto l = decompose(lo);
+        const auto l = parts_of(lo);
         fraction.m = l.significand;
         fraction.e = l.exponent - c.unit + 64;
         fraction.subtract = opposite;
@@ -310,7 +355,7 @@ exact_cut cut_of_sum(T hi, T lo, const format_facts& t, two_part_fraction& fract
 template <rounding_mode Mode, class T, class Draws>
 T rounded_value(T x, const format_facts& t, Draws& draws, bool* overflowed = nullptr) {
     if (!is_finite_value(x) || x == 0) return x;
-    two_part_fraction fraction;
+    two_part_fraction<significand_integer<T>> fraction;
     const exact_cut c = cut_of_sum(x, T(0), t, fraction);
     return rounded_cut<Mode, T>(c, fraction, t, draws, overflowed);
 }

@@ -146,7 +146,7 @@ double rounded_or_refused(const exact_cut& c, const Fraction& fraction, const fo
 // lies below it).
 template <rounding_mode Mode>
 double decimal_rounded(const decimal_number& number, double d, const format_facts& t, random_draws& draws) {
-    two_part_fraction of_d;
+    two_part_fraction<std::uint64_t> of_d;
     exact_cut c = cut_of_sum(d, 0.0, t, of_d);
     if constexpr (is_stochastic(Mode)) {
         int e = 0;
