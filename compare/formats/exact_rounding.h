@@ -190,12 +190,15 @@ struct quotient_fraction {
 // >= f: down. Only r_1 comes from the stream itself; the rare comparisons
 // it leaves open (r_1 = w_1 with f's digits going on: probability 2^-64)
 // take r_2, r_3, ... from the draw's extra stream (random_draws::extra), so
-// that every rounding advances its stream by one word.
+// that every inexact rounding advances its stream by one word. An exact
+// value draws nothing (it has no neighbour to go to): so a rounding's draws
+// depend on the exact results alone, not on how a path found them (the
+// wider sum's integer steps and its plain additions draw alike).
 // With R random bits (1 to 64): up when f's first R bits and R random bits
 // (the top of one word), added as R-bit integers, carry: with probability
 // floor(f 2^R) / 2^R, the discarded part seen through R bits.
 // stochastic-equal: an inexact value goes up when the word's top bit is
-// set, with probability 1/2; an exact one stays (one word drawn either way).
+// set, with probability 1/2.
 // The comparison from word 2 on, where word 1 of both is `w`.
 template <class Fraction>
 [[gnu::noinline]] bool beyond_first_word(const Fraction& fraction, const random_draws& draws) {
@@ -210,9 +213,10 @@ template <class Fraction>
 
 template <rounding_mode Mode, class Fraction>
 SUMERR_ROUNDING_STEP bool stochastic_up(const exact_cut& c, const Fraction& fraction, random_draws& draws) {
+    if (c.exact()) return false;
     const std::uint64_t r = draws.next();
     if constexpr (Mode == rounding_mode::stochastic_equal) {
-        return !c.exact() && (r >> 63) != 0;
+        return (r >> 63) != 0;
     } else {
         static_assert(Mode == rounding_mode::stochastic);
         const std::uint64_t w = c.first.word;
@@ -269,11 +273,22 @@ T largest_finite(const format_facts& t) {
 // The cut value rounded in the mode to the format `t`, held in T (every
 // number of t is one of T's); `overflowed`, where given, is set when the
 // result overflowed (whatever the mode made of it).
+// The infinity of T, from its bits (std::numeric_limits knows no binary128
+// where it is GCC's __float128: its infinity() is 0 there).
+template <class T>
+T infinity_of(bool negative) {
+    using layout = binary_layout<T>;
+    using bits = typename layout::bits;
+    return from_bits<T>((negative ? layout::sign_bit : bits{0}) |
+                        static_cast<bits>(static_cast<bits>(layout::max_biased) << layout::fraction_bits));
+}
+
 // Beyond the range: the mode's infinity or largest finite number.
 template <rounding_mode Mode, class T>
 [[gnu::noinline]] T overflowed_to(bool negative, const format_facts& t, bool* overflowed) {
     if (overflowed != nullptr) *overflowed = true;
-    const T big = overflows_to_infinity(Mode, negative) ? std::numeric_limits<T>::infinity() : largest_finite<T>(t);
+    if (overflows_to_infinity(Mode, negative)) return infinity_of<T>(negative);
+    const T big = largest_finite<T>(t);
     return negative ? -big : big;
 }
 

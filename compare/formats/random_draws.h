@@ -49,7 +49,8 @@ constexpr std::uint64_t draw_word(std::uint64_t key, std::uint64_t k) { return m
 inline constexpr int random_bits_all = 0;
 inline constexpr int random_bits_max = 64;
 
-// A stream of draws: one word per stochastic rounding, at the next count.
+// A stream of draws: one word per inexact stochastic rounding, at the next
+// count.
 struct random_draws {
     std::uint64_t key = 0;
     std::uint64_t count = 0;  // the words drawn so far

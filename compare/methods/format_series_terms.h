@@ -12,15 +12,17 @@
 // format (to nearest the 16-bit formats' division in binary32 rounded once
 // is exact: format_arithmetic.h; in every other mode 1 / F(i) by integers,
 // exact_operations.h). The sign of the alternating series' even terms is a
-// negation, exact. In a stochastic mode term i's two roundings take words
-// 2i - 1 and 2i of the terms' stream (`terms`), wherever the term is made:
-// the same terms in any order, on any thread.
+// negation, exact. In a stochastic mode the rounding of i draws word 2i - 1
+// of the terms' stream (`terms`) and the quotient's word 2i (an exact one
+// draws nothing), wherever the term is made: the same terms in any order,
+// on any thread.
 template <class F>
 inline typename F::value format_series_term(std::int64_t i, bool alternating, const typename F::draws& terms) {
     using V = typename F::value;
-    auto draws = terms.at(2 * static_cast<std::uint64_t>(i - 1));
-    const V denominator = F::of_integer(i, draws);
-    const V magnitude = F::reciprocal(denominator, draws);
+    auto of_i = terms.at(2 * static_cast<std::uint64_t>(i - 1));
+    auto of_quotient = terms.at(2 * static_cast<std::uint64_t>(i) - 1);
+    const V denominator = F::of_integer(i, of_i);
+    const V magnitude = F::reciprocal(denominator, of_quotient);
     return alternating && (i & 1) == 0 ? -magnitude : magnitude;
 }
 
