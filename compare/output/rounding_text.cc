@@ -23,8 +23,8 @@ const char* rule_words(rounding_mode mode) {
     switch (mode) {
         case rounding_mode::nearest_even: break;
         case rounding_mode::toward_zero: return "toward zero (to the neighbour nearer 0)";
-        case rounding_mode::upward: return "up (to the neighbour toward +inf; beyond the range +inf)";
-        case rounding_mode::downward: return "down (to the neighbour toward -inf; beyond the range -inf)";
+        case rounding_mode::upward: return "up (to the neighbour toward +inf)";
+        case rounding_mode::downward: return "down (to the neighbour toward -inf)";
         case rounding_mode::to_odd: return "to odd (to the neighbour whose last bit is 1, where it is inexact)";
         case rounding_mode::stochastic:
             return "away from its lower neighbour with probability (|x| - lower) / spacing, else to it";
