@@ -37,20 +37,18 @@ std::optional<probabilistic_model> probabilistic_model_of(arithmetic_policy poli
             // from it over the spacing: |delta| < 2u, and the errors are of
             // mean zero and mean independent for any data.
             return probabilistic_model{1 - t.precision, 1 - t.wider.precision, true,
-                                       "stochastic rounding, whose errors are of mean zero whatever the data (Connolly, "
-                                       "Higham and Mary), with 2u in place of u"};
+                                       "stochastic rounding: errors of mean zero for any data, 2u for u (Connolly, "
+                                       "Higham, Mary)"};
         case rounding_mode::stochastic_equal:
             // Either neighbour with probability 1/2: |delta| < 2u, but its
             // error is of mean zero only on average over the data.
             return probabilistic_model{1 - t.precision, 1 - t.wider.precision, true,
-                                       "the rounding errors taken as independent random variables of mean zero, with 2u "
-                                       "in place of u"};
+                                       "the rounding errors taken as independent, of mean zero, with 2u for u"};
         case rounding_mode::to_odd:
             // |delta| < 2u, of mean zero on data spread evenly between
             // neighbours.
             return probabilistic_model{1 - t.precision, 1 - t.wider.precision, false,
-                                       "the rounding errors taken as independent random variables of mean zero, with 2u "
-                                       "in place of u"};
+                                       "the rounding errors taken as independent, of mean zero, with 2u for u"};
         case rounding_mode::toward_zero:
         case rounding_mode::upward:
         case rounding_mode::downward:

@@ -108,4 +108,26 @@ TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
     EXPECT_EQ(r.out, s.table);
 }
 
+// The rounding modes' example: the harmonic series in bfloat16 rounded
+// stochastically at the default seed prints the table shown.
+TEST(ReadmeSection, RoundingExamplePrintsTheTableShown) {
+    const readme_section s = section_of_readme("checked rounding command: tests/compare/readme_section_test.cc");
+    ASSERT_EQ(s.commands.size(), 1u);
+    ASSERT_FALSE(s.table.empty());
+    temp_folder dir;
+    std::filesystem::create_directories(dir.path() / "examples");
+    std::filesystem::copy_file(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic.dat",
+                               dir.path() / "examples" / "harmonic.dat");
+    child_setup setup;
+    setup.args = s.commands[0];
+    ASSERT_EQ(setup.args.at(0), "build/sumerr-compare");
+    setup.args[0] = SUMERR_COMPARE_BINARY;
+    setup.directory = dir.path().string();
+    setup.env = {sanitizer_env()};
+    setup.timeout_seconds = 120;
+    const child_result r = run_child(setup);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, s.table);
+}
+
 }  // namespace
