@@ -485,7 +485,8 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     }
     if (decades <= 0) return rows;
     // The regimes and shortcuts hold to nearest (each says so beside its
-    // proof); every other mode takes the table's plain loop.
+    // proof), the 16-bit formats' runs in every deterministic mode; every
+    // other mode takes the table's plain loop.
     constexpr bool nearest = F::mode == rounding_mode::nearest_even;
     const bool shortcuts = how == evaluation::shortcuts;
     if constexpr (std::is_same_v<F, binary32_arithmetic>) {
@@ -494,7 +495,7 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
         } else {
             rows_by_the_table<F>(rows, alternating, how, progress, setup);
         }
-    } else if constexpr (series_by_runs<F> && nearest) {
+    } else if constexpr (series_by_runs<F> && all_stay_holds_in(F::mode)) {
         if (shortcuts) {
             rows_by_runs<F>(rows, alternating, progress);
         } else {

@@ -241,16 +241,25 @@ TEST(RoundingModeRows, StochasticRowsDependOnTheSeedAlone) {
     }
 }
 
-// In every mode that draws nothing, the 16-bit formats' and binary64's rows
-// are the same with shortcuts as term by term (the plain loop is taken
-// outside round to nearest either way).
-TEST(RoundingModeRows, DirectedRowsTheSameEitherWay) {
-    for (const rounding_mode mode : {rounding_mode::toward_zero, rounding_mode::to_odd}) {
+// In every mode that draws nothing the 16-bit formats' series by runs of
+// equal terms (each method by its stretches, the pairwise trees by their
+// subtrees, the exact sum by whole multiples) are the term loop's, field by
+// field, past where their runs begin (2^11, 2^8) and past binary16's
+// largest number (65504, where i's rounding overflows or stops); binary32's
+// and binary64's rows are the plain loop's either way.
+TEST(RoundingModeRows, DeterministicRowsTheSameEitherWay) {
+    for (const rounding_mode mode :
+         {rounding_mode::toward_zero, rounding_mode::upward, rounding_mode::downward, rounding_mode::to_odd}) {
         for (const number_format format : every_number_format) {
-            SCOPED_TRACE(std::string(traits_of(format).name) + " " + name_of(mode));
-            const arithmetic_policy policy{format, mode};
-            expect_same_rows(compare_series_in(policy, {}, 4, false, {}, evaluation::shortcuts),
-                             compare_series_in(policy, {}, 4, false, {}, evaluation::term_by_term));
+            const bool narrow = format == number_format::fp16 || format == number_format::bf16;
+            for (const bool alternating : {false, true}) {
+                SCOPED_TRACE(std::string(traits_of(format).name) + " " + name_of(mode) +
+                             (alternating ? " alternating" : " harmonic"));
+                const arithmetic_policy policy{format, mode};
+                const std::int32_t decades = narrow && !address_sanitizer_build ? 6 : 4;
+                expect_same_rows(compare_series_in(policy, {}, decades, alternating, {}, evaluation::shortcuts),
+                                 compare_series_in(policy, {}, decades, alternating, {}, evaluation::term_by_term));
+            }
         }
     }
 }
