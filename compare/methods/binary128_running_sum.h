@@ -11,7 +11,7 @@
 #include "base/arithmetic.h"
 #include "base/binary_parts.h"
 #include "base/evaluation.h"
-#include "compare/formats/exact_operations.h"
+#include "compare/methods/exact_operations.h"
 #include "compare/formats/number_format.h"
 #include "compare/formats/rounding_mode.h"
 

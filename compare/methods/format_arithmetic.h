@@ -16,8 +16,8 @@
 // the format (format_rounding.h): see below why that is one rounding.
 // In every other mode, in every format: the operation's exact result as two
 // numbers of the type the format is held in (TwoSum's sum and error; for
-// 1 / d, integers), rounded once by its digits (compare/formats/
-// exact_operations.h). A rounded binary32 result rounded again would be
+// 1 / d, integers: exact_operations.h), rounded once by its digits
+// (compare/formats/exact_rounding.h). A rounded binary32 result rounded again would be
 // wrong there: a directed or stochastic rounding needs where the exact
 // result lies between its neighbours, its digits beyond binary32's.
 //

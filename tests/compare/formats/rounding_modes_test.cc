@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/formats/exact_operations.h"
+#include "compare/methods/exact_operations.h"
 #include "compare/methods/format_arithmetic.h"
 #include "compare/methods/format_series_terms.h"
 #include "engine/exact_accumulator.h"

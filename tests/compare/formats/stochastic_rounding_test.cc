@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/formats/exact_operations.h"
+#include "compare/methods/exact_operations.h"
 #include "compare/input/decimal_in_format.h"
 #include "compare/methods/format_arithmetic.h"
 #include "compare/methods/format_series_terms.h"
