@@ -15,26 +15,6 @@
 #include "compare/formats/number_format.h"
 #include "compare/formats/rounding_mode.h"
 
-// The sum in W, each term widened exactly and added by W's own arithmetic
-// (to nearest, the hardware's mode): no shortcut, so the switch changes
-// nothing, and no draws.
-template <class W>
-struct plain_running_sum {
-    W d = 0;
-
-    explicit plain_running_sum(evaluation = evaluation::shortcuts) {}
-
-    template <class V>
-    void start(V x) {
-        d = static_cast<W>(x);
-    }
-    template <class V, class Draws>
-    void add(V x, Draws&) {
-        d = d + static_cast<W>(x);
-    }
-    W value() const { return d; }
-};
-
 // The facts of the format a hardware type holds.
 template <class W>
 constexpr const format_facts& facts_of_type() {
@@ -49,8 +29,10 @@ constexpr const format_facts& facts_of_type() {
 }
 
 // The sum in W, each term widened exactly and added by W's addition in the
-// mode, the exact sum rounded once (exact_operations.h).
-template <class W, rounding_mode Mode>
+// mode: to nearest (the hardware's mode) W's own, elsewhere the exact sum
+// rounded once (exact_operations.h). No shortcut, so the switch changes
+// nothing.
+template <class W, rounding_mode Mode = hardware_mode>
 struct mode_running_sum {
     W d = 0;
 
@@ -62,10 +44,16 @@ struct mode_running_sum {
     }
     template <class V, class Draws>
     void add(V x, Draws& draws) {
-        d = rounded_sum<Mode>(d, static_cast<W>(x), facts_of_type<W>(), draws);
+        if constexpr (Mode == hardware_mode) {
+            d = d + static_cast<W>(x);
+        } else {
+            d = rounded_sum<Mode>(d, static_cast<W>(x), facts_of_type<W>(), draws);
+        }
     }
     W value() const { return d; }
 };
+template <class W>
+using plain_running_sum = mode_running_sum<W>;
 
 // WHY THE INTEGER STEPS GIVE BINARY128'S OWN SUM
 //

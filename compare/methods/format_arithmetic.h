@@ -90,7 +90,7 @@ struct held_types<number_format::fp64> {
 // in that mode (binary128's integer steps again, which hold in every mode).
 template <class W, rounding_mode Mode>
 struct wide_sum_of {
-    using type = std::conditional_t<Mode == hardware_mode, plain_running_sum<W>, mode_running_sum<W, Mode>>;
+    using type = mode_running_sum<W, Mode>;
 };
 template <rounding_mode Mode>
 struct wide_sum_of<binary128, Mode> {

@@ -86,14 +86,11 @@ TEST(ReadmeSection, CommandPrintsTheTableShown) {
     EXPECT_EQ(r.err, "");
 }
 
-// The probabilistic bounds' example: a list generated, then compared; the
-// table of the last command is the README's.
-TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
-    const readme_section s = section_of_readme("checked commands: tests/compare/readme_section_test.cc");
-    ASSERT_EQ(s.commands.size(), 2u);
+// A section's commands run in order in `dir` (each must succeed); the
+// last one's table must be the README's.
+void expect_section_prints_its_table(const readme_section& s, const temp_folder& dir) {
+    ASSERT_FALSE(s.commands.empty());
     ASSERT_FALSE(s.table.empty());
-    temp_folder dir;
-    std::filesystem::create_directories(dir.path() / "build");
     child_result r;
     for (const std::vector<std::string>& command : s.commands) {
         ASSERT_EQ(command.at(0), "build/sumerr-compare");
@@ -102,10 +99,21 @@ TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
         setup.args[0] = SUMERR_COMPARE_BINARY;
         setup.directory = dir.path().string();
         setup.env = {sanitizer_env()};
+        setup.timeout_seconds = 120;
         r = run_child(setup);
         ASSERT_EQ(r.exit_status, 0) << r.err;
     }
     EXPECT_EQ(r.out, s.table);
+}
+
+// The probabilistic bounds' example: a list generated, then compared; the
+// table of the last command is the README's.
+TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
+    const readme_section s = section_of_readme("checked commands: tests/compare/readme_section_test.cc");
+    ASSERT_EQ(s.commands.size(), 2u);
+    temp_folder dir;
+    std::filesystem::create_directories(dir.path() / "build");
+    expect_section_prints_its_table(s, dir);
 }
 
 // The rounding modes' example: the harmonic series in bfloat16 rounded
@@ -113,21 +121,11 @@ TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
 TEST(ReadmeSection, RoundingExamplePrintsTheTableShown) {
     const readme_section s = section_of_readme("checked rounding command: tests/compare/readme_section_test.cc");
     ASSERT_EQ(s.commands.size(), 1u);
-    ASSERT_FALSE(s.table.empty());
     temp_folder dir;
     std::filesystem::create_directories(dir.path() / "examples");
     std::filesystem::copy_file(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic.dat",
                                dir.path() / "examples" / "harmonic.dat");
-    child_setup setup;
-    setup.args = s.commands[0];
-    ASSERT_EQ(setup.args.at(0), "build/sumerr-compare");
-    setup.args[0] = SUMERR_COMPARE_BINARY;
-    setup.directory = dir.path().string();
-    setup.env = {sanitizer_env()};
-    setup.timeout_seconds = 120;
-    const child_result r = run_child(setup);
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.out, s.table);
+    expect_section_prints_its_table(s, dir);
 }
 
 }  // namespace

@@ -21,13 +21,6 @@
 
 namespace {
 
-std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i] == name) return i;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
-
 TEST(RoundingProgram, UsageErrors) {
     temp_folder dir;
     dir.write("h.dat", "Armonic\n3 F\n");

@@ -25,6 +25,7 @@
 
 #include "compare/methods/exact_operations.h"
 #include "compare/input/decimal_in_format.h"
+#include "compare/input_run.h"
 #include "compare/methods/format_arithmetic.h"
 #include "compare/methods/format_series_terms.h"
 #include "compare/rows/row_figures.h"
@@ -122,14 +123,7 @@ TEST(StochasticRounding, TheReferenceAndDecimalValues) {
     }
     expect_frequency(ups, 5.0 / 16, "the reference, trial by trial");
 
-    values_format half;
-    half.binary32 = false;
-    half.precision = 11;
-    half.min_exponent = -14;
-    half.max_exponent = 15;
-    half.name = "binary16";
-    half.rounding = rounding_mode::stochastic;
-    half.draws = {19, 0, 0};
+    const values_format half = values_format_of({number_format::fp16, rounding_mode::stochastic}, {19, 0, 0});
     ups = 0;
     const double upper = 1639 * 0x1p-14;
     for (std::int64_t k = 0; k < draws_per_case; ++k) {

@@ -21,17 +21,10 @@
 
 #include "compare/input/decimal_in_format.h"
 #include "compare/methods/binary128_running_sum.h"
+#include "support/processor_rounding.h"
 
 namespace {
 
-class hardware_rounding {
-public:
-    explicit hardware_rounding(int mode) : saved_(std::fegetround()) { std::fesetround(mode); }
-    ~hardware_rounding() { std::fesetround(saved_); }
-
-private:
-    int saved_;
-};
 
 struct directed {
     rounding_mode mode;
@@ -67,7 +60,7 @@ std::vector<double> terms_near_a_sum(std::uint64_t seed, bool same_sign) {
 }
 
 [[gnu::optimize("rounding-math")]] std::vector<binary128> library_sums(const std::vector<double>& terms, int fe) {
-    hardware_rounding under(fe);
+    processor_rounding under(fe);
     std::vector<binary128> sums;
     binary128 s = terms[0];
     sums.push_back(s);
@@ -126,11 +119,11 @@ double directed_narrow(double x, int p, int e_min, rounding_mode mode) {
 }
 
 [[gnu::optimize("rounding-math")]] double strtod_in(const std::string& text, int fe) {
-    hardware_rounding under(fe);
+    processor_rounding under(fe);
     return std::strtod(text.c_str(), nullptr);
 }
 [[gnu::optimize("rounding-math")]] float strtof_in(const std::string& text, int fe) {
-    hardware_rounding under(fe);
+    processor_rounding under(fe);
     return std::strtof(text.c_str(), nullptr);
 }
 

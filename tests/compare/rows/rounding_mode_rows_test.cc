@@ -22,20 +22,10 @@
 #include "compare/rows/format_comparison.h"
 #include "support/build_kind.h"
 #include "tests/compare/rows/same_rows.h"
+#include "support/processor_rounding.h"
 
 namespace {
 
-// Each loop runs under `mode`, and is compiled so that the compiler keeps
-// every operation where it stands (no folding that assumes round to
-// nearest).
-class hardware_rounding {
-public:
-    explicit hardware_rounding(int mode) : saved_(std::fegetround()) { std::fesetround(mode); }
-    ~hardware_rounding() { std::fesetround(saved_); }
-
-private:
-    int saved_;
-};
 
 int fe_mode_of(rounding_mode m) {
     switch (m) {
@@ -56,7 +46,7 @@ struct plain_sums {
 
 template <class T>
 [[gnu::optimize("rounding-math")]] plain_sums<T> plain_loops(const std::vector<double>& values, int mode) {
-    hardware_rounding under(mode);
+    processor_rounding under(mode);
     const auto two_sum = [](T a, T b, T& x, T& y) {
         x = a + b;
         const T z = x - a;
@@ -136,7 +126,7 @@ struct stop_point {
     double value;
 };
 [[gnu::optimize("rounding-math")]] stop_point narrow_harmonic(std::int64_t n, int p, int e_min, int e_max, bool up) {
-    hardware_rounding under(up ? FE_UPWARD : FE_TOWARDZERO);
+    processor_rounding under(up ? FE_UPWARD : FE_TOWARDZERO);
     const auto in_format = [&](binary32 x) {
         return static_cast<binary32>(narrow_directed(static_cast<double>(x), p, e_min, e_max, up));
     };
@@ -154,7 +144,7 @@ struct stop_point {
 }
 
 [[gnu::optimize("rounding-math")]] stop_point binary32_harmonic_toward_zero(std::int64_t n) {
-    hardware_rounding under(FE_TOWARDZERO);
+    processor_rounding under(FE_TOWARDZERO);
     binary32 s = 0;
     stop_point stop{0, 0};
     for (std::int64_t i = 1; i <= n; ++i) {
