@@ -48,7 +48,8 @@ std::vector<double> terms_near_a_sum(std::uint64_t seed, bool same_sign) {
     std::vector<double> terms{1.0};
     double sum = 1.0;
     for (int k = 0; k < 20000; ++k) {
-        const int e = std::ilogb(sum == 0 ? 1.0 : sum) + static_cast<int>(rng() % 79) - 75;
+        // (A sum past the largest number, or 0, keeps the exponent of 1.)
+        const int e = (sum != 0 && std::isfinite(sum) ? std::ilogb(sum) : 0) + static_cast<int>(rng() % 79) - 75;
         double m = std::ldexp(static_cast<double>(rng() >> 11), -53) + 1.0;
         if (rng() % 4 == 0) m = 1.0 + std::ldexp(static_cast<double>(rng() % 4), -2);
         double t = std::ldexp(m, std::max(e, -1074));
