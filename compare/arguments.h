@@ -47,9 +47,12 @@ struct compare_options : output_options {
     // --random-bits R: the random bits a stochastic rounding compares with
     // the part it drops (1 to 64); all of them by default.
     int random_bits = random_bits_all;
+    // The trial a comparison is of its seed: 0 (a caller that runs trials
+    // of one seed sets it; every draw of a stochastic mode is keyed by it).
+    std::uint64_t trial = 0;
     // The seed (--seed, or the fixed default), trial and random bits of a
     // stochastic mode's draws.
-    draw_setup draws() const { return {seed_given ? seed : default_rounding_seed, 0, random_bits}; }
+    draw_setup draws() const { return {seed_given ? seed : default_rounding_seed, trial, random_bits}; }
     arithmetic_policy policy() const { return {format, rounding}; }
 };
 
