@@ -5,6 +5,7 @@
 
 #include "base/failure_number.h"
 #include "base/stop_request.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/input_run.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
@@ -82,17 +83,28 @@ bool compare_in_place(const memory_array& a, arithmetic_policy policy, const dra
 
 parsed_arguments call_arguments(const std::vector<std::string>& words) { return parse_arguments(words); }
 
+// The confidence the command line shows the probabilistic bounds at: the
+// one asked, or a stochastic mode's default.
+call_outcome with_confidence(call_outcome r, const compare_options& options) {
+    r.c.confidence = shown_confidence(options.confidence, r.c.policy());
+    return r;
+}
+
 call_outcome compare_array(const memory_array& array, const compare_options& options) {
     const arithmetic_policy policy{options.format_given ? options.format : format_of(array.type), options.rounding};
     call_outcome r;
-    if (compare_in_place(array, policy, options.draws(), r)) return r;
-    return compare_read_list(read_memory_array(array, values_format_of(policy, options.draws(), options.how)), policy,
-                             options.draws());
+    if (compare_in_place(array, policy, options.draws(), r)) return with_confidence(std::move(r), options);
+    return with_confidence(
+        compare_read_list(read_memory_array(array, values_format_of(policy, options.draws(), options.how)), policy,
+                          options.draws()),
+        options);
 }
 
 call_outcome compare_items(const std::vector<number_item>& items, const compare_options& options) {
-    return compare_read_list(read_number_items(items, values_format_of(options.policy(), options.draws(), options.how)),
-                             options.policy(), options.draws());
+    return with_confidence(
+        compare_read_list(read_number_items(items, values_format_of(options.policy(), options.draws(), options.how)),
+                          options.policy(), options.draws()),
+        options);
 }
 
 call_outcome compare_series_call(bool alternating, const compare_options& options) {
@@ -108,7 +120,7 @@ call_outcome compare_series_call(bool alternating, const compare_options& option
                    ? series_decades(options.format, options.decades, alternating, {}, options.how)
                    : compare_series_in(options.policy(), options.draws(), options.decades, alternating, {}, options.how);
     if (options.until_it_stops) r.c.stop = ordinary_stop_in(options.format, alternating);
-    return r;
+    return with_confidence(std::move(r), options);
 }
 
 bool exact_sum_of_array(const memory_array& array, binary64_fixed_sum& sum, std::string& problem) {

@@ -1,6 +1,6 @@
 // Every rounding mode's single rounding in binary16 and bfloat16 against an
 // independent rounding of the exact result: a + b and a - b over a dense
-// sample of operand pairs (every pair with SUMERR_PAIR_STRIDE=1: hours), the
+// sample of operand pairs (every pair with SUMERR_PAIR_STRIDE=1: about a day), the
 // series' terms 1 / F(i) for every i up to where binary16's terms are 0, the
 // generic rounding to nearest against each format's own operations; the
 // overflow and the sign of an exact zero in every mode.
