@@ -40,6 +40,15 @@ bool parse_whole(std::string_view text, Integer low, Integer high, Integer& out)
     return ec == std::errc() && stop == end && out >= low && out <= high;
 }
 
+// "nearest, toward-zero, ... or stochastic-equal"
+std::string rounding_mode_list() {
+    std::string list;
+    constexpr std::size_t count = std::size(rounding_mode_names);
+    for (std::size_t i = 0; i < count; ++i)
+        list += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + rounding_mode_names[i].name;
+    return list;
+}
+
 std::string method_keys() {
     std::string keys;
     for (const method_descriptor& d : method_table) keys += std::string(keys.empty() ? "" : ",") + d.key;
@@ -164,9 +173,29 @@ std::string apply_prefixes(const std::string& a, const std::vector<std::string>&
     return "";
 }
 
+// What --rounding and --random-bits ask of the rest. The shortcuts that
+// reach past 10^9 terms and the settling argument of --until-it-stops are
+// proved to nearest only; no term loop shows where a sum stops, and one to
+// 10^15 terms takes months.
+std::string check_rounding(const compare_options& o) {
+    if (o.random_bits != random_bits_all && o.rounding != rounding_mode::stochastic)
+        return "--random-bits belongs to --rounding stochastic";
+    if (o.rounding == rounding_mode::nearest_even) return "";
+    const std::string mode = std::string("--rounding ") + name_of(o.rounding);
+    if (o.decades > term_by_term_decades_max)
+        return "--decades beyond " + std::to_string(term_by_term_decades_max) +
+               " rests on shortcuts proved to nearest only: at most " + std::to_string(term_by_term_decades_max) +
+               " decades with " + mode;
+    if (o.until_it_stops)
+        return "--until-it-stops rests on the settling argument, proved to nearest only: no " + mode + " with it";
+    if (o.condition_sweep) return "--condition-sweep sums to nearest: no " + mode + " with it";
+    return "";
+}
+
 // What the command line asks for besides the options each alone: --generate
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
+    if (const std::string rounding = check_rounding(o); !rounding.empty()) return rounding;
     const bool generating = o.generate_count != 0;
     if (o.column.given() && o.values_file.empty()) return "--column picks a column of the file of --values: no --values given";
     const bool extent = o.decades != 0 || o.until_it_stops;
@@ -191,13 +220,15 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (!files.empty()) return "--condition-sweep makes its own lists: no data file ('" + files[0] + "')";
         return "";
     }
-    if (!generating && (o.condition != 0 || o.seed_given))
-        return "--condition and --seed belong to --generate or --condition-sweep";
+    if (!generating && o.condition != 0) return "--condition belongs to --generate or --condition-sweep";
+    if (!generating && o.seed_given && !is_stochastic(o.rounding))
+        return "--seed belongs to --generate, --condition-sweep or a stochastic --rounding";
     if (generating) {
         if (o.condition == 0) return "--generate needs --condition";
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
             return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
+        if (o.rounding_given) return "--generate writes binary32 values: no --rounding with it";
         if (o.confidence != 0) return "--generate writes only the new list: no --confidence with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
@@ -230,6 +261,18 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         if (o.format_given) return "--format is given twice";
         if (!format_named(value, o.format)) return "--format takes binary16, bfloat16, binary32 or binary64";
         o.format_given = true;
+        return "";
+    }
+    if (name == "--rounding") {
+        if (o.rounding_given) return "--rounding is given twice";
+        if (!rounding_mode_named(value, o.rounding)) return "--rounding takes " + rounding_mode_list();
+        o.rounding_given = true;
+        return "";
+    }
+    if (name == "--random-bits") {
+        if (o.random_bits != random_bits_all) return "--random-bits is given twice";
+        if (!parse_whole<int>(value, 1, random_bits_max, o.random_bits))
+            return "--random-bits needs a count of bits R from 1 to " + std::to_string(random_bits_max);
         return "";
     }
     if (name == "--csv") {
@@ -271,7 +314,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
-          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--confidence"}) {
+          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--confidence", "--rounding",
+          "--random-bits"}) {
         if (name == option) return true;
     }
     return false;
@@ -377,6 +421,21 @@ std::string compare_usage_text() {
            "                         value is rounded to F, and the errors are in ulps of F;\n"
            "                         a list's values are rounded to F once from their decimal\n"
            "                         text (binary32: as sumerr rounds them, through binary64)\n"
+           "  --rounding MODE        round every operation of every method in MODE, each the\n"
+           "                         exact result rounded once: nearest (ties to even, the\n"
+           "                         default), toward-zero, up, down, odd (to the neighbour\n"
+           "                         with an odd last bit), stochastic (up in magnitude with\n"
+           "                         probability the dropped fraction of a spacing) or\n"
+           "                         stochastic-equal (either neighbour at 1/2); so are a\n"
+           "                         series' terms (i rounded to F, then 1/i), a list's\n"
+           "                         values from their decimal text (binary32 too) and the\n"
+           "                         reference (the exact sum rounded once). The stochastic\n"
+           "                         modes draw from a stream per method keyed by --seed S\n"
+           "                         (default 1). Outside nearest: no --decades beyond 9,\n"
+           "                         --until-it-stops or --condition-sweep\n"
+           "  --random-bits R        with --rounding stochastic: up where the dropped part's\n"
+           "                         top R bits and R random bits carry (R from 1 to 64;\n"
+           "                         default: every bit, the exact probability)\n"
            "  --confidence C         beside each a-priori bound, a probabilistic one that\n"
            "                         holds with probability at least C (0 < C < 1: 0.99 or\n"
            "                         99%) where the rounding errors are independent and of\n"

@@ -117,6 +117,18 @@ error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, con
 }
 
 error_bound bound_by(bound_formula formula, const bound_operands& x, bound_format f) {
+    if (!f.to_nearest) {
+        switch (formula) {
+            case bound_formula::ordinary_any_n: return ordinary_error_bound(x.n, x.magnitudes, f);
+            case bound_formula::sum2:
+            case bound_formula::kahan_first_order:
+            case bound_formula::sum_k3:
+            case bound_formula::blocked: return std::nullopt;  // its block sums are Sum2's
+            case bound_formula::tree:
+            case bound_formula::wider:
+            case bound_formula::one_rounding: break;
+        }
+    }
     switch (formula) {
         case bound_formula::ordinary_any_n: return ordinary_error_bound_any_n(x.n, x.magnitudes, f);
         case bound_formula::sum2: return compensated_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);

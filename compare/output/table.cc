@@ -10,6 +10,7 @@
 #include "compare/figures/probabilistic_bounds.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
+#include "compare/output/rounding_text.h"
 #include "compare/rows/row_figures.h"
 
 namespace {
@@ -88,21 +89,42 @@ bool legend_shown(std::size_t m, const std::array<bool, method_count>& shown) {
     return any;
 }
 
+// Whether a method's bound holds in a policy's mode (error_bounds.h:
+// bound_by gives none where it does not).
+bool bound_holds(bound_formula formula, arithmetic_policy policy) {
+    if (policy.to_nearest()) return true;
+    return formula != bound_formula::sum2 && formula != bound_formula::kahan_first_order &&
+           formula != bound_formula::sum_k3 && formula != bound_formula::blocked;
+}
+
 // Every method's bound in the legend (method_table.h), for binary32: one
-// after another, each on a line of its own or after the one before.
-std::string bounds_legend(const std::array<bool, method_count>& shown) {
+// after another, each on a line of its own or after the one before. Outside
+// round to nearest the ordinary sum's is the classic one, and the methods
+// whose analyses need rounding to nearest are named as having none.
+std::string bounds_legend(arithmetic_policy policy, const std::array<bool, method_count>& shown) {
     const std::string indent(2 + 16, ' ');  // under the legend's texts
-    std::string text;
+    std::string text, without;
     for (std::size_t m = 0; m < method_count; ++m) {
         const method_descriptor& d = method_table[m];
+        if (!bound_holds(d.bound, policy)) {
+            if (!d.when_asked || shown[m]) without += std::string(without.empty() ? "" : ", ") + d.key;
+            continue;
+        }
         if (d.legend == nullptr || !legend_shown(m, shown)) continue;
-        text += text.empty() ? indent : d.legend_on_previous_line ? "; " : ";\n" + indent;
-        for (const char* p = d.legend; *p != '\0'; ++p) {
+        const char* legend = d.legend;
+        if (!policy.to_nearest() && d.bound == bound_formula::ordinary_any_n)
+            legend = "ordinary gamma(n-1) S ((n-1) u S for every n holds to nearest only)";
+        text += text.empty() ? indent : d.legend_on_previous_line && without.empty() ? "; " : ";\n" + indent;
+        for (const char* p = legend; *p != '\0'; ++p) {
             text += *p;
             if (*p == '\n') text += indent;
         }
     }
-    return text + "; none beyond\n";
+    text += "; none beyond\n";
+    if (!without.empty())
+        text += indent + without + ": none in this mode,\n" + indent +
+                "their error-free steps (TwoSum, Fast2Sum) being exact to nearest only\n";
+    return text;
 }
 
 // The probabilistic bounds' column: "at 99% (ulps)".
@@ -167,7 +189,7 @@ std::string figures_legend(arithmetic_policy policy, double confidence, const st
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
         "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
-        bounds_legend(shown);
+        bounds_legend(policy, shown);
     if (confidence > 0) text += probabilistic_legend(confidence, policy, shown);
     const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
@@ -186,6 +208,7 @@ std::string figures_legend(arithmetic_policy policy, double confidence, const st
     replace("u' = 2^-53", "u' = 2^" + std::to_string(policy.wider_unit_roundoff_exponent()));
     const std::string subnormal_rounding = "2^" + std::to_string(policy.subnormal_rounding_exponent());
     replace("2^-150", subnormal_rounding);
+    if (!policy.to_nearest()) replace("half the subnormal spacing", "the subnormal spacing");
     return text;
 }
 
@@ -248,8 +271,10 @@ std::string heading(const comparison& c, const std::array<bool, method_count>& s
         out += ", " + count_text(decades) + (decades == 1 ? " decade" : " decades");
     }
     out += " (" + (c.source.empty() ? "data file " + c.data_file : c.source) + ")";
-    if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
-    out += '\n';
+    if (c.format != number_format::fp32 || c.rounding != rounding_mode::nearest_even)
+        out += std::string(", summed in ") + traits_of(c.format).name;
+    out += rounding_heading(c) + '\n';
+    out += rounding_legend(c);
     out += prefixes_legend(c);
     out += figures_legend(c.policy(), c.confidence, shown);
     // Rows past where the exact sum is formed measure against the series'

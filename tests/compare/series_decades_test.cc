@@ -59,13 +59,6 @@ std::vector<std::vector<std::string>> records_of(const temp_folder& dir, const s
     return read_csv(dir.read(name));
 }
 
-std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i] == name) return i;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
-
 // Beyond 10^9: rows 1 .. 9 as a 9-decade file gives them (the heading
 // apart), then the rows past it; with --until-it-stops a last line and a
 // last record.
