@@ -40,6 +40,15 @@ bool parse_whole(std::string_view text, Integer low, Integer high, Integer& out)
     return ec == std::errc() && stop == end && out >= low && out <= high;
 }
 
+// "nearest, toward-zero, ... or stochastic-equal"
+std::string rounding_mode_list() {
+    std::string list;
+    constexpr std::size_t count = std::size(rounding_mode_names);
+    for (std::size_t i = 0; i < count; ++i)
+        list += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + rounding_mode_names[i].name;
+    return list;
+}
+
 // Every method's key, SumK's with the run's K.
 std::string method_keys(const method_parameters& parameters) {
     std::string keys;
@@ -179,9 +188,29 @@ std::string apply_prefixes(const std::string& a, const std::vector<std::string>&
     return "";
 }
 
+// What --rounding and --random-bits ask of the rest. The shortcuts that
+// reach past 10^9 terms and the settling argument of --until-it-stops are
+// proved to nearest only; no term loop shows where a sum stops, and one to
+// 10^15 terms takes months.
+std::string check_rounding(const compare_options& o) {
+    if (o.random_bits != random_bits_all && o.rounding != rounding_mode::stochastic)
+        return "--random-bits belongs to --rounding stochastic";
+    if (o.rounding == rounding_mode::nearest_even) return "";
+    const std::string mode = std::string("--rounding ") + name_of(o.rounding);
+    if (o.decades > term_by_term_decades_max)
+        return "--decades beyond " + std::to_string(term_by_term_decades_max) +
+               " rests on shortcuts proved to nearest only: at most " + std::to_string(term_by_term_decades_max) +
+               " decades with " + mode;
+    if (o.until_it_stops)
+        return "--until-it-stops rests on the settling argument, proved to nearest only: no " + mode + " with it";
+    if (o.condition_sweep) return "--condition-sweep sums to nearest: no " + mode + " with it";
+    return "";
+}
+
 // What the command line asks for besides the options each alone: --generate
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
+    if (const std::string rounding = check_rounding(o); !rounding.empty()) return rounding;
     const bool generating = o.generate_count != 0;
     if (o.column.given() && o.values_file.empty()) return "--column picks a column of the file of --values: no --values given";
     const bool extent = o.decades != 0 || o.until_it_stops;
@@ -206,14 +235,16 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (!files.empty()) return "--condition-sweep makes its own lists: no data file ('" + files[0] + "')";
         return "";
     }
-    if (!generating && o.condition != 0) return "--condition and --seed belong to --generate or --condition-sweep";
-    if (!generating && o.seed_given && !o.methods[index_of(method::permuted)])
-        return "--seed belongs to --generate, --condition-sweep or the permuted order (--methods permuted)";
+    if (!generating && o.condition != 0) return "--condition belongs to --generate or --condition-sweep";
+    if (!generating && o.seed_given && !is_stochastic(o.rounding) && !o.methods[index_of(method::permuted)])
+        return "--seed belongs to --generate, --condition-sweep, a stochastic --rounding or the permuted order "
+               "(--methods permuted)";
     if (generating) {
         if (o.condition == 0) return "--generate needs --condition";
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
             return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
+        if (o.rounding_given) return "--generate writes binary32 values: no --rounding with it";
         if (o.confidence != 0) return "--generate writes only the new list: no --confidence with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
@@ -246,6 +277,18 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         if (o.format_given) return "--format is given twice";
         if (!format_named(value, o.format)) return "--format takes binary16, bfloat16, binary32 or binary64";
         o.format_given = true;
+        return "";
+    }
+    if (name == "--rounding") {
+        if (o.rounding_given) return "--rounding is given twice";
+        if (!rounding_mode_named(value, o.rounding)) return "--rounding takes " + rounding_mode_list();
+        o.rounding_given = true;
+        return "";
+    }
+    if (name == "--random-bits") {
+        if (o.random_bits != random_bits_all) return "--random-bits is given twice";
+        if (!parse_whole<int>(value, 1, random_bits_max, o.random_bits))
+            return "--random-bits needs a count of bits R from 1 to " + std::to_string(random_bits_max);
         return "";
     }
     if (name == "--csv") {
@@ -287,7 +330,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
-          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--sumk", "--confidence"}) {
+          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--sumk", "--confidence", "--rounding",
+          "--random-bits"}) {
         if (name == option) return true;
     }
     return false;
@@ -335,7 +379,9 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
         return r;
     }
     if (r.error.empty() && o.methods_given) r.error = parse_methods(o.methods_text, o);
-    o.parameters.seed = o.seed_given ? o.seed : default_permutation_seed;
+    // One seed of a run: the permuted order takes the stochastic roundings'.
+    static_assert(default_permutation_seed == default_rounding_seed);
+    o.parameters.seed = o.draws().seed;
     if (r.error.empty()) r.error = check_modes(o, files);
     if (r.error.empty() && o.values_file.empty() && !o.condition_sweep) {
         if (files.empty()) {
@@ -404,6 +450,21 @@ std::string compare_usage_text() {
            "                         value is rounded to F, and the errors are in ulps of F;\n"
            "                         a list's values are rounded to F once from their decimal\n"
            "                         text (binary32: as sumerr rounds them, through binary64)\n"
+           "  --rounding MODE        round every operation of every method in MODE, each the\n"
+           "                         exact result rounded once: nearest (ties to even, the\n"
+           "                         default), toward-zero, up, down, odd (to the neighbour\n"
+           "                         with an odd last bit), stochastic (up in magnitude with\n"
+           "                         probability the dropped fraction of a spacing) or\n"
+           "                         stochastic-equal (either neighbour at 1/2); so are a\n"
+           "                         series' terms (i rounded to F, then 1/i), a list's\n"
+           "                         values from their decimal text (binary32 too) and the\n"
+           "                         reference (the exact sum rounded once). The stochastic\n"
+           "                         modes draw from a stream per method keyed by --seed S\n"
+           "                         (default 1). Outside nearest: no --decades beyond 9,\n"
+           "                         --until-it-stops or --condition-sweep\n"
+           "  --random-bits R        with --rounding stochastic: up where the dropped part's\n"
+           "                         top R bits and R random bits carry (R from 1 to 64;\n"
+           "                         default: every bit, the exact probability)\n"
            "  --confidence C         beside each a-priori bound, a probabilistic one that\n"
            "                         holds with probability at least C (0 < C < 1: 0.99 or\n"
            "                         99%) where the rounding errors are independent and of\n"
@@ -447,8 +508,9 @@ std::string compare_usage_text() {
            "                         (from 1 to 1e38), within a factor of 10 where binary32\n"
            "                         allows it; --seed S (0 to 2^64-1) repeats a list.\n"
            "                         An existing file is never replaced (status 2)\n"
-           "  --seed S               with --methods permuted: the seed of the permuted\n"
-           "                         order (0 to 2^64-1, default 1), shown in the heading\n"
+           "  --seed S               the run's one seed: of a stochastic --rounding's draws\n"
+           "                         and of the order of --methods permuted (0 to 2^64-1,\n"
+           "                         default 1), shown in the heading\n"
            "  --condition-sweep K    run every method over generated lists of 1000 values\n"
            "                         with condition numbers 10^0 to 10^K (K up to 38, four\n"
            "                         lists a decade; --seed S repeats them): a line per list,\n"

@@ -151,30 +151,39 @@ private:
     bool written_ = false;
 };
 
-// The values of a data file's own list in a format other than binary32: each
-// the decimal rounded once to it. The list reader ends the run with 64 at a
-// number without a finite value there, as at a binary32 value beyond
-// binary32's range (the line before the report says why).
+// The values of a data file's own list in a format other than binary32 by
+// sumerr's rule: each the decimal rounded once to it. The list reader ends
+// the run with 64 at a number without a finite value there, as at a binary32
+// value beyond binary32's range (the line before the report says why). The
+// reader converts the values one by one in their order, so the count of
+// conversions is the value's place (a stochastic mode's draw).
 class format_conversion final : public value_conversion {
 public:
     explicit format_conversion(const values_format& format) : format_(format) {}
 
     bool convert(std::string_view chars, double& out) const override {
-        const std::optional<double> v = finite_in_format(chars, format_);
+        const std::optional<double> v = finite_in_format(chars, format_, converted_++);
         if (v) out = *v;
         return v.has_value();
     }
 
 private:
     values_format format_;
+    mutable std::uint64_t converted_ = 0;
 };
 
 }  // namespace
 
-comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
-                            prefix_request prefixes, const method_choice& choice) {
+comparison read_and_compare(const std::string& data_file, arithmetic_policy policy, const draw_setup& draws,
+                            evaluation how, series_extent extent, prefix_request prefixes,
+                            const method_choice& choice) {
+    const number_format format = policy.format;
+    // sumerr's own paths: binary32 to nearest.
+    const bool sumerrs = policy == binary32_nearest;
     comparison c;
     c.format = format;
+    c.rounding = policy.mode;
+    c.draws = draws;
     c.methods = choice;
     c.data_file = data_file;
     open_data_file_read_only(data_file);
@@ -183,7 +192,8 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     // trace flag is read and left aside: sumerr's trace goes into the data
     // file, which is never written here. A failure's report comes after the
     // file's notes and a line on the failure.
-    noted_data_file data(data_file, format, how);
+    const values_format values = values_format_of(policy, draws, how);
+    noted_data_file data(data_file, values);
     data_request request = read_data_parameters(data);
     data.count_line_read(request);
     c.mode = request.mode;
@@ -198,11 +208,11 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     const std::vector<std::int64_t> ends =
         request.mode == run_mode::data_list ? checked_prefix_ends(prefixes, request.n, "the data file '" + data_file + "'")
                                             : std::vector<std::int64_t>{};
-    if (format != number_format::fp32 && request.mode == run_mode::data_list) {
-        const format_conversion conversion(values_format_of(format, how));
-        const std::vector<double> values = read_converted_terms(data, request, conversion);
+    if (!sumerrs && request.mode == run_mode::data_list) {
+        const format_conversion conversion(values);
+        const std::vector<double> list = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows = format_list_rows(format, values, ends, data_file, how, choice);
+        c.rows = format_list_rows(policy, draws, list, ends, data_file, how, choice);
         return c;
     }
     read_terms(data, request, how);
@@ -212,13 +222,13 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         const std::int32_t decades = extent.decades != 0 ? extent.decades : request.n;
         c.decades_asked = extent.decades;
         progress_line progress(decade_end(decades), decades);
-        c.rows = series_decades(format, decades, alternating,
-                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
-                                choice);
+        const auto report = [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); };
+        c.rows = policy.to_nearest() ? series_decades(format, decades, alternating, report, how, choice)
+                                     : compare_series_in(policy, draws, decades, alternating, report, how, choice);
         if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);
-    } else if (format != number_format::fp32) {
+    } else if (!sumerrs) {
         progress_line progress(decade_end(request.n), request.n);
-        c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
+        c.rows = compare_series_in(policy, draws, request.n, request.mode == run_mode::alternating,
                                    [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
                                    choice);
     } else if (request.mode == run_mode::data_list) {

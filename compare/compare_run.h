@@ -27,13 +27,17 @@ struct series_extent {
     bool until_it_stops = false;
     bool asked() const { return decades != 0 || until_it_stops; }
 };
+// `policy`: the format and rounding mode every method sums in (binary32 to
+// nearest by sumerr's engine and rules, every other policy by the table's
+// algorithms); `draws`: a stochastic mode's seed, trial and random bits.
 // `prefixes` (--prefixes) belongs to a list as `extent` to a series: a
 // series with it, or more prefixes than the list has values, end the run as
 // a wrong command line once the count shows it. `choice`: the methods
 // summed only when asked for that it sums, and the methods' parameters.
-comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
-                            evaluation how = evaluation::shortcuts, series_extent extent = {},
-                            prefix_request prefixes = {}, const method_choice& choice = {});
+comparison read_and_compare(const std::string& data_file, arithmetic_policy policy = binary32_nearest,
+                            const draw_setup& draws = {}, evaluation how = evaluation::shortcuts,
+                            series_extent extent = {}, prefix_request prefixes = {},
+                            const method_choice& choice = {});
 
 
 // Writes the table on standard output, then the CSV and the plot where the

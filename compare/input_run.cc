@@ -38,44 +38,44 @@ void error_line(const std::string& text) {
     write_all(standard_error_fd, line.data(), line.size(), ignored);
 }
 
-values_format values_format_of(number_format format, evaluation how) {
-    const arithmetic_policy policy = policy_of(format);
+values_format values_format_of(number_format format, evaluation how) { return values_format_of(policy_of(format), {}, how); }
+
+values_format values_format_of(arithmetic_policy policy, const draw_setup& draws, evaluation how) {
     const format_traits t = policy.facts();
     values_format f;
-    f.binary32 = format == number_format::fp32;
-    f.binary64 = format == number_format::fp64;
+    // sumerr's rule (through binary64) is binary32's to nearest; in another
+    // mode binary32 is a format the decimal is rounded to once, as the others.
+    f.binary32 = policy.format == number_format::fp32 && policy.mode == rounding_mode::nearest_even;
+    f.binary64 = policy.format == number_format::fp64;
     f.precision = t.precision;
     f.min_exponent = t.min_exponent;
     f.max_exponent = t.max_exponent;
     f.name = t.name;
     f.rounding = policy.mode;
+    f.draws = draws;
     f.how = how;
     return f;
 }
 
-comparison_row format_list_row(number_format format, const std::vector<double>& values, const std::string& name,
-                               evaluation how, const method_choice& choice) {
-    const std::int64_t whole[] = {static_cast<std::int64_t>(values.size())};
-    return format_list_rows(format, values, whole, name, how, choice)[0];
-}
-
-std::vector<comparison_row> format_list_rows(number_format format, const std::vector<double>& values,
-                                             std::span<const std::int64_t> ends, const std::string& name,
-                                             evaluation how, const method_choice& choice) {
+std::vector<comparison_row> format_list_rows(arithmetic_policy policy, const draw_setup& draws,
+                                             const std::vector<double>& values, std::span<const std::int64_t> ends,
+                                             const std::string& name, evaluation how, const method_choice& choice) {
     std::vector<comparison_row> rows;
     // Every value is finite (finite_in_format refuses the others), so the
     // exact sum is a number; the check stays for a caller that lets one by.
-    if (!compare_list_prefixes_in(format, values.data(), ends, rows, true, how, choice)) {
+    if (!compare_list_prefixes_in(policy, values.data(), ends, rows, draws, true, how, choice)) {
         error_line(name + ": a value is no finite number");
         end_process(msg::input_conversion);
     }
     return rows;
 }
 
-comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
-                                   evaluation how, prefix_request prefixes, const method_choice& choice) {
+comparison read_values_and_compare(const std::string& file, arithmetic_policy policy, const draw_setup& draws,
+                                   const values_column& column, evaluation how, prefix_request prefixes,
+                                   const method_choice& choice) {
     const std::string name = file == "-" ? "standard input" : file;
-    values_list list = read_values_file(file, name, values_format_of(format, how), column);
+    const values_format format = values_format_of(policy, draws, how);
+    values_list list = read_values_file(file, name, format, column);
     // The notes first: they often say why an error follows.
     for (const std::string& note : list.notes) error_line("note: " + note);
     if (!list.error.empty()) {
@@ -84,14 +84,16 @@ comparison read_values_and_compare(const std::string& file, number_format format
     }
     comparison c;
     c.data_file = name;
-    c.format = format;
+    c.format = policy.format;
+    c.rounding = policy.mode;
+    c.draws = draws;
     c.prefixes = prefixes;
     c.methods = choice;
-    const bool in_binary32 = format == number_format::fp32;
+    const bool in_binary32 = format.binary32;
     c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
     const std::vector<std::int64_t> ends = checked_prefix_ends(prefixes, c.n, name);
     if (!in_binary32) {
-        c.rows = format_list_rows(format, list.format_values, ends, name, how, choice);
+        c.rows = format_list_rows(policy, draws, list.format_values, ends, name, how, choice);
         return c;
     }
     c.rows = compare_list_prefixes(list.values.data(), ends, true, how, sumerr_sums_from::engine, choice);

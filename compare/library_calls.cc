@@ -44,8 +44,9 @@ number_format format_of(stored_type t) {
 }
 
 // The rows of a list already read into `list` (as the command line reads
-// a --values file), in `format`: its one row, or a row per prefix.
-call_outcome compare_read_list(values_list list, number_format format, const compare_options& options) {
+// a --values file), in the policy's format and mode: its one row, or a row
+// per prefix.
+call_outcome compare_read_list(values_list list, arithmetic_policy policy, const compare_options& options) {
     call_outcome r;
     r.notes = std::move(list.notes);
     if (!list.error.empty()) {
@@ -53,20 +54,23 @@ call_outcome compare_read_list(values_list list, number_format format, const com
         r.status = list.status;
         return r;
     }
-    r.c.format = format;
+    const draw_setup draws = options.draws();
+    r.c.format = policy.format;
+    r.c.rounding = policy.mode;
+    r.c.draws = draws;
     r.c.source = memory_source;
     r.c.prefixes = options.prefixes;
     r.c.methods = options.choice();
-    const bool in_binary32 = format == number_format::fp32;
-    r.c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
+    const bool sumerrs = policy == binary32_nearest;
+    r.c.n = static_cast<std::int32_t>(sumerrs ? list.values.size() : list.format_values.size());
     std::vector<std::int64_t> ends;
     if (!prefix_ends_for(options, r.c.n, ends, r)) return r;
-    if (in_binary32) {
+    if (sumerrs) {
         r.c.rows = compare_list_prefixes(list.values.data(), ends, true, options.how, sumerr_sums_from::engine,
                                          options.choice());
     } else {
         // Every value is finite: the reading refused the others.
-        compare_list_prefixes_in(format, list.format_values.data(), ends, r.c.rows, true, options.how,
+        compare_list_prefixes_in(policy, list.format_values.data(), ends, r.c.rows, draws, true, options.how,
                                  options.choice());
     }
     return r;
@@ -76,13 +80,16 @@ call_outcome compare_read_list(values_list list, number_format format, const com
 // where they lie. A list's count is a 32-bit count, as sumerr's is; the
 // other formats take finite values only. False when the reading must go
 // the whole way (to say which value it refuses, and why).
-bool compare_in_place(const memory_array& a, number_format format, const compare_options& options,
+bool compare_in_place(const memory_array& a, arithmetic_policy policy, const compare_options& options,
                       call_outcome& r) {
     if (a.count <= 0 || a.count >= std::numeric_limits<std::int32_t>::max()) return false;
-    const bool binary32_in_place = a.type == stored_type::binary32_values && format == number_format::fp32;
-    const bool binary64_in_place = a.type == stored_type::binary64_values && format == number_format::fp64;
+    const bool binary32_in_place = a.type == stored_type::binary32_values && policy == binary32_nearest;
+    const bool binary64_in_place = a.type == stored_type::binary64_values && policy.format == number_format::fp64;
     if (!binary32_in_place && !binary64_in_place) return false;
-    r.c.format = format;
+    const draw_setup draws = options.draws();
+    r.c.format = policy.format;
+    r.c.rounding = policy.mode;
+    r.c.draws = draws;
     r.c.source = memory_source;
     r.c.prefixes = options.prefixes;
     r.c.methods = options.choice();
@@ -94,15 +101,15 @@ bool compare_in_place(const memory_array& a, number_format format, const compare
                                          sumerr_sums_from::engine, options.choice());
         return true;
     }
-    if (compare_list_prefixes_in(format, static_cast<const double*>(a.data), ends, r.c.rows, true, options.how,
+    if (compare_list_prefixes_in(policy, static_cast<const double*>(a.data), ends, r.c.rows, draws, true, options.how,
                                  options.choice()))
         return true;
     r = call_outcome{};
     return false;
 }
 
-// The probabilistic bounds' confidence of a comparison made: the one asked,
-// or its mode's default (as the command line shows them).
+// The confidence the command line shows the probabilistic bounds at: the
+// one asked, or a stochastic mode's default.
 call_outcome with_confidence(call_outcome r, const compare_options& options) {
     r.c.confidence = shown_confidence(options.confidence, r.c.policy());
     return r;
@@ -113,28 +120,36 @@ call_outcome with_confidence(call_outcome r, const compare_options& options) {
 parsed_arguments call_arguments(const std::vector<std::string>& words) { return parse_arguments(words); }
 
 call_outcome compare_array(const memory_array& array, const compare_options& options) {
-    const number_format format = options.format_given ? options.format : format_of(array.type);
+    const arithmetic_policy policy{options.format_given ? options.format : format_of(array.type), options.rounding};
     call_outcome r;
-    if (compare_in_place(array, format, options, r)) return with_confidence(std::move(r), options);
+    if (compare_in_place(array, policy, options, r)) return with_confidence(std::move(r), options);
     return with_confidence(
-        compare_read_list(read_memory_array(array, values_format_of(format, options.how)), format, options), options);
+        compare_read_list(read_memory_array(array, values_format_of(policy, options.draws(), options.how)), policy,
+                          options),
+        options);
 }
 
 call_outcome compare_items(const std::vector<number_item>& items, const compare_options& options) {
-    return with_confidence(compare_read_list(read_number_items(items, values_format_of(options.format, options.how)),
-                                             options.format, options),
-                           options);
+    return with_confidence(
+        compare_read_list(read_number_items(items, values_format_of(options.policy(), options.draws(), options.how)),
+                          options.policy(), options),
+        options);
 }
 
 call_outcome compare_series_call(bool alternating, const compare_options& options) {
     call_outcome r;
     r.c.mode = alternating ? run_mode::alternating : run_mode::harmonic;
     r.c.format = options.format;
+    r.c.rounding = options.rounding;
+    r.c.draws = options.draws();
     r.c.n = options.decades;
     r.c.decades_asked = options.decades;
     r.c.source = "no data file";
     r.c.methods = options.choice();
-    r.c.rows = series_decades(options.format, options.decades, alternating, {}, options.how, options.choice());
+    r.c.rows = options.policy().to_nearest()
+                   ? series_decades(options.format, options.decades, alternating, {}, options.how, options.choice())
+                   : compare_series_in(options.policy(), options.draws(), options.decades, alternating, {},
+                                       options.how, options.choice());
     if (options.until_it_stops) r.c.stop = ordinary_stop_in(options.format, alternating);
     return with_confidence(std::move(r), options);
 }

@@ -126,6 +126,10 @@ error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, con
 }
 
 error_bound bound_by(bound_formula formula, const bound_operands& x, bound_format f) {
+    if (!f.to_nearest) {
+        if (!holds_outside_nearest(formula)) return std::nullopt;
+        if (formula == bound_formula::ordinary_any_n) return ordinary_error_bound(x.n, x.magnitudes, f);
+    }
     switch (formula) {
         case bound_formula::ordinary_any_n: return ordinary_error_bound_any_n(x.n, x.magnitudes, f);
         case bound_formula::sum2: return compensated_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);

@@ -24,15 +24,19 @@
 // u = 2^-roundoff_bits, the unit roundoff u' = 2^-wider_roundoff_bits of the
 // next wider format (in which the "wider" method sums), and the largest
 // error of a rounding to a subnormal result, 2^subnormal_rounding_exponent.
+// Whether the arithmetic rounds to nearest: the error-free transformations
+// and the analyses that rest on them (Sum2, SumK, Kahan's, the ordinary sum's
+// bound for every n) hold there only.
 struct bound_format {
     int roundoff_bits;
     int wider_roundoff_bits;
     int subnormal_rounding_exponent;
+    bool to_nearest = true;
 };
 
 constexpr bound_format bounds_of(arithmetic_policy policy) {
     return {-policy.unit_roundoff_exponent(), -policy.wider_unit_roundoff_exponent(),
-            policy.subnormal_rounding_exponent()};
+            policy.subnormal_rounding_exponent(), policy.to_nearest()};
 }
 
 // binary32 summed in binary64, to nearest.
@@ -155,7 +159,33 @@ struct bound_operands {
     int sumk = 3;                 // SumK's K
 };
 
+// Outside round to nearest: the ordinary sum's the classic gamma(n - 1) S
+// (each rounding's |delta| < u holds in every mode: Higham's (4.4)), the
+// pairwise tree's and the wider sum's likewise with the mode's u; Sum2's,
+// SumK's and Kahan's none (TwoSum's and Fast2Sum's errors are exact to
+// nearest only, and Kahan's analysis is one of rounding to nearest).
 error_bound bound_by(bound_formula formula, const bound_operands& x, bound_format f = binary32_bounds);
+
+// Whether a formula's analysis holds outside round to nearest, with the
+// mode's u (bound_by gives none where it does not): not the error-free
+// transformations' (TwoSum and Fast2Sum are exact to nearest only: Sum2,
+// SumK, Kahan's, FABsum's block sums) nor Priest's, made to nearest; the
+// ordinary sum's there is the classic gamma(n - 1) S (Rump's (n - 1) u S for
+// every n holds to nearest only).
+constexpr bool holds_outside_nearest(bound_formula formula) {
+    switch (formula) {
+        case bound_formula::sum2:
+        case bound_formula::kahan_first_order:
+        case bound_formula::sum_k3:
+        case bound_formula::priest:
+        case bound_formula::blocked: return false;
+        case bound_formula::ordinary_any_n:
+        case bound_formula::tree:
+        case bound_formula::wider:
+        case bound_formula::one_rounding: break;
+    }
+    return true;
+}
 
 // Whether the formula is an estimate of the first order rather than a bound
 // (shown marked, and not held to in the tests).

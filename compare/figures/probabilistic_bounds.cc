@@ -32,23 +32,28 @@ std::optional<probabilistic_model> probabilistic_model_of(arithmetic_policy poli
             // where they share a sign (terms lost whole to a sum that has
             // stopped growing, or each rounded the same way).
             return probabilistic_model{-t.precision, -t.wider.precision, false, independent_mean_zero};
-            // THE OTHER MODES, when they are added (each one case here, the
-            // rest follows):
-            // - stochastic (away from the lower neighbour with probability
-            //   the distance from it over the spacing): |delta| < 2u and the
-            //   errors are of mean zero and mean independent for any data:
-            //   {1 - t.precision, 1 - t.wider.precision, true, "stochastic
-            //   rounding, whose errors are of mean zero whatever the data
-            //   (Connolly, Higham and Mary), with 2u in place of u"}.
-            // - stochastic-equal (either neighbour with probability 1/2):
-            //   |delta| < 2u, but its error is of mean zero only on average
-            //   over the data: {1 - p, 1 - p', true, "the rounding errors
-            //   taken as independent random variables of mean zero, with 2u
-            //   in place of u"}.
-            // - odd: |delta| < 2u, of mean zero on data spread evenly between
-            //   neighbours: {1 - p, 1 - p', false, the same words with 2u}.
-            // - toward-zero, up, down: every error has the sign the mode
-            //   gives it, never of mean zero: std::nullopt (no bound).
+        case rounding_mode::stochastic:
+            // Away from the lower neighbour with probability the distance
+            // from it over the spacing: |delta| < 2u, and the errors are of
+            // mean zero and mean independent for any data.
+            return probabilistic_model{1 - t.precision, 1 - t.wider.precision, true,
+                                       "stochastic rounding: errors of mean zero for any data, 2u for u (Connolly, "
+                                       "Higham, Mary)"};
+        case rounding_mode::stochastic_equal:
+            // Either neighbour with probability 1/2: |delta| < 2u, but its
+            // error is of mean zero only on average over the data.
+            return probabilistic_model{1 - t.precision, 1 - t.wider.precision, true,
+                                       "the rounding errors taken as independent, of mean zero, with 2u for u"};
+        case rounding_mode::to_odd:
+            // |delta| < 2u, of mean zero on data spread evenly between
+            // neighbours.
+            return probabilistic_model{1 - t.precision, 1 - t.wider.precision, false,
+                                       "the rounding errors taken as independent, of mean zero, with 2u for u"};
+        case rounding_mode::toward_zero:
+        case rounding_mode::upward:
+        case rounding_mode::downward:
+            // Every error has the sign the mode gives it, never of mean zero.
+            break;
     }
     return std::nullopt;
 }

@@ -20,17 +20,19 @@ struct basic_blocked_sum {
     V current = 0;             // the open block's sum
     std::int64_t filled = 0;   // its terms
     std::int64_t closed = 0;   // the blocks summed into `blocks`
-    basic_compensated_accumulator<F> blocks;
+    basic_compensated_accumulator<F> blocks;  // with a stream of its own, apart from `draws`
+    [[no_unique_address]] typename F::draws draws{};  // a stochastic mode's (fused_accumulators.h)
 
     basic_blocked_sum() = default;
     explicit basic_blocked_sum(std::int64_t b) : block(b) {}
 
     void start(V x) {
         filled = closed = 0;
+        blocks.draws = draws.apart(2);
         add(x, 1);
     }
     void add(V x, std::int64_t) {
-        current = filled == 0 ? x : ::add<F>(current, x);
+        current = filled == 0 ? x : ::add<F>(current, x, draws);
         if (++filled < block) return;
         into(blocks, closed, current);
         ++closed;

@@ -28,6 +28,7 @@ namespace {
 
 template <rounding_mode Mode>
 binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exponent) {
+    static_assert(!is_stochastic(Mode), "a stochastic rounding draws: exact_rounding.h");
     using layout = binary_layout<binary32>;
     const std::uint32_t bits = bits_of(x);
     const bool negative = (bits & layout::sign_bit) != 0;
@@ -58,8 +59,13 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
     // The result q * 2^lowest (or m * 2^scale unchanged when drop <= 0).
     const int exponent = drop > 0 ? lowest : scale;
     if (q != 0 && exponent + static_cast<int>(std::bit_width(q)) - 1 > max_exponent) {
-        static_assert(overflows_to_infinity(Mode, false) && overflows_to_infinity(Mode, true));
-        return negative ? -std::numeric_limits<binary32>::infinity() : std::numeric_limits<binary32>::infinity();
+        // The largest finite number (2^p - 1) 2^(e_max - p + 1) where the
+        // mode gives no infinity: exact in binary64, and a binary32 number.
+        const binary32 big =
+            overflows_to_infinity(Mode, negative)
+                ? std::numeric_limits<binary32>::infinity()
+                : static_cast<binary32>(std::ldexp(std::ldexp(1.0, precision) - 1, max_exponent - precision + 1));
+        return negative ? -big : big;
     }
     // q has at most 25 bits and 2^exponent lies within binary64's range: the
     // product is exact in binary64, and it is a binary32 number by

@@ -22,6 +22,7 @@ struct basic_lanes_sum {
     V lane[K];     // the sums of the complete groups, lane by lane
     V pending[K];  // the terms of the group not yet complete
     int filled = 0;
+    [[no_unique_address]] typename F::draws draws{};  // a stochastic mode's (fused_accumulators.h)
 
     void start(V x) {
         for (V& l : lane) l = -V{0};
@@ -31,7 +32,7 @@ struct basic_lanes_sum {
     void add(V x, std::int64_t) {
         pending[filled++] = x;
         if (filled < K) return;
-        for (int j = 0; j < K; ++j) lane[j] = ::add<F>(lane[j], pending[j]);
+        for (int j = 0; j < K; ++j) lane[j] = ::add<F>(lane[j], pending[j], draws);
         filled = 0;
     }
     // Terms after the first, `count` of them, in order: the same additions
@@ -41,16 +42,19 @@ struct basic_lanes_sum {
     void add_all(const V* terms, std::int64_t count) {
         for (; count > 0 && filled != 0; --count) add(*terms++, 0);
         for (; count >= K; count -= K, terms += K)
-            for (int j = 0; j < K; ++j) lane[j] = ::add<F>(lane[j], terms[j]);
+            for (int j = 0; j < K; ++j) lane[j] = ::add<F>(lane[j], terms[j], draws);
         for (; count > 0; --count) add(*terms++, 0);
     }
+    // (A stochastic mode's joins draw from a stream apart: reading the value
+    // leaves the lanes' draws as they were.)
     V value() const {
+        auto apart = draws.apart(1);
         V v[K];
         for (int j = 0; j < K; ++j) v[j] = lane[j];
         for (int half = K / 2; half >= 1; half /= 2)
-            for (int j = 0; j < half; ++j) v[j] = ::add<F>(v[j], v[j + half]);
+            for (int j = 0; j < half; ++j) v[j] = ::add<F>(v[j], v[j + half], apart);
         V s = v[0];
-        for (int j = 0; j < filled; ++j) s = ::add<F>(s, pending[j]);
+        for (int j = 0; j < filled; ++j) s = ::add<F>(s, pending[j], apart);
         return s;
     }
 

@@ -8,18 +8,18 @@ void basic_numpy_sum<F>::next_chunk() {
     const std::int64_t length = std::min(left_, chunk_length);
     left_ -= length;
     chunk_left_ = length;
-    chunk_ = basic_pairwise_sum<chunk_arithmetic>(length);
+    chunk_ = basic_pairwise_sum<chunk_arithmetic>(length, draws_.apart(++chunks_));
 }
 
 template <class F>
-typename F::value basic_numpy_sum<F>::joined(V sum, V chunk) const {
+typename F::value basic_numpy_sum<F>::joined(V sum, V chunk) {
     if constexpr (F::format == number_format::fp16) {
         // The binary16 sum widened, the binary32 chunk sum added in binary32
         // and the result rounded to binary16: two roundings, as numpy does
         // it (not the one rounding of the exact sum to binary16).
-        return F::narrow(::add<binary32_arithmetic>(sum, chunk));
+        return F::narrow(::add<chunk_arithmetic>(sum, chunk, draws_), draws_);
     } else {
-        return ::add<F>(sum, chunk);
+        return ::add<F>(sum, chunk, draws_);
     }
 }
 
@@ -57,7 +57,7 @@ numpy_depths basic_numpy_sum<F>::rounding_depths(std::int64_t n) {
     return {deepest, 0};
 }
 
-template class basic_numpy_sum<binary32_arithmetic>;
-template class basic_numpy_sum<binary16_arithmetic>;
-template class basic_numpy_sum<bfloat16_arithmetic>;
-template class basic_numpy_sum<binary64_arithmetic>;
+#define SUMERR_NUMPY_SUM(FORMAT, MODE) \
+    template class basic_numpy_sum<arithmetic_in<number_format::FORMAT, rounding_mode::MODE>>;
+SUMERR_EVERY_ARITHMETIC(SUMERR_NUMPY_SUM)
+#undef SUMERR_NUMPY_SUM

@@ -33,7 +33,8 @@
 // The arithmetic of numpy's chunks in F: binary32 for binary16, F itself
 // otherwise.
 template <class F>
-using numpy_chunk_arithmetic = std::conditional_t<F::format == number_format::fp16, binary32_arithmetic, F>;
+using numpy_chunk_arithmetic =
+    std::conditional_t<F::format == number_format::fp16, arithmetic_in<number_format::fp32, F::mode>, F>;
 
 // How many rounded additions a value of a list of n passes through on its
 // way to numpy's sum, at most: `own` rounded to the format, `wide` to the
@@ -54,7 +55,11 @@ public:
     static constexpr std::int64_t chunk_length = 8192;
 
     // For exactly `n` (>= 0) terms; the sum of no terms is +0.
-    explicit basic_numpy_sum(std::int64_t n) : left_(n), chunk_(0) { next_chunk(); }
+    // A stochastic mode's roundings from `draws`: the chunk sums' additions
+    // from it, each chunk's tree from a stream apart of its own.
+    explicit basic_numpy_sum(std::int64_t n, typename F::draws draws = {}) : left_(n), chunk_(0), draws_(draws) {
+        next_chunk();
+    }
 
     // The next `count` terms, in order; no more than n in all.
     void add(const V* terms, std::int64_t count);
@@ -68,16 +73,18 @@ public:
 
 private:
     void next_chunk();
-    V joined(V sum, V chunk) const;
+    V joined(V sum, V chunk);
 
     std::int64_t left_;            // terms not yet in a chunk
     std::int64_t chunk_left_ = 0;  // terms the open chunk still takes
     basic_pairwise_sum<chunk_arithmetic> chunk_;
     V sum_ = 0;
+    std::uint64_t chunks_ = 0;  // chunks begun
+    [[no_unique_address]] typename F::draws draws_;
 };
 
-extern template class basic_numpy_sum<binary32_arithmetic>;
-extern template class basic_numpy_sum<binary16_arithmetic>;
-extern template class basic_numpy_sum<bfloat16_arithmetic>;
-extern template class basic_numpy_sum<binary64_arithmetic>;
+#define SUMERR_NUMPY_SUM(FORMAT, MODE) \
+    extern template class basic_numpy_sum<arithmetic_in<number_format::FORMAT, rounding_mode::MODE>>;
+SUMERR_EVERY_ARITHMETIC(SUMERR_NUMPY_SUM)
+#undef SUMERR_NUMPY_SUM
 using numpy_sum = basic_numpy_sum<binary32_arithmetic>;

@@ -25,6 +25,7 @@ struct basic_power_tree_sum {
     V sums[64];
     int level[64];
     int open = 0;
+    [[no_unique_address]] typename F::draws draws{};  // a stochastic mode's (fused_accumulators.h)
 
     void start(V x) {
         open = 0;
@@ -34,7 +35,7 @@ struct basic_power_tree_sum {
         V s = x;
         int l = 0;
         while (open > 0 && level[open - 1] == l) {
-            s = ::add<F>(sums[--open], s);
+            s = ::add<F>(sums[--open], s, draws);
             ++l;
         }
         sums[open] = s;
@@ -42,8 +43,9 @@ struct basic_power_tree_sum {
     }
     V value() const {
         if (open == 0) return V{0};
+        auto apart = draws.apart(1);  // reading leaves the stream as it was
         V s = sums[open - 1];
-        for (int k = open - 2; k >= 0; --k) s = ::add<F>(sums[k], s);
+        for (int k = open - 2; k >= 0; --k) s = ::add<F>(sums[k], s, apart);
         return s;
     }
 

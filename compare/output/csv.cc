@@ -16,7 +16,8 @@ constexpr const char* line_end = "\r\n";
 enum class field {
     series, decade, terms, exact, condition_number, sum_of_magnitudes, ordinary_gamma_bound, correction,
     ordinary_last_change, correction_last_change, pairwise_depth, overflowed, ordinary_running_bound,
-    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format, confidence,
+    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format, confidence, rounding, seed,
+    trial, random_bits,
     // a method's
     value, ulps, relative, bound, probabilistic_bound,
 };
@@ -78,8 +79,9 @@ constexpr std::array tail_columns{
 
 // The columns of a CSV, as many as its methods give.
 struct column_list {
-    // (with the confidence and a probabilistic bound of each method at most)
-    std::array<column, head_columns.size() + 4 * method_count + tail_columns.size() + 2 + method_count> at{};
+    // (with the confidence and a probabilistic bound of each method at most,
+    // and the rounding mode's four)
+    std::array<column, head_columns.size() + 4 * method_count + tail_columns.size() + 6 + method_count> at{};
     std::size_t size = 0;
 
     constexpr void add(const column& c) { at[size++] = c; }
@@ -104,10 +106,20 @@ constexpr void add_probabilistic_columns(column_list& all, const method_set& sho
     }
 }
 
+// In a rounding mode other than to nearest, these stand before `format`
+// (after the probabilistic bounds' columns): the mode's name, and in a
+// stochastic mode the seed, the trial and the random bits compared ("all",
+// or their count) that its draws were keyed by. To nearest there are none.
+constexpr std::array rounding_columns{row_field(field::rounding, "rounding")};
+constexpr std::array draws_columns{row_field(field::seed, "seed"), row_field(field::trial, "trial"),
+                                   row_field(field::random_bits, "random_bits")};
+
 // Every column in order: the head, each method's three, the tail, the
 // columns of the methods summed only when asked for that `shown` names,
-// with `probabilistic` the probabilistic bounds' (below), the format.
-constexpr column_list csv_columns_of(const method_set& shown, bool probabilistic = false) {
+// with `probabilistic` the probabilistic bounds' (below), the rounding
+// mode's (above), the format.
+constexpr column_list csv_columns_of(const method_set& shown, bool probabilistic = false,
+                                     rounding_mode mode = rounding_mode::nearest_even) {
     column_list all;
     for (const column& c : head_columns) all.add(c);
     for (const method m : csv_method_order) {
@@ -120,6 +132,10 @@ constexpr column_list csv_columns_of(const method_set& shown, bool probabilistic
         all.add(bound_of(m));
     }
     if (probabilistic) add_probabilistic_columns(all, shown);
+    if (mode != rounding_mode::nearest_even)
+        for (const column& c : rounding_columns) all.add(c);
+    if (is_stochastic(mode))
+        for (const column& c : draws_columns) all.add(c);
     all.add(row_field(field::format, "format"));
     return all;
 }
@@ -256,15 +272,20 @@ std::string field_text(const record& r, const column& col) {
         case field::term_rounding_relative: return series_field(r, col.what);
         case field::format: return traits_of(r.c.format).name;
         case field::confidence: return shortest_text(r.c.confidence);
+        case field::rounding: return name_of(r.c.rounding);
+        case field::seed: return std::to_string(r.c.draws.seed);
+        case field::trial: return std::to_string(r.c.draws.trial);
+        case field::random_bits: return r.c.draws.bits == random_bits_all ? "all" : std::to_string(r.c.draws.bits);
         default: return method_field(r, col);
     }
 }
 
 }  // namespace
 
-std::string csv_header(const method_set& shown, bool probabilistic, const method_parameters& parameters) {
+std::string csv_header(const method_set& shown, bool probabilistic, rounding_mode mode,
+                       const method_parameters& parameters) {
     std::string out;
-    for (const column& c : csv_columns_of(shown, probabilistic)) {
+    for (const column& c : csv_columns_of(shown, probabilistic, mode)) {
         if (!out.empty()) out += ',';
         out += column_name(c, parameters);
     }
@@ -274,8 +295,8 @@ std::string csv_header(const method_set& shown, bool probabilistic, const method
 std::string comparison_csv(const comparison& c, bool stop_record) {
     // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
-    const column_list columns = csv_columns_of(c.methods.shown, c.confidence > 0);
-    std::string out = csv_header(c.methods.shown, c.confidence > 0, c.methods.parameters) + line_end;
+    const column_list columns = csv_columns_of(c.methods.shown, c.confidence > 0, c.rounding);
+    std::string out = csv_header(c.methods.shown, c.confidence > 0, c.rounding, c.methods.parameters) + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const row_figures f = figures_of(c.rows[k], c.confidence);
         const record r{c, k, c.rows[k], f};

@@ -12,10 +12,11 @@
 // only when asked for have their columns where `shown` names them, after
 // every other column but the format, which stays last. `probabilistic`:
 // with the columns of the probabilistic bounds (a comparison with a
-// confidence), before the format. SumK's columns name its K of
+// confidence), before the format. `mode`: with the columns of a rounding
+// mode other than to nearest (comparison_csv). SumK's columns name its K of
 // `parameters` ("sumk5_value").
 std::string csv_header(const method_set& shown = default_methods(), bool probabilistic = false,
-                       const method_parameters& parameters = {});
+                       rounding_mode mode = rounding_mode::nearest_even, const method_parameters& parameters = {});
 
 // The header and one record per row: for a series the decade k, for a data
 // list an empty decade field; the last field names the format. With a
@@ -36,6 +37,11 @@ std::string csv_header(const method_set& shown = default_methods(), bool probabi
 // condition number, sum |x|, the bounds, the terms' rounding) are empty; in
 // any row a method not computed there (binary32's and binary64's past 10^9)
 // leaves its own fields empty.
+// In a rounding mode other than to nearest, before `format` (after the
+// probabilistic bounds' columns): `rounding`, the mode's name as --rounding
+// takes it, and in a stochastic mode `seed`, `trial` and `random_bits` ("all"
+// or the count R) that its draws were keyed by: a CSV says how to make its
+// numbers again.
 // With --until-it-stops, after the rows, one record whose decade field is
 // "stop": terms and ordinary_last_change the term after which the ordinary
 // sum no longer changes, ordinary_value its value; both empty where it never

@@ -195,9 +195,12 @@ std::string left_out_label(const std::string& left_out, int columns) {
 // in the smallest plot), so the name takes a line of its own there.
 // (The title is shorter there, so that the longest, the alternating series
 // in binary64, stays inside the smallest plot.)
+// Outside round to nearest the title says the mode as --rounding names it.
 std::string plot_title(const comparison& c, const std::string& what) {
-    if (c.format == number_format::fp32) return "Errors of the summation methods: " + what;
-    return std::string("Summation errors in ") + traits_of(c.format).name + ": " + what;
+    const bool nearest = c.rounding == rounding_mode::nearest_even;
+    if (c.format == number_format::fp32 && nearest) return "Errors of the summation methods: " + what;
+    const std::string mode = nearest ? "" : std::string(", ") + name_of(c.rounding);
+    return std::string("Summation errors in ") + traits_of(c.format).name + mode + ": " + what;
 }
 
 std::string panel_label(const comparison& c, const char* binary32_text, const std::string& first_line,

@@ -10,6 +10,7 @@
 #include "compare/figures/probabilistic_bounds.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
+#include "compare/output/rounding_text.h"
 #include "compare/rows/row_figures.h"
 #include "compare/rows/whole_list_methods.h"
 
@@ -98,22 +99,47 @@ bool legend_shown(std::size_t m, const std::array<bool, method_count>& shown) {
     return any;
 }
 
+// Whether a method's bound holds in a policy's mode (error_bounds.h:
+// bound_by gives none where it does not).
+bool bound_holds(bound_formula formula, arithmetic_policy policy) {
+    return policy.to_nearest() || holds_outside_nearest(formula);
+}
+
 // Every method's bound in the legend (method_table.h), for binary32: one
-// after another, each on a line of its own or after the one before.
-std::string bounds_legend(const std::array<bool, method_count>& shown, int sumk) {
+// after another, each on a line of its own or after the one before. Outside
+// round to nearest the ordinary sum's is the classic one, and the methods
+// whose analyses need rounding to nearest are named as having none.
+std::string bounds_legend(arithmetic_policy policy, const std::array<bool, method_count>& shown, int sumk) {
     const std::string indent(2 + 16, ' ');  // under the legend's texts
-    std::string text;
+    std::string text, without;
     for (std::size_t m = 0; m < method_count; ++m) {
         const method_descriptor& d = method_table[m];
+        if (!bound_holds(d.bound, policy)) {
+            if (!d.when_asked || shown[m]) without += std::string(without.empty() ? "" : ", ") + d.key;
+            continue;
+        }
         if (d.legend == nullptr || !legend_shown(m, shown)) continue;
-        const std::string legend = legend_of(d, sumk);
-        text += text.empty() ? indent : d.legend_on_previous_line ? "; " : ";\n" + indent;
+        std::string legend = legend_of(d, sumk);
+        // Outside round to nearest the ordinary sum's bound in any order is
+        // the classic one.
+        if (!policy.to_nearest() && d.bound == bound_formula::ordinary_any_n) {
+            if (d.id == method::ordinary) {
+                legend = "ordinary gamma(n-1) S ((n-1) u S for every n holds to nearest only)";
+            } else {
+                legend.replace(legend.find("(n-1) u S"), 9, "gamma(n-1) S");
+            }
+        }
+        text += text.empty() ? indent : d.legend_on_previous_line && without.empty() ? "; " : ";\n" + indent;
         for (const char ch : legend) {
             text += ch;
             if (ch == '\n') text += indent;
         }
     }
-    return text + "; none beyond\n";
+    text += "; none beyond\n";
+    if (!without.empty())
+        text += indent + without + ": none in this mode,\n" + indent +
+                "their error-free steps (TwoSum, Fast2Sum) being exact to nearest only\n";
+    return text;
 }
 
 // The probabilistic bounds' column: "at 99% (ulps)".
@@ -179,7 +205,7 @@ std::string figures_legend(arithmetic_policy policy, double confidence, const st
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
         "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
-        bounds_legend(shown, sumk);
+        bounds_legend(policy, shown, sumk);
     if (confidence > 0) text += probabilistic_legend(confidence, policy, shown);
     const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
@@ -200,6 +226,7 @@ std::string figures_legend(arithmetic_policy policy, double confidence, const st
     replace("2^-150", subnormal_rounding);
     // Priest's reach, 2^(p - 3) terms.
     replace("n <= 2^21", "n <= 2^" + std::to_string(t.precision - 3));
+    if (!policy.to_nearest()) replace("half the subnormal spacing", "the subnormal spacing");
     return text;
 }
 
@@ -249,8 +276,7 @@ std::string not_computed_text(const comparison_row& row, std::size_t m) {
     if (row.why_not[m] == unsummed_because::in_memory)
         return "not for series beyond 10^" + std::to_string(decade_of(series_terms_held)) +
                " terms: it needs them all at once";
-    if (!argument_covers(static_cast<method>(m), row.rounding))
-        return "not in this rounding mode: its argument holds to nearest only";
+    if (!row.policy().to_nearest()) return "not in this rounding mode: its argument holds to nearest only";
     return std::string("not for this list: beyond its argument in ") + traits_of(row.format).name +
            " (too many binades)";
 }
@@ -274,10 +300,14 @@ std::string heading(const comparison& c, const std::array<bool, method_count>& s
         out += ", " + count_text(decades) + (decades == 1 ? " decade" : " decades");
     }
     out += " (" + (c.source.empty() ? "data file " + c.data_file : c.source) + ")";
-    if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
-    // A permuted order's seed, where one took it.
-    if (c.methods.shown[index_of(method::permuted)]) out += ", seed " + std::to_string(c.methods.parameters.seed);
-    out += '\n';
+    if (c.format != number_format::fp32 || c.rounding != rounding_mode::nearest_even)
+        out += std::string(", summed in ") + traits_of(c.format).name;
+    // A permuted order's seed, where one took it and no stochastic mode names
+    // it already (the run has one seed).
+    if (c.methods.shown[index_of(method::permuted)] && !is_stochastic(c.rounding))
+        out += ", seed " + std::to_string(c.methods.parameters.seed);
+    out += rounding_heading(c) + '\n';
+    out += rounding_legend(c);
     out += prefixes_legend(c);
     out += figures_legend(c.policy(), c.confidence, shown, c.methods.parameters.sumk);
     // Rows past where the exact sum is formed measure against the series'

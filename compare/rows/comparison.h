@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compare/formats/arithmetic_policy.h"
+#include "compare/formats/random_draws.h"
 #include "compare/rows/comparison_row.h"
 #include "compare/rows/prefix_points.h"
 #include "recio/input/data_file.h"
@@ -14,6 +15,7 @@ struct comparison {
     run_mode mode = run_mode::data_list;
     number_format format = number_format::fp32;  // what every row summed in
     rounding_mode rounding = rounding_mode::nearest_even;  // and how it rounded
+    draw_setup draws{};  // the seed, trial and random bits of a stochastic mode
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
     // What the heading names as the rows' source instead of "data file

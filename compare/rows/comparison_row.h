@@ -7,6 +7,7 @@
 
 #include "base/arithmetic.h"
 #include "compare/formats/arithmetic_policy.h"
+#include "compare/formats/random_draws.h"
 #include "compare/rows/method_table.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
@@ -34,6 +35,9 @@ struct comparison_row {
     // are held in binary64, which holds every format's values exactly.
     number_format format = number_format::fp32;
     rounding_mode rounding = rounding_mode::nearest_even;
+    // What a stochastic mode's draws were keyed by: the seed, the trial, the
+    // random bits (each method's stream, the terms', the reference's).
+    draw_setup draws{};
     std::int64_t terms = 0;
     binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta), as sumerr shows it
     // The exact sum itself, the reference of every figure; not known (and

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "base/evaluation.h"
+#include "compare/formats/arithmetic_policy.h"
 #include "compare/formats/number_format.h"
+#include "compare/formats/random_draws.h"
 #include "compare/rows/comparison_row.h"
 
 // Told now and then how far a long computation is: rows finished, terms done.
@@ -35,6 +37,14 @@ std::vector<comparison_row> compare_series_in(number_format format, std::int32_t
                                               const progress_report& progress = {},
                                               evaluation how = evaluation::shortcuts, const method_choice& choice = {});
 
+// The same in any policy: in a mode other than round to nearest every
+// format's rows by the plain term loop (the shortcuts' arguments are to
+// nearest), a stochastic mode's draws keyed by `setup`; binary32's rows by
+// the table's algorithms, as every other format's.
+std::vector<comparison_row> compare_series_in(arithmetic_policy policy, const draw_setup& setup, std::int32_t decades,
+                                              bool alternating, const progress_report& progress = {},
+                                              evaluation how = evaluation::shortcuts, const method_choice& choice = {});
+
 // The row of a list whose values are already numbers of `format` (held in
 // binary64), by the same row path as binary32's (list_comparison.h), every
 // method by the table's algorithm in the format; on two threads when
@@ -48,10 +58,25 @@ bool compare_list_in(number_format format, const std::vector<double>& values, co
 bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row,
                      bool use_threads = true, evaluation how = evaluation::shortcuts, const method_choice& choice = {});
 
+// The same in any policy: every method in the format's arithmetic in the
+// policy's mode, a stochastic mode's draws keyed by `setup` (binary32's
+// values too are then numbers summed by the table's algorithms, as every
+// other format's; the binary32 list with an infinity or a NaN has a row to
+// nearest only).
+bool compare_list_in(arithmetic_policy policy, const double* values, std::int64_t n, comparison_row& row,
+                     const draw_setup& setup, bool use_threads = true, evaluation how = evaluation::shortcuts,
+                     const method_choice& choice = {});
+bool compare_list_in(arithmetic_policy policy, const std::vector<double>& values, comparison_row& row,
+                     const draw_setup& setup, bool use_threads = true, evaluation how = evaluation::shortcuts,
+                     const method_choice& choice = {});
+
 // The rows of the prefixes of such a list, values[0 .. e-1] for e in `ends`
 // (ascending, each at least 1), as compare_list_prefixes makes them: each the
 // row compare_list_in gives for that prefix alone. False, with no rows, as
 // compare_list_in.
 bool compare_list_prefixes_in(number_format format, const double* values, std::span<const std::int64_t> ends,
                               std::vector<comparison_row>& rows, bool use_threads = true,
+                              evaluation how = evaluation::shortcuts, const method_choice& choice = {});
+bool compare_list_prefixes_in(arithmetic_policy policy, const double* values, std::span<const std::int64_t> ends,
+                              std::vector<comparison_row>& rows, const draw_setup& setup, bool use_threads = true,
                               evaluation how = evaluation::shortcuts, const method_choice& choice = {});

@@ -155,15 +155,15 @@ void set_ordinary_marks(comparison_row& row, const basic_ordinary_tracker<F>& or
 // changed: the engine sums a whole list, so each row's on its own terms.
 template <class F, bool FromEngine>
 void method_by_method(const typename F::value* terms, std::span<comparison_row> rows, bool use_threads,
-                      evaluation how) {
+                      evaluation how, const draw_setup& setup) {
     using V = typename F::value;
     using first_group =
         std::conditional_t<FromEngine,
                            streamed_methods<F, beside_sumerr, basic_magnitude_accumulator<F>, basic_ordinary_tracker<F>>,
                            streamed_methods<F, on_chain, basic_magnitude_accumulator<F>>>;
-    first_group first(how);
-    streamed_methods<F, off_chain> second(how);
-    whole_list_sums<F> whole(terms, rows);
+    first_group first(how, setup);
+    streamed_methods<F, off_chain> second(how, setup);
+    whole_list_sums<F> whole(terms, rows, setup);
     run_side_by_side(
         [&] {
             exact_sum_of<V> exact;
@@ -256,15 +256,16 @@ void shared_chain(const binary32* terms, std::span<comparison_row> rows, bool us
 template <class F>
 std::vector<comparison_row> list_rows(const typename F::value* terms, std::span<const std::int64_t> ends,
                                       bool use_threads, evaluation how, sumerr_sums_from from,
-                                      const method_choice& choice) {
+                                      const method_choice& choice, const draw_setup& setup) {
     std::vector<comparison_row> rows(ends.size());
     for (std::size_t j = 0; j < ends.size(); ++j) {
         rows[j].format = F::format;
         rows[j].rounding = F::mode;
+        rows[j].draws = setup;
     }
     if (how == evaluation::term_by_term && ends.size() > 1) {
         for (std::size_t j = 0; j < ends.size(); ++j)
-            rows[j] = list_rows<F>(terms, ends.subspan(j, 1), use_threads, how, from, choice)[0];
+            rows[j] = list_rows<F>(terms, ends.subspan(j, 1), use_threads, how, from, choice, setup)[0];
         return rows;
     }
     // The methods every run sums; beside them, those the choice asks for
@@ -278,13 +279,13 @@ std::vector<comparison_row> list_rows(const typename F::value* terms, std::span<
             if (how == evaluation::shortcuts) {
                 shared_chain(terms, rows, use_threads);
             } else if (from == sumerr_sums_from::engine) {
-                method_by_method<F, true>(terms, rows, use_threads, how);
+                method_by_method<F, true>(terms, rows, use_threads, how, setup);
             } else {
-                method_by_method<F, false>(terms, rows, use_threads, how);
+                method_by_method<F, false>(terms, rows, use_threads, how, setup);
             }
             sequential_sums_into(terms, rows);
         } else {
-            method_by_method<F, false>(terms, rows, use_threads, how);
+            method_by_method<F, false>(terms, rows, use_threads, how, setup);
         }
         // No number is the sum of the magnitudes of an infinity or a NaN: shown
         // as the arithmetic gives it, NaN with a NaN among the terms, else inf.
@@ -299,7 +300,7 @@ std::vector<comparison_row> list_rows(const typename F::value* terms, std::span<
             row.value[index_of(method::rounded_exact)] = reference_value(row);
         }
     };
-    list_rows_with_asked<F>(terms, ends, choice, use_threads, how, rows, row_paths);
+    list_rows_with_asked<F>(terms, ends, choice, use_threads, how, setup, rows, row_paths);
     return rows;
 }
 
@@ -311,16 +312,16 @@ std::array<std::int64_t, 1> whole_list(std::int64_t n) { return {std::max<std::i
 // in V.
 template <class F>
 bool list_rows_of(const double* values, std::span<const std::int64_t> ends, std::vector<comparison_row>& rows,
-                  bool use_threads, evaluation how, const method_choice& choice) {
+                  bool use_threads, evaluation how, const method_choice& choice, const draw_setup& setup) {
     const std::int64_t n = ends.empty() ? 0 : ends.back();
     if (!std::all_of(values, values + n, [](double x) { return std::isfinite(x); })) return false;
     using V = typename F::value;
     if constexpr (std::is_same_v<V, double>) {
-        rows = list_rows<F>(values, ends, use_threads, how, sumerr_sums_from::table, choice);
+        rows = list_rows<F>(values, ends, use_threads, how, sumerr_sums_from::table, choice, setup);
     } else {
         // The values are numbers of the format already: held in V exactly.
         const std::vector<V> terms(values, values + n);
-        rows = list_rows<F>(terms.data(), ends, use_threads, how, sumerr_sums_from::table, choice);
+        rows = list_rows<F>(terms.data(), ends, use_threads, how, sumerr_sums_from::table, choice, setup);
     }
     return true;
 }
@@ -329,13 +330,13 @@ bool list_rows_of(const double* values, std::span<const std::int64_t> ends, std:
 
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, evaluation how,
                             sumerr_sums_from from, const method_choice& choice) {
-    return list_rows<binary32_arithmetic>(terms, whole_list(n), use_threads, how, from, choice)[0];
+    return list_rows<binary32_arithmetic>(terms, whole_list(n), use_threads, how, from, choice, {})[0];
 }
 
 std::vector<comparison_row> compare_list_prefixes(const binary32* terms, std::span<const std::int64_t> ends,
                                                   bool use_threads, evaluation how, sumerr_sums_from from,
                                                   const method_choice& choice) {
-    return list_rows<binary32_arithmetic>(terms, ends, use_threads, how, from, choice);
+    return list_rows<binary32_arithmetic>(terms, ends, use_threads, how, from, choice, {});
 }
 
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads,
@@ -346,8 +347,19 @@ bool compare_list_in(number_format format, const std::vector<double>& values, co
 
 bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row, bool use_threads,
                      evaluation how, const method_choice& choice) {
+    return compare_list_in(policy_of(format), values, n, row, {}, use_threads, how, choice);
+}
+
+bool compare_list_in(arithmetic_policy policy, const std::vector<double>& values, comparison_row& row,
+                     const draw_setup& setup, bool use_threads, evaluation how, const method_choice& choice) {
+    return compare_list_in(policy, values.data(), static_cast<std::int64_t>(values.size()), row, setup, use_threads,
+                           how, choice);
+}
+
+bool compare_list_in(arithmetic_policy policy, const double* values, std::int64_t n, comparison_row& row,
+                     const draw_setup& setup, bool use_threads, evaluation how, const method_choice& choice) {
     std::vector<comparison_row> rows;
-    if (!compare_list_prefixes_in(format, values, whole_list(n), rows, use_threads, how, choice)) return false;
+    if (!compare_list_prefixes_in(policy, values, whole_list(n), rows, setup, use_threads, how, choice)) return false;
     row = rows[0];
     return true;
 }
@@ -355,7 +367,13 @@ bool compare_list_in(number_format format, const double* values, std::int64_t n,
 bool compare_list_prefixes_in(number_format format, const double* values, std::span<const std::int64_t> ends,
                               std::vector<comparison_row>& rows, bool use_threads, evaluation how,
                               const method_choice& choice) {
-    return with_arithmetic_of(format, [&](auto f) {
-        return list_rows_of<decltype(f)>(values, ends, rows, use_threads, how, choice);
+    return compare_list_prefixes_in(policy_of(format), values, ends, rows, {}, use_threads, how, choice);
+}
+
+bool compare_list_prefixes_in(arithmetic_policy policy, const double* values, std::span<const std::int64_t> ends,
+                              std::vector<comparison_row>& rows, const draw_setup& setup, bool use_threads,
+                              evaluation how, const method_choice& choice) {
+    return with_arithmetic_of(policy, [&](auto f) {
+        return list_rows_of<decltype(f)>(values, ends, rows, use_threads, how, choice, setup);
     });
 }

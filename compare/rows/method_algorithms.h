@@ -18,6 +18,7 @@
 #include "compare/shortcuts/kahan_runs.h"
 #include "compare/methods/method.h"
 #include "compare/methods/pairwise_sum.h"
+#include "compare/rows/method_table.h"
 #include "compare/shortcuts/sum_k3_runs.h"
 
 template <method M>
@@ -62,8 +63,9 @@ struct algorithm_of<method::wider> {
 };
 
 // Each method a row sums as a whole (summed_by::tree: its shape, or its
-// order, is fixed by the count of terms): `sum<F>(terms, n)` is its value for
-// terms[0 .. n-1] in F. A list's row calls it once; --prefixes once per
+// order, is fixed by the count of terms): `sum<F>(terms, n, setup)` is its
+// value for terms[0 .. n-1] in F (a stochastic mode's draws keyed by
+// `setup`, the method and n, as the list cut at n keys them). A list's row calls it once; --prefixes once per
 // prefix, on the prefix alone, which is what the method gives a user who sums
 // that prefix. A method summed as a whole without its entry here is a
 // compile error where the list's rows name it.
@@ -73,8 +75,9 @@ struct whole_list_algorithm_of;
 template <>
 struct whole_list_algorithm_of<method::pairwise> {
     template <class F>
-    static typename F::value sum(const typename F::value* terms, std::int64_t n) {
-        basic_pairwise_sum<F> tree(n);
+    static typename F::value sum(const typename F::value* terms, std::int64_t n, const draw_setup& setup) {
+        basic_pairwise_sum<F> tree(n, draws_from<typename F::draws>(setup, descriptor_of(method::pairwise).key,
+                                                                    static_cast<std::uint64_t>(n)));
         in_stretches(n, [&](std::int64_t from, std::int64_t count) { tree.add(terms + from, count); });
         return tree.value();
     }

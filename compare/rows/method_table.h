@@ -21,7 +21,6 @@
 #include "compare/figures/error_bounds.h"
 #include "compare/methods/method.h"
 #include "compare/formats/number_format.h"
-#include "compare/formats/rounding_mode.h"
 #include "compare/rows/method_depths.h"
 
 // How a row comes by a method's value.
@@ -321,22 +320,6 @@ static_assert(method_table_checks::table_is_whole());
 // With each descriptor in its name's place, a name without one shows here:
 // the reference is the last name (method.h) and the last descriptor.
 static_assert(index_of(method::rounded_exact) + 1 == method_count, "every method has its descriptor");
-
-// Whether the analysis behind a method's bound (for iFastSum, behind its
-// result too) covers the rounding mode: a case for every mode, so that a new
-// one is named here by the compiler and its answer given. The methods that
-// need every term at once rest on TwoSum's exact error (iFastSum) or on an
-// analysis made to nearest (Priest's; the orders' is the ordinary sum's,
-// Rump's, to nearest): where a mode is not covered their bound is none and
-// iFastSum is not computed. The other methods take the mode's u
-// (bounds_of), their own arguments said beside their bounds
-// (compare/figures/error_bounds.h).
-constexpr bool argument_covers(method m, rounding_mode mode) {
-    switch (mode) {
-        case rounding_mode::nearest_even: return true;
-    }
-    return descriptor_of(m).how != summed_by::whole_list;
-}
 
 // Kahan's bound is its first-order term alone.
 constexpr bool first_order_bound(method m) { return first_order_only(descriptor_of(m).bound); }

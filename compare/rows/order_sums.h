@@ -1,10 +1,11 @@
 // The methods summed only when asked for (method_table.h: when_asked), in
-// a pass of their own after the row paths' methods: the orders real software
-// adds in here, each asked method by its own algorithm in the format F, term
-// by term; then those that need every term at once and SumK with another K
-// than 3 (whole_list_methods.h). The other methods' paths stay as they were,
-// so a run that asks for none of these sums and shows exactly what it did
-// before. This is the one place a row path hands the run's choice to.
+// a pass of their own, beside a list's row paths and after a series': the
+// orders real software adds in here, each asked method by its own algorithm
+// in the format F, term by term; beside them those that need every term at
+// once and SumK with another K than 3 (whole_list_methods.h). The other
+// methods' paths stay as they were, so a run that asks for none of these
+// sums and shows exactly what it did before. This is the one place a row
+// path hands the run's choice to.
 //
 // The orders have no shortcut: a streamed method keeps one state over the
 // whole stream of terms and a row reads its value when the row's count is
@@ -29,7 +30,9 @@
 #include "base/decade.h"
 #include "base/side_by_side.h"
 #include "base/evaluation.h"
+#include "compare/formats/random_draws.h"
 #include "compare/methods/format_series_terms.h"
+#include "compare/methods/fused_accumulators.h"
 #include "compare/methods/numpy_sum.h"
 #include "compare/methods/series_terms.h"
 #include "compare/rows/comparison_row.h"
@@ -70,8 +73,12 @@ public:
     using algorithm = typename algorithm_of<M>::template in<F>;
     static_assert(descriptor_of(M).how == summed_by::stream);
 
-    streamed(const method_parameters& parameters, const std::vector<std::int64_t>&, evaluation how)
-        : sum_(made(parameters)), how_(how) {}
+    // A stochastic mode's roundings from the method's own stream of `setup`.
+    streamed(const method_parameters& parameters, const std::vector<std::int64_t>&, evaluation how,
+             const draw_setup& setup)
+        : sum_(made(parameters)), how_(how) {
+        hand_draws(sum_, draws_from<typename F::draws>(setup, descriptor_of(M).key));
+    }
 
     // Terms first .. first + count - 1 (1-based), in order: with shortcuts
     // all at once where the method takes a run of terms so (the lanes:
@@ -113,9 +120,13 @@ class numpy_rows {
 public:
     using V = typename F::value;
 
-    numpy_rows(const method_parameters&, const std::vector<std::int64_t>& ends, evaluation) {
+    // Each row's sum its own: a stochastic mode's draws keyed by its count,
+    // as the list cut there keys them.
+    numpy_rows(const method_parameters&, const std::vector<std::int64_t>& ends, evaluation, const draw_setup& setup) {
         sums_.reserve(ends.size());
-        for (const std::int64_t n : ends) sums_.emplace_back(n);
+        for (const std::int64_t n : ends)
+            sums_.emplace_back(n, draws_from<typename F::draws>(setup, descriptor_of(method::numpy).key,
+                                                                static_cast<std::uint64_t>(n)));
     }
     void take(const V* terms, std::int64_t, std::int64_t count) {
         for (basic_numpy_sum<F>& s : sums_)
@@ -150,8 +161,9 @@ class order_sums {
 public:
     using V = typename F::value;
 
-    order_sums(const method_choice& choice, const std::vector<std::int64_t>& ends, evaluation how) {
-        made(choice, ends, how, std::make_index_sequence<asked_orders.size()>{});
+    order_sums(const method_choice& choice, const std::vector<std::int64_t>& ends, evaluation how,
+               const draw_setup& setup = {}) {
+        made(choice, ends, how, setup, std::make_index_sequence<asked_orders.size()>{});
     }
 
     // Whether any of them is asked for.
@@ -175,9 +187,9 @@ private:
 
     template <std::size_t... I>
     void made(const method_choice& choice, const std::vector<std::int64_t>& ends, evaluation how,
-              std::index_sequence<I...>) {
+              const draw_setup& setup, std::index_sequence<I...>) {
         ((choice.shown[index_of(asked_orders[I])]
-              ? (void)std::get<I>(forms_).emplace(choice.parameters, ends, how)
+              ? (void)std::get<I>(forms_).emplace(choice.parameters, ends, how, setup)
               : void()),
          ...);
     }
@@ -218,14 +230,14 @@ inline std::array<method_choice, 2> halves_of(const method_choice& choice) {
 template <class F>
 void order_list_rows_into(const typename F::value* terms, std::span<const std::int64_t> ends,
                           const method_choice& choice, bool use_threads, evaluation how,
-                          std::vector<comparison_row>& rows) {
+                          const draw_setup& setup, std::vector<comparison_row>& rows) {
     std::vector<std::int64_t> counts;
     for (std::size_t k = 0; k < ends.size(); ++k) {
         rows[k].parameters = choice.parameters;
         counts.push_back(std::max<std::int64_t>(ends[k], 0));
     }
     const auto sum = [&](const method_choice& part) {
-        order_sums<F> sums(part, counts, how);
+        order_sums<F> sums(part, counts, how, setup);
         if (!sums.any()) return;
         std::int64_t taken = 0;
         for (std::size_t k = 0; k < counts.size(); ++k) {
@@ -236,7 +248,7 @@ void order_list_rows_into(const typename F::value* terms, std::span<const std::i
     };
     const std::array<method_choice, 2> halves = halves_of(choice);
     const auto orders = [&] { run_side_by_side([&] { sum(halves[0]); }, [&] { sum(halves[1]); }, use_threads); };
-    run_side_by_side(orders, [&] { whole_list_rows_into(F::format, terms, ends, choice, use_threads, rows); },
+    run_side_by_side(orders, [&] { whole_list_rows_into(F::policy, terms, ends, choice, use_threads, setup, rows); },
                      use_threads);
 }
 
@@ -253,10 +265,11 @@ inline bool asks_beyond_every_run(const method_choice& choice) {
 // a thread of its own (without `use_threads`, after it), into rows of its
 // own: their fields then go into `rows`, each asked method's, SumK's value
 // where its K is another (in place of the row paths' K = 3), and the
-// choice's parameters. The two share only the terms.
+// choice's parameters. The two share only the terms; each method of either
+// draws from its own stream of `setup` in a stochastic mode.
 template <class F, class RowPaths>
 void list_rows_with_asked(const typename F::value* terms, std::span<const std::int64_t> ends,
-                          const method_choice& choice, bool use_threads, evaluation how,
+                          const method_choice& choice, bool use_threads, evaluation how, const draw_setup& setup,
                           std::vector<comparison_row>& rows, RowPaths&& row_paths) {
     for (comparison_row& row : rows) row.parameters = choice.parameters;
     if (!asks_beyond_every_run(choice)) {
@@ -264,7 +277,7 @@ void list_rows_with_asked(const typename F::value* terms, std::span<const std::i
         return;
     }
     std::vector<comparison_row> asked(rows.size());
-    run_side_by_side(row_paths, [&] { order_list_rows_into<F>(terms, ends, choice, use_threads, how, asked); },
+    run_side_by_side(row_paths, [&] { order_list_rows_into<F>(terms, ends, choice, use_threads, how, setup, asked); },
                      use_threads);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         for (const method m : methods_when_asked) {
@@ -286,17 +299,22 @@ void list_rows_with_asked(const typename F::value* terms, std::span<const std::i
 // formats' and the plain path's by write_format_series_terms. The same terms.
 template <class F>
 void write_order_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how,
-                       typename F::value* out) {
-    constexpr bool by_runs = F::format == number_format::fp16 || F::format == number_format::bf16;
-    if (!by_runs || how != evaluation::shortcuts) {
-        write_format_series_terms<F>(first, count, alternating, how, out);
-        return;
-    }
-    const std::int64_t end = first + count;  // one past the block's last
-    for (std::int64_t i = first; i < end;) {
-        const std::int64_t last = std::min(series_run_last<F>(i), end - 1);
-        const typename F::value x = format_series_term<F>(i, false);
-        for (; i <= last; ++i) out[i - first] = alternating && (i & 1) == 0 ? -x : x;
+                       const typename F::draws& terms, typename F::value* out) {
+    // (A stochastic mode's terms are drawn one by one: no runs.)
+    constexpr bool by_runs = (F::format == number_format::fp16 || F::format == number_format::bf16) && !F::stochastic;
+    if constexpr (!by_runs) {
+        write_format_series_terms<F>(first, count, alternating, how, terms, out);
+    } else {
+        if (how != evaluation::shortcuts) {
+            write_format_series_terms<F>(first, count, alternating, how, terms, out);
+            return;
+        }
+        const std::int64_t end = first + count;  // one past the block's last
+        for (std::int64_t i = first; i < end;) {
+            const std::int64_t last = std::min(series_run_last<F>(i), end - 1);
+            const typename F::value x = format_series_term<F>(i, false);
+            for (; i <= last; ++i) out[i - first] = alternating && (i & 1) == 0 ? -x : x;
+        }
     }
 }
 
@@ -312,7 +330,7 @@ void write_order_terms(std::int64_t first, std::int32_t count, bool alternating,
 // fields). Every row takes the choice's parameters.
 template <class F>
 void order_series_into(std::span<comparison_row> rows, bool alternating, const method_choice& choice,
-                       evaluation how, bool use_threads) {
+                       evaluation how, const draw_setup& setup, bool use_threads) {
     using V = typename F::value;
     std::vector<std::int64_t> ends;
     for (comparison_row& row : rows) {
@@ -320,7 +338,8 @@ void order_series_into(std::span<comparison_row> rows, bool alternating, const m
         if (row.terms <= decade_end(order_series_decades)) ends.push_back(row.terms);
     }
     const auto stream = [&](const method_choice& part) {
-        order_sums<F> sums(part, ends, how);
+        order_sums<F> sums(part, ends, how, setup);
+        const auto terms = draws_from<typename F::draws>(setup, "terms");
         if (!sums.any()) return;
         V block[series_block_terms];
         std::int64_t next = 1;
@@ -328,7 +347,7 @@ void order_series_into(std::span<comparison_row> rows, bool alternating, const m
             while (next <= ends[k]) {
                 const auto count =
                     static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, ends[k] - next + 1));
-                write_order_terms<F>(next, count, alternating, how, block);
+                write_order_terms<F>(next, count, alternating, how, terms, block);
                 sums.take(block, next, count);
                 next += count;
             }
@@ -338,7 +357,8 @@ void order_series_into(std::span<comparison_row> rows, bool alternating, const m
     const std::array<method_choice, 2> halves = halves_of(choice);
     const auto orders = [&] { run_side_by_side([&] { stream(halves[0]); }, [&] { stream(halves[1]); }, use_threads); };
     const auto whole_list = [&] {
-        whole_list_series_into(F::format, alternating, rows, choice, how, use_threads, decade_end(order_series_decades));
+        whole_list_series_into(F::policy, alternating, rows, choice, how, use_threads, decade_end(order_series_decades),
+                               setup);
     };
     run_side_by_side(orders, whole_list, use_threads);
     if (!order_sums<F>(choice, {}, how).any()) return;

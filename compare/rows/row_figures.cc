@@ -1,5 +1,6 @@
 #include "compare/rows/row_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,29 +9,70 @@
 #include "base/binary_parts.h"
 #include "compare/figures/error_bounds.h"
 #include "compare/figures/probabilistic_bounds.h"
+#include "compare/formats/exact_rounding.h"
 #include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
 #include "compare/methods/pairwise_sum.h"
 #include "engine/exact_ratio.h"
 
-double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy) {
+namespace {
+
+// The digits of an exact sum below bit `drop` of its magnitude, as the
+// fraction a rounding cuts off (exact_rounding.h): word k holds bits
+// drop - 64 k .. drop - 64 (k - 1) - 1.
+struct fixed_sum_fraction {
+    const binary64_fixed_sum* sum;
+    int drop;
+
+    fraction_word word(int k) const {
+        const int low = drop - 64 * k;
+        std::uint64_t w = 0;
+        if (low >= 0) {
+            w = static_cast<std::uint64_t>(sum->bits_from(low));
+        } else if (low > -64) {
+            w = static_cast<std::uint64_t>(sum->bits_from(0) << -low);
+        }
+        return {w, any_below(low)};
+    }
+    // Whether any bit of the magnitude below bit k is set.
+    bool any_below(int k) const {
+        if (k <= 0) return false;
+        const auto full = std::min(static_cast<std::size_t>(k / 64), binary64_fixed_sum::limb_count);
+        for (std::size_t i = 0; i < full; ++i)
+            if (sum->magnitude[i] != 0) return true;
+        const int rest = k % 64;
+        return full < binary64_fixed_sum::limb_count && rest != 0 &&
+               (sum->magnitude[full] & ((std::uint64_t{1} << rest) - 1)) != 0;
+    }
+};
+
+}  // namespace
+
+double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy, const draw_setup& setup,
+                         std::uint64_t part) {
     // Cut to p bits with no bit below the subnormal spacing and rounded by
-    // the mode's rule; the result q * 2^e (q below 2^p <= 2^53) is exact in
-    // binary64, and an overflow when it reaches 2^(e_max + 1) (for binary64
-    // ldexp makes it an infinity).
+    // the mode from the bits cut off (exact_rounding.h): the result
+    // q * 2^e (q at most 2^p <= 2^53) is exact in binary64, and an overflow
+    // when it reaches 2^(e_max + 1), which the mode makes an infinity or the
+    // largest finite number.
     const format_traits t = policy.facts();
     const truncated_fixed_sum cut = truncated_to_precision(sum, t.precision, t.subnormal_exponent());
-    const bool up = rounds_up(policy.mode, {cut.half_dropped, cut.more_dropped}, (cut.kept.significand & 1) != 0,
-                              cut.kept.negative);
-    const rounded_fixed_sum r = rounded_up(cut, up, t.precision);
-    double magnitude = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(r.significand)), r.exponent);
-    if (magnitude >= std::ldexp(1.0, t.overflow_exponent())) {
-        // (2 - 2^(1-p)) 2^e_max, the largest finite number: exact in binary64.
-        magnitude = overflows_to_infinity(policy.mode, r.negative)
-                        ? std::numeric_limits<double>::infinity()
-                        : std::ldexp(1.0 - std::ldexp(1.0, -t.precision), t.overflow_exponent());
-    }
-    return r.negative ? -magnitude : magnitude;
+    exact_cut c;
+    c.negative = cut.kept.negative;
+    c.q = cut.kept.significand;
+    c.unit = cut.kept.exponent;
+    const fixed_sum_fraction fraction{&sum, cut.kept.exponent - binary64_fixed_sum::unit_exponent};
+    c.first = fraction.word(1);
+    return with_mode(policy.mode, [&](auto mode) {
+        constexpr rounding_mode m = decltype(mode)::value;
+        if constexpr (is_stochastic(m)) {
+            random_draws draws = setup.stream("reference", part);
+            return rounded_cut<m, double>(c, fraction, t, draws);
+        } else {
+            no_draws none;
+            return rounded_cut<m, double>(c, fraction, t, none);
+        }
+    });
 }
 
 double reference_value(const comparison_row& row) {
@@ -40,12 +82,12 @@ double reference_value(const comparison_row& row) {
         // sumerr's sum is then a zero, an infinity or a NaN: its conversion
         // is exact in any mode.
         if (!row.exact_known || row.exact_sum.is_zero()) return rounded_to_binary32(row.exact);
-        return rounded_to_format(row.exact_sum, row.policy());
+        return rounded_to_format(row.exact_sum, row.policy(), row.draws, static_cast<std::uint64_t>(row.terms));
     }
     // The other formats' rows are made only from finite terms; a zero sum is
     // +0 (-0 when every term is).
     if (row.exact_sum.is_zero()) return static_cast<double>(row.exact);
-    return rounded_to_format(row.exact_sum, row.policy());
+    return rounded_to_format(row.exact_sum, row.policy(), row.draws, static_cast<std::uint64_t>(row.terms));
 }
 
 namespace {
@@ -102,8 +144,7 @@ void exact_figures(const comparison_row& row, row_figures& f) {
         // One rounding of a sum that is a number: to nearest, half an ulp
         // (u |s| is the formula's, the form the condition sweep draws).
         const bound_formula formula = method_table[m].bound;
-        f.bound_ulps[m] = !argument_covers(static_cast<method>(m), row.rounding) ? no_bound
-                          : formula == bound_formula::one_rounding
+        f.bound_ulps[m] = formula == bound_formula::one_rounding
                               ? row.policy().one_rounding_ulps()
                               : in_ulps(bound_by(formula, operands_of(m, operands, row.format), b), ulp_exponent);
     }
@@ -136,8 +177,7 @@ void probabilistic_figures(const comparison_row& row, double confidence, row_fig
         const bound_formula formula = method_table[m].bound;
         if (!has_probabilistic_bound(formula)) continue;
         f.probabilistic_ulps[m] =
-            model && argument_covers(static_cast<method>(m), row.rounding)
-                ? in_ulps_above(probabilistic_bound_by(formula, operands_of(m, operands, row.format), confidence,
+            model ? in_ulps_above(probabilistic_bound_by(formula, operands_of(m, operands, row.format), confidence,
                                                        *model, bounds_of(policy)),
                                 ulp_exponent)
                 : no_bound;

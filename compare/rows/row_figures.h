@@ -54,6 +54,11 @@ row_figures figures_of(const comparison_row& row, double confidence = 0);
 // sumerr's binary128 sum rounded.
 double reference_value(const comparison_row& row);
 
-// The exact sum rounded once to the policy's format in its mode (to nearest,
-// ties to even: an infinity beyond the range); a zero sum is +0.
-double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy);
+// The exact sum rounded once to the policy's format in its mode (beyond the
+// range the mode's infinity or largest finite number); a zero sum is +0. A
+// stochastic mode draws from the stream "reference" of `setup`, numbered by
+// `part` (a row's count of terms): one neighbour of the sum, at random with
+// the mode's probabilities, which the errors are not measured against (they
+// are against the exact sum itself).
+double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy, const draw_setup& setup = {},
+                         std::uint64_t part = 0);

@@ -108,20 +108,26 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
 }
 
 template <class F, class Take, class RowDone>
-void stream_series(std::int32_t decades, bool alternating, evaluation how, Take&& take, RowDone&& row_done) {
-    const auto make = [alternating, how](std::int64_t first, std::int32_t count, typename F::value* out) {
-        write_format_series_terms<F>(first, count, alternating, how, out);
+void stream_series(std::int32_t decades, bool alternating, evaluation how, const draw_setup& setup, Take&& take,
+                   RowDone&& row_done) {
+    const auto terms = draws_from<typename F::draws>(setup, "terms");
+    const auto make = [alternating, how, &terms](std::int64_t first, std::int32_t count, typename F::value* out) {
+        write_format_series_terms<F>(first, count, alternating, how, terms, out);
     };
     stream_series<typename F::value>(decades, take, row_done, make);
 }
 
-// The pairwise sums of rows 1 .. decades, each of its own count, and a block
-// added to each that is not complete.
+// The pairwise sums of rows 1 .. decades, each of its own count (and in a
+// stochastic mode its own stream, named by the count), and a block added to
+// each that is not complete.
 template <class F = binary32_arithmetic>
-std::vector<basic_pairwise_sum<F>> pairwise_sums(std::int32_t decades) {
+std::vector<basic_pairwise_sum<F>> pairwise_sums(std::int32_t decades, const draw_setup& setup = {}) {
     std::vector<basic_pairwise_sum<F>> sums;
     sums.reserve(static_cast<std::size_t>(decades));
-    for (std::int32_t k = 1; k <= decades; ++k) sums.emplace_back(decade_end(k));
+    for (std::int32_t k = 1; k <= decades; ++k) {
+        const std::int64_t n = decade_end(k);
+        sums.emplace_back(n, draws_from<typename F::draws>(setup, descriptor_of(method::pairwise).key, n));
+    }
     return sums;
 }
 template <class F>
@@ -186,7 +192,8 @@ class table_sums {
 public:
     using V = typename F::value;
 
-    table_sums(std::int32_t decades, evaluation how) : group_(how), pairwise_(pairwise_sums<F>(decades)) {}
+    table_sums(std::int32_t decades, evaluation how, const draw_setup& setup)
+        : group_(how, setup), pairwise_(pairwise_sums<F>(decades, setup)) {}
 
     void take(const V* terms, std::int64_t first, std::int32_t count) {
         group_.take(terms, first, count);
@@ -325,7 +332,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         // magnitudes, term by term.
         streamed_methods<F, beside_sumerr, magnitude_accumulator, ordinary_tracker> group;
         stream_series<F>(
-            decades, alternating, how, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
+            decades, alternating, how, {}, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
             },
             [&](std::int32_t k) {
@@ -364,13 +371,13 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
 // `progress`, when given, about every million terms.
 template <class F>
 void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, evaluation how,
-                       const progress_report& progress) {
+                       const progress_report& progress, const draw_setup& setup) {
     const auto decades = static_cast<std::int32_t>(rows.size());
-    table_sums<F> sums(decades, how);
+    table_sums<F> sums(decades, how, setup);
     std::int32_t rows_done = 0;
     std::int64_t told = 0;
     stream_series<F>(
-        decades, alternating, how,
+        decades, alternating, how, setup,
         [&](const typename F::value* terms, std::int64_t first, std::int32_t count) {
             sums.take(terms, first, count);
             const std::int64_t done = first + count - 1;
@@ -453,32 +460,45 @@ static_assert(names_every_method_once(joined(std::array{method::ordinary, method
 template <class F>
 std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, bool use_threads, evaluation how,
                                         sumerr_sums_from from, const progress_report& progress,
-                                        const method_choice& choice) {
+                                        const method_choice& choice, const draw_setup& setup) {
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     for (std::int32_t k = 1; k <= decades; ++k) {
         comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
         row.format = F::format;
         row.rounding = F::mode;
+        row.draws = setup;
         row.terms = decade_end(k);
         row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
         row.has_series_value = true;
     }
     if (decades <= 0) return rows;
-    bool by_sumerrs_pass = false;
-    if constexpr (is_binary32(F::format)) by_sumerrs_pass = from == sumerr_sums_from::engine;
-    bool by_frames = false;
-    if constexpr (F::format == number_format::fp64)
-        by_frames = how == evaluation::shortcuts && decade_end(decades) <= binary64_series_shortcut_limit;
-    if (by_sumerrs_pass) {
-        rows_with_sumerrs_pass(rows, alternating, use_threads, how);
-    } else if (series_by_runs<F> && how == evaluation::shortcuts) {
-        rows_by_runs<F>(rows, alternating, progress);
-    } else if (by_frames) {
-        binary64_rows_by_frames(rows, alternating, use_threads, progress);
+    // The regimes and shortcuts hold to nearest (each says so beside its
+    // proof), the 16-bit formats' runs in every deterministic mode; every
+    // other mode takes the table's plain loop.
+    constexpr bool nearest = F::mode == rounding_mode::nearest_even;
+    const bool shortcuts = how == evaluation::shortcuts;
+    if constexpr (std::is_same_v<F, binary32_arithmetic>) {
+        if (from == sumerr_sums_from::engine) {
+            rows_with_sumerrs_pass(rows, alternating, use_threads, how);
+        } else {
+            rows_by_the_table<F>(rows, alternating, how, progress, setup);
+        }
+    } else if constexpr (series_by_runs<F> && all_stay_holds_in(F::mode)) {
+        if (shortcuts) {
+            rows_by_runs<F>(rows, alternating, progress);
+        } else {
+            rows_by_the_table<F>(rows, alternating, how, progress, setup);
+        }
+    } else if constexpr (F::format == number_format::fp64 && nearest) {
+        if (shortcuts && decade_end(decades) <= binary64_series_shortcut_limit) {
+            binary64_rows_by_frames(rows, alternating, use_threads, progress);
+        } else {
+            rows_by_the_table<F>(rows, alternating, how, progress, setup);
+        }
     } else {
-        rows_by_the_table<F>(rows, alternating, how, progress);
+        rows_by_the_table<F>(rows, alternating, how, progress, setup);
     }
-    order_series_into<F>(rows, alternating, choice, how, use_threads);
+    order_series_into<F>(rows, alternating, choice, how, setup, use_threads);
     for (comparison_row& row : rows) row.value[index_of(method::rounded_exact)] = reference_value(row);
     return rows;
 }
@@ -487,13 +507,20 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
 
 std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
                                            evaluation how, sumerr_sums_from from, const method_choice& choice) {
-    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {}, choice);
+    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {}, choice, {});
 }
 
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
                                               const progress_report& progress, evaluation how,
                                               const method_choice& choice) {
-    return with_arithmetic_of(format, [&](auto f) {
-        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress, choice);
+    return compare_series_in(policy_of(format), {}, decades, alternating, progress, how, choice);
+}
+
+std::vector<comparison_row> compare_series_in(arithmetic_policy policy, const draw_setup& setup, std::int32_t decades,
+                                              bool alternating, const progress_report& progress, evaluation how,
+                                              const method_choice& choice) {
+    return with_arithmetic_of(policy, [&](auto f) {
+        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress, choice,
+                                        setup);
     });
 }

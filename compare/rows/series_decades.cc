@@ -77,7 +77,8 @@ void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades,
             row.value[index_of(method::rounded_exact)] = reference_value(row);
         }
     }
-    order_series_into<F>(std::span<comparison_row>(rows).subspan(first), alternating, choice, how, true);
+    // (Rows past 10^9 are to nearest only: no draws.)
+    order_series_into<F>(std::span<comparison_row>(rows).subspan(first), alternating, choice, how, draw_setup{}, true);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "base/decade.h"
 #include "base/side_by_side.h"
 #include "base/stop_request.h"
+#include "compare/formats/random_draws.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/correctly_rounded_sum.h"
 #include "compare/methods/format_series_terms.h"
+#include "compare/methods/fused_accumulators.h"
 #include "compare/methods/series_terms.h"
 #include "compare/methods/term_orders.h"
 #include "compare/shortcuts/format_series_runs.h"
@@ -53,28 +55,37 @@ void not_summed(comparison_row& row, method m, unsummed_because why) {
     row.why_not[index_of(m)] = why;
 }
 
+// A method's stream of draws in a stochastic mode (none in another), keyed
+// by its key: each list, and each row of a series that is summed on its
+// own, takes it from its start, as the list cut there would.
+template <class F>
+typename F::draws draws_of(const draw_setup& setup, method m) {
+    return draws_from<typename F::draws>(setup, descriptor_of(m).key);
+}
+
 // The ordinary sum of terms taken from `first` to `last` (either way):
 // left to right in F from the first term taken.
 template <class F, class It>
-typename F::value ordinary_of(It first, It last) {
+typename F::value ordinary_of(It first, It last, typename F::draws draws) {
     typename F::value s = *first;
-    for (++first; first != last; ++first) s = add<F>(s, *first);
+    for (++first; first != last; ++first) s = add<F>(s, *first, draws);
     return s;
 }
 
-// A streamed method's value over terms.
-template <class A, class V>
-V streamed(A a, std::span<const V> terms) {
+// A streamed method's value over terms, its draws from `draws`.
+template <class A, class V, class Draws>
+V streamed(A a, std::span<const V> terms, const Draws& draws) {
+    hand_draws(a, draws);
     a.start(terms[0]);
     for (std::size_t i = 1; i < terms.size(); ++i) a.add(terms[i], static_cast<std::int64_t>(i + 1));
     return a.value();
 }
 
 // iFastSum's sum into the row, where its argument covers the list and the
-// mode (correctly_rounded_sum.h).
+// mode (correctly_rounded_sum.h: round to nearest, ties to even only).
 template <class F>
 void correctly_rounded_into(std::span<const typename F::value> terms, comparison_row& row) {
-    if constexpr (argument_covers(method::ifastsum, F::mode)) {
+    if constexpr (F::mode == rounding_mode::nearest_even) {
         const correctly_rounded_outcome<F> sum = correctly_rounded_sum<F>::of(terms);
         if (sum.covered) {
             set_value(row, method::ifastsum, sum.value);
@@ -91,10 +102,10 @@ constexpr std::size_t side_by_side_from = std::size_t{1} << 16;
 // Every method asked for that needs the whole list, over a list, in pieces
 // side by side (each writes its own methods' fields): the orders of
 // magnitude and Priest's sum (one sort, then the two beside each other), the
-// permuted order, iFastSum.
+// permuted order, iFastSum; each from the start of its stream of draws.
 template <class F>
 void list_apart(std::span<const typename F::value> terms, comparison_row& row, const method_choice& choice,
-                bool use_threads) {
+                bool use_threads, const draw_setup& setup) {
     using V = typename F::value;
     if (terms.empty()) {
         for (const method m : apart_methods)
@@ -108,20 +119,24 @@ void list_apart(std::span<const typename F::value> terms, comparison_row& row, c
         const std::vector<V> order = in_decreasing_magnitude(terms);
         const auto orders = [&] {
             if (asks(choice, method::decreasing))
-                set_value(row, method::decreasing, ordinary_of<F>(order.begin(), order.end()));
+                set_value(row, method::decreasing,
+                          ordinary_of<F>(order.begin(), order.end(), draws_of<F>(setup, method::decreasing)));
             if (asks(choice, method::increasing))
-                set_value(row, method::increasing, ordinary_of<F>(order.rbegin(), order.rend()));
+                set_value(row, method::increasing,
+                          ordinary_of<F>(order.rbegin(), order.rend(), draws_of<F>(setup, method::increasing)));
         };
         const auto priest = [&] {
             if (asks(choice, method::priest))
-                set_value(row, method::priest, streamed(basic_priest_accumulator<F>{}, std::span<const V>(order)));
+                set_value(row, method::priest, streamed(basic_priest_accumulator<F>{}, std::span<const V>(order),
+                                                        draws_of<F>(setup, method::priest)));
         };
         run_side_by_side(priest, orders, threads);
     };
     const auto in_order = [&] {
         if (!asks(choice, method::permuted)) return;
         const std::vector<V> order = permuted(terms, choice.parameters.seed);
-        set_value(row, method::permuted, ordinary_of<F>(order.begin(), order.end()));
+        set_value(row, method::permuted,
+                  ordinary_of<F>(order.begin(), order.end(), draws_of<F>(setup, method::permuted)));
     };
     const auto correctly_rounded = [&] {
         if (asks(choice, method::ifastsum)) correctly_rounded_into<F>(terms, row);
@@ -131,15 +146,19 @@ void list_apart(std::span<const typename F::value> terms, comparison_row& row, c
 }
 
 // A list's rows: SumK with its K over one pass, read off at each row's
-// count (in stretches, a stop point before each), beside the other methods
-// on each row's prefix whole, the longest first (a stop point before each).
+// count (in stretches, a stop point before each; in a stochastic mode its
+// value read off from a stream apart, so that the pass draws as the list
+// cut there), beside the other methods on each row's prefix whole, the
+// longest first (a stop point before each).
 template <class F>
 void list_rows_apart(const typename F::value* terms, std::span<const std::int64_t> ends,
-                     const method_choice& choice, bool use_threads, std::span<comparison_row> rows) {
+                     const method_choice& choice, bool use_threads, const draw_setup& setup,
+                     std::span<comparison_row> rows) {
     if (!asks_whole_list_methods(choice) || ends.empty()) return;
     const auto sum_k = [&] {
         if (!other_sumk(choice)) return;
         basic_sum_k_accumulator<F> k(choice.parameters.sumk);
+        hand_draws(k, draws_of<F>(setup, method::sum_k3));
         std::int64_t taken = 0;
         for (std::size_t j = 0; j < ends.size(); ++j) {
             const std::int64_t n = std::max<std::int64_t>(ends[j], 0);
@@ -160,7 +179,7 @@ void list_rows_apart(const typename F::value* terms, std::span<const std::int64_
         for (std::size_t j = ends.size(); j-- > 0;) {
             stop_point();
             const auto n = static_cast<std::size_t>(std::max<std::int64_t>(ends[j], 0));
-            list_apart<F>(std::span<const typename F::value>(terms, n), rows[j], choice, use_threads);
+            list_apart<F>(std::span<const typename F::value>(terms, n), rows[j], choice, use_threads, setup);
         }
     };
     const bool threads = use_threads && std::max<std::int64_t>(ends.back(), 0) >= std::int64_t{side_by_side_from};
@@ -170,27 +189,33 @@ void list_rows_apart(const typename F::value* terms, std::span<const std::int64_
 // THE SERIES
 //
 // The rows' counts rise (10^k), and the terms fall in magnitude from the
-// first on (term_orders.h): the decreasing order is the series' own, and
-// (equal magnitudes keeping their order) the increasing order its reverse.
-// The 16-bit formats' runs of equal terms go to each accumulator by its
-// stretches (stretch_runs.h), backwards with the sign each position takes.
+// first on (term_orders.h) in every deterministic mode: the decreasing order
+// is the series' own, and (equal magnitudes keeping their order) the
+// increasing order its reverse. The 16-bit formats' runs of equal terms go
+// to each accumulator by its stretches (stretch_runs.h), backwards with the
+// sign each position takes.
 //
-// Modes the argument covers: every mode (monotonic rounding; all stay),
-// the runs' ends as series_run_last proves them (to nearest).
+// Modes the argument covers: every deterministic mode (monotonic rounding;
+// all stay), the runs' ends as series_run_last finds them. In a stochastic
+// mode two i within one spacing may round apart, so the terms need not
+// fall: there the orders of magnitude and Priest's sum hold the row's terms
+// and order them, as the permuted order does, and no run is taken.
 
 template <class F>
-constexpr bool series_by_runs = F::format == number_format::fp16 || F::format == number_format::bf16;
+constexpr bool series_by_runs = (F::format == number_format::fp16 || F::format == number_format::bf16) && !F::stochastic;
 
-// The terms 1 .. n of the series in F.
+// The terms 1 .. n of the series in F, a stochastic mode's from the terms'
+// stream (`terms`).
 template <class F>
-std::vector<typename F::value> series_prefix(std::int64_t n, bool alternating, evaluation how) {
-    std::vector<typename F::value> terms(static_cast<std::size_t>(n));
+std::vector<typename F::value> series_prefix(std::int64_t n, bool alternating, evaluation how,
+                                             const typename F::draws& terms) {
+    std::vector<typename F::value> out(static_cast<std::size_t>(n));
     for (std::int64_t first = 1; first <= n; first += series_block_terms) {
         stop_point();
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, n - first + 1));
-        write_format_series_terms<F>(first, count, alternating, how, terms.data() + (first - 1));
+        write_format_series_terms<F>(first, count, alternating, how, terms, out.data() + (first - 1));
     }
-    return terms;
+    return out;
 }
 
 // A run of equal magnitudes: terms first .. last, each of magnitude x.
@@ -200,63 +225,71 @@ struct series_run {
     V x;
 };
 
-// The runs of terms 1 .. n (16-bit formats).
+// The runs of terms 1 .. n (16-bit formats in a deterministic mode).
 template <class F>
 std::vector<series_run<typename F::value>> series_runs_to(std::int64_t n) {
     std::vector<series_run<typename F::value>> runs;
-    for (std::int64_t i = 1; i <= n;) {
-        const std::int64_t last = std::min(series_run_last<F>(i), n);
-        runs.push_back({i, last, format_series_term<F>(i, false)});
-        i = last + 1;
+    if constexpr (series_by_runs<F>) {
+        for (std::int64_t i = 1; i <= n;) {
+            const std::int64_t last = std::min(series_run_last<F>(i), n);
+            runs.push_back({i, last, format_series_term<F>(i, false)});
+            i = last + 1;
+        }
     }
     return runs;
 }
 
-// Priest's sum and SumK over the series' own order, read off at each row's
-// end up to `reach` terms: run by run where the format's series has runs
-// and shortcuts are taken, term by term otherwise.
+// Priest's sum (`priest`: where the series' own order is the decreasing
+// one) and SumK over the series' own order, read off at each row's end up to
+// `reach` terms, each from its stream of draws (a row's value read off from
+// a stream apart): run by run where the format's series has runs and
+// shortcuts are taken, term by term otherwise.
 template <class F>
 void forward_stream(bool alternating, std::span<comparison_row> rows, const method_choice& choice,
-                    std::int64_t reach, evaluation how) {
+                    std::int64_t reach, evaluation how, const draw_setup& setup, bool priest) {
     using V = typename F::value;
-    const bool priest = asks(choice, method::priest);
     const bool sum_k = other_sumk(choice);
     if (!priest && !sum_k) return;
     basic_priest_accumulator<F> p;
     basic_sum_k_accumulator<F> k(choice.parameters.sumk);
+    hand_draws(p, draws_of<F>(setup, method::priest));
+    hand_draws(k, draws_of<F>(setup, method::sum_k3));
     const auto row_done = [&](comparison_row& row) {
         if (priest) set_value(row, method::priest, p.value());
         if (sum_k) row.value[index_of(method::sum_k3)] = k.value();
     };
     std::int64_t next = 1;
-    if (series_by_runs<F> && how == evaluation::shortcuts) {
-        for (comparison_row& row : rows) {
-            if (row.terms > reach) break;
-            while (next <= row.terms) {
-                stop_point();
-                const std::int64_t last = std::min(series_run_last<F>(next), row.terms);
-                const V x = format_series_term<F>(next, false);
-                std::int64_t first = next;
-                if (first == 1) {
-                    p.start(x);
-                    k.start(x);
-                    ++first;
+    if constexpr (series_by_runs<F>) {
+        if (how == evaluation::shortcuts) {
+            for (comparison_row& row : rows) {
+                if (row.terms > reach) break;
+                while (next <= row.terms) {
+                    stop_point();
+                    const std::int64_t last = std::min(series_run_last<F>(next), row.terms);
+                    const V x = format_series_term<F>(next, false);
+                    std::int64_t first = next;
+                    if (first == 1) {
+                        p.start(x);
+                        k.start(x);
+                        ++first;
+                    }
+                    if (priest) add_stretches(p, x, first, last - first + 1, alternating, how);
+                    if (sum_k) add_stretches(k, x, first, last - first + 1, alternating, how);
+                    next = last + 1;
                 }
-                if (priest) add_stretches(p, x, first, last - first + 1, alternating, how);
-                if (sum_k) add_stretches(k, x, first, last - first + 1, alternating, how);
-                next = last + 1;
+                row_done(row);
             }
-            row_done(row);
+            return;
         }
-        return;
     }
+    const auto terms = draws_from<typename F::draws>(setup, "terms");
     V block[series_block_terms];
     for (comparison_row& row : rows) {
         if (row.terms > reach) break;
         while (next <= row.terms) {
             stop_point();
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, row.terms - next + 1));
-            write_format_series_terms<F>(next, count, alternating, how, block);
+            write_format_series_terms<F>(next, count, alternating, how, terms, block);
             std::int32_t j = 0;
             if (next == 1) {
                 p.start(block[0]);
@@ -273,34 +306,38 @@ void forward_stream(bool alternating, std::span<comparison_row> rows, const meth
     }
 }
 
-// The ordinary sum of terms n, n - 1, .. 1: the increasing magnitude.
+// The ordinary sum of terms n, n - 1, .. 1: the increasing magnitude, in a
+// deterministic mode.
 template <class F>
 typename F::value backwards(std::int64_t n, bool alternating, evaluation how,
                             const std::vector<series_run<typename F::value>>& runs) {
     using V = typename F::value;
-    if (series_by_runs<F> && how == evaluation::shortcuts) {
-        // Position j of the backward order is term i = n + 1 - j: +x where i
-        // is odd, which is where j has n's parity; add_stretches gives
-        // position j the sign -x where j is even, so the runs go in with
-        // -x for an even n (stretch_runs.h's argument holds for any
-        // sequence of runs).
-        basic_ordinary_tracker<F> s;
-        bool started = false;
-        for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
-            if (r->first > n) continue;
-            const std::int64_t last = std::min(r->last, n);
-            std::int64_t j = n + 1 - last;  // the run's first position backwards
-            const std::int64_t j_end = n + 1 - r->first;
-            const V x = alternating && n % 2 == 0 ? -r->x : r->x;
-            if (!started) {
-                s.start(alternating && (last & 1) == 0 ? -r->x : r->x);
-                started = true;
-                ++j;
+    if constexpr (series_by_runs<F>) {
+        if (how == evaluation::shortcuts) {
+            // Position j of the backward order is term i = n + 1 - j: +x
+            // where i is odd, which is where j has n's parity; add_stretches
+            // gives position j the sign -x where j is even, so the runs go in
+            // with -x for an even n (stretch_runs.h's argument holds for any
+            // sequence of runs).
+            basic_ordinary_tracker<F> s;
+            bool started = false;
+            for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+                if (r->first > n) continue;
+                const std::int64_t last = std::min(r->last, n);
+                std::int64_t j = n + 1 - last;  // the run's first position backwards
+                const std::int64_t j_end = n + 1 - r->first;
+                const V x = alternating && n % 2 == 0 ? -r->x : r->x;
+                if (!started) {
+                    s.start(alternating && (last & 1) == 0 ? -r->x : r->x);
+                    started = true;
+                    ++j;
+                }
+                add_stretches(s, x, j, j_end - j + 1, alternating, how);
             }
-            add_stretches(s, x, j, j_end - j + 1, alternating, how);
+            return s.value();
         }
-        return s.value();
     }
+    typename F::draws none{};
     V block[series_block_terms];
     V sum = 0;
     bool started = false;
@@ -308,9 +345,9 @@ typename F::value backwards(std::int64_t n, bool alternating, evaluation how,
         stop_point();
         const std::int64_t first = std::max<std::int64_t>(1, end - series_block_terms + 1);
         const auto count = static_cast<std::int32_t>(end - first + 1);
-        write_format_series_terms<F>(first, count, alternating, how, block);
+        write_format_series_terms<F>(first, count, alternating, how, none, block);
         for (std::int32_t j = count - 1; j >= 0; --j) {
-            sum = started ? add<F>(sum, block[j]) : block[j];
+            sum = started ? add<F>(sum, block[j], none) : block[j];
             started = true;
         }
         end = first - 1;
@@ -320,14 +357,16 @@ typename F::value backwards(std::int64_t n, bool alternating, evaluation how,
 
 template <class F>
 void series_apart(bool alternating, std::span<comparison_row> rows, const method_choice& choice, evaluation how,
-                  bool use_threads, std::int64_t term_loop_reach) {
+                  bool use_threads, std::int64_t term_loop_reach, const draw_setup& setup) {
     using V = typename F::value;
     if (rows.empty()) return;
+    // Whether the terms fall in magnitude (above).
+    constexpr bool falling = !F::stochastic;
     const bool by_runs = series_by_runs<F> && how == evaluation::shortcuts;
     // How far a term loop goes, or every row where the runs take the series.
     const std::int64_t reach = by_runs ? rows.back().terms : term_loop_reach;
     for (comparison_row& row : rows) {
-        if (asks(choice, method::decreasing)) {
+        if (falling && asks(choice, method::decreasing)) {
             if (row.computed[index_of(method::ordinary)]) {
                 set_value(row, method::decreasing, row.value[index_of(method::ordinary)]);
             } else {
@@ -335,16 +374,20 @@ void series_apart(bool alternating, std::span<comparison_row> rows, const method
             }
         }
         if (row.terms > reach) {
-            for (const method m : {method::increasing, method::priest})
-                if (asks(choice, m)) not_summed(row, m, unsummed_because::term_loop);
+            if (falling) {
+                for (const method m : {method::increasing, method::priest})
+                    if (asks(choice, m)) not_summed(row, m, unsummed_because::term_loop);
+            }
             if (other_sumk(choice)) row.computed[index_of(method::sum_k3)] = false;
         }
     }
     // The stream forward and the passes backward side by side: each writes
     // its own methods' fields.
-    const auto forward = [&] { forward_stream<F>(alternating, rows, choice, reach, how); };
+    const auto forward = [&] {
+        forward_stream<F>(alternating, rows, choice, reach, how, setup, falling && asks(choice, method::priest));
+    };
     const auto backward = [&] {
-        if (!asks(choice, method::increasing)) return;
+        if (!falling || !asks(choice, method::increasing)) return;
         std::vector<series_run<V>> runs;
         if (by_runs) runs = series_runs_to<F>(rows.back().terms);
         for (comparison_row& row : rows) {
@@ -352,23 +395,26 @@ void series_apart(bool alternating, std::span<comparison_row> rows, const method
         }
     };
     run_side_by_side(forward, backward, use_threads);
-    if (!asks(choice, method::permuted) && !asks(choice, method::ifastsum)) return;
+    // The methods that hold the row's terms: each row a list of its own.
+    method_choice held_choice = choice;
+    for (const method m : apart_methods) {
+        const bool held = m == method::permuted || m == method::ifastsum || !falling;
+        held_choice.shown[index_of(m)] = held && asks(choice, m);
+    }
+    if (std::none_of(apart_methods.begin(), apart_methods.end(), [&](method m) { return asks(held_choice, m); }))
+        return;
     std::int64_t held = 0;
     for (const comparison_row& row : rows)
         if (row.terms <= series_terms_held) held = row.terms;
-    const std::vector<V> terms = series_prefix<F>(held, alternating, how);
+    const std::vector<V> terms = series_prefix<F>(held, alternating, how, draws_from<typename F::draws>(setup, "terms"));
     for (comparison_row& row : rows) {
         if (row.terms > held) {
-            for (const method m : {method::permuted, method::ifastsum})
-                if (asks(choice, m)) not_summed(row, m, unsummed_because::in_memory);
+            for (const method m : apart_methods)
+                if (asks(held_choice, m)) not_summed(row, m, unsummed_because::in_memory);
             continue;
         }
-        const std::span<const V> prefix(terms.data(), static_cast<std::size_t>(row.terms));
-        if (asks(choice, method::permuted)) {
-            const std::vector<V> order = permuted(prefix, choice.parameters.seed);
-            set_value(row, method::permuted, ordinary_of<F>(order.begin(), order.end()));
-        }
-        if (asks(choice, method::ifastsum)) correctly_rounded_into<F>(prefix, row);
+        list_apart<F>(std::span<const V>(terms.data(), static_cast<std::size_t>(row.terms)), row, held_choice,
+                      use_threads, setup);
     }
 }
 
@@ -379,27 +425,38 @@ bool asks_whole_list_methods(const method_choice& choice) {
            std::any_of(apart_methods.begin(), apart_methods.end(), [&](method m) { return asks(choice, m); });
 }
 
-void whole_list_rows_into(number_format format, const binary32* terms, std::span<const std::int64_t> ends,
-                          const method_choice& choice, bool use_threads, std::span<comparison_row> rows) {
-    with_arithmetic_of(format, [&](auto f) {
+namespace {
+
+// list_rows_apart in the arithmetic of `policy`, whose values are V.
+template <class V>
+void rows_of(arithmetic_policy policy, const V* terms, std::span<const std::int64_t> ends, const method_choice& choice,
+             bool use_threads, const draw_setup& setup, std::span<comparison_row> rows) {
+    with_arithmetic_of(policy, [&](auto f) {
         using F = decltype(f);
-        if constexpr (std::is_same_v<typename F::value, binary32>) list_rows_apart<F>(terms, ends, choice, use_threads, rows);
+        if constexpr (std::is_same_v<typename F::value, V>)
+            list_rows_apart<F>(terms, ends, choice, use_threads, setup, rows);
     });
 }
 
-void whole_list_rows_into(number_format format, const double* terms, std::span<const std::int64_t> ends,
-                          const method_choice& choice, bool use_threads, std::span<comparison_row> rows) {
-    with_arithmetic_of(format, [&](auto f) {
-        using F = decltype(f);
-        if constexpr (std::is_same_v<typename F::value, double>) list_rows_apart<F>(terms, ends, choice, use_threads, rows);
-    });
+}  // namespace
+
+void whole_list_rows_into(arithmetic_policy policy, const binary32* terms, std::span<const std::int64_t> ends,
+                          const method_choice& choice, bool use_threads, const draw_setup& setup,
+                          std::span<comparison_row> rows) {
+    rows_of(policy, terms, ends, choice, use_threads, setup, rows);
 }
 
-void whole_list_series_into(number_format format, bool alternating, std::span<comparison_row> rows,
+void whole_list_rows_into(arithmetic_policy policy, const double* terms, std::span<const std::int64_t> ends,
+                          const method_choice& choice, bool use_threads, const draw_setup& setup,
+                          std::span<comparison_row> rows) {
+    rows_of(policy, terms, ends, choice, use_threads, setup, rows);
+}
+
+void whole_list_series_into(arithmetic_policy policy, bool alternating, std::span<comparison_row> rows,
                             const method_choice& choice, evaluation how, bool use_threads,
-                            std::int64_t term_loop_reach) {
+                            std::int64_t term_loop_reach, const draw_setup& setup) {
     if (!asks_whole_list_methods(choice)) return;
-    with_arithmetic_of(format, [&](auto f) {
-        series_apart<decltype(f)>(alternating, rows, choice, how, use_threads, term_loop_reach);
+    with_arithmetic_of(policy, [&](auto f) {
+        series_apart<decltype(f)>(alternating, rows, choice, how, use_threads, term_loop_reach, setup);
     });
 }

@@ -24,8 +24,10 @@ class whole_list_sums {
 public:
     using V = typename F::value;
 
-    // Row j's sums are of terms[0 .. rows[j].terms - 1].
-    whole_list_sums(const V* terms, std::span<comparison_row> rows) : terms_(terms), rows_(rows) {}
+    // Row j's sums are of terms[0 .. rows[j].terms - 1]; a stochastic mode's
+    // draws keyed by `setup`.
+    whole_list_sums(const V* terms, std::span<comparison_row> rows, const draw_setup& setup = {})
+        : terms_(terms), rows_(rows), setup_(setup) {}
 
     // How many sums there are: one per method and row.
     std::int64_t count() const { return static_cast<std::int64_t>(rows_.size() * methods); }
@@ -53,12 +55,13 @@ private:
     void sum_into(std::size_t which, comparison_row& row, std::index_sequence<I...>) {
         constexpr auto& list = every_whole_list_method;
         ((which == I ? (void)(row.value[index_of(list[I])] =
-                                  whole_list_algorithm_of<list[I]>::template sum<F>(terms_, row.terms))
+                                  whole_list_algorithm_of<list[I]>::template sum<F>(terms_, row.terms, setup_))
                      : void()),
          ...);
     }
 
     const V* terms_;
     std::span<comparison_row> rows_;
+    draw_setup setup_;
     std::atomic<std::int64_t> next_{0};
 };

@@ -19,7 +19,8 @@ inline double series_denominator(std::int64_t i) {
 
 // The last index of the run of terms that begins at i (>= 1): the largest j
 // with F(j) = F(i); the largest std::int64_t where F(i) is infinite (every
-// term from there on is 1 / inf = 0).
+// term from there on is 1 / inf = 0), or where every later j rounds to F(i)
+// too (a mode whose overflow is the largest finite number).
 //
 // Rounding keeps the order, so the j with F(j) = D form an interval of the
 // integers, and the last of them is the largest j that rounds to D. Below
@@ -29,21 +30,43 @@ inline double series_denominator(std::int64_t i) {
 // or 2^e itself), the reals that round to D to nearest reach up to D + d/2,
 // a whole number, which is D's own when D / d is even (the tie to even)
 // and the next number's otherwise: so the last j is D + d/2 or
-// D + d/2 - 1, the one that rounds to D.
+// D + d/2 - 1, the one that rounds to D. In the other deterministic modes
+// the reals that round to D lie below D + d (no mode takes a number above
+// D down to D from D + d, itself a number of F, or beyond): the last j is
+// found by bisection between i, which rounds to D, and D + d, which does
+// not, on the order the rounding keeps.
 //
-// Modes the argument covers: round to nearest, ties to even.
+// Modes the argument covers: every deterministic mode (the stochastic ones
+// take their terms one by one, each rounded with its own draws).
 template <class F>
 std::int64_t series_run_last(std::int64_t i) {
-    static_assert(F::mode == rounding_mode::nearest_even, "the runs' ends are proved to nearest, ties to even only");
+    static_assert(!F::stochastic, "a stochastic rounding of i draws: no runs");
     const double d_of_i = series_denominator<F>(i);
     if (std::isinf(d_of_i)) return std::numeric_limits<std::int64_t>::max();
     int e = 0;
     std::frexp(d_of_i, &e);  // 2^(e-1) <= D < 2^e
-    const int spacing_exponent = e - F::policy.facts().precision;
+    const format_facts t = F::facts();
+    const int spacing_exponent = e - t.precision;
     if (spacing_exponent <= 0) return i;
     const auto d = static_cast<std::int64_t>(d_of_i);
-    std::int64_t last = d + (std::int64_t{1} << (spacing_exponent - 1));
-    if (series_denominator<F>(last) != d_of_i) --last;
+    std::int64_t last = 0;
+    if constexpr (F::mode == rounding_mode::nearest_even) {
+        last = d + (std::int64_t{1} << (spacing_exponent - 1));
+        if (series_denominator<F>(last) != d_of_i) --last;
+    } else {
+        // D the largest finite number, which every larger i rounds to (no
+        // infinity in the mode): one run to the end.
+        const double largest = std::ldexp(std::ldexp(1.0, t.precision) - 1, t.max_exponent - t.precision + 1);
+        if (d_of_i == largest && !overflows_to_infinity(F::mode, false)) return std::numeric_limits<std::int64_t>::max();
+        // (Up, the i beyond the largest number round to infinity: D + d
+        // rounds to it, not to D.)
+        std::int64_t above = d + (std::int64_t{1} << spacing_exponent);
+        last = i;
+        while (above - last > 1) {
+            const std::int64_t mid = last + (above - last) / 2;
+            (series_denominator<F>(mid) == d_of_i ? last : above) = mid;
+        }
+    }
     SUMERR_REQUIRE(last >= i && series_denominator<F>(last) == d_of_i && series_denominator<F>(last + 1) != d_of_i);
     return last;
 }

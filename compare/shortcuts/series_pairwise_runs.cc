@@ -52,5 +52,4 @@ typename F::value series_pairwise_runs<F>::span(std::int64_t first, std::int64_t
     return sum;
 }
 
-template class series_pairwise_runs<binary16_arithmetic>;
-template class series_pairwise_runs<bfloat16_arithmetic>;
+SUMERR_DETERMINISTIC_SERIES_PAIRWISE_RUNS()

@@ -54,5 +54,12 @@ private:
     std::unordered_map<key, V, key_hash> sums_;
 };
 
-extern template class series_pairwise_runs<binary16_arithmetic>;
-extern template class series_pairwise_runs<bfloat16_arithmetic>;
+// The 16-bit formats in every deterministic mode.
+#define SUMERR_SERIES_PAIRWISE_RUNS(X, MODE)                                            \
+    X template class series_pairwise_runs<arithmetic_in<number_format::fp16, rounding_mode::MODE>>; \
+    X template class series_pairwise_runs<arithmetic_in<number_format::bf16, rounding_mode::MODE>>;
+#define SUMERR_DETERMINISTIC_SERIES_PAIRWISE_RUNS(X)                                                    \
+    SUMERR_SERIES_PAIRWISE_RUNS(X, nearest_even) SUMERR_SERIES_PAIRWISE_RUNS(X, toward_zero)             \
+    SUMERR_SERIES_PAIRWISE_RUNS(X, upward) SUMERR_SERIES_PAIRWISE_RUNS(X, downward)                      \
+    SUMERR_SERIES_PAIRWISE_RUNS(X, to_odd)
+SUMERR_DETERMINISTIC_SERIES_PAIRWISE_RUNS(extern)

@@ -42,7 +42,14 @@
 // is named here by the compiler and its answer given.
 constexpr bool all_stay_holds_in(rounding_mode mode) {
     switch (mode) {
-        case rounding_mode::nearest_even: return true;
+        case rounding_mode::nearest_even:
+        case rounding_mode::toward_zero:
+        case rounding_mode::upward:
+        case rounding_mode::downward:
+        case rounding_mode::to_odd: return true;
+        // A step draws random bits: the same state and term may go either way.
+        case rounding_mode::stochastic:
+        case rounding_mode::stochastic_equal: break;
     }
     return false;
 }

@@ -78,8 +78,8 @@ inline std::vector<std::vector<std::string>> read_csv(const std::string& text) {
     return records;
 }
 
-// The place of the column `name` in a header record (a test failure, and 0,
-// where there is none).
+// The index of the column `name` in a CSV's header; a test failure (and 0)
+// where there is none.
 inline std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
     for (std::size_t i = 0; i < header.size(); ++i)
         if (header[i] == name) return i;

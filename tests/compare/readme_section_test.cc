@@ -86,14 +86,11 @@ TEST(ReadmeSection, CommandPrintsTheTableShown) {
     EXPECT_EQ(r.err, "");
 }
 
-// The commands of the section after `marker`, run one after another in a
-// folder of the test's own: the table of the last is the README's.
-void expect_commands_print_the_table(const std::string& marker, std::size_t commands) {
-    const readme_section s = section_of_readme(marker);
-    ASSERT_EQ(s.commands.size(), commands);
+// A section's commands run in order in `dir` (each must succeed); the
+// last one's table must be the README's.
+void expect_section_prints_its_table(const readme_section& s, const temp_folder& dir) {
+    ASSERT_FALSE(s.commands.empty());
     ASSERT_FALSE(s.table.empty());
-    temp_folder dir;
-    std::filesystem::create_directories(dir.path() / "build");
     child_result r;
     for (const std::vector<std::string>& command : s.commands) {
         ASSERT_EQ(command.at(0), "build/sumerr-compare");
@@ -109,15 +106,36 @@ void expect_commands_print_the_table(const std::string& marker, std::size_t comm
     EXPECT_EQ(r.out, s.table);
 }
 
-// The probabilistic bounds' example: a list generated, then compared.
+// The probabilistic bounds' example: a list generated, then compared; the
+// table of the last command is the README's.
 TEST(ReadmeSection, ProbabilisticBoundsExamplePrintsTheTableShown) {
-    expect_commands_print_the_table("checked commands: tests/compare/readme_section_test.cc", 2);
+    const readme_section s = section_of_readme("checked commands: tests/compare/readme_section_test.cc");
+    ASSERT_EQ(s.commands.size(), 2u);
+    temp_folder dir;
+    std::filesystem::create_directories(dir.path() / "build");
+    expect_section_prints_its_table(s, dir);
+}
+
+// The rounding modes' example: the harmonic series in bfloat16 rounded
+// stochastically at the default seed prints the table shown.
+TEST(ReadmeSection, RoundingExamplePrintsTheTableShown) {
+    const readme_section s = section_of_readme("checked rounding command: tests/compare/readme_section_test.cc");
+    ASSERT_EQ(s.commands.size(), 1u);
+    temp_folder dir;
+    std::filesystem::create_directories(dir.path() / "examples");
+    std::filesystem::copy_file(std::string(SUMERR_SOURCE_DIR) + "/examples/harmonic.dat",
+                               dir.path() / "examples" / "harmonic.dat");
+    expect_section_prints_its_table(s, dir);
 }
 
 // numpy's float32 sum of 10^6 values against the exact sum: a list
 // generated, then compared with the orders asked for.
 TEST(ReadmeSection, NumpyExamplePrintsTheTableShown) {
-    expect_commands_print_the_table("checked numpy commands: tests/compare/readme_section_test.cc", 2);
+    const readme_section s = section_of_readme("checked numpy commands: tests/compare/readme_section_test.cc");
+    ASSERT_EQ(s.commands.size(), 2u);
+    temp_folder dir;
+    std::filesystem::create_directories(dir.path() / "build");
+    expect_section_prints_its_table(s, dir);
 }
 
 // README's --prefixes example: its lines, run as written by the shell (the

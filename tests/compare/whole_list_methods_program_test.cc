@@ -41,9 +41,11 @@ TEST(WholeListMethodsProgram, CommandLineErrors) {
         // SumK's key names the run's K, wherever --sumk stands.
         {{"data.txt", "--methods", "sumk3", "--sumk", "5"}, "--methods takes method keys separated by commas: " + keys},
         {{"data.txt", "--seed", "3"},
-         "--seed belongs to --generate, --condition-sweep or the permuted order (--methods permuted)"},
+         "--seed belongs to --generate, --condition-sweep, a stochastic --rounding or the permuted order "
+         "(--methods permuted)"},
         {{"data.txt", "--seed", "3", "--methods", "priest"},
-         "--seed belongs to --generate, --condition-sweep or the permuted order (--methods permuted)"},
+         "--seed belongs to --generate, --condition-sweep, a stochastic --rounding or the permuted order "
+         "(--methods permuted)"},
         {{"data.txt", "--methods", "permuted", "--seed", "-1"}, "--seed needs a whole number from 0 to 18446744073709551615"},
     };
     for (const usage_case& u : usage) expect_usage_error(dir, u.args, u.message);

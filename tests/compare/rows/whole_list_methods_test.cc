@@ -113,26 +113,83 @@ TYPED_TEST(WholeListMethods, ListRowsAreThePlainFormsWithOrWithoutThreads) {
 }
 
 // binary16's and bfloat16's series by their runs of equal terms (from 2^11
-// and 2^8 on) against the term loop, to 10^6 terms: the same bits.
+// and 2^8 on) against the term loop, to 10^6 terms to nearest and 10^5 in
+// two directed modes: the same bits.
 TEST(WholeListMethods, SixteenBitSeriesByRunsAreTheirTermLoop) {
-    for (const number_format format : {number_format::fp16, number_format::bf16}) {
-        for (const bool alternating : {false, true}) {
-            SCOPED_TRACE(std::string(traits_of(format).name) + (alternating ? ", alternating" : ", harmonic"));
-            method_choice choice;
-            choice.parameters.sumk = 7;
-            for (const method m : {method::increasing, method::decreasing, method::priest})
-                choice.shown[index_of(m)] = true;
-            const std::vector<comparison_row> by_runs =
-                compare_series_in(format, 6, alternating, {}, evaluation::shortcuts, choice);
-            const std::vector<comparison_row> by_terms =
-                compare_series_in(format, 6, alternating, {}, evaluation::term_by_term, choice);
-            for (std::size_t k = 0; k < by_runs.size(); ++k) {
-                for (const method m : {method::increasing, method::decreasing, method::priest, method::sum_k3}) {
-                    EXPECT_EQ(bits64(by_runs[k].of(m)), bits64(by_terms[k].of(m)))
-                        << descriptor_of(m).key << " at 10^" << k + 1;
+    for (const rounding_mode mode : {rounding_mode::nearest_even, rounding_mode::upward, rounding_mode::toward_zero}) {
+        for (const number_format format : {number_format::fp16, number_format::bf16}) {
+            for (const bool alternating : {false, true}) {
+                SCOPED_TRACE(std::string(traits_of(format).name) + (alternating ? ", alternating" : ", harmonic") +
+                             ", mode " + std::to_string(static_cast<int>(mode)));
+                method_choice choice;
+                choice.parameters.sumk = 7;
+                for (const method m : {method::increasing, method::decreasing, method::priest})
+                    choice.shown[index_of(m)] = true;
+                const std::int32_t decades = mode == rounding_mode::nearest_even ? 6 : 5;
+                const std::vector<comparison_row> by_runs =
+                    compare_series_in({format, mode}, {}, decades, alternating, {}, evaluation::shortcuts, choice);
+                const std::vector<comparison_row> by_terms =
+                    compare_series_in({format, mode}, {}, decades, alternating, {}, evaluation::term_by_term, choice);
+                for (std::size_t k = 0; k < by_runs.size(); ++k) {
+                    for (const method m : {method::increasing, method::decreasing, method::priest, method::sum_k3}) {
+                        EXPECT_EQ(bits64(by_runs[k].of(m)), bits64(by_terms[k].of(m)))
+                            << descriptor_of(m).key << " at 10^" << k + 1;
+                    }
                 }
             }
         }
+    }
+}
+
+// In every mode, a series' row of these methods is the list of its terms
+// compared on its own: the series' own order for the decreasing one where
+// the terms fall (every deterministic mode), its reverse, Priest's stream,
+// SumK's stream read off at the row; in a stochastic mode the terms held and
+// ordered. Each method's draws from its own stream, as the list's.
+template <class F>
+void expect_series_rows_are_their_lists(bool alternating) {
+    using V = typename F::value;
+    const draw_setup setup{7, 2, random_bits_all};
+    method_choice choice;
+    choice.parameters.sumk = 5;
+    choice.parameters.seed = 7;
+    for (const method m : {method::increasing, method::decreasing, method::permuted, method::priest, method::ifastsum})
+        choice.shown[index_of(m)] = true;
+    const std::vector<comparison_row> rows =
+        compare_series_in(F::policy, setup, 4, alternating, {}, evaluation::shortcuts, choice);
+    const auto terms = draws_from<typename F::draws>(setup, "terms");
+    std::vector<double> values;
+    for (const comparison_row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.terms) + " terms");
+        while (static_cast<std::int64_t>(values.size()) < row.terms) {
+            const V x = format_series_term<F>(static_cast<std::int64_t>(values.size()) + 1, alternating, terms);
+            values.push_back(static_cast<double>(x));
+        }
+        comparison_row list;
+        ASSERT_TRUE(compare_list_in(F::policy, values, list, setup, true, evaluation::shortcuts, choice));
+        for (const method m : {method::increasing, method::decreasing, method::permuted, method::priest,
+                               method::ifastsum, method::sum_k3}) {
+            SCOPED_TRACE(descriptor_of(m).key);
+            ASSERT_EQ(row.computed[index_of(m)], list.computed[index_of(m)]);
+            if (row.computed[index_of(m)]) {
+                EXPECT_TRUE(same_value(row.of(m), list.of(m))) << row.of(m) << " against " << list.of(m);
+            }
+        }
+        // iFastSum is proved to nearest only.
+        EXPECT_EQ(row.computed[index_of(method::ifastsum)], F::mode == rounding_mode::nearest_even);
+    }
+}
+
+TEST(WholeListMethods, InEveryModeASeriesRowIsTheListOfItsTerms) {
+    for (const bool alternating : {false, true}) {
+        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
+        expect_series_rows_are_their_lists<binary32_arithmetic>(alternating);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::fp32, rounding_mode::stochastic>>(alternating);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::bf16, rounding_mode::stochastic_equal>>(
+            alternating);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::fp16, rounding_mode::upward>>(alternating);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::fp64, rounding_mode::toward_zero>>(alternating);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::bf16, rounding_mode::to_odd>>(alternating);
     }
 }
 
@@ -153,11 +210,11 @@ TEST(WholeListMethods, RowsBeyondAMethodsReachSayWhy) {
     method_choice in_memory = choice;
     in_memory.shown[index_of(method::increasing)] = in_memory.shown[index_of(method::priest)] = false;
     in_memory.parameters.sumk = default_sumk;
-    order_series_into<binary32_arithmetic>(c.rows, false, in_memory, evaluation::shortcuts, true);
+    order_series_into<binary32_arithmetic>(c.rows, false, in_memory, evaluation::shortcuts, {}, true);
     method_choice by_loop;
     by_loop.shown[index_of(method::increasing)] = by_loop.shown[index_of(method::priest)] = true;
     by_loop.parameters.sumk = 4;
-    order_series_into<binary32_arithmetic>(std::span(c.rows).last(1), false, by_loop, evaluation::shortcuts, true);
+    order_series_into<binary32_arithmetic>(std::span(c.rows).last(1), false, by_loop, evaluation::shortcuts, {}, true);
     c.methods = choice;
     for (comparison_row& row : c.rows) row.parameters = choice.parameters;
     for (const method m : {method::permuted, method::ifastsum}) {
