@@ -208,7 +208,7 @@ std::optional<double> decimal_in_mode(std::string_view chars, int precision, int
 
 double rounded_in_format(double v, const values_format& format, std::uint64_t index) {
     if (format.binary64 && format.rounding == rounding_mode::nearest_even) return v;
-    random_draws draws = format.draws.stream("values").at(index);
+    random_draws draws = format.draws.shared_data().stream("values").at(index);
     return with_mode(format.rounding, [&](auto mode) {
         constexpr rounding_mode m = decltype(mode)::value;
         if constexpr (m == rounding_mode::nearest_even) {
@@ -222,7 +222,7 @@ double rounded_in_format(double v, const values_format& format, std::uint64_t in
 }
 
 std::optional<double> finite_in_format(std::string_view chars, const values_format& format, std::uint64_t index) {
-    random_draws draws = format.draws.stream("values").at(index);
+    random_draws draws = format.draws.shared_data().stream("values").at(index);
     const std::optional<double> v =
         format.binary64 && format.rounding == rounding_mode::nearest_even
             ? decimal_to_binary64(chars, format.how)

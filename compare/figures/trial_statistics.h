@@ -1,0 +1,24 @@
+// What a figure does over the trials of a stochastic comparison: its mean,
+// its standard deviation, its least and its largest value, each worked out
+// from the trials' binary64 figures so that the digits shown are right.
+#pragma once
+
+#include <span>
+
+struct trial_statistics {
+    double mean;  // the exact mean, rounded once to binary64
+    double sd;    // the sample standard deviation (divided by K - 1), see below
+    double min;
+    double max;
+};
+
+// The statistics of the K samples x (K >= 1):
+// - mean: sum x_i / K, the sum exact (an integer accumulator of the
+//   binary64 values) and the quotient exact, rounded once to nearest;
+// - sd: sqrt(sum (x_i - m)^2 / (K - 1)) in binary128, two passes (m the
+//   mean in binary128), rounded to binary64 at the end; NaN for one sample;
+// - min and max: the samples themselves.
+// Where a sample is not finite: min and max as IEEE 754 orders them (NaN
+// where one is NaN), the mean the one infinity there is (NaN for both signs
+// or a NaN), the sd NaN.
+trial_statistics statistics_of(std::span<const double> x);
