@@ -77,3 +77,23 @@ trial_statistics statistics_of(std::span<const double> x) {
     s.sd = static_cast<double>(square_root(squares / static_cast<binary128>(count - 1)));
     return s;
 }
+
+const char* name_of(statistic s) {
+    switch (s) {
+        case statistic::mean: return "mean";
+        case statistic::sd: return "sd";
+        case statistic::min: return "min";
+        case statistic::max: break;
+    }
+    return "max";
+}
+
+double statistic_of(const trial_statistics& s, statistic which) {
+    switch (which) {
+        case statistic::mean: return s.mean;
+        case statistic::sd: return s.sd;
+        case statistic::min: return s.min;
+        case statistic::max: break;
+    }
+    return s.max;
+}

@@ -3,6 +3,7 @@
 // from the trials' binary64 figures so that the digits shown are right.
 #pragma once
 
+#include <array>
 #include <span>
 
 struct trial_statistics {
@@ -22,3 +23,12 @@ struct trial_statistics {
 // where one is NaN), the mean the one infinity there is (NaN for both signs
 // or a NaN), the sd NaN.
 trial_statistics statistics_of(std::span<const double> x);
+
+// One of the four, by name: the CSV's summary records and the plot's band.
+enum class statistic { mean, sd, min, max };
+inline constexpr std::array every_statistic{statistic::mean, statistic::sd, statistic::min, statistic::max};
+
+// "mean", "sd", "min", "max".
+const char* name_of(statistic s);
+
+double statistic_of(const trial_statistics& s, statistic which);
