@@ -111,7 +111,9 @@ TEST(CompareListPrefixes, EachRowIsWhatTheCutListPrints) {
         {"a data file's list with probabilistic bounds", false, {"--confidence", "0.99"}},
         {"--values with every method, the orders summed when asked for too", true, {"--methods", "all"}},
         {"a data file's list in binary16 with every method", false, {"--format", "binary16", "--methods", "all"}, 2},
-        {"--values rounded stochastically, every method", true, {"--rounding", "stochastic", "--methods", "all"}},
+        // (One trial: a prefix's trials are the cut list's in trials_program_test.cc.)
+        {"--values rounded stochastically, every method", true,
+         {"--rounding", "stochastic", "--trials", "1", "--methods", "all"}},
         {"a data file's list in bfloat16 rounded up, every method", false,
          {"--format", "bfloat16", "--rounding", "up", "--methods", "all"}},
     };
