@@ -47,8 +47,10 @@ trial_statistics not_finite_statistics(std::span<const double> x) {
 // and the K squares, none negative, are added with K - 1 roundings: the sum
 // is within (K + 3) u + K 2^-116 < 2^-98 of the true one, relatively; the
 // division and the square root (correctly rounded) add u each, the root
-// halving the rest. The sd is good to 2^-98 before its rounding to
-// binary64, which adds the half ulp 2^-53 of any figure rounded once. Where
+// halving the rest. The sd is within 2^-98 of the true one before its
+// rounding to binary64: it rounds to the true sd's nearest binary64 number
+// but where the true sd lies within 2^-98 of halfway between two (as with
+// a few distinct samples it can), and then to one of those two. Where
 // every sample is the same, S = K x exactly (K x has at most 67 bits),
 // m = x, every d_i = 0 and the sd is 0. No step overflows or underflows:
 // |d_i| < 2^1025 and d_i^2 is within binary128's normal range.

@@ -17,7 +17,11 @@ struct trial_statistics {
 // - mean: sum x_i / K, the sum exact (an integer accumulator of the
 //   binary64 values) and the quotient exact, rounded once to nearest;
 // - sd: sqrt(sum (x_i - m)^2 / (K - 1)) in binary128, two passes (m the
-//   mean in binary128), rounded to binary64 at the end; NaN for one sample;
+//   mean in binary128), rounded to binary64 at the end; before that
+//   rounding it is within 2^-98 of the true value, relatively (K up to
+//   10^4), so it is the true value rounded once but where that lies within
+//   2^-98 of halfway between two binary64 numbers (then either of the two);
+//   NaN for one sample;
 // - min and max: the samples themselves.
 // Where a sample is not finite: min and max as IEEE 754 orders them (NaN
 // where one is NaN), the mean the one infinity there is (NaN for both signs

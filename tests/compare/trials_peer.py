@@ -5,19 +5,19 @@ CSV (per row K records, trial 0 .. K-1, then "mean", "sd", "min" and "max"),
 the fields every trial has alike, and every method's statistics worked out
 from the per-trial records: the mean the exact mean rounded once, the
 standard deviation the square root of the exact sample variance rounded
-once, the least and the largest.
+once (either neighbour where it lies within the program's bound, 2^-98, of
+halfway between two), the least and the largest (exact_statistics.py).
 
 Run as: trials_peer.py SUMERR_COMPARE FOLDER [SEED]. Prints the seed
 (20270103 unless given), each mismatch, and exits 1 if there was one.
 """
 import csv
-import decimal
 import io
 import random
-import statistics
 import subprocess
 import sys
-from fractions import Fraction
+
+from exact_statistics import allowed_statistics
 
 compare, folder = sys.argv[1], sys.argv[2]
 seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20270103
@@ -42,14 +42,6 @@ def run(args):
     if r.returncode != 0:
         raise SystemExit(f"{args}: exit status {r.returncode}: {r.stderr}")
     return list(csv.reader(io.StringIO(r.stdout, newline="")))
-
-
-def sqrt_rounded(v):
-    """sqrt(v) for a Fraction v >= 0, rounded once to binary64 (60 digits,
-    then the nearest binary64 of them)."""
-    with decimal.localcontext() as ctx:
-        ctx.prec = 60
-        return float((decimal.Decimal(v.numerator) / decimal.Decimal(v.denominator)).sqrt())
 
 
 def check(name, args, trials):
@@ -85,13 +77,12 @@ def check(name, args, trials):
             texts = [r[col[h]] for r in rows[:trials]]
             if texts[0] == "":
                 continue  # a method not computed
-            x = [Fraction(float(t)) for t in texts]  # each text reads back to its binary64 value
+            x = [float(t) for t in texts]  # each text reads back to its binary64 value
             differ = differ or len(set(x)) > 1
-            want = {"mean": float(statistics.mean(x)), "sd": sqrt_rounded(statistics.variance(x)),
-                    "min": float(min(x)), "max": float(max(x))}
+            want = allowed_statistics(x)
             for s, r in zip(SUMMARIES, rows[trials:]):
                 got = float(r[col[h]])
-                if got != want[s]:
+                if got not in want[s]:
                     fail(f"{where}: {h} {s} {got!r}, exactly {want[s]!r}, of {texts}")
     if not differ:
         fail(f"{name}: every trial gave every method the same figures")
