@@ -335,15 +335,14 @@ std::string comparison_csv(const comparison& c, bool stop_record) {
     };
     // With trials, each row's records are one per trial, then its four
     // summary records.
-    const std::vector<row_trials> trials = trial_figures_of(c);
+    const trial_figures trials = figures_of_trials(c);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
-        if (trials.empty()) {
+        if (trials.rows.empty()) {
             add({c, k, c.rows[k], figures_of(c.rows[k], c.confidence)});
             continue;
         }
-        for (const std::vector<comparison_row>& trial : c.trial_rows) add({c, k, trial[k], figures_of(trial[k], c.confidence)});
-        const row_figures f = figures_of(c.rows[k], c.confidence);
-        for (const statistic which : every_statistic) add({c, k, c.rows[k], f, &trials[k], which});
+        for (std::size_t t = 0; t < c.trial_rows.size(); ++t) add({c, k, c.trial_rows[t][k], trials.of_trial[t][k]});
+        for (const statistic which : every_statistic) add({c, k, c.rows[k], trials.of_trial[0][k], &trials.rows[k], which});
     }
     if (stop_record && c.stop.asked) {
         for (std::size_t i = 0; i < columns.size; ++i) {

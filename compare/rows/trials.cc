@@ -103,34 +103,40 @@ bool compare_list_trials(comparison& c, std::int64_t count, const double* values
     return false;
 }
 
-std::vector<row_trials> trial_figures_of(const comparison& c) {
-    if (c.trial_rows.empty()) return {};
+trial_figures figures_of_trials(const comparison& c) {
+    trial_figures out;
+    if (c.trial_rows.empty()) return out;
     const std::size_t trials = c.trial_rows.size();
-    std::vector<row_trials> out(c.rows.size());
-    std::vector<double> values(trials), ulps(trials), relative(trials);
-    std::vector<row_figures> figures(trials);
-    for (std::size_t k = 0; k < c.rows.size(); ++k) {
+    out.of_trial.assign(trials, std::vector<row_figures>(c.rows.size()));
+    out.rows.resize(c.rows.size());
+    run_tasks(static_cast<std::int64_t>(c.rows.size()), [&](std::int64_t j) {
+        const auto k = static_cast<std::size_t>(j);
+        std::vector<double> values(trials), ulps(trials), relative(trials);
+        row_trials& r = out.rows[k];
         for (std::size_t t = 0; t < trials; ++t) {
-            figures[t] = figures_of(c.trial_rows[t][k], c.confidence);
-            out[k].overflowed += figures[t].overflowed ? 1 : 0;
+            out.of_trial[t][k] = figures_of(c.trial_rows[t][k], c.confidence);
+            r.overflowed += out.of_trial[t][k].overflowed ? 1 : 0;
         }
         for (std::size_t m = 0; m < method_count; ++m) {
-            method_trials& s = out[k].of[m];
+            method_trials& s = r.of[m];
             if (!c.rows[k].computed[m]) {
                 s.value = s.ulps = s.relative = statistics_of({});
                 continue;
             }
             for (std::size_t t = 0; t < trials; ++t) {
+                const row_figures& f = out.of_trial[t][k];
                 values[t] = c.trial_rows[t][k].value[m];
-                ulps[t] = figures[t].error[m].ulps;
-                relative[t] = figures[t].error[m].relative;
+                ulps[t] = f.error[m].ulps;
+                relative[t] = f.error[m].relative;
                 // (A NaN bound, none asked or none for the method, counts nothing.)
-                s.beyond_probabilistic += std::fabs(ulps[t]) > figures[t].probabilistic_ulps[m] ? 1 : 0;
+                s.beyond_probabilistic += std::fabs(ulps[t]) > f.probabilistic_ulps[m] ? 1 : 0;
             }
             s.value = statistics_of(values);
             s.ulps = statistics_of(ulps);
             s.relative = statistics_of(relative);
         }
-    }
+    });
     return out;
 }
+
+std::vector<row_trials> trial_figures_of(const comparison& c) { return figures_of_trials(c).rows; }

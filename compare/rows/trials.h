@@ -21,6 +21,7 @@
 #include "compare/formats/random_draws.h"
 #include "compare/rows/comparison.h"
 #include "compare/rows/format_comparison.h"
+#include "compare/rows/row_figures.h"
 
 // One trial: the comparison's rows with every draw keyed by `setup` (its
 // trial set), reporting to `progress`; `use_threads`: whether the trial may
@@ -70,7 +71,16 @@ struct row_trials {
     std::int64_t overflowed = 0;  // the trials in which some sum overflowed (row_figures::overflowed)
 };
 
-// The statistics of every row of c over its trials (none without trials).
+// Every trial's figures of every row (figures_of at c's confidence), and
+// the statistics of every row over the trials; both empty without trials.
+// Worked out side by side on every processor, each row's its own.
+struct trial_figures {
+    std::vector<std::vector<row_figures>> of_trial;  // [trial][row]
+    std::vector<row_trials> rows;
+};
+trial_figures figures_of_trials(const comparison& c);
+
+// The statistics alone.
 std::vector<row_trials> trial_figures_of(const comparison& c);
 
 // The number of trials of c: 1 without trials.
