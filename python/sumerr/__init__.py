@@ -423,6 +423,10 @@ def compare(values, format=None, rounding="nearest", methods=None, trials=None, 
 
 _SERIES = ("harmonic", "alternating")
 
+# The roundings that draw, whose comparisons run trials (10 unless trials=
+# says otherwise).
+_STOCHASTIC = ("stochastic", "stochastic-equal")
+
 
 def series(kind, decades, format=None, rounding="nearest", methods=None, trials=None, seed=None, accumulate=None,
            until_it_stops=False, confidence=None):
@@ -479,12 +483,14 @@ def rounded_sum(values, format=None):
 def sum(values, method, format=None, rounding="nearest"):
     """One method's value on `values` (its key, as --methods takes it:
     ordinary, compensated, kahan, neumaier, pairwise, sumk3, binary64,
-    rounded_exact)."""
+    rounded_exact); in a stochastic rounding, that of one comparison
+    (trial 0 of the seed)."""
     if not isinstance(method, str):
         raise TypeError(f"method must be a str, not {type(method).__name__}")
     if "," in method:
         raise ValueError(f"sum takes one method key, not {method!r}")
-    return compare(values, format=format, rounding=rounding, methods=method).methods[method].value
+    one = 1 if rounding in _STOCHASTIC else None
+    return compare(values, format=format, rounding=rounding, methods=method, trials=one).methods[method].value
 
 
 class IllConditioned(tuple):

@@ -266,6 +266,7 @@ def test_trials_and_their_statistics():
     assert sumerr.compare(x, rounding="stochastic").trials == 10
     one = sumerr.compare(x, rounding="stochastic", trials=1)
     assert one.trials == 1 and one.trial_rows == [] and one.methods["ordinary"].statistics is None
+    assert sumerr.sum(x, "ordinary", rounding="stochastic") == one.methods["ordinary"].value
     r = sumerr.compare(x, rounding="stochastic-equal", trials=7)
     assert r.trials == 7 and len(r.trial_rows) == 7 and r.to_dict()["trials"] == 7
     assert all(rows[0].exact_sum == r.exact_sum for rows in r.trial_rows)
