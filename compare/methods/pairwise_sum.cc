@@ -23,11 +23,13 @@ typename F::value basic_pairwise_sum<F>::leaf_sum(const V* a, std::int32_t n, dr
     // word, so the order is part of the sum, and the operands of one call
     // are unsequenced (GCC evaluates them right to left on x86-64, left to
     // right on aarch64).
-    const V low = plus(r[0], r[1]);
-    const V low_half = plus(low, plus(r[2], r[3]));
-    const V high = plus(r[4], r[5]);
-    const V high_half = plus(high, plus(r[6], r[7]));
-    V res = plus(low_half, high_half);
+    const V r01 = plus(r[0], r[1]);
+    const V r23 = plus(r[2], r[3]);
+    const V low = plus(r01, r23);
+    const V r45 = plus(r[4], r[5]);
+    const V r67 = plus(r[6], r[7]);
+    const V high = plus(r45, r67);
+    V res = plus(low, high);
     for (; i < n; ++i) res = plus(res, a[i]);
     return res;
 }
