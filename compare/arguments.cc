@@ -195,6 +195,13 @@ std::string apply_prefixes(const std::string& a, const std::vector<std::string>&
 std::string check_rounding(const compare_options& o) {
     if (o.random_bits != random_bits_all && o.rounding != rounding_mode::stochastic)
         return "--random-bits belongs to --rounding stochastic";
+    // Every trial of a mode that draws nothing is the first over again.
+    if (o.trials != 0 && !is_stochastic(o.rounding))
+        return "--trials belongs to a stochastic --rounding: in any other mode every trial is the same";
+    if (o.prefixes.points * o.trial_count() > trial_rows_max)
+        return "--trials " + std::to_string(o.trial_count()) + " with --prefixes " + std::to_string(o.prefixes.points) +
+               " makes " + std::to_string(o.prefixes.points * o.trial_count()) +
+               " rows (each trial's, kept for the CSV): at most " + std::to_string(trial_rows_max) + ", K times N";
     if (o.rounding == rounding_mode::nearest_even) return "";
     const std::string mode = std::string("--rounding ") + name_of(o.rounding);
     if (o.decades > term_by_term_decades_max)
@@ -285,6 +292,12 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         o.rounding_given = true;
         return "";
     }
+    if (name == "--trials") {
+        if (o.trials != 0) return "--trials is given twice";
+        if (!parse_whole<std::int64_t>(value, 1, trials_max, o.trials))
+            return "--trials needs a count of trials K from 1 to " + std::to_string(trials_max);
+        return "";
+    }
     if (name == "--random-bits") {
         if (o.random_bits != random_bits_all) return "--random-bits is given twice";
         if (!parse_whole<int>(value, 1, random_bits_max, o.random_bits))
@@ -331,7 +344,7 @@ bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
           "--values", "--column", "--methods", "--condition-sweep", "--decades", "--sumk", "--confidence", "--rounding",
-          "--random-bits"}) {
+          "--random-bits", "--trials"}) {
         if (name == option) return true;
     }
     return false;
@@ -393,6 +406,11 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
         }
     }
     return r;
+}
+
+std::int64_t compare_options::trial_count() const {
+    if (trials != 0) return trials;
+    return is_stochastic(rounding) ? trials_default : 1;
 }
 
 std::string compare_usage_text() {
@@ -460,11 +478,22 @@ std::string compare_usage_text() {
            "                         values from their decimal text (binary32 too) and the\n"
            "                         reference (the exact sum rounded once). The stochastic\n"
            "                         modes draw from a stream per method keyed by --seed S\n"
-           "                         (default 1). Outside nearest: no --decades beyond 9,\n"
-           "                         --until-it-stops or --condition-sweep\n"
+           "                         (default 1) and the trial (--trials). Outside\n"
+           "                         nearest: no --decades beyond 9, --until-it-stops or\n"
+           "                         --condition-sweep\n"
            "  --random-bits R        with --rounding stochastic: up where the dropped part's\n"
            "                         top R bits and R random bits carry (R from 1 to 64;\n"
            "                         default: every bit, the exact probability)\n"
+           "  --trials K             with a stochastic --rounding: the comparison K times\n"
+           "                         (K from 1 to 10000, and K N at most 100000 with\n"
+           "                         --prefixes N; 10 without it), side by side on every\n"
+           "                         processor, trial t drawing each method's roundings\n"
+           "                         by the seed and t, the terms or values the same in\n"
+           "                         all: the table shows each method's mean, standard\n"
+           "                         deviation, least and largest error over the trials,\n"
+           "                         the CSV a record per trial and four with those\n"
+           "                         figures, the plot the mean in a band from the least\n"
+           "                         to the largest; --trials 1 is one comparison\n"
            "  --confidence C         beside each a-priori bound, a probabilistic one that\n"
            "                         holds with probability at least C (0 < C < 1: 0.99 or\n"
            "                         99%) where the rounding errors are independent and of\n"

@@ -60,6 +60,11 @@ struct compare_options : output_options {
     // The trial a comparison is of its seed: 0 (a caller that runs trials
     // of one seed sets it; every draw of a stochastic mode is keyed by it).
     std::uint64_t trial = 0;
+    // --trials K: the comparison K times over, trial t drawing by the seed,
+    // t and each stream's name (compare/rows/trials.h); 0: not given, then
+    // trials_default in a stochastic mode, one comparison in the others.
+    std::int64_t trials = 0;
+    std::int64_t trial_count() const;
     // The seed (--seed, or the fixed default), trial and random bits of a
     // stochastic mode's draws.
     draw_setup draws() const { return {seed_given ? seed : default_rounding_seed, trial, random_bits}; }
@@ -95,6 +100,14 @@ inline constexpr int plot_time_limit_max = 86400;
 // 10^10.
 inline constexpr std::int32_t decades_max = 15;
 inline constexpr std::int32_t term_by_term_decades_max = 9;
+
+// The trials of a stochastic mode without --trials, the most --trials
+// takes, and the most rows the trials may make together (K times the rows
+// of one comparison: every trial's rows are kept for the CSV, about a
+// kilobyte each, and the CSV has a record for each).
+inline constexpr std::int64_t trials_default = 10;
+inline constexpr std::int64_t trials_max = 10000;
+inline constexpr std::int64_t trial_rows_max = 100000;
 
 // The largest K of --condition-sweep: condition numbers up to 10^38, as far
 // as the list generator goes.

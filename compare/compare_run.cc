@@ -19,6 +19,7 @@
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/series_comparison.h"
 #include "compare/rows/series_decades.h"
+#include "compare/rows/trials.h"
 #include "recio/convert/decimal_to_binary.h"
 #include "recio/failure/error_stream.h"
 #include "recio/failure/failure_report.h"
@@ -176,7 +177,7 @@ private:
 
 comparison read_and_compare(const std::string& data_file, arithmetic_policy policy, const draw_setup& draws,
                             evaluation how, series_extent extent, prefix_request prefixes,
-                            const method_choice& choice) {
+                            const method_choice& choice, std::int64_t trials) {
     const number_format format = policy.format;
     // sumerr's own paths: binary32 to nearest.
     const bool sumerrs = policy == binary32_nearest;
@@ -212,7 +213,7 @@ comparison read_and_compare(const std::string& data_file, arithmetic_policy poli
         const format_conversion conversion(values);
         const std::vector<double> list = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows = format_list_rows(policy, draws, list, ends, data_file, how, choice);
+        format_list_trials(c, trials, list, ends, data_file, how);
         return c;
     }
     read_terms(data, request, how);
@@ -221,16 +222,18 @@ comparison read_and_compare(const std::string& data_file, arithmetic_policy poli
         const bool alternating = request.mode == run_mode::alternating;
         const std::int32_t decades = extent.decades != 0 ? extent.decades : request.n;
         c.decades_asked = extent.decades;
-        progress_line progress(decade_end(decades), decades);
+        progress_line progress(decade_end(decades) * trials, decades * static_cast<std::int32_t>(trials));
         const auto report = [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); };
-        c.rows = policy.to_nearest() ? series_decades(format, decades, alternating, report, how, choice)
-                                     : compare_series_in(policy, draws, decades, alternating, report, how, choice);
+        if (policy.to_nearest()) {
+            c.rows = series_decades(format, decades, alternating, report, how, choice);
+        } else {
+            compare_series_trials(c, trials, decades, alternating, how, report);
+        }
         if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);
     } else if (!sumerrs) {
-        progress_line progress(decade_end(request.n), request.n);
-        c.rows = compare_series_in(policy, draws, request.n, request.mode == run_mode::alternating,
-                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
-                                   choice);
+        progress_line progress(decade_end(request.n) * trials, request.n * static_cast<std::int32_t>(trials));
+        compare_series_trials(c, trials, request.n, request.mode == run_mode::alternating, how,
+                              [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); });
     } else if (request.mode == run_mode::data_list) {
         c.rows = compare_list_prefixes(request.terms, ends, true, how, sumerr_sums_from::engine, choice);
         c.values_plain = request.plain_values;

@@ -34,10 +34,13 @@ struct series_extent {
 // series with it, or more prefixes than the list has values, end the run as
 // a wrong command line once the count shows it. `choice`: the methods
 // summed only when asked for that it sums, and the methods' parameters.
+// `trials` (--trials, a stochastic mode's): the comparison made that many
+// times over, on every processor (compare/rows/trials.h), the values read
+// once.
 comparison read_and_compare(const std::string& data_file, arithmetic_policy policy = binary32_nearest,
                             const draw_setup& draws = {}, evaluation how = evaluation::shortcuts,
                             series_extent extent = {}, prefix_request prefixes = {},
-                            const method_choice& choice = {});
+                            const method_choice& choice = {}, std::int64_t trials = 1);
 
 
 // Writes the table on standard output, then the CSV and the plot where the

@@ -8,6 +8,7 @@
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/prefix_points.h"
+#include "compare/rows/trials.h"
 #include "compare/usage_failure.h"
 #include "recio/failure/failure_report.h"
 #include "recio/platform/files.h"
@@ -57,22 +58,19 @@ values_format values_format_of(arithmetic_policy policy, const draw_setup& draws
     return f;
 }
 
-std::vector<comparison_row> format_list_rows(arithmetic_policy policy, const draw_setup& draws,
-                                             const std::vector<double>& values, std::span<const std::int64_t> ends,
-                                             const std::string& name, evaluation how, const method_choice& choice) {
-    std::vector<comparison_row> rows;
+void format_list_trials(comparison& c, std::int64_t trials, const std::vector<double>& values,
+                        std::span<const std::int64_t> ends, const std::string& name, evaluation how) {
     // Every value is finite (finite_in_format refuses the others), so the
     // exact sum is a number; the check stays for a caller that lets one by.
-    if (!compare_list_prefixes_in(policy, values.data(), ends, rows, draws, true, how, choice)) {
+    if (!compare_list_trials(c, trials, values.data(), ends, how)) {
         error_line(name + ": a value is no finite number");
         end_process(msg::input_conversion);
     }
-    return rows;
 }
 
 comparison read_values_and_compare(const std::string& file, arithmetic_policy policy, const draw_setup& draws,
                                    const values_column& column, evaluation how, prefix_request prefixes,
-                                   const method_choice& choice) {
+                                   const method_choice& choice, std::int64_t trials) {
     const std::string name = file == "-" ? "standard input" : file;
     const values_format format = values_format_of(policy, draws, how);
     values_list list = read_values_file(file, name, format, column);
@@ -93,7 +91,7 @@ comparison read_values_and_compare(const std::string& file, arithmetic_policy po
     c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
     const std::vector<std::int64_t> ends = checked_prefix_ends(prefixes, c.n, name);
     if (!in_binary32) {
-        c.rows = format_list_rows(policy, draws, list.format_values, ends, name, how, choice);
+        format_list_trials(c, trials, list.format_values, ends, name, how);
         return c;
     }
     c.rows = compare_list_prefixes(list.values.data(), ends, true, how, sumerr_sums_from::engine, choice);

@@ -22,11 +22,12 @@
 // seed, trial and random bits. `prefixes`: the rows of --prefixes; more
 // prefixes than values end the process as a wrong command line (status 2),
 // after the notes. `choice`: the methods summed only when asked for that it
-// sums, and the methods' parameters.
+// sums, and the methods' parameters. `trials`: the comparison made that
+// many times over (compare/rows/trials.h), the values read once.
 comparison read_values_and_compare(const std::string& file, arithmetic_policy policy = binary32_nearest,
                                    const draw_setup& draws = {}, const values_column& column = {},
                                    evaluation how = evaluation::shortcuts, prefix_request prefixes = {},
-                                   const method_choice& choice = {});
+                                   const method_choice& choice = {}, std::int64_t trials = 1);
 
 // How a decimal becomes a value of `format` (decimal_in_format.h), by the
 // conversion's path `how`: to nearest, or in the policy's mode (a stochastic
@@ -34,14 +35,14 @@ comparison read_values_and_compare(const std::string& file, arithmetic_policy po
 values_format values_format_of(number_format format, evaluation how = evaluation::shortcuts);
 values_format values_format_of(arithmetic_policy policy, const draw_setup& draws, evaluation how = evaluation::shortcuts);
 
-// The rows of the prefixes values[0 .. e-1], e in `ends` (prefix_points.h),
-// of a list of values of the policy's format (not binary32 by sumerr's
-// rule), read from `name`. A list whose exact sum the fixed point cannot
-// hold ends the process with a line naming `name` and status 64.
-std::vector<comparison_row> format_list_rows(arithmetic_policy policy, const draw_setup& draws,
-                                             const std::vector<double>& values, std::span<const std::int64_t> ends,
-                                             const std::string& name, evaluation how = evaluation::shortcuts,
-                                             const method_choice& choice = {});
+// c.rows (c.trial_rows with more than one of `trials`): the rows of the
+// prefixes values[0 .. e-1], e in `ends` (prefix_points.h), of a list of
+// values of c's format (not binary32 by sumerr's rule) in c's policy, draws
+// and methods, read from `name`. A list whose exact sum the fixed point
+// cannot hold ends the process with a line naming `name` and status 64.
+void format_list_trials(comparison& c, std::int64_t trials, const std::vector<double>& values,
+                        std::span<const std::int64_t> ends, const std::string& name,
+                        evaluation how = evaluation::shortcuts);
 
 // The rows' counts for --prefixes on a list of `count` values that `name`
 // names: the list's one count without it; more prefixes than values are

@@ -12,6 +12,7 @@
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/series_decades.h"
+#include "compare/rows/trials.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "recio/platform/random_seed.h"
 
@@ -70,8 +71,7 @@ call_outcome compare_read_list(values_list list, arithmetic_policy policy, const
                                          options.choice());
     } else {
         // Every value is finite: the reading refused the others.
-        compare_list_prefixes_in(policy, list.format_values.data(), ends, r.c.rows, draws, true, options.how,
-                                 options.choice());
+        compare_list_trials(r.c, options.trial_count(), list.format_values.data(), ends, options.how);
     }
     return r;
 }
@@ -101,8 +101,7 @@ bool compare_in_place(const memory_array& a, arithmetic_policy policy, const com
                                          sumerr_sums_from::engine, options.choice());
         return true;
     }
-    if (compare_list_prefixes_in(policy, static_cast<const double*>(a.data), ends, r.c.rows, draws, true, options.how,
-                                 options.choice()))
+    if (compare_list_trials(r.c, options.trial_count(), static_cast<const double*>(a.data), ends, options.how))
         return true;
     r = call_outcome{};
     return false;
@@ -146,10 +145,11 @@ call_outcome compare_series_call(bool alternating, const compare_options& option
     r.c.decades_asked = options.decades;
     r.c.source = "no data file";
     r.c.methods = options.choice();
-    r.c.rows = options.policy().to_nearest()
-                   ? series_decades(options.format, options.decades, alternating, {}, options.how, options.choice())
-                   : compare_series_in(options.policy(), options.draws(), options.decades, alternating, {},
-                                       options.how, options.choice());
+    if (options.policy().to_nearest()) {
+        r.c.rows = series_decades(options.format, options.decades, alternating, {}, options.how, options.choice());
+    } else {
+        compare_series_trials(r.c, options.trial_count(), options.decades, alternating, options.how);
+    }
     if (options.until_it_stops) r.c.stop = ordinary_stop_in(options.format, alternating);
     return with_confidence(std::move(r), options);
 }

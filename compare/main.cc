@@ -34,13 +34,13 @@ int main(int argc, char** argv) {
     if (options.condition_sweep) run_condition_sweep(options);
     if (!options.values_file.empty()) {
         comparison c = read_values_and_compare(options.values_file, options.policy(), options.draws(), options.column,
-                                               options.how, options.prefixes, options.choice());
+                                               options.how, options.prefixes, options.choice(), options.trial_count());
         c.confidence = shown_confidence(options.confidence, c.policy());
         write_outputs(c, options);
     } else {
         comparison c = read_and_compare(options.data_file, options.policy(), options.draws(), options.how,
                                         {options.decades, options.until_it_stops}, options.prefixes,
-                                        options.choice());
+                                        options.choice(), options.trial_count());
         c.confidence = shown_confidence(options.confidence, c.policy());
         print_hazard_notes(options.data_file, c, options.how);
         write_outputs(c, options);

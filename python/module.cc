@@ -20,6 +20,7 @@
 #include "compare/library_calls.h"
 #include "compare/output/table.h"
 #include "compare/rows/row_figures.h"
+#include "compare/rows/trials.h"
 #include "recio/platform/floating_point_env.h"
 #include "recio/platform/watched_work.h"
 
@@ -135,12 +136,17 @@ py::object numerator_of(const Sum& sum) {
 // A value not computed (a row past 10^9 terms) is None.
 py::object number_or_none(bool known, double v) { return known ? py::object(py::float_(v)) : py::object(py::none()); }
 
+// A statistic over the trials as Python sees it: (mean, sd, min, max).
+py::tuple statistics_tuple(const trial_statistics& s) { return py::make_tuple(s.mean, s.sd, s.min, s.max); }
+
 // A row as Python sees it: its figures, and each method it summed (those
-// summed only when asked for where `summed` names them).
-py::dict row_dict(const comparison_row& row, const method_set& summed) {
+// summed only when asked for where `summed` names them); with `trials`, each
+// method's statistics over them.
+py::dict row_dict(const comparison_row& row, const method_set& summed, const row_trials* trials = nullptr) {
     const row_figures f = figures_of(row);
     py::dict d;
     d["terms"] = row.terms;
+    d["trial"] = row.draws.trial;
     d["exact_known"] = row.exact_known;
     d["exact_formed"] = row.exact_formed;
     d["exact_numerator"] = row.exact_known ? numerator_of(row.exact_sum) : py::object(py::none());
@@ -171,6 +177,15 @@ py::dict row_dict(const comparison_row& row, const method_set& summed) {
         e["ulps"] = number_or_none(computed, f.error[m].ulps);
         e["relative"] = number_or_none(computed, f.error[m].relative);
         e["bound_ulps"] = number_or_none(computed, f.bound_ulps[m]);
+        py::object statistics = py::none();
+        if (trials != nullptr && computed) {
+            py::dict t;
+            t["value"] = statistics_tuple(trials->of[m].value);
+            t["error_ulps"] = statistics_tuple(trials->of[m].ulps);
+            t["relative_error"] = statistics_tuple(trials->of[m].relative);
+            statistics = t;
+        }
+        e["statistics"] = statistics;
         methods.append(e);
     }
     d["methods"] = methods;
@@ -183,9 +198,22 @@ struct made_comparison {
     std::vector<std::string> notes;
     std::array<bool, method_count> shown;  // the methods the table shows (--methods)
 
+    // The rows (trial 0's), each method with its statistics over the trials.
     py::list rows() const {
+        const std::vector<row_trials> trials = trial_figures_of(c);
         py::list out;
-        for (const comparison_row& row : c.rows) out.append(row_dict(row, c.methods.shown));
+        for (std::size_t k = 0; k < c.rows.size(); ++k)
+            out.append(row_dict(c.rows[k], c.methods.shown, trials.empty() ? nullptr : &trials[k]));
+        return out;
+    }
+    // Every trial's rows: a list per trial (none without trials).
+    py::list trial_rows() const {
+        py::list out;
+        for (const std::vector<comparison_row>& trial : c.trial_rows) {
+            py::list rows;
+            for (const comparison_row& row : trial) rows.append(row_dict(row, c.methods.shown));
+            out.append(rows);
+        }
         return out;
     }
     std::string table() const { return comparison_table(c, shown); }
@@ -194,6 +222,7 @@ struct made_comparison {
         d["mode"] = series_key(c.mode);
         d["format"] = traits_of(c.format).name;
         d["count"] = c.n;
+        d["trials"] = trial_count_of(c);
         d["stop_asked"] = c.stop.asked;
         d["stops"] = c.stop.stops;
         d["stop_last_change"] = c.stop.last_change;
@@ -272,6 +301,7 @@ PYBIND11_MODULE(_core, m) {
     m.attr("exact_unit_exponent") = binary64_fixed_sum::unit_exponent;
     py::class_<made_comparison>(m, "Comparison")
         .def("rows", &made_comparison::rows)
+        .def("trial_rows", &made_comparison::trial_rows)
         .def("table", &made_comparison::table)
         .def("info", &made_comparison::info);
     m.def("compare_array", &compare_array_call);

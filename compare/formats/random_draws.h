@@ -100,6 +100,13 @@ struct draw_setup {
     random_draws stream(std::string_view name, std::uint64_t part = 0) const {
         return {stream_key(seed, trial, name, part), 0, bits};
     }
+    // The setup the data of a comparison is drawn by, the same in every
+    // trial: trial 0's. A series' terms ("terms") and a list's values read
+    // from text ("values") are the data that trials repeat a summation of,
+    // so every trial sums the same terms and measures against the same
+    // exact sum; only the methods' roundings and the reference's are drawn
+    // by the trial.
+    draw_setup shared_data() const { return {seed, 0, bits}; }
     bool operator==(const draw_setup&) const = default;
 };
 

@@ -139,7 +139,8 @@ double rounded_or_refused(const exact_cut& c, const Fraction& fraction, const fo
 // is one, the exact comparison says on which side of it the decimal lies:
 // just above (q, inexact) or just below (the number below d, inexact, which
 // at the foot of a binade above the subnormals is 2^p - 1 units of the one
-// below). A deterministic mode needs no more (q, the sign and whether it is
+// below), or neither (d itself, exact, which is still refused beyond the
+// range). A deterministic mode needs no more (q, the sign and whether it is
 // inexact decide its result). A stochastic one needs the fraction's digits
 // themselves: from the decimal's exact value (decimal_fraction), the spacing
 // from d's leading bit (one lower where d is a power of two and the decimal
@@ -160,11 +161,12 @@ double decimal_rounded(const decimal_number& number, double d, const format_fact
         return rounded_or_refused<Mode>(c, fraction, t, draws);
     } else {
         if (c.exact()) {
+            // Equal to d, the cut stays exact: d itself, or refused where d
+            // has the format's precision but an exponent above its largest.
             const int side = compare_decimal(number, d);
-            if (side == 0) return d;
             if (side > 0) {
                 c.first = {0, true};
-            } else {
+            } else if (side < 0) {
                 const bool foot = c.q == uint128{1} << (t.precision - 1) && c.unit > t.subnormal_exponent();
                 c.q = foot ? (uint128{1} << t.precision) - 1 : c.q - 1;
                 c.unit -= foot ? 1 : 0;
@@ -208,7 +210,7 @@ std::optional<double> decimal_in_mode(std::string_view chars, int precision, int
 
 double rounded_in_format(double v, const values_format& format, std::uint64_t index) {
     if (format.binary64 && format.rounding == rounding_mode::nearest_even) return v;
-    random_draws draws = format.draws.stream("values").at(index);
+    random_draws draws = format.draws.shared_data().stream("values").at(index);
     return with_mode(format.rounding, [&](auto mode) {
         constexpr rounding_mode m = decltype(mode)::value;
         if constexpr (m == rounding_mode::nearest_even) {
@@ -222,7 +224,7 @@ double rounded_in_format(double v, const values_format& format, std::uint64_t in
 }
 
 std::optional<double> finite_in_format(std::string_view chars, const values_format& format, std::uint64_t index) {
-    random_draws draws = format.draws.stream("values").at(index);
+    random_draws draws = format.draws.shared_data().stream("values").at(index);
     const std::optional<double> v =
         format.binary64 && format.rounding == rounding_mode::nearest_even
             ? decimal_to_binary64(chars, format.how)

@@ -18,7 +18,18 @@ typename F::value basic_pairwise_sum<F>::leaf_sum(const V* a, std::int32_t n, dr
     std::int32_t i = 8;
     for (; i < n - n % 8; i += 8)
         for (int j = 0; j < 8; ++j) r[j] = plus(r[j], a[i + j]);
-    V res = plus(plus(plus(r[0], r[1]), plus(r[2], r[3])), plus(plus(r[4], r[5]), plus(r[6], r[7])));
+    // The accumulators joined one addition a statement, in the order
+    // written: in a stochastic mode each addition draws the tree's next
+    // word, so the order is part of the sum, and the operands of one call
+    // are unsequenced (GCC evaluates them right to left on x86-64, left to
+    // right on aarch64).
+    const V r01 = plus(r[0], r[1]);
+    const V r23 = plus(r[2], r[3]);
+    const V low = plus(r01, r23);
+    const V r45 = plus(r[4], r[5]);
+    const V r67 = plus(r[6], r[7]);
+    const V high = plus(r45, r67);
+    V res = plus(low, high);
     for (; i < n; ++i) res = plus(res, a[i]);
     return res;
 }

@@ -16,7 +16,8 @@
 // terms is summed left to right from -0 (the additive identity: the first
 // term itself). The tree depends on the count, so the count is given first.
 // Every addition is rounded to the format F, in F's mode; in a stochastic
-// mode the tree's additions draw from `draws`, the tree's own stream.
+// mode the tree's additions draw from `draws`, the tree's own stream, in
+// the order the tree is written here (left to right).
 template <class F>
 class basic_pairwise_sum {
 public:

@@ -7,6 +7,7 @@
 #include "compare/figures/probabilistic_bounds.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
+#include "compare/rows/trials.h"
 
 namespace {
 
@@ -177,17 +178,34 @@ std::string column_name(const column& c, const method_parameters& parameters) {
 // reading the CSV as binary64 has the very numbers the table rounds.
 std::string bound_field(double ulps) { return std::isnan(ulps) ? "inf" : shortest_text(ulps); }
 
-// What one record says about row k.
+// What one record says about row k: one trial's row, or with `trials` a
+// statistic of every trial's (`which`).
 struct record {
     const comparison& c;
     std::size_t k;
     const comparison_row& row;
     const row_figures& f;
+    const row_trials* trials = nullptr;
+    statistic which = statistic::mean;
 };
+
+// A method's field of a summary record: the statistic of its value, error
+// in ulps or relative error; the bounds are every trial's.
+std::string summary_method_field(const record& r, const column& col) {
+    const method_trials& s = r.trials->of[index_of(col.of)];
+    switch (col.what) {
+        case field::value: return shortest_text(statistic_of(s.value, r.which));
+        case field::ulps: return shortest_text(statistic_of(s.ulps, r.which));
+        case field::relative: return shortest_text(statistic_of(s.relative, r.which));
+        default: return "";
+    }
+}
 
 // A method's field of the record.
 std::string method_field(const record& r, const column& col) {
     const std::size_t m = index_of(col.of);
+    if (r.trials != nullptr && col.what != field::bound && col.what != field::probabilistic_bound)
+        return summary_method_field(r, col);
     switch (col.what) {
         case field::value: return shortest_text(r.row.value[m]);
         case field::ulps: return shortest_text(r.f.error[m].ulps);
@@ -249,9 +267,22 @@ std::string stop_field(const comparison& c, const column& col) {
     }
 }
 
+// The fields of one trial's run alone, which a summary record leaves empty.
+bool of_one_run(field what) {
+    switch (what) {
+        case field::correction:
+        case field::ordinary_last_change:
+        case field::correction_last_change:
+        case field::overflowed:
+        case field::ordinary_running_bound:
+        case field::ordinary_absorbed: return true;
+        default: return false;
+    }
+}
+
 std::string field_text(const record& r, const column& col) {
     const comparison_row& row = r.row;
-    if (left_empty(row, col)) return "";
+    if (left_empty(row, col) || (r.trials != nullptr && of_one_run(col.what))) return "";
     switch (col.what) {
         case field::series: return series_key(r.c.mode);
         case field::decade: return r.c.mode != run_mode::data_list ? std::to_string(r.k + 1) : "";
@@ -274,7 +305,7 @@ std::string field_text(const record& r, const column& col) {
         case field::confidence: return shortest_text(r.c.confidence);
         case field::rounding: return name_of(r.c.rounding);
         case field::seed: return std::to_string(r.c.draws.seed);
-        case field::trial: return std::to_string(r.c.draws.trial);
+        case field::trial: return r.trials != nullptr ? name_of(r.which) : std::to_string(row.draws.trial);
         case field::random_bits: return r.c.draws.bits == random_bits_all ? "all" : std::to_string(r.c.draws.bits);
         default: return method_field(r, col);
     }
@@ -297,14 +328,23 @@ std::string comparison_csv(const comparison& c, bool stop_record) {
     // the next wider format (README).
     const column_list columns = csv_columns_of(c.methods.shown, c.confidence > 0, c.rounding);
     std::string out = csv_header(c.methods.shown, c.confidence > 0, c.rounding, c.methods.parameters) + line_end;
-    for (std::size_t k = 0; k < c.rows.size(); ++k) {
-        const row_figures f = figures_of(c.rows[k], c.confidence);
-        const record r{c, k, c.rows[k], f};
+    const auto add = [&](const record& r) {
         for (std::size_t i = 0; i < columns.size; ++i) {
             if (i != 0) out += ',';
             out += field_text(r, columns.at[i]);
         }
         out += line_end;
+    };
+    // With trials, each row's records are one per trial, then its four
+    // summary records.
+    const trial_figures trials = figures_of_trials(c);
+    for (std::size_t k = 0; k < c.rows.size(); ++k) {
+        if (trials.rows.empty()) {
+            add({c, k, c.rows[k], figures_of(c.rows[k], c.confidence)});
+            continue;
+        }
+        for (std::size_t t = 0; t < c.trial_rows.size(); ++t) add({c, k, c.trial_rows[t][k], trials.of_trial[t][k]});
+        for (const statistic which : every_statistic) add({c, k, c.rows[k], trials.of_trial[0][k], &trials.rows[k], which});
     }
     if (stop_record && c.stop.asked) {
         for (std::size_t i = 0; i < columns.size; ++i) {

@@ -42,6 +42,15 @@ std::string csv_header(const method_set& shown = default_methods(), bool probabi
 // takes it, and in a stochastic mode `seed`, `trial` and `random_bits` ("all"
 // or the count R) that its draws were keyed by: a CSV says how to make its
 // numbers again.
+// With trials (--trials K, K above 1), each row has K + 4 records: one per
+// trial, in the order of the trials, each the record that trial's row makes
+// (`trial` its number), then four summary records whose `trial` is "mean",
+// "sd", "min" and "max": every method's _value, _ulps and _relative that
+// statistic over the K trials (compare/figures/trial_statistics.h), the
+// fields every trial has alike (the exact sum, the condition number, the
+// bounds, the series' own sum, the draws' columns) as in the trials, and the
+// fields of one trial's run alone (the correction and the last changes, the
+// absorbed terms, the running bound, `overflowed`) empty.
 // With --until-it-stops, after the rows, one record whose decade field is
 // "stop": terms and ordinary_last_change the term after which the ordinary
 // sum no longer changes, ordinary_value its value; both empty where it never

@@ -5,6 +5,7 @@
 #include "compare/output/csv.h"
 #include "compare/output/number_text.h"
 #include "compare/output/plot_script.h"
+#include "compare/output/trials_plot.h"
 #include "recio/platform/child_program.h"
 #include "recio/platform/files.h"
 #include "recio/platform/leftovers.h"
@@ -49,7 +50,9 @@ std::string draw_plot(const comparison& c, const output_options& options, std::s
                       output_result& written) {
     std::string csv_path;
     int error = 0;
-    if (!write_temporary_file(comparison_csv(c, false), csv_path, error)) {
+    // With trials the plot reads each method's mean and its band, row by row.
+    const std::string data = c.trial_rows.empty() ? comparison_csv(c, false) : trials_plot_data(c);
+    if (!write_temporary_file(data, csv_path, error)) {
         return "cannot write the plot's data to a temporary file (in $TMPDIR or /tmp): " + system_reason(error);
     }
     const std::string problem = run_gnuplot(plot_script(c, options, csv_path), options, inputs, written);

@@ -12,7 +12,9 @@
 #include "compare/output/number_text.h"
 #include "compare/output/plot_style.h"
 #include "compare/output/sweep_script.h"
+#include "compare/output/trials_plot.h"
 #include "compare/rows/row_figures.h"
+#include "compare/rows/trials.h"
 
 namespace {
 
@@ -28,17 +30,25 @@ struct plot_extent {
     std::int64_t most_terms = 0;
 };
 
+// With trials, a method's line is its mean error and its band reaches from
+// the least error to the largest: the axis holds both ends.
 plot_extent extent_of(const comparison& c, const std::array<bool, method_count>& shown) {
     plot_extent e;
-    for (const comparison_row& row : c.rows) {
+    const std::vector<row_trials> trials = trial_figures_of(c);
+    for (std::size_t k = 0; k < c.rows.size(); ++k) {
+        const comparison_row& row = c.rows[k];
         if (row.terms <= 0) continue;  // nothing to place on a logarithmic axis
         e.fewest_terms = e.fewest_terms == 0 ? row.terms : std::min(e.fewest_terms, row.terms);
         e.most_terms = std::max(e.most_terms, row.terms);
         const row_figures f = figures_of(row);
         for (std::size_t m = 0; m < method_count; ++m) {
-            if (!shown[m] || !std::isfinite(f.error[m].ulps)) continue;
+            const double line = trials.empty() ? f.error[m].ulps : trials[k].of[m].ulps.mean;
+            if (!shown[m] || !std::isfinite(line)) continue;
             e.drawn[m] = true;
-            e.largest_error = std::max(e.largest_error, std::fabs(f.error[m].ulps));
+            e.largest_error = std::max(e.largest_error, std::fabs(line));
+            if (trials.empty()) continue;
+            for (const double end : {trials[k].of[m].ulps.min, trials[k].of[m].ulps.max})
+                if (std::isfinite(end)) e.largest_error = std::max(e.largest_error, std::fabs(end));
         }
     }
     return e;
@@ -239,8 +249,10 @@ std::string series_script(const comparison& c, const output_options& o, const st
     const int h = o.plot_height;
     const plot_key key = lay_out_key(coinciding_groups(c, e.drawn), w - 20, c.format, c.methods.parameters);
     const std::string left_out = left_out_of(e, o, c);
+    const std::string trials_note = trials_plot_note(c);
     const int key_pixels = key.pixels + 4;
-    const int bottom = key_pixels + axis_text_pixels + (left_out.empty() ? 0 : note_pixels);
+    const int bottom = key_pixels + axis_text_pixels + (left_out.empty() ? 0 : note_pixels) +
+                       (trials_note.empty() ? 0 : note_pixels);
     const int panels = h - title_pixels - panel_gap_pixels - bottom;
     const int upper = panels * 11 / 20;
     const int lower = panels - upper;
@@ -263,6 +275,10 @@ std::string series_script(const comparison& c, const output_options& o, const st
     s += marks;
 
     std::string plots;
+    // With trials the bands first, every line over them.
+    for (const std::vector<std::size_t>& g : key.groups) {
+        if (!c.trial_rows.empty()) plots += std::string(plots.empty() ? "plot " : ", \\\n     ") + trial_band(csv_path, g[0], c.methods.parameters);
+    }
     for (const std::vector<std::size_t>& g : key.groups) {
         plots += std::string(plots.empty() ? "plot " : ", \\\n     ") + gnuplot_quoted(csv_path) + " using \"terms\":\"" +
                  method_key(g[0], c.methods.parameters) + "_ulps\" notitle" + line_properties(g[0]) + point_interval(c);
@@ -294,6 +310,10 @@ std::string series_script(const comparison& c, const output_options& o, const st
         s += "set label 1 " + gnuplot_quoted("no finite error to draw: " + left_out) + " at screen " +
              screen(10, w) + ", screen " + screen(key_pixels + 6, h) + " noenhanced\n";
     }
+    if (!trials_note.empty()) {
+        s += "set label 6 " + gnuplot_quoted(trials_note) + " at screen " + screen(10, w) + ", screen " +
+             screen(key_pixels + 6 + (left_out.empty() ? 0 : note_pixels), h) + " noenhanced\n";
+    }
     s += plots + "\n";
     s += "unset multiplot\n";
     return s;
@@ -318,8 +338,12 @@ bool fits_after_bar(double ulps, const std::string& text, double reach, int widt
 // method's name beside it and the error written out: errors under one ulp
 // stay readable as text. An error that would run out of the frame after its
 // bar is written left of 0 instead, where a bar to the right leaves room.
+// With trials, a bar reaches to the method's mean error, a line across it
+// from the least error to the largest, and the text says all three, right of
+// the line's end.
 std::string list_script(const comparison& c, const output_options& o, const plot_extent& e) {
     const row_figures f = figures_of(c.rows[0]);
+    const std::vector<row_trials> trials = trial_figures_of(c);
     const double reach = bars_axis_reach(e.largest_error);
     std::string data = "$bars << EOD\n";
     std::string moved;  // the errors written left of 0
@@ -330,11 +354,19 @@ std::string list_script(const comparison& c, const output_options& o, const plot
     for (std::size_t m = 0; m < method_count; ++m) shown += e.drawn[m] ? 1 : 0;
     for (std::size_t m = 0; m < method_count; ++m) {
         if (!e.drawn[m]) continue;
-        const double ulps = f.error[m].ulps;
+        const double ulps = trials.empty() ? f.error[m].ulps : trials[0].of[m].ulps.mean;
         const int y = shown - position;  // the first method on top
-        const std::string text = ulps_text(ulps, true);
-        const bool fits = fits_after_bar(ulps, text, reach, o.plot_width);
-        data += std::to_string(y) + " " + real_text(ulps, 17) + " \"" + (fits ? text : "") + "\"\n";
+        std::string text = ulps_text(ulps, true);
+        double end = ulps;  // where the text begins
+        std::string spread;  // with trials, the least and the largest error
+        if (!trials.empty()) {
+            const trial_statistics& t = trials[0].of[m].ulps;
+            text += " (" + ulps_text(t.min, true) + " to " + ulps_text(t.max, true) + ")";
+            end = std::isfinite(t.max) ? t.max : ulps;
+            spread = " " + real_text(t.min, 17) + " " + real_text(end, 17);
+        }
+        const bool fits = fits_after_bar(end, text, reach, o.plot_width);
+        data += std::to_string(y) + " " + real_text(ulps, 17) + " \"" + (fits ? text : "") + "\"" + spread + "\n";
         if (!fits) moved += std::to_string(y) + " \"" + text + "\"\n";
         names += std::string(names.empty() ? "" : ", ") + gnuplot_quoted(method_label(m, c.format, c.methods.parameters)) + " " + std::to_string(y);
         const method_look l = look_of(m);
@@ -343,6 +375,9 @@ std::string list_script(const comparison& c, const output_options& o, const plot
                 " fs solid 0.55 border lc rgb \"" + l.colour + "\" lc rgb \"" + l.colour + "\", \\\n     $bars every ::" +
                 std::to_string(position) + "::" + std::to_string(position) + " using 2:1 with points notitle" +
                 " lc rgb \"" + l.colour + "\" pt " + l.point + " ps " + point_size(l.point);
+        if (!trials.empty())
+            bars += ", \\\n     $bars every ::" + std::to_string(position) + "::" + std::to_string(position) +
+                    " using 2:1:4:5 with xerrorbars notitle lc rgb \"" + l.colour + "\" pt 7 ps 0 lw 2";
         ++position;
     }
     data += "EOD\n";
@@ -364,7 +399,8 @@ std::string list_script(const comparison& c, const output_options& o, const plot
     if (!left_out.empty()) s += left_out_label(left_out, (o.plot_width - bars_axis_margin_pixels) / char_pixels);
     // Each bar's error beside it, right of its end or, for a bar to the left,
     // right of 0, clear of the names.
-    s += bars + ", \\\n     $bars using ($2 >= 0 ? $2 : 0):1:3 with labels left offset char 1.5,0 notitle";
+    const char* end = trials.empty() ? "$2" : "$5";
+    s += bars + ", \\\n     $bars using (" + end + " >= 0 ? " + end + " : 0):1:3 with labels left offset char 1.5,0 notitle";
     if (!moved.empty()) s += ", \\\n     $moved using (0):1:2 with labels right offset char -1.5,0 notitle";
     return s + "\n";
 }

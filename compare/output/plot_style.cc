@@ -53,13 +53,18 @@ std::string line_properties(std::size_t m) {
 
 std::vector<std::vector<std::size_t>> coinciding_groups(const comparison& c, const std::array<bool, method_count>& drawn) {
     std::vector<std::vector<std::size_t>> groups;
+    // With trials, methods coincide where they do in every trial.
+    const auto same_in = [](const std::vector<comparison_row>& rows, std::size_t a, std::size_t b) {
+        return std::all_of(rows.begin(), rows.end(),
+                           [&](const comparison_row& row) { return same_value(row.value[a], row.value[b]); });
+    };
     for (std::size_t m = 0; m < method_count; ++m) {
         if (!drawn[m]) continue;
         bool placed = false;
         for (std::vector<std::size_t>& g : groups) {
-            const bool same = std::all_of(c.rows.begin(), c.rows.end(), [&](const comparison_row& row) {
-                return same_value(row.value[g[0]], row.value[m]);
-            });
+            const bool same = same_in(c.rows, g[0], m) &&
+                              std::all_of(c.trial_rows.begin(), c.trial_rows.end(),
+                                          [&](const std::vector<comparison_row>& rows) { return same_in(rows, g[0], m); });
             if (same) {
                 g.push_back(m);
                 placed = true;

@@ -33,12 +33,18 @@ const char* rule_words(rounding_mode mode) {
     return "to nearest";
 }
 
-std::string draws_words(const draw_setup& d) {
+// "seed 1, trial 0, every random bit"; with trials "seed 1, 10 trials, 8
+// random bits".
+std::string draws_words(const comparison& c) {
+    const draw_setup& d = c.draws;
     const std::string bits = d.bits == random_bits_all ? "every random bit" : std::to_string(d.bits) + " random bits";
-    return "seed " + std::to_string(d.seed) + ", trial " + std::to_string(d.trial) + ", " + bits;
+    const std::string trials =
+        c.trial_rows.empty() ? "trial " + std::to_string(d.trial) : std::to_string(c.trial_rows.size()) + " trials";
+    return "seed " + std::to_string(d.seed) + ", " + trials + ", " + bits;
 }
 
-// Text wrapped at `width` columns, every line after the first indented.
+}  // namespace
+
 std::string wrapped(std::string_view text, std::size_t first, std::size_t indent, std::size_t width) {
     std::string out;
     std::size_t line = first;
@@ -46,7 +52,8 @@ std::string wrapped(std::string_view text, std::size_t first, std::size_t indent
         std::size_t word = text.find(' ');
         const std::string_view w = text.substr(0, word);
         if (line > indent && line + 1 + w.size() > width) {
-            out += "\n" + std::string(indent, ' ');
+            out += '\n';
+            out.append(indent, ' ');
             line = indent;
         } else if (line > indent || (line > first && line == indent)) {
             out += ' ';
@@ -59,12 +66,10 @@ std::string wrapped(std::string_view text, std::size_t first, std::size_t indent
     return out;
 }
 
-}  // namespace
-
 std::string rounding_heading(const comparison& c) {
     if (c.rounding == rounding_mode::nearest_even) return "";
     std::string out = std::string(", rounded ") + rounded_words(c.rounding);
-    if (is_stochastic(c.rounding)) out += " (" + draws_words(c.draws) + ")";
+    if (is_stochastic(c.rounding)) out += " (" + draws_words(c) + ")";
     return out;
 }
 

@@ -11,26 +11,12 @@
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
 #include "compare/output/rounding_text.h"
+#include "compare/output/table_layout.h"
+#include "compare/output/trials_table.h"
 #include "compare/rows/row_figures.h"
 #include "compare/rows/whole_list_methods.h"
 
 namespace {
-
-constexpr std::size_t label_width = 28;
-constexpr std::size_t value_width = 15;
-constexpr std::size_t ulps_width = 14;
-constexpr std::size_t relative_width = 16;
-constexpr std::size_t bound_width = 14;
-
-void append_left(std::string& out, std::string_view text, std::size_t width) {
-    out += text;
-    if (text.size() < width) out.append(width - text.size(), ' ');
-}
-
-void append_right(std::string& out, std::string_view text, std::size_t width) {
-    if (text.size() < width) out.append(width - text.size(), ' ');
-    out += text;
-}
 
 std::string count_text(std::int64_t n) { return std::to_string(n); }
 
@@ -54,10 +40,6 @@ std::string prefixes_legend(const comparison& c) {
                                                            n + " j / " + points + ") values for j = 1 .. " + points;
     return "  prefixes        " + where + ";\n                  each row is the list cut there, its every figure its own\n";
 }
-
-std::string relative_text(double relative) { return relative == 0 ? "0" : real_text(relative, 1, true, true); }
-
-std::string bound_text(double ulps) { return std::isfinite(ulps) ? real_text(ulps, 2) : "none"; }
 
 // Where a sum last changed, in words.
 std::string movement_text(std::int64_t changed, std::int64_t terms) {
@@ -141,9 +123,6 @@ std::string bounds_legend(arithmetic_policy policy, const std::array<bool, metho
                 "their error-free steps (TwoSum, Fast2Sum) being exact to nearest only\n";
     return text;
 }
-
-// The probabilistic bounds' column: "at 99% (ulps)".
-std::string probabilistic_header(double confidence) { return "at " + percent_text(confidence) + "% (ulps)"; }
 
 // Every probabilistic bound (probabilistic_legend_of), each after the keys of
 // the methods it bounds, on lines of at most `width` columns after `indent`.
@@ -308,6 +287,7 @@ std::string heading(const comparison& c, const std::array<bool, method_count>& s
         out += ", seed " + std::to_string(c.methods.parameters.seed);
     out += rounding_heading(c) + '\n';
     out += rounding_legend(c);
+    out += trials_legend(c);
     out += prefixes_legend(c);
     out += figures_legend(c.policy(), c.confidence, shown, c.methods.parameters.sumk);
     // Rows past where the exact sum is formed measure against the series'
@@ -321,12 +301,6 @@ std::string heading(const comparison& c, const std::array<bool, method_count>& s
         break;
     }
     return out;
-}
-
-// The width of the probabilistic bounds' column: its header and two blanks
-// before it, at least as wide as the bounds'.
-std::size_t probabilistic_width(double confidence) {
-    return std::max(bound_width, probabilistic_header(confidence).size() + 2);
 }
 
 void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m,
@@ -352,16 +326,64 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
     out += '\n';
 }
 
+// The column header and a line per method shown.
+std::string method_lines(const comparison& c, const comparison_row& row, const row_figures& f,
+                         const std::array<bool, method_count>& shown) {
+    std::string out = "  ";
+    append_left(out, "method", label_width);
+    append_right(out, "value", value_width);
+    append_right(out, "error (ulps)", ulps_width);
+    append_right(out, "relative error", relative_width);
+    append_right(out, "bound (ulps)", bound_width);
+    if (c.confidence > 0) append_right(out, probabilistic_header(c.confidence), probabilistic_width(c.confidence));
+    out += '\n';
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (shown[m]) append_method_line(out, row, f, static_cast<method>(m), c.confidence);
+    }
+    return out;
+}
+
+// Where the ordinary sum and the correction last moved, the terms absorbed
+// and the running bound: what one comparison's run shows of itself.
+std::string movement_lines(const comparison_row& row, const row_figures& f) {
+    std::string out = "  ";
+    append_left(out, "ordinary sum", label_width);
+    out += (row.terms == 0 ? std::string("no terms") : movement_text(row.ordinary_changed, row.terms)) + '\n';
+    out += "  ";
+    append_left(out, "correction (Corectie)", label_width);
+    if (row.computed[index_of(method::compensated)]) {
+        out += format_text(row.correction, row.format) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
+    } else {
+        out += not_computed_text(row) + '\n';
+    }
+    if (row.terms > 0) {
+        out += "  ";
+        append_left(out, "absorbed terms", label_width);
+        out += count_text(row.ordinary_absorbed) + " of " + count_text(row.terms) +
+               " left the ordinary sum unchanged\n";
+        // In ulps of the exact sum: only where it is formed.
+        if (row.exact_formed) {
+            out += "  ";
+            append_left(out, "running bound (ulps)", label_width);
+            out += bound_text(f.ordinary_running_bound_ulps) +
+                   ", u sum|s_i| over the ordinary sum's partial sums s_i\n";
+        }
+    }
+    return out;
+}
+
 // Under a row's methods, with a confidence: lambda, and the methods shown
 // whose error lies beyond their probabilistic bound (rounded upward, so an
-// error shown beyond it, rounded to nearest, is beyond the bound itself).
+// error shown beyond it, rounded to nearest, is beyond the bound itself);
+// with trials, in how many of them.
 std::string probabilistic_lines(const comparison& c, const comparison_row& row, const row_figures& f,
-                                const std::array<bool, method_count>& shown) {
+                                const std::array<bool, method_count>& shown, const row_trials* trials) {
     if (!std::isfinite(f.lambda)) return "";
     std::string out = "  ";
     append_left(out, "probabilistic bounds", label_width);
     out += "lambda " + real_text(f.lambda, 3) + " (n = " + count_text(row.terms) + ", confidence " +
            shortest_text(c.confidence) + ")\n";
+    if (trials != nullptr) return out + trials_beyond_line(c, row, *trials, shown);
     std::string beyond;
     for (std::size_t m = 0; m < method_count; ++m) {
         if (shown[m] && row.computed[m] && std::fabs(f.error[m].ulps) > f.probabilistic_ulps[m])
@@ -377,6 +399,7 @@ std::string probabilistic_lines(const comparison& c, const comparison_row& row, 
 
 std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown) {
     std::string out = heading(c, shown);
+    const std::vector<row_trials> trials = trial_figures_of(c);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
         const row_figures f = figures_of(row, c.confidence);
@@ -410,48 +433,18 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
             append_left(out, "zero terms", label_width);
             out += zero_terms_text(c.policy());
         }
-        out += "  ";
-        append_left(out, "method", label_width);
-        append_right(out, "value", value_width);
-        append_right(out, "error (ulps)", ulps_width);
-        append_right(out, "relative error", relative_width);
-        append_right(out, "bound (ulps)", bound_width);
-        if (c.confidence > 0) append_right(out, probabilistic_header(c.confidence), probabilistic_width(c.confidence));
-        out += '\n';
-        for (std::size_t m = 0; m < method_count; ++m) {
-            if (shown[m]) append_method_line(out, row, f, static_cast<method>(m), c.confidence);
-        }
-        out += "  ";
-        append_left(out, "ordinary sum", label_width);
-        out += (row.terms == 0 ? std::string("no terms") : movement_text(row.ordinary_changed, row.terms)) + '\n';
-        out += "  ";
-        append_left(out, "correction (Corectie)", label_width);
-        if (row.computed[index_of(method::compensated)]) {
-            out += format_text(row.correction, row.format) + ", " + movement_text(row.correction_changed, row.terms) + '\n';
-        } else {
-            out += not_computed_text(row) + '\n';
-        }
-        if (row.terms > 0) {
-            out += "  ";
-            append_left(out, "absorbed terms", label_width);
-            out += count_text(row.ordinary_absorbed) + " of " + count_text(row.terms) +
-                   " left the ordinary sum unchanged\n";
-            // In ulps of the exact sum: only where it is formed.
-            if (row.exact_formed) {
-                out += "  ";
-                append_left(out, "running bound (ulps)", label_width);
-                out += bound_text(f.ordinary_running_bound_ulps) +
-                       ", u sum|s_i| over the ordinary sum's partial sums s_i\n";
-            }
-        }
+        out += trials.empty() ? method_lines(c, row, f, shown) + movement_lines(row, f)
+                              : trial_method_lines(c, row, trials[k], f, shown);
         if (row.computed[index_of(method::pairwise)]) {
             out += "  ";
             append_left(out, "pairwise tree", label_width);
             out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";
         }
-        if (c.confidence > 0) out += probabilistic_lines(c, row, f, shown);
-        if (f.overflowed) {
+        if (c.confidence > 0) out += probabilistic_lines(c, row, f, shown, trials.empty() ? nullptr : &trials[k]);
+        const std::int64_t overflowed = trials.empty() ? (f.overflowed ? 1 : 0) : trials[k].overflowed;
+        if (overflowed > 0) {
             out += std::string("  a sum overflowed ") + traits_of(row.format).name +
+                   (trials.empty() ? "" : " in " + trials_text(overflowed, c)) +
                    " (inf, or nan after it): the bounds assume no overflow\n";
         }
     }

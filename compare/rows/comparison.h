@@ -23,6 +23,9 @@ struct comparison {
     // the data file.
     std::string source;
     std::vector<comparison_row> rows;  // one per decade, or one for the list (one per prefix with --prefixes)
+    // --trials K, K above 1 (a stochastic mode): every trial's rows, trial t
+    // drawn with draws.trial t (rows are trial 0's); empty for one comparison.
+    std::vector<std::vector<comparison_row>> trial_rows;
     // --prefixes: the list's rows are its prefixes, each the list cut there.
     prefix_request prefixes;
     // The methods it shows and summed (those summed only when asked for

@@ -339,7 +339,7 @@ void order_series_into(std::span<comparison_row> rows, bool alternating, const m
     }
     const auto stream = [&](const method_choice& part) {
         order_sums<F> sums(part, ends, how, setup);
-        const auto terms = draws_from<typename F::draws>(setup, "terms");
+        const auto terms = draws_from<typename F::draws>(setup.shared_data(), "terms");
         if (!sums.any()) return;
         V block[series_block_terms];
         std::int64_t next = 1;

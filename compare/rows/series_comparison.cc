@@ -110,7 +110,7 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
 template <class F, class Take, class RowDone>
 void stream_series(std::int32_t decades, bool alternating, evaluation how, const draw_setup& setup, Take&& take,
                    RowDone&& row_done) {
-    const auto terms = draws_from<typename F::draws>(setup, "terms");
+    const auto terms = draws_from<typename F::draws>(setup.shared_data(), "terms");
     const auto make = [alternating, how, &terms](std::int64_t first, std::int32_t count, typename F::value* out) {
         write_format_series_terms<F>(first, count, alternating, how, terms, out);
     };

@@ -33,7 +33,7 @@ from . import _core
 __version__ = _core.__version__
 
 __all__ = ["compare", "series", "exact_sum", "rounded_sum", "sum", "ill_conditioned",
-           "Comparison", "Row", "Method", "IllConditioned", "__version__"]
+           "Comparison", "Row", "Method", "Statistics", "IllConditioned", "__version__"]
 
 # The unit of the exact sums: each is an integer count of 2^-1074, the
 # smallest binary64 subnormal (every binary16, bfloat16, binary32 and binary64
@@ -241,14 +241,39 @@ def _scalar(value, format):
     return kind(value) if kind is not None else float(value)
 
 
+class Statistics(tuple):
+    """A figure over the trials of a stochastic comparison: (mean, sd, min,
+    max), floats; the mean is the exact mean rounded once, sd the sample
+    standard deviation (over K - 1), as the command line's table and CSV
+    show them."""
+
+    __slots__ = ()
+
+    def __new__(cls, mean, sd, min, max):
+        return tuple.__new__(cls, (mean, sd, min, max))
+
+    mean = property(lambda self: self[0], doc="the mean over the trials")
+    sd = property(lambda self: self[1], doc="the sample standard deviation (divided by K - 1)")
+    min = property(lambda self: self[2], doc="the least")
+    max = property(lambda self: self[3], doc="the largest")
+
+    def _asdict(self):
+        return {"mean": self.mean, "sd": self.sd, "min": self.min, "max": self.max}
+
+    def __repr__(self):
+        return f"Statistics(mean={self.mean!r}, sd={self.sd!r}, min={self.min!r}, max={self.max!r})"
+
+
 class Method:
     """One method's result: its value (a numpy scalar of the format where
     numpy has one), its error in ulps of the exact sum, its relative error
     and its a-priori bound in ulps (inf where the analysis bounds nothing).
     None throughout for a method not computed (a series' row past 10^9
-    terms)."""
+    terms). With trials (a stochastic rounding), these are trial 0's, and
+    `statistics` maps "value", "error_ulps" and "relative_error" to their
+    Statistics over every trial (None without trials)."""
 
-    __slots__ = ("key", "label", "value", "error_ulps", "relative_error", "bound_ulps")
+    __slots__ = ("key", "label", "value", "error_ulps", "relative_error", "bound_ulps", "statistics")
 
     def __init__(self, fields, format):
         self.key = fields["key"]
@@ -257,6 +282,8 @@ class Method:
         self.error_ulps = fields["ulps"]
         self.relative_error = fields["relative"]
         self.bound_ulps = fields["bound_ulps"]
+        given = fields.get("statistics")
+        self.statistics = None if given is None else {name: Statistics(*t) for name, t in given.items()}
 
     @property
     def computed(self):
@@ -266,7 +293,9 @@ class Method:
         return {"key": self.key, "label": self.label,
                 "value": None if self.value is None else float(self.value),
                 "error_ulps": self.error_ulps, "relative_error": self.relative_error,
-                "bound_ulps": self.bound_ulps}
+                "bound_ulps": self.bound_ulps,
+                "statistics": None if self.statistics is None else
+                {name: s._asdict() for name, s in self.statistics.items()}}
 
     def __repr__(self):
         return (f"Method({self.key!r}, value={self.value!r}, error_ulps={self.error_ulps!r}, "
@@ -280,7 +309,7 @@ class Row:
     float inf or nan; None where it is not formed, binary64's series past
     10^9 terms, whose errors are then against `series_value`)."""
 
-    _FIGURES = ("terms", "series_value", "condition_number", "sum_of_magnitudes", "correction",
+    _FIGURES = ("terms", "trial", "series_value", "condition_number", "sum_of_magnitudes", "correction",
                 "ordinary_last_change", "correction_last_change", "ordinary_absorbed",
                 "ordinary_bound_ulps", "ordinary_running_bound_ulps", "pairwise_depth", "overflowed",
                 "term_rounding_ulps", "term_rounding_relative", "term_rounding_bound_ulps")
@@ -311,7 +340,10 @@ class Comparison:
     decade for a series), and for the list (or a series' last decade) its
     `exact_sum`, `condition_number` and `methods`; `format` the format
     summed in; `notes` what the reading noted (values rounded to the
-    format). Its repr is the command line's table."""
+    format). In a stochastic rounding, `trials` comparisons (10 unless
+    trials= says otherwise): `rows` are trial 0's, each method with its
+    `statistics` over the trials, and `trial_rows[t]` are trial t's rows
+    (empty for one trial). Its repr is the command line's table."""
 
     def __init__(self, made):
         self._made = made
@@ -320,6 +352,8 @@ class Comparison:
         self.format = info["format"]
         self.notes = list(info["notes"])
         self.rows = [Row(r, self.format) for r in made.rows()]
+        self.trials = info["trials"]
+        self.trial_rows = [[Row(r, self.format) for r in rows] for rows in made.trial_rows()]
         # A series' ordinary sum's stop (until_it_stops=True): the last term
         # that changes it and its value from then on; None where not asked
         # or where it never stops.
@@ -341,12 +375,15 @@ class Comparison:
 
     def to_dict(self):
         return {"series": self.series, "format": self.format, "notes": list(self.notes),
-                "rows": [r.to_dict() for r in self.rows],
+                "rows": [r.to_dict() for r in self.rows], "trials": self.trials,
+                "trial_rows": [[r.to_dict() for r in rows] for rows in self.trial_rows],
                 "stop": None if self.stop is None else {"last_change": self.stop[0], "value": float(self.stop[1])}}
 
     def to_frame(self):
         """A pandas DataFrame, one line per row and method (pandas must be
-        installed)."""
+        installed); with trials, trial 0's figures and each one's statistics
+        over the trials (error_ulps_mean, ..._sd, ..._min, ..._max, and the
+        same for relative_error)."""
         try:
             import pandas
         except ImportError:
@@ -354,11 +391,16 @@ class Comparison:
         records = []
         for row in self.rows:
             for m in row.methods.values():
-                records.append({"terms": row.terms, "method": m.key,
-                                "value": None if m.value is None else float(m.value),
-                                "error_ulps": m.error_ulps, "relative_error": m.relative_error,
-                                "bound_ulps": m.bound_ulps, "exact_sum": row.exact_sum,
-                                "condition_number": row.condition_number})
+                record = {"terms": row.terms, "method": m.key,
+                          "value": None if m.value is None else float(m.value),
+                          "error_ulps": m.error_ulps, "relative_error": m.relative_error,
+                          "bound_ulps": m.bound_ulps, "exact_sum": row.exact_sum,
+                          "condition_number": row.condition_number}
+                for figure in ("error_ulps", "relative_error") if self.trial_rows else ():
+                    for name, v in zip(("mean", "sd", "min", "max"),
+                                       m.statistics[figure] if m.statistics else (None,) * 4):
+                        record[f"{figure}_{name}"] = v
+                records.append(record)
         return pandas.DataFrame.from_records(records)
 
     def __repr__(self):
@@ -375,13 +417,19 @@ def compare(values, format=None, rounding="nearest", methods=None, trials=None, 
     shows, and sums those summed only when named (the orders of numpy, the
     lanes, the tree and FABsum; the ordinary sum by increasing or decreasing
     magnitude or permuted by `seed`, Priest's sum, iFastSum); `sumk` is
-    SumK's K; `confidence` (say 0.99) adds the probabilistic bounds."""
+    SumK's K; `confidence` (say 0.99) adds the probabilistic bounds; with a
+    stochastic `rounding`, `trials` (1 to 10000, 10 by default) repeats the
+    comparison, each method's figures then with their statistics."""
     words = _option_words(format=format, rounding=rounding, methods=methods, trials=trials, seed=seed,
                           accumulate=accumulate, prefixes=prefixes, confidence=confidence, sumk=sumk)
     return Comparison(_compare_values(values, words, format))
 
 
 _SERIES = ("harmonic", "alternating")
+
+# The roundings that draw, whose comparisons run trials (10 unless trials=
+# says otherwise).
+_STOCHASTIC = ("stochastic", "stochastic-equal")
 
 
 def series(kind, decades, format=None, rounding="nearest", methods=None, trials=None, seed=None, accumulate=None,
@@ -440,12 +488,14 @@ def sum(values, method, format=None, rounding="nearest"):
     """One method's value on `values` (its key, as --methods takes it:
     ordinary, compensated, kahan, neumaier, pairwise, sumk3, binary64,
     rounded_exact, or one summed only when named: numpy, lanes:4, ...,
-    priest, ifastsum)."""
+    priest, ifastsum); in a stochastic rounding, that of one comparison
+    (trial 0 of the seed)."""
     if not isinstance(method, str):
         raise TypeError(f"method must be a str, not {type(method).__name__}")
     if "," in method:
         raise ValueError(f"sum takes one method key, not {method!r}")
-    return compare(values, format=format, rounding=rounding, methods=method).methods[method].value
+    one = 1 if rounding in _STOCHASTIC else None
+    return compare(values, format=format, rounding=rounding, methods=method, trials=one).methods[method].value
 
 
 class IllConditioned(tuple):

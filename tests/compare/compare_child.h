@@ -36,6 +36,24 @@ inline child_result run_compare(const temp_folder& dir, const std::vector<std::s
     return result;
 }
 
+// A wrong command line and the line it must give: status 2, nothing on
+// standard output, "sumerr-compare: MESSAGE (sumerr-compare --help shows
+// the usage)" on standard error.
+struct usage_case {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+inline void expect_usage_errors(const temp_folder& dir, const std::vector<usage_case>& cases) {
+    for (const usage_case& u : cases) {
+        SCOPED_TRACE(u.message);
+        const child_result r = run_compare(dir, u.args);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "sumerr-compare: " + u.message + " (sumerr-compare --help shows the usage)\n");
+    }
+}
+
 // Every temporary file the companion makes that is in `folder`:
 // ".NAME.XXXXXX" beside a target, "sumerr-compare-XXXXXX" in $TMPDIR.
 inline std::vector<std::string> companion_temporaries(const std::filesystem::path& folder) {
@@ -90,14 +108,4 @@ inline std::string python_out(const temp_folder& dir, const std::string& script,
     const child_result r = run_child(setup);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     return r.out;
-}
-
-// A wrong command line: status 2, nothing on standard output, the message
-// on standard error with where the usage is shown.
-inline void expect_usage_error(const temp_folder& dir, const std::vector<std::string>& args, const std::string& message) {
-    SCOPED_TRACE(message);
-    const child_result r = run_compare(dir, args);
-    EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n");
 }

@@ -215,10 +215,6 @@ const std::string block_length_message = "--methods blocked:B takes a block leng
 TEST(CompareProgram, CommandLine) {
     temp_folder dir;
     dir.write("data.txt", "list\n2 F\n1 2\n");
-    struct usage_case {
-        std::vector<std::string> args;
-        std::string message;
-    };
     std::vector<usage_case> usage = {
         {{}, "no data file given"},
         {{"a.txt", "b.txt"}, "more than one data file given ('a.txt', 'b.txt')"},
@@ -277,7 +273,7 @@ TEST(CompareProgram, CommandLine) {
     ASSERT_EQ(symlink("nowhere/new.csv", dir.file("dangling.csv").c_str()), 0);
     ASSERT_EQ(symlink("new.svg", dir.file("dangling.svg").c_str()), 0);
     const file_state before = state_of(dir, "data.txt");
-    for (const usage_case& u : usage) expect_usage_error(dir, u.args, u.message);
+    expect_usage_errors(dir, usage);
     expect_unchanged(before, state_of(dir, "data.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.svg"));
 

@@ -126,6 +126,10 @@ TEST(DataFileNotes, NotesComeBeforeAFailureReport) {
                 "beginning with Arm, ARM or arm (the harmonic series) or Alt, ALT or alt (the alternating series) asks "
                 "for a series\n" +
              line + "line 3: '65520' is beyond the range of binary16\n"},
+        // 2^16 has binary16's precision but not its range: toward zero too
+        // (where an overflow would give the largest finite number) it is refused.
+        {"Data\n2 F\n1 65536\n", {"--format", "binary16", "--rounding", "toward-zero"}, 64,
+         line + "line 3: '65536' is beyond the range of binary16\n"},
         // A failure with nothing to note and no line of its own: the report alone.
         {"Data\n2 F\n1 x\n", {}, 59, ""},
     };

@@ -115,7 +115,9 @@ TEST(CompareListPrefixes, EachRowIsWhatTheCutListPrints) {
          {"--format", "binary64", "--methods", "all", "--sumk", "6", "--seed", "12"}},
         {"a data file's list in bfloat16 with every method by the plain path", false,
          {"--format", "bfloat16", "--methods", "all", "--term-by-term"}},
-        {"--values rounded stochastically, every method", true, {"--rounding", "stochastic", "--methods", "all"}},
+        // (One trial: a prefix's trials are the cut list's in trials_program_test.cc.)
+        {"--values rounded stochastically, every method", true,
+         {"--rounding", "stochastic", "--trials", "1", "--methods", "all"}},
         {"a data file's list in bfloat16 rounded up, every method", false,
          {"--format", "bfloat16", "--rounding", "up", "--methods", "all"}},
     };

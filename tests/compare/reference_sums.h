@@ -90,11 +90,16 @@ inline float neumaier_sum(const list& x) {
     return sum + c;
 }
 
-// The recursion as numpy writes it, over the whole array.
-inline float pairwise_recursive(const float* a, std::int64_t n) {
+// The recursion as numpy writes it, over the whole array, each addition
+// plus(x, y) and a statement of its own, in the order written: the left
+// subtree, the right one, their join; in a leaf the accumulators, then
+// (r0 + r1), (r2 + r3), their sum, (r4 + r5), (r6 + r7), theirs, and the two
+// halves (a stochastic arithmetic's draws go in that order).
+template <class Plus>
+float pairwise_recursive(const float* a, std::int64_t n, const Plus& plus) {
     if (n < 8) {
         float res = -0.0f;
-        for (std::int64_t i = 0; i < n; ++i) res += a[i];
+        for (std::int64_t i = 0; i < n; ++i) res = plus(res, a[i]);
         return res;
     }
     if (n <= 128) {
@@ -102,15 +107,26 @@ inline float pairwise_recursive(const float* a, std::int64_t n) {
         for (int j = 0; j < 8; ++j) r[j] = a[j];
         std::int64_t i;
         for (i = 8; i < n - (n % 8); i += 8) {
-            for (int j = 0; j < 8; ++j) r[j] += a[i + j];
+            for (int j = 0; j < 8; ++j) r[j] = plus(r[j], a[i + j]);
         }
-        float res = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
-        for (; i < n; ++i) res += a[i];
+        const float r01 = plus(r[0], r[1]);
+        const float r23 = plus(r[2], r[3]);
+        const float low = plus(r01, r23);
+        const float r45 = plus(r[4], r[5]);
+        const float r67 = plus(r[6], r[7]);
+        const float high = plus(r45, r67);
+        float res = plus(low, high);
+        for (; i < n; ++i) res = plus(res, a[i]);
         return res;
     }
     std::int64_t n2 = n / 2;
     n2 -= n2 % 8;
-    return pairwise_recursive(a, n2) + pairwise_recursive(a + n2, n - n2);
+    const float left = pairwise_recursive(a, n2, plus);
+    const float right = pairwise_recursive(a + n2, n - n2, plus);
+    return plus(left, right);
+}
+inline float pairwise_recursive(const float* a, std::int64_t n) {
+    return pairwise_recursive(a, n, [](float x, float y) { return x + y; });
 }
 
 // VecSum: p[i] and p[i-1] become the sum and the error of p[i] + p[i-1].

@@ -25,52 +25,43 @@ TEST(RoundingProgram, UsageErrors) {
     temp_folder dir;
     dir.write("h.dat", "Armonic\n3 F\n");
     const std::string modes = "nearest, toward-zero, up, down, odd, stochastic or stochastic-equal";
-    struct usage_case {
-        std::vector<std::string> args;
-        std::string message;
-    };
-    for (const usage_case& u : std::vector<usage_case>{
-             {{"h.dat", "--rounding", "zero"}, "--rounding takes " + modes},
-             {{"h.dat", "--rounding", ""}, "--rounding takes " + modes},
-             {{"h.dat", "--rounding", "up", "--rounding=down"}, "--rounding is given twice"},
-             {{"h.dat", "--rounding", "stochastic", "--random-bits", "0"},
-              "--random-bits needs a count of bits R from 1 to 64"},
-             {{"h.dat", "--rounding", "stochastic", "--random-bits", "65"},
-              "--random-bits needs a count of bits R from 1 to 64"},
-             {{"h.dat", "--rounding", "stochastic", "--random-bits", "8", "--random-bits", "8"},
-              "--random-bits is given twice"},
-             {{"h.dat", "--random-bits", "8"}, "--random-bits belongs to --rounding stochastic"},
-             {{"h.dat", "--rounding", "stochastic-equal", "--random-bits", "8"},
-              "--random-bits belongs to --rounding stochastic"},
-             {{"h.dat", "--seed", "3"},
-              "--seed belongs to --generate, --condition-sweep, a stochastic --rounding or the permuted order "
-              "(--methods permuted)"},
-             {{"h.dat", "--rounding", "down", "--seed", "3"},
-              "--seed belongs to --generate, --condition-sweep, a stochastic --rounding or the permuted order "
-              "(--methods permuted)"},
-             {{"h.dat", "--rounding", "up", "--decades", "10"},
-              "--decades beyond 9 rests on shortcuts proved to nearest only: at most 9 decades with --rounding up"},
-             {{"h.dat", "--rounding", "toward-zero", "--until-it-stops"},
-              "--until-it-stops rests on the settling argument, proved to nearest only: no --rounding toward-zero "
-              "with it"},
-             {{"--condition-sweep", "2", "--rounding", "odd"}, "--condition-sweep sums to nearest: no --rounding odd with it"},
-             {{"--generate", "5", "--condition", "10", "--rounding", "up", "new.dat"},
-              "--generate writes binary32 values: no --rounding with it"},
-         }) {
-        SCOPED_TRACE(u.message);
-        const child_result r = run_compare(dir, u.args);
-        EXPECT_EQ(r.exit_status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "sumerr-compare: " + u.message + " (sumerr-compare --help shows the usage)\n");
-    }
+    expect_usage_errors(dir, {
+        {{"h.dat", "--rounding", "zero"}, "--rounding takes " + modes},
+        {{"h.dat", "--rounding", ""}, "--rounding takes " + modes},
+        {{"h.dat", "--rounding", "up", "--rounding=down"}, "--rounding is given twice"},
+        {{"h.dat", "--rounding", "stochastic", "--random-bits", "0"},
+         "--random-bits needs a count of bits R from 1 to 64"},
+        {{"h.dat", "--rounding", "stochastic", "--random-bits", "65"},
+         "--random-bits needs a count of bits R from 1 to 64"},
+        {{"h.dat", "--rounding", "stochastic", "--random-bits", "8", "--random-bits", "8"},
+         "--random-bits is given twice"},
+        {{"h.dat", "--random-bits", "8"}, "--random-bits belongs to --rounding stochastic"},
+        {{"h.dat", "--rounding", "stochastic-equal", "--random-bits", "8"},
+         "--random-bits belongs to --rounding stochastic"},
+        {{"h.dat", "--seed", "3"},
+         "--seed belongs to --generate, --condition-sweep, a stochastic --rounding or the permuted order "
+         "(--methods permuted)"},
+        {{"h.dat", "--rounding", "down", "--seed", "3"},
+         "--seed belongs to --generate, --condition-sweep, a stochastic --rounding or the permuted order "
+         "(--methods permuted)"},
+        {{"h.dat", "--rounding", "up", "--decades", "10"},
+         "--decades beyond 9 rests on shortcuts proved to nearest only: at most 9 decades with --rounding up"},
+        {{"h.dat", "--rounding", "toward-zero", "--until-it-stops"},
+         "--until-it-stops rests on the settling argument, proved to nearest only: no --rounding toward-zero "
+         "with it"},
+        {{"--condition-sweep", "2", "--rounding", "odd"}, "--condition-sweep sums to nearest: no --rounding odd with it"},
+        {{"--generate", "5", "--condition", "10", "--rounding", "up", "new.dat"},
+         "--generate writes binary32 values: no --rounding with it"},
+    });
     // The same options are taken where they belong.
     EXPECT_EQ(run_compare(dir, {"h.dat", "--rounding", "stochastic", "--seed", "3", "--random-bits", "64"}).exit_status, 0);
     EXPECT_EQ(run_compare(dir, {"h.dat", "--rounding=nearest"}).exit_status, 0);
 }
 
 // A stochastic run is its seed's: the default seed (1) twice gives the same
-// bytes, and says so; another seed other numbers; the CSV's columns say the
-// mode, the seed, the trial and the random bits, before `format`.
+// bytes, and says so (with the default 10 trials, or the one of --trials
+// 1); another seed other numbers; the CSV's columns say the mode, the seed,
+// the trial and the random bits, before `format`.
 TEST(RoundingProgram, AStochasticRunIsItsSeed) {
     temp_folder dir;
     std::string list;
@@ -88,12 +79,15 @@ TEST(RoundingProgram, AStochasticRunIsItsSeed) {
     EXPECT_EQ(first, again);
     EXPECT_EQ(first, seeded);
     EXPECT_NE(first, other);
-    EXPECT_NE(first.find(", summed in binary16, rounded stochastically (seed 1, trial 0, every random bit)\n"),
+    EXPECT_NE(first.find(", summed in binary16, rounded stochastically (seed 1, 10 trials, every random bit)\n"),
               std::string::npos)
         << first.substr(0, 300);
+    EXPECT_NE(run({"--trials", "1"}).find(", rounded stochastically (seed 1, trial 0, every random bit)\n"),
+              std::string::npos);
     EXPECT_EQ(run({"--term-by-term"}), first);
 
-    const std::vector<std::vector<std::string>> csv = read_csv(run({"--random-bits", "8", "--csv", "-"}));
+    const std::vector<std::vector<std::string>> csv =
+        read_csv(run({"--random-bits", "8", "--trials", "1", "--csv", "-"}));
     ASSERT_EQ(csv.size(), 2u);
     const std::vector<std::string>& header = csv[0];
     ASSERT_GE(header.size(), 5u);

@@ -26,14 +26,10 @@ const char* const small_list = "list\n6 F\n1e8 1 -1e8 0.5 3.25 -0.125\n";
 TEST(WholeListMethodsProgram, CommandLineErrors) {
     temp_folder dir;
     dir.write("data.txt", small_list);
-    struct usage_case {
-        std::vector<std::string> args;
-        std::string message;
-    };
     const std::string keys =
         "ordinary,compensated,kahan,neumaier,pairwise,sumk5,binary64,numpy,lanes:4,lanes:8,lanes:16,tree,blocked,"
         "increasing,decreasing,permuted,priest,ifastsum,rounded_exact (blocked:B with its block length B), or all";
-    const usage_case usage[] = {
+    const std::vector<usage_case> usage = {
         {{"data.txt", "--sumk", "1"}, "--sumk needs SumK's K, a whole number from 2 to 12"},
         {{"data.txt", "--sumk", "13"}, "--sumk needs SumK's K, a whole number from 2 to 12"},
         {{"data.txt", "--sumk", "three"}, "--sumk needs SumK's K, a whole number from 2 to 12"},
@@ -48,7 +44,7 @@ TEST(WholeListMethodsProgram, CommandLineErrors) {
          "(--methods permuted)"},
         {{"data.txt", "--methods", "permuted", "--seed", "-1"}, "--seed needs a whole number from 0 to 18446744073709551615"},
     };
-    for (const usage_case& u : usage) expect_usage_error(dir, u.args, u.message);
+    expect_usage_errors(dir, usage);
     for (const std::vector<std::string>& good :
          {std::vector<std::string>{"data.txt", "--methods", "sumk5,priest", "--sumk", "5"},
           {"--sumk=5", "data.txt", "--methods=sumk5"}, {"data.txt", "--methods", "all", "--seed", "0"}}) {

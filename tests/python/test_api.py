@@ -4,6 +4,7 @@ numpy's sequential accumulation; the inputs, the results and the errors."""
 import decimal
 import fractions
 import math
+import os
 import subprocess
 import sys
 import types
@@ -209,7 +210,8 @@ def test_to_dict_and_to_frame(monkeypatch):
     assert d["rows"][0]["exact_sum"] == 1
     assert d["rows"][0]["methods"]["ordinary"] == {"key": "ordinary", "label": "ordinary (SUMA_obisnuita)",
                                                     "value": 0.0, "error_ulps": -8388608.0, "relative_error": -1.0,
-                                                    "bound_ulps": r.methods["ordinary"].bound_ulps}
+                                                    "bound_ulps": r.methods["ordinary"].bound_ulps,
+                                                    "statistics": None}
     # to_frame hands pandas a record per row and method.
     made = {}
     fake = types.ModuleType("pandas")
@@ -220,6 +222,14 @@ def test_to_dict_and_to_frame(monkeypatch):
     assert records[0] == {"terms": 3, "method": "ordinary", "value": 0.0, "error_ulps": -8388608.0,
                           "relative_error": -1.0, "bound_ulps": r.methods["ordinary"].bound_ulps,
                           "exact_sum": 1, "condition_number": r.condition_number}
+    # With trials, each method's statistics beside trial 0's figures.
+    t = sumerr.compare(np.float16([1, 0.001, 0.002, 3]), rounding="stochastic", trials=3)
+    ordinary = t.methods["ordinary"].statistics
+    assert t.to_dict()["rows"][0]["methods"]["ordinary"]["statistics"]["error_ulps"] == ordinary["error_ulps"]._asdict()
+    made.clear()
+    first = t.to_frame()[0]
+    assert [first[f"error_ulps_{n}"] for n in ("mean", "sd", "min", "max")] == list(ordinary["error_ulps"])
+    assert [first[f"relative_error_{n}"] for n in ("mean", "sd", "min", "max")] == list(ordinary["relative_error"])
     monkeypatch.setitem(sys.modules, "pandas", None)
     with pytest.raises(ImportError):
         r.to_frame()
@@ -243,3 +253,34 @@ def test_contiguous_arrays_are_not_copied(dtype):
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=300)
     assert done.returncode == 0, done.stderr
     assert float(done.stdout) < 0.25
+
+
+def test_trials_and_their_statistics():
+    """A stochastic comparison runs 10 trials unless trials= says otherwise;
+    each method's statistics are those of its figures over the trials,
+    worked out in exact rationals (tests/compare/exact_statistics.py); trial
+    0 is the one comparison of trials=1; the data, and so the exact sum, is
+    the same in every trial."""
+    sys.path.insert(0, os.path.join(os.environ["SUMERR_SOURCE_DIR"], "tests", "compare"))
+    from exact_statistics import allowed_statistics
+    x = random_values(np.float16, 3000, seed=4)
+    assert sumerr.compare(x, rounding="stochastic").trials == 10
+    one = sumerr.compare(x, rounding="stochastic", trials=1)
+    assert one.trials == 1 and one.trial_rows == [] and one.methods["ordinary"].statistics is None
+    assert sumerr.sum(x, "ordinary", rounding="stochastic") == one.methods["ordinary"].value
+    r = sumerr.compare(x, rounding="stochastic-equal", trials=7)
+    assert r.trials == 7 and len(r.trial_rows) == 7 and r.to_dict()["trials"] == 7
+    assert all(rows[0].exact_sum == r.exact_sum for rows in r.trial_rows)
+    for key, m in r.methods.items():
+        for figure in ("value", "error_ulps", "relative_error"):
+            samples = [float(getattr(rows[0].methods[key], figure)) for rows in r.trial_rows]
+            allowed = allowed_statistics(samples)
+            for name in ("mean", "sd", "min", "max"):
+                assert getattr(m.statistics[figure], name) in allowed[name], (key, figure, name)
+    assert len({rows[0].methods["ordinary"].value for rows in r.trial_rows}) > 1
+    first = sumerr.compare(x, rounding="stochastic", trials=3)
+    for key in first.methods:
+        assert first.trial_rows[0][0].methods[key].value == one.methods[key].value
+    with pytest.raises(ValueError) as raised:
+        sumerr.compare(x, rounding="up", trials=3)
+    assert str(raised.value) == "--trials belongs to a stochastic --rounding: in any other mode every trial is the same"

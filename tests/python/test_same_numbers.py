@@ -223,3 +223,45 @@ def test_a_series_repr_is_the_command_lines_table(tmp_path):
     data.write_text("Alternating\n5 F\n")
     expected = run_compare(data, "--format", "binary16").replace(f"(data file {data})", "(no data file)", 1)
     assert repr(sumerr.series("alternating", 5, format="binary16")) == expected
+
+
+@pytest.mark.parametrize("kind", ["list", "harmonic"])
+def test_trials_are_the_command_lines(tmp_path, kind):
+    """With trials, every trial's row is the command line's record of that
+    trial, each method's statistics its summary records, and the repr its
+    table."""
+    if kind == "list":
+        given, stored = random_list("binary16", 2000, seed=9)
+        path = tmp_path / "values.npy"
+        np.save(path, stored)
+        args = ["--values", path, "--format", "binary16"]
+        result = sumerr.compare(given, rounding="stochastic", trials=6)
+        source = f"data file {path}"
+    else:
+        path = tmp_path / "h.dat"
+        path.write_text("Armonic\n4 F\n")
+        args = [path, "--format", "bfloat16"]
+        result = sumerr.series("harmonic", 4, format="bfloat16", rounding="stochastic", trials=6)
+        source = f"data file {path}"
+    args += ["--rounding", "stochastic", "--trials", 6]
+    records = csv_rows(*args)
+    assert result.trials == 6 and len(result.trial_rows) == 6
+    group = 6 + 4
+    assert len(records) == group * len(result.rows)
+    for k, row in enumerate(result.rows):
+        block = records[k * group:(k + 1) * group]
+        for t in range(6):
+            assert block[t]["trial"] == str(t) and result.trial_rows[t][k].trial == t
+            check_row(block[t], result.trial_rows[t][k])
+        for i, name in enumerate(("mean", "sd", "min", "max")):
+            assert block[6 + i]["trial"] == name
+            for key in METHODS:
+                s = row.methods[key].statistics
+                for suffix, figure in (("_value", "value"), ("_ulps", "error_ulps"), ("_relative", "relative_error")):
+                    assert same(number(block[6 + i][key + suffix]), s[figure][i]), (key, figure, name)
+    table = run_compare(*args)
+    if kind == "harmonic":
+        table = table.replace(f"({source})", "(no data file)", 1)
+    else:
+        table = heading_for_memory(table, source)
+    assert repr(result) == table

@@ -240,6 +240,34 @@ TEST(PairwiseSum, StreamedInAnyPiecesEqualsTheRecursion) {
     }
 }
 
+// In a stochastic mode the tree draws from its one stream in the order the
+// recursion writes its additions, whatever order the compiler gives the
+// operands of one call, and whatever pieces the terms come in: the same
+// draws on every platform.
+TEST(PairwiseSum, StochasticTreeDrawsInItsWrittenOrder) {
+    using F = arithmetic_in<number_format::bf16, rounding_mode::stochastic>;
+    std::mt19937 rng(11);
+    // bfloat16 numbers (8 significant bits) of both signs: the sum cancels,
+    // so that the roundings inside the tree show in it.
+    std::vector<float> x(5000);
+    for (float& v : x) {
+        const auto significand = static_cast<float>(128 + rng() % 128);
+        const bool negative = rng() % 2 == 0;
+        v = std::ldexp(negative ? -significand : significand, static_cast<int>(rng() % 12) - 20);
+    }
+    const draw_setup setup{9, 0, 0};
+    for (std::int64_t n : {8, 9, 16, 100, 128, 129, 300, 1000, 5000}) {
+        for (std::int64_t piece : {1, 100, 5000}) {
+            SCOPED_TRACE("n " + std::to_string(n) + ", pieces of " + std::to_string(piece));
+            basic_pairwise_sum<F> p(n, setup.stream("pairwise", static_cast<std::uint64_t>(n)));
+            for (std::int64_t at = 0; at < n; at += piece) p.add(x.data() + at, std::min(piece, n - at));
+            random_draws d = setup.stream("pairwise", static_cast<std::uint64_t>(n));
+            const float expected = pairwise_recursive(x.data(), n, [&d](float a, float b) { return add<F>(a, b, d); });
+            EXPECT_EQ(bits_of(p.value()), bits_of(expected));
+        }
+    }
+}
+
 // The depth the pairwise bound takes, against the tree of the recursion
 // above followed with counts in place of values: a sum's count is the most
 // rounded additions any of its terms went through; adding to the -0 a short

@@ -142,6 +142,16 @@ double library_value(const std::string& text, const target& t, const directed& d
     return directed_narrow(strtod_in(text, d.fe), t.p, t.e_min, d.mode);
 }
 
+// Whether `text` overflows the target in the direction: rounded with no
+// bound on the exponent (binary64's directed value narrowed in the same
+// direction, one rounding) it lies above the largest finite number (IEEE
+// 754's rule). strtof gives the largest finite number there toward zero,
+// which the companion refuses as it refuses every overflow.
+bool overflows(const std::string& text, const target& t, const directed& d) {
+    const double unbounded = directed_narrow(strtod_in(text, d.fe), t.p, t.e_min, d.mode);
+    return std::isinf(unbounded) || std::fabs(unbounded) > std::ldexp(std::ldexp(1.0, t.p) - 1, t.e_max - t.p + 1);
+}
+
 std::vector<std::string> decimal_texts() {
     std::vector<std::string> texts = {"0.1",   "-0.1",  "1",     "1.5",   "0.3333333333333333333333333333",
                                       "1e-5",  "-2.5e-7", "65504", "65519.999", "3.4028234e38",
@@ -151,13 +161,22 @@ std::vector<std::string> decimal_texts() {
                                       "0.10000000000000000555111512312578270211815834045410156251",
                                       "1.00048828125", "1.000488281250000000000001", "1.000488281249999999999999",
                                       "-123456789012345678901234567890", "5.9604644775390625e-8",
-                                      "6e-8", "1e-45", "7e-46", "1.17549435e-38", "9.18354962e-41"};
+                                      "6e-8", "1e-45", "7e-46", "1.17549435e-38", "9.18354962e-41",
+                                      // Numbers of a format's precision above its largest
+                                      // exponent (binary16's; bfloat16's and binary32's).
+                                      "-7.36e+04", "65536", "131008", "-3.84e+06",
+                                      "340282366920938463463374607431768211456",
+                                      "-6.80564733841876926926749214863536422912e38"};
     std::mt19937_64 rng(5);
     for (int k = 0; k < 3000; ++k) {
         char text[64];
+        // One draw a statement: the arguments of one call are unsequenced,
+        // and the texts must be the same on every platform.
         const int digits = 1 + static_cast<int>(rng() % 20);
-        std::snprintf(text, sizeof text, "%s%.*e", rng() % 2 == 0 ? "-" : "", digits,
-                      std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 100));
+        const bool negative = rng() % 2 == 0;
+        const double significand = static_cast<double>(rng() >> 11);
+        const int exponent = static_cast<int>(rng() % 120) - 100;
+        std::snprintf(text, sizeof text, "%s%.*e", negative ? "-" : "", digits, std::ldexp(significand, exponent));
         texts.push_back(text);
     }
     return texts;
@@ -178,9 +197,10 @@ TEST(RoundingModeSums, DecimalsIntoEveryFormatAgainstTheLibrary) {
                 by_mode[j] = want;
                 ++cases;
                 // Beyond the range every mode refuses the value (an infinity).
-                const double largest = std::ldexp(std::ldexp(1.0, t.p) - 1, t.e_max - t.p + 1);
-                if (std::fabs(want) > largest || std::isinf(want)) {
-                    wrong += !(got && std::isinf(*got));
+                if (overflows(text, t, d)) {
+                    if (!(got && std::isinf(*got)) && ++wrong <= 5)
+                        ADD_FAILURE() << text << " in " << t.name << " " << name_of(d.mode) << ": " << std::hexfloat
+                                      << (got ? *got : 0) << ", not refused";
                     continue;
                 }
                 if (!got || std::memcmp(&*got, &want, sizeof want) != 0) {
