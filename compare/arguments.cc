@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "compare/formats/custom_format.h"
 #include "recio/convert/decimal_to_binary.h"
 
 namespace {
@@ -161,8 +162,16 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         return apply_input_option(name, value, o);
     if (name == "--format") {
         if (o.format_given) return "--format is given twice";
-        if (!format_named(value, o.format)) return "--format takes binary16, bfloat16, binary32 or binary64";
         o.format_given = true;
+        if (names_custom_format(value)) {
+            const custom_format_parse custom = parse_custom_format(value);
+            if (!custom.error.empty()) return custom.error;
+            o.format = number_format::custom;
+            o.custom_facts = custom.facts;
+            return "";
+        }
+        if (!format_named(value, o.format))
+            return "--format takes binary16, bfloat16, binary32, binary64, e4m3, e5m2, tf32 or custom:P,EMIN,EMAX";
         return "";
     }
     if (name == "--csv") {

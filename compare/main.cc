@@ -7,6 +7,7 @@
 #include "compare/arguments.h"
 #include "compare/compare_run.h"
 #include "compare/data_file_notes.h"
+#include "compare/formats/custom_format.h"
 #include "compare/generate_run.h"
 #include "compare/input_run.h"
 #include "compare/sweep_run.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
         finish_run();
     }
     if (options.generate_count != 0) generate_list_file(options);
+    // A custom format's facts, before any row is made; read-only after.
+    if (options.format == number_format::custom) set_custom_format(options.custom_facts);
     const std::string conflict = output_conflict(options);
     if (!conflict.empty()) usage_failure(conflict);
     if (options.condition_sweep) run_condition_sweep(options);

@@ -72,10 +72,13 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
 
 template <arithmetic_policy P>
 binary32 round_binary32_to(binary32 x) {
-    static_assert(P.format == number_format::fp16 || P.format == number_format::bf16, "a format held in binary32");
+    static_assert(held_in_binary32(P.format), "a format held in binary32");
     constexpr format_traits t = P.facts();
-    return round_encoding<P.mode>(x, t.precision, t.min_exponent, t.max_exponent);
+    return beyond_largest_finite<P.mode>(round_encoding<P.mode>(x, t.precision, t.min_exponent, t.max_exponent), t);
 }
 
 template binary32 round_binary32_to<binary16_nearest>(binary32);
 template binary32 round_binary32_to<bfloat16_nearest>(binary32);
+template binary32 round_binary32_to<e4m3_nearest>(binary32);
+template binary32 round_binary32_to<e5m2_nearest>(binary32);
+template binary32 round_binary32_to<tf32_nearest>(binary32);

@@ -104,7 +104,6 @@ void basic_pairwise_sum<F>::add(const V* terms, std::int64_t count) {
     }
 }
 
-template class basic_pairwise_sum<binary32_arithmetic>;
-template class basic_pairwise_sum<binary16_arithmetic>;
-template class basic_pairwise_sum<bfloat16_arithmetic>;
-template class basic_pairwise_sum<binary64_arithmetic>;
+#define SUMERR_PAIRWISE_SUM_FOR(F) template class basic_pairwise_sum<F>;
+SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_PAIRWISE_SUM_FOR)
+#undef SUMERR_PAIRWISE_SUM_FOR

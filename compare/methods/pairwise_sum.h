@@ -69,8 +69,7 @@ private:
     bool complete_ = false;
 };
 
-extern template class basic_pairwise_sum<binary32_arithmetic>;
-extern template class basic_pairwise_sum<binary16_arithmetic>;
-extern template class basic_pairwise_sum<bfloat16_arithmetic>;
-extern template class basic_pairwise_sum<binary64_arithmetic>;
+#define SUMERR_PAIRWISE_SUM_FOR(F) extern template class basic_pairwise_sum<F>;
+SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_PAIRWISE_SUM_FOR)
+#undef SUMERR_PAIRWISE_SUM_FOR
 using pairwise_sum = basic_pairwise_sum<binary32_arithmetic>;

@@ -23,9 +23,11 @@ struct output_options {
     bool condition_sweep = false;
     // --methods LIST: the methods the table and the plot show (the CSV has every one).
     std::array<bool, method_count> methods = all_methods();
-    // --format: the format every method sums in.
+    // --format: the format every method sums in; for custom:P,EMIN,EMAX its
+    // facts, which the run sets before any row is made (custom_format.h).
     number_format format = number_format::fp32;
     bool format_given = false;
+    format_facts custom_facts{};
 
     static constexpr std::array<bool, method_count> all_methods() {
         std::array<bool, method_count> all{};

@@ -8,6 +8,7 @@
 #include "compare/figures/error_bounds.h"
 #include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
+#include "compare/formats/narrow_rounding.h"
 #include "compare/methods/pairwise_sum.h"
 #include "engine/exact_ratio.h"
 
@@ -28,7 +29,10 @@ double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy
                         ? std::numeric_limits<double>::infinity()
                         : std::ldexp(1.0 - std::ldexp(1.0, -t.precision), t.overflow_exponent());
     }
-    return r.negative ? -magnitude : magnitude;
+    // A format without infinities overflows at its own largest number.
+    return with_mode(policy.mode, [&](auto mode) {
+        return beyond_largest_finite<mode.value>(r.negative ? -magnitude : magnitude, t);
+    });
 }
 
 double reference_value(const comparison_row& row) {
@@ -40,9 +44,10 @@ double reference_value(const comparison_row& row) {
         if (!row.exact_known || row.exact_sum.is_zero()) return rounded_to_binary32(row.exact);
         return rounded_to_format(row.exact_sum, row.policy());
     }
-    // The other formats' rows are made only from finite terms; a zero sum is
-    // +0 (-0 when every term is).
-    if (row.exact_sum.is_zero()) return static_cast<double>(row.exact);
+    // The other formats' lists are made only from finite terms; a series'
+    // terms are NaNs from where i rounds to a NaN (e4m3), and the sum then
+    // is sumerr's, a NaN. A zero sum is +0 (-0 when every term is).
+    if (!row.exact_known || row.exact_sum.is_zero()) return static_cast<double>(row.exact);
     return rounded_to_format(row.exact_sum, row.policy());
 }
 

@@ -1,6 +1,7 @@
 #include "compare/rows/series_comparison.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 #include "base/decade.h"
@@ -179,17 +180,19 @@ void set_ordinary_marks(comparison_row& row, const ordinary_tracker& ordinary) {
     set_ordinary_partials(row, ordinary.partials);
 }
 
-// The row's exact sum, from the exact sum of its terms.
+// The row's exact sum, from the exact sum of its terms. A term that is no
+// number is a NaN (e4m3's from i = 465 on: no term of a series is an
+// infinity), and so are the sums then.
 void set_exact(comparison_row& row, const binary64_exact_accumulator& exact) {
     row.exact_known = exact.finite();
     row.exact_sum = exact.value();
-    row.exact = rounded_to_binary128(row.exact_sum, false);
+    row.exact = row.exact_known ? rounded_to_binary128(row.exact_sum, false) : static_cast<binary128>(std::numeric_limits<double>::quiet_NaN());
 }
 
 // Every method by the table's algorithm in F where no pass of sumerr's forms
 // the sums: every streamed method and the magnitudes in one group, so that
 // all their chains overlap in one loop; the pairwise sums; the exact sum
-// (every term is finite: binary16's from i = 65520 on are 0).
+// (binary16's terms from i = 65520 on are 0, e4m3's from 465 on NaN).
 template <class F>
 class table_sums {
 public:
@@ -396,7 +399,7 @@ void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, eval
 
 // The formats whose series take runs of equal terms with shortcuts.
 template <class F>
-constexpr bool series_by_runs = F::format == number_format::fp16 || F::format == number_format::bf16;
+constexpr bool series_by_runs = series_rows_by_runs(F::format);
 
 // Every method by the table's algorithm in F over the series' runs of
 // equal terms (run_sums), each run cut at the rows' ends; `progress` as for
@@ -482,7 +485,11 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
     } else {
         rows_by_the_table<F>(rows, alternating, how, progress);
     }
-    for (comparison_row& row : rows) row.value[index_of(method::rounded_exact)] = reference_value(row);
+    for (comparison_row& row : rows) {
+        row.value[index_of(method::rounded_exact)] = reference_value(row);
+        // No number is the sum of the magnitudes of NaN terms.
+        if (!row.exact_known) row.magnitudes = std::numeric_limits<double>::quiet_NaN();
+    }
     return rows;
 }
 

@@ -1,4 +1,4 @@
-// The series' terms in a 16-bit format F come in runs: term i is 1 / F(i),
+// The series' terms in a format F come in runs: term i is 1 / F(i),
 // i rounded to F first (format_series_terms.h), so every i that rounds to
 // the same F(i) has the same magnitude. From i = 2^p on (p the precision)
 // the rounding merges whole stretches of i; below it every i is its own run.
@@ -11,6 +11,11 @@
 #include "base/require.h"
 #include "compare/methods/format_arithmetic.h"
 
+// The formats whose series' rows take these runs whole, with shortcuts:
+// every one but binary32 (whose runs begin at 2^24 and are taken by its own
+// regimes) and binary64 (whose terms are every one its own up to 2^53).
+constexpr bool series_rows_by_runs(number_format f) { return f != number_format::fp32 && f != number_format::fp64; }
+
 // The denominator of term i: i rounded to F (i is exact in binary64).
 template <class F>
 inline double series_denominator(std::int64_t i) {
@@ -19,7 +24,8 @@ inline double series_denominator(std::int64_t i) {
 
 // The last index of the run of terms that begins at i (>= 1): the largest j
 // with F(j) = F(i); the largest std::int64_t where F(i) is infinite (every
-// term from there on is 1 / inf = 0).
+// term from there on is 1 / inf = 0) or NaN (e4m3, which has no infinity:
+// every term from there on is 1 / NaN = NaN).
 //
 // Rounding keeps the order, so the j with F(j) = D form an interval of the
 // integers, and the last of them is the largest j that rounds to D. Below
@@ -36,7 +42,7 @@ template <class F>
 std::int64_t series_run_last(std::int64_t i) {
     static_assert(F::mode == rounding_mode::nearest_even, "the runs' ends are proved to nearest, ties to even only");
     const double d_of_i = series_denominator<F>(i);
-    if (std::isinf(d_of_i)) return std::numeric_limits<std::int64_t>::max();
+    if (!std::isfinite(d_of_i)) return std::numeric_limits<std::int64_t>::max();
     int e = 0;
     std::frexp(d_of_i, &e);  // 2^(e-1) <= D < 2^e
     const int spacing_exponent = e - F::policy.facts().precision;

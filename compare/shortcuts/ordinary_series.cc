@@ -97,7 +97,9 @@ template <class F>
 class ordinary_walk {
 public:
     using V = typename F::value;
-    static constexpr int p = F::policy.facts().precision;
+    // The precision: a constant of every format but a custom one, whose
+    // facts are set before any row is made (custom_format.h).
+    const int p = F::policy.facts().precision;
     static_assert(F::mode == rounding_mode::nearest_even,
                   "the frame's ranges are proved to nearest, ties to even only");
 
@@ -411,8 +413,5 @@ ordinary_series_stop ordinary_series_stop_of(bool alternating) {
     template std::vector<ordinary_series_state> ordinary_series_by_ranges<F>(                                 \
         bool, const std::vector<std::int64_t>&, double, const ordinary_series_start<F>&);                     \
     template ordinary_series_stop ordinary_series_stop_of<F>(bool);
-SUMERR_ORDINARY_SERIES_FOR(binary16_arithmetic)
-SUMERR_ORDINARY_SERIES_FOR(bfloat16_arithmetic)
-SUMERR_ORDINARY_SERIES_FOR(binary32_arithmetic)
-SUMERR_ORDINARY_SERIES_FOR(binary64_arithmetic)
+SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_ORDINARY_SERIES_FOR)
 #undef SUMERR_ORDINARY_SERIES_FOR

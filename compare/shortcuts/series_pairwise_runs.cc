@@ -10,7 +10,7 @@
 
 template <class F>
 std::size_t series_pairwise_runs<F>::key_hash::operator()(const key& k) const {
-    const std::uint64_t mixed = bits_of(k.denominator) ^ (static_cast<std::uint64_t>(k.length) * 0x9e3779b97f4a7c15u) ^
+    const std::uint64_t mixed = k.denominator ^ (static_cast<std::uint64_t>(k.length) * 0x9e3779b97f4a7c15u) ^
                                 static_cast<std::uint64_t>(k.odd_first);
     return std::hash<std::uint64_t>{}(mixed);
 }
@@ -35,8 +35,9 @@ template <class F>
 typename F::value series_pairwise_runs<F>::span(std::int64_t first, std::int64_t length) {
     static_assert(all_stay_holds_in(F::mode), "the subtrees' sums are proved for deterministic rounding modes");
     const std::int64_t last = first + length - 1;
-    const double denominator = series_denominator<F>(first);
-    const bool inside_run = how_ == evaluation::shortcuts && length > 1 && series_denominator<F>(last) == denominator;
+    const std::uint64_t denominator = bits_of(series_denominator<F>(first));
+    const bool inside_run =
+        how_ == evaluation::shortcuts && length > 1 && bits_of(series_denominator<F>(last)) == denominator;
     const key k{denominator, length, alternating_ && (first & 1) != 0};
     if (inside_run)
         if (const auto found = sums_.find(k); found != sums_.end()) return found->second;
@@ -52,5 +53,6 @@ typename F::value series_pairwise_runs<F>::span(std::int64_t first, std::int64_t
     return sum;
 }
 
-template class series_pairwise_runs<binary16_arithmetic>;
-template class series_pairwise_runs<bfloat16_arithmetic>;
+#define SUMERR_SERIES_PAIRWISE_RUNS_FOR(F) template class series_pairwise_runs<F>;
+SUMERR_FOR_EVERY_ARITHMETIC_BY_RUNS(SUMERR_SERIES_PAIRWISE_RUNS_FOR)
+#undef SUMERR_SERIES_PAIRWISE_RUNS_FOR

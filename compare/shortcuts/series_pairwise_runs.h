@@ -1,4 +1,5 @@
-// The pairwise sum of the series' first n terms in a 16-bit format F, by
+// The pairwise sum of the series' first n terms in a format F whose terms
+// come in runs (every format but binary32 and binary64), by
 // the tree of basic_pairwise_sum, with every subtree that lies inside one
 // run of equal terms (format_series_runs.h) summed once for all.
 #pragma once
@@ -36,8 +37,10 @@ public:
     V sum_of_first(std::int64_t n);
 
 private:
+    // The run's F(i) by its bits: a NaN (e4m3's, from i = 465 on) is one
+    // key like any number.
     struct key {
-        double denominator;
+        std::uint64_t denominator;
         std::int64_t length;
         bool odd_first;
         bool operator==(const key&) const = default;
@@ -54,5 +57,6 @@ private:
     std::unordered_map<key, V, key_hash> sums_;
 };
 
-extern template class series_pairwise_runs<binary16_arithmetic>;
-extern template class series_pairwise_runs<bfloat16_arithmetic>;
+#define SUMERR_SERIES_PAIRWISE_RUNS_FOR(F) extern template class series_pairwise_runs<F>;
+SUMERR_FOR_EVERY_ARITHMETIC_BY_RUNS(SUMERR_SERIES_PAIRWISE_RUNS_FOR)
+#undef SUMERR_SERIES_PAIRWISE_RUNS_FOR

@@ -58,7 +58,8 @@ double rounded_by_nearbyint(double x, int p, int e_min, int e_max) {
 
 constexpr auto round_to_binary16 = round_binary32_to<binary16_nearest>;
 constexpr auto round_to_bfloat16 = round_binary32_to<bfloat16_nearest>;
-constexpr auto narrow_to_nearest = round_to_narrow_format<rounding_mode::nearest_even>;
+constexpr auto narrow_to_nearest =
+    static_cast<double (*)(double, int, int, int)>(round_to_narrow_format<rounding_mode::nearest_even>);
 
 void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max) {
     std::uint64_t wrong = 0;
@@ -150,14 +151,21 @@ TEST(NumberFormat, ReferenceRoundingAgreesWithEachFormatsOwn) {
             switch (f) {
                 case number_format::fp16:
                 case number_format::bf16:
+                case number_format::e4m3:
+                case number_format::e5m2:
+                case number_format::tf32:
+                case number_format::custom:
                     if (static_cast<binary128>(static_cast<double>(v)) != v) continue;  // two roundings apart
                     want = rounded_by_nearbyint(static_cast<double>(v), policy.facts().precision,
                                                 policy.facts().min_exponent, policy.facts().max_exponent);
+                    // e4m3 has no infinity: beyond 448 its NaN.
+                    if (!policy.facts().infinities && std::fabs(want) > 448) want = NAN;
                     break;
                 case number_format::fp32: want = static_cast<binary32>(v); break;
                 case number_format::fp64: want = static_cast<double>(v); break;
             }
             const double got = rounded_to_format(sum, policy);
+            if (std::isnan(want) && std::isnan(got)) continue;
             EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
                 << std::hexfloat << static_cast<double>(v) << " gave " << got << ", not " << want;
         }
@@ -236,13 +244,7 @@ TEST(NumberFormat, HarmonicStagnationPerFormat) {
 TEST(NumberFormat, SeriesTermsAreZeroFromWhereIRoundsToInfinity) {
     const std::int64_t last_term = 1000000000;
     const auto term = [](number_format f, std::int64_t i, bool alternating) -> double {
-        switch (f) {
-            case number_format::fp16: return format_series_term<binary16_arithmetic>(i, alternating);
-            case number_format::bf16: return format_series_term<bfloat16_arithmetic>(i, alternating);
-            case number_format::fp32: return format_series_term<binary32_arithmetic>(i, alternating);
-            case number_format::fp64: return format_series_term<binary64_arithmetic>(i, alternating);
-        }
-        return NAN;
+        return with_arithmetic_of(f, [&](auto a) -> double { return format_series_term<decltype(a)>(i, alternating); });
     };
     EXPECT_EQ(first_zero_term(binary16_nearest), 65520);
     for (const number_format f : {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64}) {
