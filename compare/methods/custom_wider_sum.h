@@ -22,6 +22,7 @@ public:
     void start(double x) { d = x; }
     void add(double x) { d = binary32_ ? static_cast<double>(static_cast<binary32>(d + x)) : d + x; }
     double value() const { return d; }
+    bool in_binary32() const { return binary32_; }
 
     double d = 0;
 

@@ -10,7 +10,8 @@
 
 // ROUNDING THE ENCODING
 //
-// A finite binary32 x = (-1)^s * m * 2^(max(E, 1) - 150), m below 2^24. The
+// A finite binary32 x = (-1)^s * m * 2^(max(E, 1) - 150), m below 2^24 (a
+// binary64 one: m below 2^53, 2^(max(E, 1) - 1075)). The
 // target keeps p bits below its leading bit, and no bit below its subnormal
 // spacing 2^(e_min - p + 1). So the bits of x from position d up are kept,
 // where d = 24 - p for a result in the normal range, more where the result is
@@ -26,14 +27,14 @@
 
 namespace {
 
-template <rounding_mode Mode>
-binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exponent) {
-    using layout = binary_layout<binary32>;
-    const std::uint32_t bits = bits_of(x);
+template <rounding_mode Mode, class V>
+V round_encoding(V x, int precision, int min_exponent, int max_exponent) {
+    using layout = binary_layout<V>;
+    const bits_of_t<V> bits = bits_of(x);
     const bool negative = (bits & layout::sign_bit) != 0;
     const int biased = static_cast<int>((bits >> layout::fraction_bits) & layout::max_biased);
-    if (biased == layout::max_biased) return (bits & layout::fraction_mask) != 0 ? std::numeric_limits<binary32>::quiet_NaN() : x;
-    std::uint32_t m = bits & layout::fraction_mask;
+    if (biased == layout::max_biased) return (bits & layout::fraction_mask) != 0 ? std::numeric_limits<V>::quiet_NaN() : x;
+    bits_of_t<V> m = bits & layout::fraction_mask;
     if (biased != 0) m |= layout::hidden_bit;
     if (m == 0) return x;
     // x = m * 2^(scale), scale = max(E, 1) - 150; the leading bit of m stands
@@ -46,7 +47,7 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
     const int drop = lowest - scale;
     std::uint64_t q = m;
     if (drop > 0) {
-        if (drop > 25) {
+        if (drop > layout::fraction_bits + 2) {
             // Below half the smallest subnormal: every bit of m is below half a unit of q = 0.
             q = rounds_up(Mode, {false, true}, false, negative) ? 1 : 0;
         } else {
@@ -59,12 +60,14 @@ binary32 round_encoding(binary32 x, int precision, int min_exponent, int max_exp
     const int exponent = drop > 0 ? lowest : scale;
     if (q != 0 && exponent + static_cast<int>(std::bit_width(q)) - 1 > max_exponent) {
         static_assert(overflows_to_infinity(Mode, false) && overflows_to_infinity(Mode, true));
-        return negative ? -std::numeric_limits<binary32>::infinity() : std::numeric_limits<binary32>::infinity();
+        return negative ? -std::numeric_limits<V>::infinity() : std::numeric_limits<V>::infinity();
     }
-    // q has at most 25 bits and 2^exponent lies within binary64's range: the
-    // product is exact in binary64, and it is a binary32 number by
-    // construction, so the conversion is exact.
-    const binary32 magnitude = static_cast<binary32>(std::ldexp(static_cast<double>(q), exponent));
+    // q is below 2^53 (p + 1 bits where bits were dropped) and 2^exponent is a normal
+    // binary64 number (exponent >= e_min - p + 1 >= -1021 for the formats
+    // held in binary64, -149 for those in binary32): the product is exact in
+    // binary64, and it is a number of V by construction, so the conversion
+    // is exact.
+    const auto magnitude = static_cast<V>(static_cast<double>(q) * power_of_two<double>(exponent));
     return negative ? -magnitude : magnitude;
 }
 
@@ -82,3 +85,10 @@ template binary32 round_binary32_to<bfloat16_nearest>(binary32);
 template binary32 round_binary32_to<e4m3_nearest>(binary32);
 template binary32 round_binary32_to<e5m2_nearest>(binary32);
 template binary32 round_binary32_to<tf32_nearest>(binary32);
+
+template <rounding_mode Mode>
+double round_binary64_to(double x, const format_facts& f) {
+    return beyond_largest_finite<Mode>(round_encoding<Mode>(x, f.precision, f.min_exponent, f.max_exponent), f);
+}
+
+template double round_binary64_to<rounding_mode::nearest_even>(double, const format_facts&);

@@ -36,11 +36,20 @@ extern template binary32 round_binary32_to<e4m3_nearest>(binary32);
 extern template binary32 round_binary32_to<e5m2_nearest>(binary32);
 extern template binary32 round_binary32_to<tf32_nearest>(binary32);
 
+// A binary64 value rounded once to the format of the facts `f` (at most 25
+// bits, within binary64's normal range: custom_format.h), by the bits of its
+// encoding as above. The same value as round_to_narrow_format (tested), in a
+// few integer steps instead of its library calls.
+template <rounding_mode Mode>
+double round_binary64_to(double x, const format_facts& f);
+
+extern template double round_binary64_to<rounding_mode::nearest_even>(double, const format_facts&);
+
 // A binary64 value rounded once to the custom format the command line chose
 // (custom_format.h), in the policy's mode.
 template <arithmetic_policy P>
 inline double round_to_custom(double x) {
-    return round_to_narrow_format<P.mode>(x, custom_format_traits());
+    return round_binary64_to<P.mode>(x, custom_format_traits());
 }
 
 // A binary64 value rounded once to the format: for the formats held in

@@ -111,10 +111,18 @@ bool zero_terms_begin_in(const comparison& c, std::size_t k) {
 
 // Its two lines, the second under the first's text.
 std::string zero_terms_text(arithmetic_policy policy) {
-    const std::int64_t first = first_zero_term(policy);
-    return "every term from " + count_text(first) + " on is 0: i rounds to " + policy.facts().name +
-           "'s infinity there, and 1/inf = 0;\n" + std::string(2 + label_width, ' ') +
-           "the exact sum stays as term " + count_text(first - 1) + " left it\n";
+    const series_terms_end end = series_terms_end_of(policy);
+    const std::string name = policy.facts().name;
+    const std::string from = "every term from " + count_text(end.first) + " on is ";
+    const std::string indent(2 + label_width, ' ');
+    if (end.why == series_term_end::no_number)
+        return from + "nan: i rounds to " + name + "'s NaN there (it has no infinity), and 1/nan = nan;\n" + indent +
+               "every sum is nan from there on\n";
+    const std::string why = end.why == series_term_end::underflow
+                                ? "1/i rounds to 0 there (at most half of " + name + "'s smallest subnormal number)"
+                                : "i rounds to " + name + "'s infinity there, and 1/inf = 0";
+    return from + "0: " + why + ";\n" + indent + "the exact sum stays as term " + count_text(end.first - 1) +
+           " left it\n";
 }
 
 // A duration in the largest unit it reaches, two digits below 10 of it,
@@ -227,7 +235,8 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         }
         if (zero_terms_begin_in(c, k)) {
             out += "  ";
-            append_left(out, "zero terms", label_width);
+            const bool nan_terms = series_terms_end_of(c.policy()).why == series_term_end::no_number;
+            append_left(out, nan_terms ? "nan terms" : "zero terms", label_width);
             out += zero_terms_text(c.policy());
         }
         out += "  ";

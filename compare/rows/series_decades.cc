@@ -8,6 +8,7 @@
 #include "compare/methods/format_arithmetic.h"
 #include "compare/rows/series_comparison.h"
 #include "compare/rows/row_figures.h"
+#include "compare/shortcuts/format_series_runs.h"
 #include "compare/shortcuts/ordinary_series.h"
 #include "compare/shortcuts/series_exact_runs.h"
 
@@ -18,7 +19,9 @@ namespace {
 // decades, on one processor of the machine the figures of docs/performance.md
 // were taken on (binary16 12.51 s, bfloat16 14.05 s, binary32 1.27 s,
 // binary64 3.33 s of processor time for 10^8 terms: its wider sum adds in
-// binary128 itself there). Used only for the note
+// binary128 itself there; a custom format of 25 bits, whose rows beyond
+// 10^9 are not all by runs, 2.21 times bfloat16's time on 10^7 terms on
+// another processor, scaled). Used only for the note
 // of a method not computed: never for a value.
 struct term_cost {
     number_format format;
@@ -29,13 +32,19 @@ constexpr term_cost term_costs[] = {
     {number_format::bf16, 1.41e-7},
     {number_format::fp32, 1.27e-8},
     {number_format::fp64, 3.33e-8},
+    {number_format::custom, 3.1e-7},
 };
 
-// binary16's and bfloat16's series take their runs of equal terms whole to
-// any count (about 7,000 runs to 10^9 and a few more a decade after: the
-// run's length grows with i), so every method reaches 10^15.
+// The formats of at most 11 bits take their series' runs of equal terms
+// whole to any count (binary16 about 7,000 runs to 10^9 and a few more a
+// decade after: the run's length grows with i; 2^(p-1) runs a binade of i
+// from 2^p on), so every method reaches 10^15: binary16, bfloat16, e4m3,
+// e5m2, tf32 and a custom format of p <= 11. A custom format of more bits
+// has up to 2^24 runs a binade, and its Kahan sum steps every term of a run
+// (no frame walk takes its correction, as binary32's kahan_runs does): its
+// rows beyond are binary64's kind (the ordinary sum alone).
 bool every_method_by_runs(number_format format, evaluation how) {
-    return how == evaluation::shortcuts && (format == number_format::fp16 || format == number_format::bf16);
+    return how == evaluation::shortcuts && series_rows_by_runs(format) && traits_of(format).precision <= 11;
 }
 
 // binary32's terms come in runs from 2^24 on (format_series_runs.h): about

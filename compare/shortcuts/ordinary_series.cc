@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/arithmetic.h"
 #include "base/require.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
+#include "compare/methods/zero_series_terms.h"
 #include "compare/shortcuts/unit_multiples.h"
 
 // THE ORDINARY SUM OF A SERIES BY RANGES OF ONE STEP
@@ -88,6 +90,13 @@
 // 64 bits; the estimate 1 / ((K - 1/2) w) is clamped to the range's last
 // index before it is converted.
 //
+// A format without infinities (e4m3) has NaN terms from where i rounds to
+// its NaN (zero_series_terms.h) on: no such term is |x| <= a, so a sum
+// settled before it stays only up to the term before it; that term makes
+// the sum NaN (a NaN plus anything is NaN), and a NaN sum has settled for
+// good. Every NaN term is taken by the plain step, which the ranges and the
+// frame steps leave it to (a NaN is no a_j > limit and no a > 1/2).
+//
 // Modes the argument covers: round to nearest, ties to even (the frame's
 // nearest multiple; settling holds for any monotonic rounding, but the
 // frame does not).
@@ -112,13 +121,18 @@ public:
     // the sum settles.
     void advance_to(std::int64_t end, bool until_settled) {
         while (taken_ < end) {
+            if (settled_ && taken_ + 1 == first_nan_) {
+                plain_step(first_nan_);  // the sum becomes NaN
+                continue;
+            }
             if (settled_) {
-                if (until_settled) break;
-                const std::int64_t m = end - taken_;
+                if (until_settled && (first_nan_ == no_nan || taken_ >= first_nan_)) break;
+                const std::int64_t upto = taken_ < first_nan_ ? std::min(end, first_nan_ - 1) : end;
+                const std::int64_t m = upto - taken_;
                 sum_.absorbed += m;
                 sum_.partials.add_repeated(std::fabs(static_cast<double>(sum_.s)), m);
-                taken_ = end;
-                break;
+                taken_ = upto;
+                continue;
             }
             const std::int64_t i = taken_ + 1;
             if (i >= next_attempt_ && take_range(i, end)) continue;
@@ -152,6 +166,7 @@ private:
             sum_.add(x, i);
             // Absorbed: settled when the other side stays too (above).
             if (sum_.s == before && (!alternating_ || add<F>(before, -x) == before)) settled_ = true;
+            if (std::isnan(sum_.s)) settled_ = true;
         }
         taken_ = i;
     }
@@ -324,6 +339,11 @@ private:
     basic_ordinary_tracker<F> sum_;
     std::int64_t taken_ = 0;
     bool settled_ = false;
+    static constexpr std::int64_t no_nan = std::numeric_limits<std::int64_t>::max();
+    // The first NaN term (e4m3's 465), or none.
+    const std::int64_t first_nan_ = series_terms_end_of(F::policy).why == series_term_end::no_number
+                                        ? series_terms_end_of(F::policy).first
+                                        : no_nan;
     std::int64_t next_attempt_ = 2;  // no range is tried before this index (a matter of speed alone)
     std::int64_t memo_index_ = 0;
     double memo_ = 0;

@@ -183,6 +183,25 @@ std::int64_t walked_terms(basic_wider_accumulator<F>& a, binary32 x, std::int64_
     return taken;
 }
 
+// A custom format's wider sum walks the same way: in binary32 by binary32's
+// walk as above (its terms and its sum are binary32 numbers then), in
+// binary64 by binary64_walk_up (frame_walk.h), its own argument, upward.
+template <class F>
+    requires(std::is_same_v<typename F::wide_sum, custom_wider_sum>)
+std::int64_t walked_terms(basic_wider_accumulator<F>& a, double x, std::int64_t count, bool alternating) {
+    static_assert(F::mode == rounding_mode::nearest_even, "the wider sum's walk is proved to nearest, ties to even only");
+    if (alternating || !(std::isnormal(x) && x > 0) || !(a.d.d > 0)) return 0;
+    if (!a.d.in_binary32()) return binary64_walk_up(a.d.d, x, count);
+    auto minus_d = static_cast<binary32>(-a.d.d);
+    std::int64_t taken = 0;
+    {
+        value_walk walk(minus_d);
+        taken = walk.take(walk_bounds{}, static_cast<binary32>(x), count);
+    }
+    a.d.d = -static_cast<double>(minus_d);
+    return taken;
+}
+
 // The terms first .. first + count - 1 (first >= 2: term 1 starts the
 // method), each of magnitude x, all + (harmonic) or + at odd indices and -
 // at even ones (alternating), into `a`: with shortcuts, stretch by stretch
