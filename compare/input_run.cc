@@ -23,6 +23,7 @@ values_format values_format_of(number_format format, evaluation how) {
     f.precision = t.precision;
     f.min_exponent = t.min_exponent;
     f.max_exponent = t.max_exponent;
+    f.infinities = t.infinities;
     f.name = t.name;
     f.rounding = policy.mode;
     f.how = how;

@@ -52,7 +52,11 @@ custom_format_parse parse_custom_format(std::string_view text) {
         r.error = usage;
         return r;
     }
-    if (p < custom_precision_min || p > custom_precision_max) {
+    if (p < custom_precision_min) {
+        r.error = usage + " (P = " + std::to_string(p) + ": a tie needs a neighbour of even significand)";
+        return r;
+    }
+    if (p > custom_precision_max) {
         r.error = usage + " (P = " + std::to_string(p) + ": binary64, which holds the values, has 2P + 2 bits " +
                   "for P up to 25 only)";
         return r;

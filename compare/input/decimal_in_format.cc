@@ -78,18 +78,27 @@ std::optional<double> decimal_to_narrow(std::string_view chars, int precision, i
 template std::optional<double> decimal_to_narrow<rounding_mode::nearest_even>(std::string_view, int, int, int,
                                                                               evaluation);
 
+namespace {
+
+format_facts facts_of(const values_format& format) {
+    return {format.name, format.precision, format.min_exponent, format.max_exponent, 0, format.infinities};
+}
+
+}  // namespace
+
 double rounded_in_format(double v, const values_format& format) {
     if (format.binary64) return v;
-    return with_mode(format.rounding, [&](auto mode) {
-        return round_to_narrow_format<mode.value>(v, format.precision, format.min_exponent, format.max_exponent);
-    });
+    return with_mode(format.rounding, [&](auto mode) { return round_to_narrow_format<mode.value>(v, facts_of(format)); });
 }
 
 std::optional<double> finite_in_format(std::string_view chars, const values_format& format) {
+    // The decimal rounded once as IEEE 754 rounds it, and then, in a format
+    // without infinities, beyond its largest number its NaN (narrow_rounding.h).
     const std::optional<double> v =
         format.binary64 ? decimal_to_binary64(chars, format.how) : with_mode(format.rounding, [&](auto mode) {
-            return decimal_to_narrow<mode.value>(chars, format.precision, format.min_exponent, format.max_exponent,
-                                                 format.how);
+            const std::optional<double> r = decimal_to_narrow<mode.value>(
+                chars, format.precision, format.min_exponent, format.max_exponent, format.how);
+            return r ? std::optional<double>(beyond_largest_finite<mode.value>(*r, facts_of(format))) : r;
         });
     if (v && std::isfinite(*v)) return v;
     return std::nullopt;

@@ -18,6 +18,7 @@ struct values_format {
     int precision = 0;
     int min_exponent = 0;
     int max_exponent = 0;
+    bool infinities = true;  // false: e4m3's NaN beyond its largest number (number_format.h)
     const char* name = "binary32";
     rounding_mode rounding = rounding_mode::nearest_even;  // for every format but binary32
     // The decimal conversion's path (recio/convert/decimal_to_binary.h): its

@@ -22,7 +22,7 @@ inline void expect_same_rows(const std::vector<comparison_row>& a, const std::ve
         EXPECT_EQ(x.terms, y.terms);
         for (std::size_t m = 0; m < method_count; ++m)
             EXPECT_EQ(wide_bits(x.value[m]), wide_bits(y.value[m])) << method_table[m].key;
-        EXPECT_TRUE(x.exact == y.exact);
+        EXPECT_TRUE(x.exact == y.exact || (x.exact != x.exact && y.exact != y.exact));  // (e4m3's NaN terms)
         EXPECT_TRUE(x.exact_sum == y.exact_sum);
         EXPECT_EQ(x.exact_known, y.exact_known);
         EXPECT_TRUE(x.series_value == y.series_value);
