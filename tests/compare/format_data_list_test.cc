@@ -293,7 +293,7 @@ TEST(FormatDataList, Failures) {
              {"binary64", "nan 1", 64, " line 3: 'nan' is no finite number of binary64"},
              {"e4m3", "1 464.01", 64, " line 3: '464.01' is beyond the range of e4m3"},
              {"e5m2", "61440 1", 64, " line 3: '61440' is beyond the range of e5m2"},
-             {"tf32", "1 3.402e38", 64, " line 3: '3.402e38' is beyond the range of tf32"}  // past 2^128 - 2^116,
+             {"tf32", "1 3.402e38", 64, " line 3: '3.402e38' is beyond the range of tf32"},  // past 2^128 - 2^116
              {"custom:25,-100,100", "1 3e30", 64, " line 3: '3e30' is beyond the range of custom:25,-100,100"},
          }) {
         SCOPED_TRACE(std::string(c.format) + " " + c.list);
