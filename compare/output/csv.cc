@@ -213,6 +213,16 @@ std::string field_text(const record& r, const column& col) {
     }
 }
 
+// A field as RFC 4180 writes it: in double quotes, each quote doubled, where
+// it holds a comma, a quote or a line end (a custom format's name,
+// "custom:11,-14,15"); as it is otherwise, as every other field is.
+std::string quoted_field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (const char ch : text) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return out + '"';
+}
+
 }  // namespace
 
 std::string csv_header() {
@@ -233,14 +243,14 @@ std::string comparison_csv(const comparison& c, bool stop_record) {
         const record r{c, k, c.rows[k], f};
         for (std::size_t i = 0; i < csv_columns.size(); ++i) {
             if (i != 0) out += ',';
-            out += field_text(r, csv_columns[i]);
+            out += quoted_field(field_text(r, csv_columns[i]));
         }
         out += line_end;
     }
     if (stop_record && c.stop.asked) {
         for (std::size_t i = 0; i < csv_columns.size(); ++i) {
             if (i != 0) out += ',';
-            out += stop_field(c, csv_columns[i]);
+            out += quoted_field(stop_field(c, csv_columns[i]));
         }
         out += line_end;
     }

@@ -355,10 +355,21 @@ TEST(CustomFormats, TheNamedFormatsByTheirFacts) {
             const child_result n = run_compare(dir, with_named);
             ASSERT_EQ(c.exit_status, 0) << c.err;
             EXPECT_EQ(c.exit_status, n.exit_status);
+            // The CSV quotes the name, which holds commas.
             std::string out = c.out;
-            for (std::size_t at = out.find(custom); at != std::string::npos; at = out.find(custom, at))
-                out.replace(at, std::string(custom).size(), named);
+            std::string quoted(custom);
+            quoted.insert(quoted.begin(), '"');
+            quoted.push_back('"');
+            for (const std::string& name : {quoted, std::string(custom)})
+                for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at))
+                    out.replace(at, name.size(), named);
             EXPECT_EQ(out, n.out);
+            if (args.back() == "-") {
+                const auto records = read_csv(c.out);
+                ASSERT_GE(records.size(), 2u);
+                EXPECT_EQ(records[1].back(), custom);
+                EXPECT_EQ(records[1].size(), records[0].size());
+            }
             EXPECT_EQ(c.err, n.err);
         }
     }
