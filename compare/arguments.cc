@@ -148,10 +148,46 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
             return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
+        if (o.accumulate_given) return "--generate writes binary32 values: no --accumulate with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
     if (!o.values_file.empty() && !files.empty())
         return "--values reads its own file: no data file beside it ('" + files[0] + "')";
+    return "";
+}
+
+// Two formats of the same facts.
+bool same_facts(const format_facts& a, const format_facts& b) {
+    return a.precision == b.precision && a.min_exponent == b.min_exponent && a.max_exponent == b.max_exponent &&
+           a.infinities == b.infinities;
+}
+
+// The facts of a format the command line names (a custom one's are not set
+// yet: they are the options').
+format_facts facts_named(number_format f, const compare_options& o) {
+    return f == number_format::custom ? o.custom_facts : static_cast<format_facts>(traits_of(f));
+}
+
+// --accumulate beside --format: a format that holds every value of the
+// terms' (so that every term is a number of it, exactly, and the bounds are
+// those of the terms summed in it); the same format is no --accumulate.
+std::string check_accumulate(compare_options& o) {
+    if (!o.accumulate_given) {
+        o.accumulate = o.format;
+        return "";
+    }
+    if (o.condition_sweep) return "--condition-sweep sums binary32 lists in binary32: no --accumulate with it";
+    const format_facts terms = facts_named(o.format, o), sums = facts_named(o.accumulate, o);
+    if (o.accumulate == o.format) {
+        o.accumulate_given = false;
+        return "";
+    }
+    if (!holds_every_value(sums, terms)) {
+        const std::string t = o.format == number_format::custom ? "the custom format" : traits_of(o.format).name;
+        const std::string s = o.accumulate == number_format::custom ? "the custom format" : traits_of(o.accumulate).name;
+        return "--accumulate " + s + " does not hold every value of the terms' format " + t +
+               ": it needs at least as many bits, as small a subnormal spacing and as large a range";
+    }
     return "";
 }
 
@@ -160,18 +196,26 @@ std::string apply_option(std::string_view name, const std::string& value, compar
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
         name == "--condition-sweep" || name == "--column" || name == "--decades")
         return apply_input_option(name, value, o);
-    if (name == "--format") {
-        if (o.format_given) return "--format is given twice";
-        o.format_given = true;
+    if (name == "--format" || name == "--accumulate") {
+        const bool terms = name == "--format";
+        bool& given = terms ? o.format_given : o.accumulate_given;
+        if (given) return std::string(name) + " is given twice";
+        given = true;
+        number_format& format = terms ? o.format : o.accumulate;
         if (names_custom_format(value)) {
-            const custom_format_parse custom = parse_custom_format(value);
+            const custom_format_parse custom = parse_custom_format(value, name);
             if (!custom.error.empty()) return custom.error;
-            o.format = number_format::custom;
+            // One custom format a run: both options may name it, with the same facts.
+            const bool other_custom = (terms ? o.accumulate : o.format) == number_format::custom;
+            if (other_custom && !same_facts(custom.facts, o.custom_facts))
+                return "--format and --accumulate name two custom formats: one custom format a run";
+            format = number_format::custom;
             o.custom_facts = custom.facts;
             return "";
         }
-        if (!format_named(value, o.format))
-            return "--format takes binary16, bfloat16, binary32, binary64, e4m3, e5m2, tf32 or custom:P,EMIN,EMAX";
+        if (!format_named(value, format))
+            return std::string(name) + " takes binary16, bfloat16, binary32, binary64, e4m3, e5m2, tf32 or "
+                                       "custom:P,EMIN,EMAX";
         return "";
     }
     if (name == "--csv") {
@@ -212,7 +256,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 
 bool takes_value(std::string_view name) {
     for (std::string_view option :
-         {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
+         {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--accumulate", "--generate", "--condition",
+          "--seed",
           "--values", "--column", "--methods", "--condition-sweep", "--decades"}) {
         if (name == option) return true;
     }
@@ -259,6 +304,7 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
         return r;
     }
     if (r.error.empty()) r.error = check_modes(o, files);
+    if (r.error.empty()) r.error = check_accumulate(o);
     if (r.error.empty() && o.values_file.empty() && !o.condition_sweep) {
         if (files.empty()) {
             r.error = "no data file given";
@@ -302,10 +348,19 @@ std::string compare_usage_text() {
            "                         keys separated by commas: ordinary, compensated, kahan,\n"
            "                         neumaier, pairwise, sumk3, binary64, rounded_exact\n"
            "  --format F             sum in the format F: binary16, bfloat16, binary32 (the\n"
-           "                         default) or binary64; every term, operation and stored\n"
-           "                         value is rounded to F, and the errors are in ulps of F;\n"
-           "                         a list's values are rounded to F once from their decimal\n"
-           "                         text (binary32: as sumerr rounds them, through binary64)\n"
+           "                         default), binary64, e4m3, e5m2, tf32 or custom:P,EMIN,EMAX\n"
+           "                         (P bits, the exponents EMIN to EMAX, IEEE 754's\n"
+           "                         conventions; P from 2 to 25, EMIN from P - 1022 to 0,\n"
+           "                         EMAX from 0 to 1022); every term, operation and stored\n"
+           "                         value is rounded to F (e4m3 has no infinity: an overflow\n"
+           "                         is its NaN), and the errors are in ulps of F; a list's\n"
+           "                         values are rounded to F once from their decimal text\n"
+           "                         (binary32: as sumerr rounds them, through binary64)\n"
+           "  --accumulate A         the terms (or values) in --format's F, every running sum\n"
+           "                         and correction of every method in A, a format that holds\n"
+           "                         every value of F (bfloat16 terms into binary32, as matrix\n"
+           "                         units sum): the reference, the ulps, the bounds and the\n"
+           "                         wider method are A's\n"
            "  --term-by-term         take every term (every value) through every method one\n"
            "                         step at a time, none of the shortcuts (runs of terms,\n"
            "                         quick decimal reading): the same numbers, slower (9\n"

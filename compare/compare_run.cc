@@ -179,9 +179,11 @@ void usage_failure(const std::string& message) {
     end_process(exit_usage);
 }
 
-comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent) {
+comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
+                            std::optional<number_format> accumulate) {
     comparison c;
-    c.format = format;
+    c.format = accumulate.value_or(format);
+    if (c.format != format) c.terms_format = format;
     c.data_file = data_file;
     open_data_file_read_only(data_file);
     // The same reading as sumerr's, with the same failures: for a series the
@@ -201,19 +203,33 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         const format_conversion conversion(values_format_of(format, how));
         const std::vector<double> values = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows.push_back(format_list_row(format, values, data_file, how));
+        c.rows.push_back(format_list_row(c.format, values, data_file, how));
         return c;
     }
     read_terms(data, request, how);
     data.reading_done();
+    if (c.terms_format && !extent.asked()) {
+        // The terms in --format, every sum in the accumulate format.
+        if (request.mode == run_mode::data_list) {
+            const std::vector<double> values(request.terms, request.terms + request.n);
+            c.rows.push_back(format_list_row(c.format, values, data_file, how));
+        } else {
+            progress_line progress(decade_end(request.n), request.n);
+            c.rows = compare_series_in(c.format, request.n, request.mode == run_mode::alternating,
+                                       [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                       format);
+        }
+        return c;
+    }
     if (extent.asked()) {
         const bool alternating = request.mode == run_mode::alternating;
         const std::int32_t decades = extent.decades != 0 ? extent.decades : request.n;
         c.decades_asked = extent.decades;
         progress_line progress(decade_end(decades), decades);
-        c.rows = series_decades(format, decades, alternating,
-                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
-        if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);
+        c.rows = series_decades(c.format, decades, alternating,
+                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                format);
+        if (extent.until_it_stops) c.stop = ordinary_stop_in(c.format, alternating, format);
     } else if (format != number_format::fp32) {
         progress_line progress(decade_end(request.n), request.n);
         c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "compare/arguments.h"
@@ -17,6 +18,8 @@
 // it is a terminal and the run is long; a data list read as sumerr reads it
 // (the same values, records and failures), each value's decimal rounded once
 // to the format, a value without a finite one there ending the run with 64.
+// `accumulate`, where given and not `format`: the terms (or values) are
+// `format`'s, summed in `accumulate` (--accumulate).
 // `extent` (--decades, --until-it-stops) belongs to a series: a data list
 // with it ends the run as a wrong command line (status 2) once the file
 // shows it is one, before any value is summed.
@@ -26,7 +29,8 @@ struct series_extent {
     bool asked() const { return decades != 0 || until_it_stops; }
 };
 comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
-                            evaluation how = evaluation::shortcuts, series_extent extent = {});
+                            evaluation how = evaluation::shortcuts, series_extent extent = {},
+                            std::optional<number_format> accumulate = std::nullopt);
 
 // A wrong command line: the message on standard error, with where the usage
 // is shown, and status 2.

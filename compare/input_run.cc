@@ -43,7 +43,7 @@ comparison_row format_list_row(number_format format, const std::vector<double>& 
 }
 
 comparison read_values_and_compare(const std::string& file, number_format format, const values_column& column,
-                                   evaluation how) {
+                                   evaluation how, std::optional<number_format> accumulate) {
     const std::string name = file == "-" ? "standard input" : file;
     values_list list = read_values_file(file, name, values_format_of(format, how), column);
     // The notes first: they often say why an error follows.
@@ -54,7 +54,16 @@ comparison read_values_and_compare(const std::string& file, number_format format
     }
     comparison c;
     c.data_file = name;
-    c.format = format;
+    c.format = accumulate.value_or(format);
+    if (c.format != format) {
+        // The values, numbers of `format`, summed in the accumulate format.
+        c.terms_format = format;
+        std::vector<double> values = list.format_values;
+        if (format == number_format::fp32) values.assign(list.values.begin(), list.values.end());
+        c.n = static_cast<std::int32_t>(values.size());
+        c.rows.push_back(format_list_row(c.format, values, name, how));
+        return c;
+    }
     if (format != number_format::fp32) {
         c.n = static_cast<std::int32_t>(list.format_values.size());
         c.rows.push_back(format_list_row(format, list.format_values, name, how));

@@ -1,6 +1,7 @@
 // The companion's other reading: a plain list of numbers (--values).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/evaluation.h"
@@ -15,8 +16,11 @@
 // process with a line saying why and its status (29, 30, 59, 64, 24 for no
 // numbers at all, 2 for a table or an array whose column is not picked).
 // `how`: the shortcuts of the reading and the sums, or their plain paths.
+// `accumulate`, where given and not `format`: the values are rounded to
+// `format` and summed in `accumulate` (--accumulate).
 comparison read_values_and_compare(const std::string& file, number_format format = number_format::fp32,
-                                   const values_column& column = {}, evaluation how = evaluation::shortcuts);
+                                   const values_column& column = {}, evaluation how = evaluation::shortcuts,
+                                   std::optional<number_format> accumulate = std::nullopt);
 
 // How a decimal becomes a value of `format` (decimal_in_format.h), by the
 // conversion's path `how`.

@@ -30,14 +30,18 @@ int main(int argc, char** argv) {
     }
     if (options.generate_count != 0) generate_list_file(options);
     // A custom format's facts, before any row is made; read-only after.
-    if (options.format == number_format::custom) set_custom_format(options.custom_facts);
+    if (options.format == number_format::custom || options.accumulate == number_format::custom)
+        set_custom_format(options.custom_facts);
     const std::string conflict = output_conflict(options);
     if (!conflict.empty()) usage_failure(conflict);
     if (options.condition_sweep) run_condition_sweep(options);
     if (!options.values_file.empty()) {
-        write_outputs(read_values_and_compare(options.values_file, options.format, options.column, options.how), options);
+        write_outputs(read_values_and_compare(options.values_file, options.format, options.column, options.how,
+                                              options.accumulate),
+                      options);
     } else {
-        const comparison c = read_and_compare(options.data_file, options.format, options.how, {options.decades, options.until_it_stops});
+        const comparison c = read_and_compare(options.data_file, options.format, options.how,
+                                              {options.decades, options.until_it_stops}, options.accumulate);
         print_hazard_notes(options.data_file, c, options.how);
         write_outputs(c, options);
     }

@@ -33,9 +33,9 @@ int exponent_field_bits(int min_exponent, int max_exponent) {
 
 bool names_custom_format(std::string_view text) { return text.starts_with(prefix); }
 
-custom_format_parse parse_custom_format(std::string_view text) {
+custom_format_parse parse_custom_format(std::string_view text, std::string_view option) {
     custom_format_parse r;
-    const std::string usage = "--format custom:P,EMIN,EMAX needs three whole numbers: the precision P from " +
+    const std::string usage = std::string(option) + " custom:P,EMIN,EMAX needs three whole numbers: the precision P from " +
                               std::to_string(custom_precision_min) + " to " + std::to_string(custom_precision_max) +
                               ", EMIN from P - 1022 to 0, EMAX from 0 to " + std::to_string(custom_max_exponent_max);
     if (!names_custom_format(text)) {

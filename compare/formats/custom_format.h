@@ -38,12 +38,13 @@ constexpr int custom_min_exponent_least(int precision) { return precision - 1022
 
 // "custom:P,EMIN,EMAX" into its facts (the name written back as
 // "custom:P,EMIN,EMAX", without leading zeros or plus signs); "" or the
-// usage error. Whole decimal numbers, EMIN with its minus sign.
+// usage error, which names the option that gave it. Whole decimal numbers,
+// EMIN with its minus sign.
 struct custom_format_parse {
     format_facts facts{};
     std::string error;  // empty: the facts are good
 };
-custom_format_parse parse_custom_format(std::string_view text);
+custom_format_parse parse_custom_format(std::string_view text, std::string_view option = "--format");
 
 // Whether the text begins as a custom format does ("custom:").
 bool names_custom_format(std::string_view text);

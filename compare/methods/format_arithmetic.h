@@ -169,12 +169,6 @@ using custom_arithmetic = format_arithmetic<custom_nearest>;
 #define SUMERR_FOR_EVERY_ARITHMETIC(X)                                                                       \
     X(binary16_arithmetic) X(bfloat16_arithmetic) X(binary32_arithmetic) X(binary64_arithmetic)             \
         X(e4m3_arithmetic) X(e5m2_arithmetic) X(tf32_arithmetic) X(custom_arithmetic)
-// The formats whose series' terms come in runs of equal terms that the rows
-// take whole (every one but binary32 and binary64, which have shortcuts of
-// their own: compare/shortcuts/format_series_runs.h).
-#define SUMERR_FOR_EVERY_ARITHMETIC_BY_RUNS(X)                                                               \
-    X(binary16_arithmetic) X(bfloat16_arithmetic) X(e4m3_arithmetic) X(e5m2_arithmetic) X(tf32_arithmetic) \
-        X(custom_arithmetic)
 
 // fn(F{}) with F the arithmetic of `format` in the companion's mode
 // (policy_of): the one switch from a format chosen at run time to the code

@@ -237,7 +237,12 @@ std::string csv_header() {
 std::string comparison_csv(const comparison& c, bool stop_record) {
     // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
-    std::string out = csv_header() + line_end;
+    // With --accumulate a last column, terms_format, names the terms'
+    // format (`format` the one they are summed in); without it every CSV is
+    // as before.
+    std::string terms_format;
+    if (c.terms_format) terms_format.append(1, ',').append(quoted_field(traits_of(*c.terms_format).name));
+    std::string out = csv_header() + (c.terms_format ? ",terms_format" : "") + line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const row_figures f = figures_of(c.rows[k]);
         const record r{c, k, c.rows[k], f};
@@ -245,14 +250,14 @@ std::string comparison_csv(const comparison& c, bool stop_record) {
             if (i != 0) out += ',';
             out += quoted_field(field_text(r, csv_columns[i]));
         }
-        out += line_end;
+        out += terms_format + line_end;
     }
     if (stop_record && c.stop.asked) {
         for (std::size_t i = 0; i < csv_columns.size(); ++i) {
             if (i != 0) out += ',';
             out += quoted_field(stop_field(c, csv_columns[i]));
         }
-        out += line_end;
+        out += terms_format + line_end;
     }
     return out;
 }

@@ -28,6 +28,11 @@ struct output_options {
     number_format format = number_format::fp32;
     bool format_given = false;
     format_facts custom_facts{};
+    // --accumulate: the format every running sum and correction is in, the
+    // terms staying in --format's (a format that holds every value of it);
+    // --format's own where not given (or given the same).
+    number_format accumulate = number_format::fp32;
+    bool accumulate_given = false;
 
     static constexpr std::array<bool, method_count> all_methods() {
         std::array<bool, method_count> all{};

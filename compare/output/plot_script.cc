@@ -121,7 +121,7 @@ std::string count_mark(std::int64_t at_count, const std::string& words, std::siz
 // within the rows drawn (label 3); "" where no term drawn is 0.
 std::string zero_terms_mark(const comparison& c, const plot_extent& e, int frame_pixels) {
     if (c.mode == run_mode::data_list) return "";
-    const series_terms_end end = series_terms_end_of(c.policy());
+    const series_terms_end end = series_terms_end_of(c.terms_policy());
     if (e.most_terms < end.first) return "";
     const std::string what = end.why == series_term_end::no_number ? "every term is nan" : "every term is 0";
     const std::string words = what + " from term " + std::to_string(end.first) + " on";
@@ -188,6 +188,9 @@ std::string left_out_label(const std::string& left_out, int columns) {
 // (The title is shorter there, so that the longest, the alternating series
 // in binary64, stays inside the smallest plot.)
 std::string plot_title(const comparison& c, const std::string& what) {
+    if (c.terms_format)
+        return std::string("Errors in ") + traits_of(c.format).name + " of " + traits_of(*c.terms_format).name +
+               " terms: " + what;
     if (c.format == number_format::fp32) return "Errors of the summation methods: " + what;
     return std::string("Summation errors in ") + traits_of(c.format).name + ": " + what;
 }

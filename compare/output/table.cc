@@ -105,7 +105,7 @@ std::string figures_legend(arithmetic_policy policy) {
 // this one's last term.
 bool zero_terms_begin_in(const comparison& c, std::size_t k) {
     if (c.mode == run_mode::data_list) return false;
-    const std::int64_t first = first_zero_term(c.policy());
+    const std::int64_t first = first_zero_term(c.terms_policy());
     return c.rows[k].terms >= first && (k == 0 || c.rows[k - 1].terms < first);
 }
 
@@ -167,7 +167,12 @@ std::string heading(const comparison& c) {
         out += ", " + count_text(decades) + (decades == 1 ? " decade" : " decades");
     }
     out += " (data file " + c.data_file + ")";
-    if (c.format != number_format::fp32) out += std::string(", summed in ") + traits_of(c.format).name;
+    if (c.terms_format) {
+        // --accumulate: the terms' format and the one every sum is in.
+        out += std::string(", ") + traits_of(*c.terms_format).name + " terms summed in " + traits_of(c.format).name;
+    } else if (c.format != number_format::fp32) {
+        out += std::string(", summed in ") + traits_of(c.format).name;
+    }
     out += '\n';
     out += figures_legend(c.policy());
     // Rows past where the exact sum is formed measure against the series'
@@ -235,9 +240,9 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         }
         if (zero_terms_begin_in(c, k)) {
             out += "  ";
-            const bool nan_terms = series_terms_end_of(c.policy()).why == series_term_end::no_number;
+            const bool nan_terms = series_terms_end_of(c.terms_policy()).why == series_term_end::no_number;
             append_left(out, nan_terms ? "nan terms" : "zero terms", label_width);
-            out += zero_terms_text(c.policy());
+            out += zero_terms_text(c.terms_policy());
         }
         out += "  ";
         append_left(out, "method", label_width);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct comparison {
     run_mode mode = run_mode::data_list;
     number_format format = number_format::fp32;  // what every row summed in
     rounding_mode rounding = rounding_mode::nearest_even;  // and how it rounded
+    // --accumulate: the terms' format, where it is not the one they are
+    // summed in (`format`, which holds every value of it).
+    std::optional<number_format> terms_format;
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
     std::vector<comparison_row> rows;  // one per decade, or one for the list
@@ -34,6 +38,8 @@ struct comparison {
     } stop;
 
     arithmetic_policy policy() const { return {format, rounding}; }
+    // The policy of the terms' format (where the series' terms end).
+    arithmetic_policy terms_policy() const { return {terms_format.value_or(format), rounding}; }
 };
 
 // "harmonic", "alternating" or "list": the series column of the CSV.

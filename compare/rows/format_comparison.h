@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "base/evaluation.h"
@@ -28,9 +29,13 @@ using progress_report = std::function<void(std::int32_t rows_done, std::int64_t 
 // every term through every method: the plain path, with the same rows.
 // binary64's rows, with shortcuts, come from the binade frame and chunks side
 // by side (compare/shortcuts/binary64_series_rows.h).
+// `terms_format`, where given and not `format`: the terms are that format's
+// (its rule: i and 1 / i rounded to it), summed in `format`, which holds every
+// value of it (--accumulate); taken by runs where its terms come in runs.
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
                                               const progress_report& progress = {},
-                                              evaluation how = evaluation::shortcuts);
+                                              evaluation how = evaluation::shortcuts,
+                                              std::optional<number_format> terms_format = std::nullopt);
 
 // The row of a list whose values are already numbers of `format` (held in
 // binary64), by the same row path as binary32's (list_comparison.h), every

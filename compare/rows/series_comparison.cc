@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "base/decade.h"
@@ -107,10 +108,14 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
 
 // The terms first .. first + count - 1 by the rule in F: binary32's by
 // series_terms (`how`: one division per run from 2^24 on with shortcuts,
-// the same terms).
+// the same terms); or by the rule of the terms' own format, where F sums
+// another's (--accumulate).
 template <class F>
-void write_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how, typename F::value* out) {
-    if constexpr (is_binary32(F::format)) {
+void write_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how, typename F::value* out,
+                 const series_term_rule& rule) {
+    if (rule) {
+        for (std::int32_t j = 0; j < count; ++j) out[j] = series_term_by<F>(rule, first + j, alternating);
+    } else if constexpr (is_binary32(F::format)) {
         series_terms(first, count, alternating, out, how);
     } else {
         for (std::int32_t j = 0; j < count; ++j) out[j] = format_series_term<F>(first + j, alternating);
@@ -118,9 +123,10 @@ void write_terms(std::int64_t first, std::int32_t count, bool alternating, evalu
 }
 
 template <class F, class Take, class RowDone>
-void stream_series(std::int32_t decades, bool alternating, evaluation how, Take&& take, RowDone&& row_done) {
-    const auto make = [alternating, how](std::int64_t first, std::int32_t count, typename F::value* out) {
-        write_terms<F>(first, count, alternating, how, out);
+void stream_series(std::int32_t decades, bool alternating, evaluation how, Take&& take, RowDone&& row_done,
+                   const series_term_rule& rule = {}) {
+    const auto make = [alternating, how, &rule](std::int64_t first, std::int32_t count, typename F::value* out) {
+        write_terms<F>(first, count, alternating, how, out, rule);
     };
     stream_series<typename F::value>(decades, take, row_done, make);
 }
@@ -228,7 +234,8 @@ class run_sums {
 public:
     using V = typename F::value;
 
-    explicit run_sums(bool alternating) : alternating_(alternating), pairwise_(alternating, evaluation::shortcuts) {}
+    run_sums(bool alternating, const series_term_rule& rule)
+        : alternating_(alternating), pairwise_(alternating, evaluation::shortcuts, rule) {}
 
     // Terms first .. first + count - 1 (count >= 1), each of magnitude x.
     void take_run(V x, std::int64_t first, std::int64_t count) {
@@ -374,7 +381,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
 // `progress`, when given, about every million terms.
 template <class F>
 void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, evaluation how,
-                       const progress_report& progress) {
+                       const progress_report& progress, const series_term_rule& rule) {
     const auto decades = static_cast<std::int32_t>(rows.size());
     table_sums<F> sums(decades, how);
     std::int32_t rows_done = 0;
@@ -394,7 +401,8 @@ void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, eval
             sums.values_into(row, k);
             rows_done = k;
             if (progress) progress(k, row.terms);
-        });
+        },
+        rule);
 }
 
 // The formats whose series take runs of equal terms with shortcuts.
@@ -405,14 +413,15 @@ constexpr bool series_by_runs = series_rows_by_runs(F::format);
 // equal terms (run_sums), each run cut at the rows' ends; `progress` as for
 // rows_by_the_table.
 template <class F>
-void rows_by_runs(std::vector<comparison_row>& rows, bool alternating, const progress_report& progress) {
-    run_sums<F> sums(alternating);
+void rows_by_runs(std::vector<comparison_row>& rows, bool alternating, const progress_report& progress,
+                  const series_term_rule& rule) {
+    run_sums<F> sums(alternating, rule);
     std::int64_t next = 1, told = 0;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::int64_t end = rows[k].terms;
         while (next <= end) {
-            const std::int64_t last = std::min(series_run_last<F>(next), end);
-            sums.take_run(format_series_term<F>(next, false), next, last - next + 1);
+            const std::int64_t last = std::min(series_run_last_by<F>(rule, next), end);
+            sums.take_run(series_term_by<F>(rule, next, false), next, last - next + 1);
             next = last + 1;
             if (progress && last - told >= progress_every) {
                 told = last;
@@ -457,10 +466,13 @@ static_assert(names_every_method_once(std::array{method::ordinary, method::compe
 
 // The one row path: the rows of F's series, each with its count, its format
 // and the series' own partial sum, the methods by the regimes F has, and
-// the reference rounded from the exact sum by F's policy.
+// the reference rounded from the exact sum by F's policy. With a term rule,
+// the terms are another format's, summed in F: by runs where that format's
+// terms come in runs, else term by term.
 template <class F>
 std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, bool use_threads, evaluation how,
-                                        sumerr_sums_from from, const progress_report& progress) {
+                                        sumerr_sums_from from, const progress_report& progress,
+                                        number_format terms_format) {
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     for (std::int32_t k = 1; k <= decades; ++k) {
         comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
@@ -471,19 +483,22 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
         row.has_series_value = true;
     }
     if (decades <= 0) return rows;
+    const bool own_terms = terms_format == F::format;
+    const series_term_rule rule = own_terms ? series_term_rule{} : term_rule_of(terms_format);
     bool by_sumerrs_pass = false;
-    if constexpr (is_binary32(F::format)) by_sumerrs_pass = from == sumerr_sums_from::engine;
+    if constexpr (is_binary32(F::format)) by_sumerrs_pass = from == sumerr_sums_from::engine && own_terms;
     bool by_frames = false;
     if constexpr (F::format == number_format::fp64)
-        by_frames = how == evaluation::shortcuts && decade_end(decades) <= binary64_series_shortcut_limit;
+        by_frames = how == evaluation::shortcuts && own_terms && decade_end(decades) <= binary64_series_shortcut_limit;
+    const bool by_runs = own_terms ? series_by_runs<F> : series_rows_by_runs(terms_format);
     if (by_sumerrs_pass) {
         rows_with_sumerrs_pass(rows, alternating, use_threads, how);
-    } else if (series_by_runs<F> && how == evaluation::shortcuts) {
-        rows_by_runs<F>(rows, alternating, progress);
+    } else if (by_runs && how == evaluation::shortcuts) {
+        rows_by_runs<F>(rows, alternating, progress, rule);
     } else if (by_frames) {
         binary64_rows_by_frames(rows, alternating, use_threads, progress);
     } else {
-        rows_by_the_table<F>(rows, alternating, how, progress);
+        rows_by_the_table<F>(rows, alternating, how, progress, rule);
     }
     for (comparison_row& row : rows) {
         row.value[index_of(method::rounded_exact)] = reference_value(row);
@@ -497,12 +512,14 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
 
 std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
                                            evaluation how, sumerr_sums_from from) {
-    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {});
+    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {}, number_format::fp32);
 }
 
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
-                                              const progress_report& progress, evaluation how) {
+                                              const progress_report& progress, evaluation how,
+                                              std::optional<number_format> terms_format) {
     return with_arithmetic_of(format, [&](auto f) {
-        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress);
+        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress,
+                                        terms_format.value_or(format));
     });
 }

@@ -43,26 +43,33 @@ constexpr term_cost term_costs[] = {
 // has up to 2^24 runs a binade, and its Kahan sum steps every term of a run
 // (no frame walk takes its correction, as binary32's kahan_runs does): its
 // rows beyond are binary64's kind (the ordinary sum alone).
-bool every_method_by_runs(number_format format, evaluation how) {
-    return how == evaluation::shortcuts && series_rows_by_runs(format) && traits_of(format).precision <= 11;
+// With --accumulate the terms' format and the sums' must both be such.
+bool every_method_by_runs(number_format format, number_format terms, evaluation how) {
+    const auto narrow = [](number_format f) { return series_rows_by_runs(f) && traits_of(f).precision <= 11; };
+    return how == evaluation::shortcuts && narrow(format) && narrow(terms);
 }
 
 // binary32's terms come in runs from 2^24 on (format_series_runs.h): about
 // 2^23 runs a binade of i, 2.2e8 to 10^15, so the exact sum and the
 // magnitudes take them whole (series_exact_sums): under 5 s to 10^15 on
 // the alternating series (docs/performance.md); binary64's terms are every
-// one its own up to 2^53.
+// one its own up to 2^53. Another format's terms summed in F (--accumulate)
+// come in that format's runs: the exact sum takes them whole where it has
+// some.
 template <class F>
-constexpr bool exact_sum_by_runs = F::format == number_format::fp32;
+bool exact_sum_by_runs(const series_term_rule& terms) {
+    return terms ? series_rows_by_runs(terms.format) : F::format == number_format::fp32;
+}
 
 // Rows past 10^9 in F: the series' value and the ordinary sum; binary32's
 // exact sum, its magnitudes and the reference by runs; the rest not
 // computed.
 template <class F>
-void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades, bool alternating, evaluation how) {
+void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades, bool alternating, evaluation how,
+                        const series_term_rule& terms) {
     std::vector<std::int64_t> ends;
     for (std::int32_t k = every_method_decades + 1; k <= decades; ++k) ends.push_back(decade_end(k));
-    const std::vector<ordinary_series_state> states = ordinary_series<F>(alternating, ends, how);
+    const std::vector<ordinary_series_state> states = ordinary_series<F>(alternating, ends, how, terms);
     for (std::size_t j = 0; j < ends.size(); ++j) {
         comparison_row row;
         row.format = F::format;
@@ -84,8 +91,8 @@ void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades,
         row.magnitudes = std::nan("");
         rows.push_back(row);
     }
-    if constexpr (exact_sum_by_runs<F>) {
-        const std::vector<series_exact_state> exact = series_exact_sums<F>(alternating, ends, how);
+    if (exact_sum_by_runs<F>(terms)) {
+        const std::vector<series_exact_state> exact = series_exact_sums<F>(alternating, ends, how, terms);
         for (std::size_t j = 0; j < ends.size(); ++j) {
             comparison_row& row = rows[rows.size() - ends.size() + j];
             row.exact_formed = row.exact_known = true;
@@ -107,22 +114,29 @@ double term_loop_seconds(number_format format, std::int64_t terms) {
 }
 
 std::vector<comparison_row> series_decades(number_format format, std::int32_t decades, bool alternating,
-                                           const progress_report& progress, evaluation how) {
-    const std::int32_t summed = every_method_by_runs(format, how) ? decades : std::min(decades, every_method_decades);
-    std::vector<comparison_row> rows = format == number_format::fp32
+                                           const progress_report& progress, evaluation how,
+                                           std::optional<number_format> terms_format) {
+    const number_format terms = terms_format.value_or(format);
+    const series_term_rule rule = terms == format ? series_term_rule{} : term_rule_of(terms);
+    const std::int32_t summed =
+        every_method_by_runs(format, terms, how) ? decades : std::min(decades, every_method_decades);
+    std::vector<comparison_row> rows = format == number_format::fp32 && !rule
                                            ? compare_series(summed, alternating, true, how)
-                                           : compare_series_in(format, summed, alternating, progress, how);
+                                           : compare_series_in(format, summed, alternating, progress, how, terms);
     if (decades > summed) {
-        with_arithmetic_of(format, [&](auto f) { append_rows_beyond<decltype(f)>(rows, decades, alternating, how); });
+        with_arithmetic_of(format, [&](auto f) { append_rows_beyond<decltype(f)>(rows, decades, alternating, how, rule); });
         // (The rows beyond are made together: their progress is told once.)
         if (progress) progress(decades, decade_end(decades));
     }
     return rows;
 }
 
-comparison::ordinary_stop ordinary_stop_in(number_format format, bool alternating) {
+comparison::ordinary_stop ordinary_stop_in(number_format format, bool alternating,
+                                           std::optional<number_format> terms_format) {
+    const number_format terms = terms_format.value_or(format);
+    const series_term_rule rule = terms == format ? series_term_rule{} : term_rule_of(terms);
     return with_arithmetic_of(format, [&](auto f) {
-        const ordinary_series_stop s = ordinary_series_stop_of<decltype(f)>(alternating);
+        const ordinary_series_stop s = ordinary_series_stop_of<decltype(f)>(alternating, rule);
         return comparison::ordinary_stop{true, s.stops, s.last_change, s.value};
     });
 }

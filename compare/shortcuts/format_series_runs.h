@@ -10,6 +10,7 @@
 
 #include "base/require.h"
 #include "compare/methods/format_arithmetic.h"
+#include "compare/methods/format_series_terms.h"
 
 // The formats whose series' rows take these runs whole, with shortcuts:
 // every one but binary32 (whose runs begin at 2^24 and are taken by its own
@@ -52,4 +53,41 @@ std::int64_t series_run_last(std::int64_t i) {
     if (series_denominator<F>(last) != d_of_i) --last;
     SUMERR_REQUIRE(last >= i && series_denominator<F>(last) == d_of_i && series_denominator<F>(last + 1) != d_of_i);
     return last;
+}
+
+// The series' terms by the rule of a format chosen at run time, for sums in
+// another format that holds every one of its values (--accumulate): term i
+// as a binary64 value (exact: every value of every format is one) and the
+// last index of its run (series_run_last). Empty: the terms are the sums'
+// own format's.
+struct series_term_rule {
+    double (*term)(std::int64_t i, bool alternating) = nullptr;
+    std::int64_t (*run_last)(std::int64_t i) = nullptr;
+    number_format format = number_format::fp32;  // the terms' format
+
+    explicit operator bool() const { return term != nullptr; }
+};
+
+template <class T>
+double series_term_in(std::int64_t i, bool alternating) {
+    return static_cast<double>(format_series_term<T>(i, alternating));
+}
+
+inline series_term_rule term_rule_of(number_format f) {
+    return with_arithmetic_of(f, [](auto t) {
+        using T = decltype(t);
+        return series_term_rule{series_term_in<T>, series_run_last<T>, T::format};
+    });
+}
+
+// Term i and the end of its run from the rule, or by F's own where it is
+// empty.
+template <class F>
+inline typename F::value series_term_by(const series_term_rule& rule, std::int64_t i, bool alternating) {
+    if (rule) return static_cast<typename F::value>(rule.term(i, alternating));
+    return format_series_term<F>(i, alternating);
+}
+template <class F>
+inline std::int64_t series_run_last_by(const series_term_rule& rule, std::int64_t i) {
+    return rule ? rule.run_last(i) : series_run_last<F>(i);
 }

@@ -22,7 +22,9 @@
 // format_arithmetic.h). Everything below is about those roundings; the
 // term a_i is whatever the rule gives (the double rounding of 1 / F(i), of
 // F(i) from i, is the rule's own and is not reasoned about: every a_i the
-// shortcuts use is computed by the rule itself).
+// shortcuts use is computed by the rule itself). So it holds alike for the
+// terms of another format T summed in F (--accumulate: a_i = fl_T(1 / T(i)),
+// a number of F, never increasing with i for the same reasons).
 //
 // Settling. If s + a and s - a (harmonic: s + a alone) both round to s,
 // then every later term x, |x| <= a (positive on the harmonic series),
@@ -113,7 +115,7 @@ public:
                   "the frame's ranges are proved to nearest, ties to even only");
 
     ordinary_walk(bool alternating, double shortest_range, const ordinary_series_start<F>& from)
-        : alternating_(alternating), shortest_(shortest_range), sum_(from.sum), taken_(from.taken) {
+        : alternating_(alternating), shortest_(shortest_range), terms_(from.terms), sum_(from.sum), taken_(from.taken) {
         SUMERR_REQUIRE(rounds_to_nearest());  // the hardware's additions in the mode proved
     }
 
@@ -151,14 +153,14 @@ private:
     double magnitude(std::int64_t i) {
         if (i != memo_index_) {
             memo_index_ = i;
-            memo_ = std::fabs(static_cast<double>(format_series_term<F>(i, false)));
+            memo_ = std::fabs(static_cast<double>(series_term_by<F>(terms_, i, false)));
         }
         return memo_;
     }
     bool above(std::int64_t i, double limit) { return magnitude(i) > limit; }
 
     void plain_step(std::int64_t i) {
-        const V x = format_series_term<F>(i, alternating_);
+        const V x = series_term_by<F>(terms_, i, alternating_);
         if (i == 1) {
             sum_.start(x);
         } else {
@@ -185,7 +187,7 @@ private:
         unit_count partials = 0;
         const std::int64_t first = i;
         for (; i <= last; ++i) {
-            const double x = static_cast<double>(format_series_term<F>(i, alternating_)) * to_units;
+            const double x = static_cast<double>(series_term_by<F>(terms_, i, alternating_)) * to_units;
             const double a = std::fabs(x);
             // The nearest whole number to a (ties to even, 0 <= a < 2^51:
             // adding 2^52 rounds at the units); a <= 1/2 is absorbed or a
@@ -336,14 +338,14 @@ private:
 
     bool alternating_;
     double shortest_;  // ranges are tried from where i^2 w, about their length, reaches this
+    series_term_rule terms_;  // the terms' rule: F's own where empty
     basic_ordinary_tracker<F> sum_;
     std::int64_t taken_ = 0;
     bool settled_ = false;
     static constexpr std::int64_t no_nan = std::numeric_limits<std::int64_t>::max();
     // The first NaN term (e4m3's 465), or none.
-    const std::int64_t first_nan_ = series_terms_end_of(F::policy).why == series_term_end::no_number
-                                        ? series_terms_end_of(F::policy).first
-                                        : no_nan;
+    const series_terms_end terms_end_ = series_terms_end_of(policy_of(terms_ ? terms_.format : F::format));
+    const std::int64_t first_nan_ = terms_end_.why == series_term_end::no_number ? terms_end_.first : no_nan;
     std::int64_t next_attempt_ = 2;  // no range is tried before this index (a matter of speed alone)
     std::int64_t memo_index_ = 0;
     double memo_ = 0;
@@ -374,10 +376,12 @@ void require_increasing_ends(const std::vector<std::int64_t>& ends, std::int64_t
 
 template <class F>
 std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::vector<std::int64_t>& ends,
-                                                   evaluation how) {
+                                                   evaluation how, const series_term_rule& terms) {
     require_increasing_ends(ends, 0, ordinary_series_longest);
-    if (how == evaluation::term_by_term) return ordinary_series_term_by_term<F>(alternating, ends, {});
-    return ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range(alternating), {});
+    ordinary_series_start<F> from;
+    from.terms = terms;
+    if (how == evaluation::term_by_term) return ordinary_series_term_by_term<F>(alternating, ends, from);
+    return ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range(alternating), from);
 }
 
 template <class F>
@@ -390,7 +394,7 @@ std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating
     std::int64_t i = from.taken + 1;
     for (const std::int64_t end : ends) {
         for (; i <= end; ++i) {
-            const auto x = format_series_term<F>(i, alternating);
+            const auto x = series_term_by<F>(from.terms, i, alternating);
             if (i == 1) {
                 t.start(x);
             } else {
@@ -419,19 +423,21 @@ std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, c
 }
 
 template <class F>
-ordinary_series_stop ordinary_series_stop_of(bool alternating) {
-    ordinary_walk<F> walk(alternating, ordinary_series_shortest_range(alternating), {});
+ordinary_series_stop ordinary_series_stop_of(bool alternating, const series_term_rule& terms) {
+    ordinary_series_start<F> from;
+    from.terms = terms;
+    ordinary_walk<F> walk(alternating, ordinary_series_shortest_range(alternating), from);
     walk.advance_to(ordinary_series_stop_search, true);
     return {walk.settled(), walk.tracker().changed, static_cast<double>(walk.tracker().s)};
 }
 
 #define SUMERR_ORDINARY_SERIES_FOR(F)                                                                         \
     template std::vector<ordinary_series_state> ordinary_series<F>(bool, const std::vector<std::int64_t>&, \
-                                                                   evaluation);                           \
+                                                                   evaluation, const series_term_rule&);  \
     template std::vector<ordinary_series_state> ordinary_series_term_by_term<F>(                              \
         bool, const std::vector<std::int64_t>&, const ordinary_series_start<F>&);                             \
     template std::vector<ordinary_series_state> ordinary_series_by_ranges<F>(                                 \
         bool, const std::vector<std::int64_t>&, double, const ordinary_series_start<F>&);                     \
-    template ordinary_series_stop ordinary_series_stop_of<F>(bool);
+    template ordinary_series_stop ordinary_series_stop_of<F>(bool, const series_term_rule&);
 SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_ORDINARY_SERIES_FOR)
 #undef SUMERR_ORDINARY_SERIES_FOR

@@ -1,5 +1,6 @@
 // The pairwise sum of the series' first n terms in a format F whose terms
-// come in runs (every format but binary32 and binary64), by
+// come in runs (every format but binary32 and binary64, and any format F
+// summing the terms of another: --accumulate), by
 // the tree of basic_pairwise_sum, with every subtree that lies inside one
 // run of equal terms (format_series_runs.h) summed once for all.
 #pragma once
@@ -9,15 +10,18 @@
 
 #include "base/evaluation.h"
 #include "compare/methods/format_arithmetic.h"
+#include "compare/shortcuts/format_series_runs.h"
 
 // THE SUBTREES INSIDE A RUN
 //
 // The tree over a span of terms is a function of its length alone (the
 // splits and the leaves' groupings depend on nothing else), and its sum of
 // the span's terms, every addition rounded to F. Inside one run every term
-// is x, or on the alternating series +x at odd indices and -x at even ones:
-// the span's terms, and so its sum, are decided by F(i) (which decides x),
-// the length and, alternating, the parity of the span's first index. So
+// is x, or on the alternating series +x at odd indices and -x at even ones
+// (a span whose first and last terms have one magnitude is inside one: the
+// magnitudes never increase with i): the span's terms, and so its sum, are
+// decided by x, the length and, alternating, the parity of the span's first
+// index. So
 // such a subtree's sum is found once per key and taken again wherever the
 // same key comes up. A level's spans differ in length by at most 8 terms
 // at each split, so a long run meets a few keys per level. The argument
@@ -30,17 +34,19 @@ class series_pairwise_runs {
 public:
     using V = typename F::value;
 
-    // With term_by_term every subtree is summed from its own terms.
-    series_pairwise_runs(bool alternating, evaluation how) : alternating_(alternating), how_(how) {}
+    // With term_by_term every subtree is summed from its own terms. The
+    // terms are F's own, or the rule's (format_series_runs.h).
+    series_pairwise_runs(bool alternating, evaluation how, series_term_rule rule = {})
+        : alternating_(alternating), how_(how), rule_(rule) {}
 
     // The pairwise sum of terms 1 .. n (n >= 0; +0 for none).
     V sum_of_first(std::int64_t n);
 
 private:
-    // The run's F(i) by its bits: a NaN (e4m3's, from i = 465 on) is one
-    // key like any number.
+    // The run's magnitude x by its bits: a NaN (e4m3's, from i = 465 on) is
+    // one key like any number.
     struct key {
-        std::uint64_t denominator;
+        std::uint64_t magnitude;
         std::int64_t length;
         bool odd_first;
         bool operator==(const key&) const = default;
@@ -54,9 +60,10 @@ private:
 
     bool alternating_;
     evaluation how_;
+    series_term_rule rule_;
     std::unordered_map<key, V, key_hash> sums_;
 };
 
 #define SUMERR_SERIES_PAIRWISE_RUNS_FOR(F) extern template class series_pairwise_runs<F>;
-SUMERR_FOR_EVERY_ARITHMETIC_BY_RUNS(SUMERR_SERIES_PAIRWISE_RUNS_FOR)
+SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_SERIES_PAIRWISE_RUNS_FOR)
 #undef SUMERR_SERIES_PAIRWISE_RUNS_FOR
