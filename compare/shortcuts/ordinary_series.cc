@@ -83,6 +83,19 @@
 //    partials add n ((S + K) + S) w. Where the pair straddles a range's end
 //    (its odd term's K differs from its even term's), the sum drifts and
 //    takes the plain steps: such pairs are one per range at most.
+// Ties. Where a_i / w = K + 1/2 exactly (terms of few bits summed in a
+// wider format, --accumulate: a whole run of them, 2^33 terms of bfloat16
+// in binary64), let K_e be the even one of K and K + 1. From an even S,
+// s + a_i = (S + K_e -+ 1/2) w is halfway between S + K_e, even, and its
+// neighbour, inside the frame when S + K_e lies in [2^(p-1) + 2, 2^p - 2],
+// and rounds to the even S + K_e; so each of the terms of that very
+// magnitude (a_j >= a_i: the range's end found by the same monotonic test)
+// moves the even S by K_e, and S stays even: the harmonic ranges and the
+// alternating pairs above with K_e for K (a pair lands on S + K_e and
+// back on (S + K_e -+ 1/2 - K_e) w's even neighbour, S). From an odd S the
+// term takes the plain step, which lands on an even S. K_e = 0 (a_i = w/2)
+// leaves an even S as it is: the plain step, which settles the sum.
+//
 // Every count above is a whole number of w held exactly in 128 bits: each
 // term's landing is below 2^p <= 2^53 units, so the partials of any number
 // of ranges and steps of one spacing, below 2^62 terms, stay below 2^115
@@ -292,14 +305,17 @@ private:
         if (!(quotient < 0x1p62)) return false;
         const auto whole = static_cast<std::int64_t>(quotient);  // its floor (truncated, positive)
         const double fraction = quotient - static_cast<double>(whole);
-        if (fraction == 0.5) return false;  // a tie: the plain step
-        const std::int64_t k = fraction > 0.5 ? whole + 1 : whole;
+        // A tie from an odd S: the plain step, which lands on an even one.
+        const bool tie = fraction == 0.5;
+        if (tie && (big_s & 1) != 0) return false;
+        const std::int64_t k = tie ? whole + (whole & 1) : fraction > 0.5 ? whole + 1 : whole;
         if (k == 0) return false;  // absorbed: the plain step settles it
         const std::int64_t top = (std::int64_t{1} << p) - 1;
         // Exact, (2K - 1) 2^(q-1), for K below 2^52: the checks below (at
         // least two landings below 2^p, or S + K within the frame) ensure it
         // before the limit is used.
-        const double limit = (static_cast<double>(k) - 0.5) * w;
+        // (A range of ties: the terms of a_i's very magnitude, a_j >= a_i.)
+        const double limit = tie ? std::nextafter(magnitude(i), 0.0) : (static_cast<double>(k) - 0.5) * w;
         if (q_ != pending_exponent_) flush();
         pending_exponent_ = q_;
         if (!alternating_) {

@@ -14,7 +14,9 @@
 // the state as it was, every later pair of the run does. The proof asks
 // nothing of the arithmetic but that it be deterministic. (Which NaN a step
 // gives where its operands are NaNs IEEE 754 leaves open; a NaN state stays
-// a NaN either way, and the series' states are never NaNs.)
+// a NaN either way, and the series' states are NaNs only from e4m3's NaN
+// terms on, where every rounding of the narrower formats gives the one
+// quiet NaN, so that a step from a NaN state leaves its bits as they were.)
 //
 // Modes the argument covers: every mode (each rounds deterministically).
 //

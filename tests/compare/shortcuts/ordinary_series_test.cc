@@ -5,6 +5,7 @@
 // tie the 16-bit formats' short terms give), far beyond the settling point,
 // and the stopping points.
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -29,7 +30,8 @@ struct named {
 template <class T>
 class OrdinarySeriesByRanges : public ::testing::Test {};
 using formats = ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>,
-                                 named<binary64_arithmetic>>;
+                                 named<binary64_arithmetic>, named<e4m3_arithmetic>, named<e5m2_arithmetic>,
+                                 named<tf32_arithmetic>>;
 struct format_names {
     template <class T>
     static std::string GetName(int) {
@@ -187,7 +189,8 @@ TEST(OrdinarySeriesEdges, AsTheTermLoopFromTheSameState) {
 template <class T>
 class OrdinarySeriesSettled : public ::testing::Test {};
 using settling_formats =
-    ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>>;
+    ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>,
+                     named<e4m3_arithmetic>, named<e5m2_arithmetic>, named<tf32_arithmetic>>;
 TYPED_TEST_SUITE(OrdinarySeriesSettled, settling_formats, format_names);
 
 TYPED_TEST(OrdinarySeriesSettled, ReachesTheLongestCount) {
@@ -233,6 +236,13 @@ TEST(OrdinarySeriesStop, IsThePublishedPointAndTheTermLoops) {
     expect_stop<bfloat16_arithmetic>({true, 511, 0.6796875});
     expect_stop<binary32_arithmetic>({true, (std::int64_t{1} << 25) - 1, 0.693137526512146});
     expect_stop<binary64_arithmetic>({true, (std::int64_t{1} << 54) - 1, 0.69314718056081404});
+    // e4m3's sums become NaN at its first NaN term, 465, and stay so.
+    expect_stop<e4m3_arithmetic>({false, 465, std::numeric_limits<double>::quiet_NaN()});
+    expect_stop<e4m3_arithmetic>({true, 465, std::numeric_limits<double>::quiet_NaN()});
+    expect_stop<e5m2_arithmetic>({false, 4, 2});
+    expect_stop<e5m2_arithmetic>({true, 15, 0.75});
+    expect_stop<tf32_arithmetic>({false, 512, 7.0859375});
+    expect_stop<tf32_arithmetic>({true, 4095, 0.6962890625});
     const auto loop = [](auto f, bool alternating) {
         using F = decltype(f);
         const auto stop = ordinary_series_stop_of<F>(alternating);
@@ -251,7 +261,63 @@ TEST(OrdinarySeriesStop, IsThePublishedPointAndTheTermLoops) {
         loop(binary16_arithmetic{}, alternating);
         loop(bfloat16_arithmetic{}, alternating);
         loop(binary32_arithmetic{}, alternating);
+        loop(e4m3_arithmetic{}, alternating);
+        loop(e5m2_arithmetic{}, alternating);
+        loop(tf32_arithmetic{}, alternating);
     }
+}
+
+// The terms of another format summed in F (--accumulate), by ranges and by
+// the term loop from the same state: bfloat16's and tf32's terms in
+// binary64 where whole runs of them are ties (a_i / w = K + 1/2: bfloat16's
+// 2^-42 binade, tf32's 2^-39 one, about 29 and 34 in the sum), from
+// significands of either parity; bfloat16's in binary32 across a binade of
+// the sum; e4m3's in binary16 into its NaN terms.
+TEST(OrdinarySeriesEdges, AnotherFormatsTermsAsTheTermLoop) {
+    struct rule_case {
+        const char* name;
+        number_format terms;
+        bool alternating;
+        std::int64_t taken;
+        double sum;
+        std::int64_t count;
+    };
+    const auto walk = [](auto f, const rule_case& c) {
+        using F = decltype(f);
+        SCOPED_TRACE(c.name);
+        ordinary_series_start<F> from;
+        from.terms = term_rule_of(c.terms);
+        from.sum.start(static_cast<typename F::value>(c.sum));
+        from.sum.changed = c.taken;
+        from.taken = c.taken;
+        std::vector<std::int64_t> ends = scattered_ends(c.count, 40, 11);
+        for (auto& end : ends) end += c.taken;
+        const auto plain = ordinary_series_term_by_term<F>(c.alternating, ends, from);
+        expect_same_states(ordinary_series_by_ranges<F>(c.alternating, ends, 0, from), plain, ends);
+        expect_same_states(ordinary_series_by_ranges<F>(c.alternating, {ends.back()}, 0, from), {plain.back()},
+                           {ends.back()});
+    };
+    const double w48 = 0x1p-48;
+    for (const rule_case& c : {
+             rule_case{"bfloat16 in binary64: ties, even S", number_format::bf16, false, 2'293'529'311'672, 29 + 64 * w48,
+                       3'000'000},
+             rule_case{"bfloat16 in binary64: ties, odd S", number_format::bf16, false, 2'293'529'311'672, 29 + 65 * w48,
+                       3'000'000},
+             rule_case{"bfloat16 in binary64: tied pairs", number_format::bf16, true, 2'293'529'311'671, 0.6931 + 8 * w48,
+                       3'000'000},
+             rule_case{"tf32 in binary64: ties", number_format::tf32, false, 600'000'000'000, 27 + 3 * w48, 3'000'000},
+             rule_case{"bfloat16 in binary64: from the second term", number_format::bf16, true, 1, 1, 3'000'000},
+         })
+        walk(binary64_arithmetic{}, c);
+    walk(binary32_arithmetic{},
+         rule_case{"bfloat16 in binary32: across 8", number_format::bf16, false, 1500, 8 - 0x1p-20, 3'000'000});
+    walk(binary16_arithmetic{}, rule_case{"e4m3 in binary16: into its NaN terms", number_format::e4m3, false, 1, 1, 1000});
+    walk(binary16_arithmetic{}, rule_case{"e4m3 in binary16: alternating", number_format::e4m3, true, 1, 1, 1000});
+    // Where bfloat16's terms stop binary64's harmonic sum: the term loop's
+    // record from a state just before it.
+    const ordinary_series_stop stop = ordinary_series_stop_of<binary64_arithmetic>(false, term_rule_of(number_format::bf16));
+    EXPECT_TRUE(stop.stops);
+    EXPECT_EQ(stop.last_change, 280'925'220'896'767);
 }
 
 TEST(OrdinarySeriesDomain, RefusesCountsAndStartsOutsideIt) {
