@@ -21,13 +21,29 @@ import math
 import sys
 from fractions import Fraction
 
-# precision p, e_min, e_max, the wider format's precision
+# precision p, e_min, e_max, the wider format's precision, and whether the
+# format has infinities (e4m3 has none: its largest number is 448, one
+# spacing short of IEEE's, and beyond it a sum overflows)
 FORMATS = {
-    "binary16": (11, -14, 15, 24),
-    "bfloat16": (8, -126, 127, 24),
-    "binary32": (24, -126, 127, 53),
-    "binary64": (53, -1022, 1023, 113),
+    "binary16": (11, -14, 15, 24, True),
+    "bfloat16": (8, -126, 127, 24, True),
+    "binary32": (24, -126, 127, 53, True),
+    "binary64": (53, -1022, 1023, 113, True),
+    "e4m3": (4, -6, 8, 24, False),
+    "e5m2": (3, -14, 15, 24, True),
+    "tf32": (11, -126, 127, 24, True),
 }
+
+
+def format_facts(name):
+    """A format's facts by its name; custom:P,EMIN,EMAX's from the name, its
+    wider format binary32 where that has 2P + 2 bits and holds every value,
+    else binary64."""
+    if name in FORMATS:
+        return FORMATS[name]
+    p, e_min, e_max = (int(v) for v in name[len("custom:"):].split(","))
+    in_binary32 = 24 >= 2 * p + 2 and e_min - p + 1 >= -149 and e_max <= 127
+    return p, e_min, e_max, 24 if in_binary32 else 53, True
 INF = math.inf
 
 
@@ -48,9 +64,10 @@ def ulp_exponent(s, p, e_min):
     return max(exponent_of(abs(s)) - (p - 1), e_min - p + 1)
 
 
-def rounded(x, p, e_min, e_max):
+def rounded(x, p, e_min, e_max, infinities=True):
     """x rounded to the format, to nearest, ties to even: a Fraction, or an
-    infinity from 2^(e_max + 1) on."""
+    infinity (an overflow) from 2^(e_max + 1) on, or beyond the largest
+    number of a format without infinities."""
     if x == 0:
         return Fraction(0)
     unit = Fraction(2) ** ulp_exponent(x, p, e_min)
@@ -58,7 +75,8 @@ def rounded(x, p, e_min, e_max):
     if r * 2 > unit or (r * 2 == unit and q % 2 == 1):
         q += 1
     m = q * unit
-    if m >= Fraction(2) ** (e_max + 1):
+    largest = (2**p - (1 if infinities else 2)) * Fraction(2) ** (e_max - p + 1)
+    if m > largest:
         return INF if x > 0 else -INF
     return m if x > 0 else -m
 
@@ -79,7 +97,7 @@ def as_binary64(x):
 
 
 def figures(fmt, depth, xs):
-    p, e_min, e_max, wide_p = FORMATS[fmt]
+    p, e_min, e_max, wide_p, infinities = format_facts(fmt)
     n = len(xs)
     terms = [Fraction(x) for x in xs]
     s = sum(terms, Fraction(0))
@@ -106,7 +124,7 @@ def figures(fmt, depth, xs):
     # partial sum overflows, the running bound is none.
     partials, partial = Fraction(0), terms[0]
     for t in terms[1:]:
-        partial = rounded(partial + t, p, e_min, e_max)
+        partial = rounded(partial + t, p, e_min, e_max, infinities)
         if partial in (INF, -INF):
             partials = None
             break
