@@ -17,22 +17,22 @@ namespace {
 // What one term through every method costs on the plain path, in seconds:
 // `sumerr-compare --term-by-term --format F` on a harmonic series of 8
 // decades, on one processor of the machine the figures of docs/performance.md
-// were taken on (binary16 12.51 s, bfloat16 14.05 s, binary32 1.27 s,
+// were taken on (binary16 9.3 s, bfloat16 9.0 s since their rounding
+// multiplies by a power of two where it called ldexp, binary32 1.27 s,
 // binary64 3.33 s of processor time for 10^8 terms: its wider sum adds in
 // binary128 itself there; a custom format of 25 bits, whose rows beyond
-// 10^9 are not all by runs, 2.21 times bfloat16's time on 10^7 terms on
-// another processor, scaled). Used only for the note
+// 10^9 are not all by runs, 2.01 s for 10^7 terms). Used only for the note
 // of a method not computed: never for a value.
 struct term_cost {
     number_format format;
     double seconds_per_term;
 };
 constexpr term_cost term_costs[] = {
-    {number_format::fp16, 1.25e-7},
-    {number_format::bf16, 1.41e-7},
+    {number_format::fp16, 9.3e-8},
+    {number_format::bf16, 9.0e-8},
     {number_format::fp32, 1.27e-8},
     {number_format::fp64, 3.33e-8},
-    {number_format::custom, 3.1e-7},
+    {number_format::custom, 2.0e-7},
 };
 
 // The formats of at most 11 bits take their series' runs of equal terms

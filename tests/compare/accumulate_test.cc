@@ -120,6 +120,26 @@ TEST(Accumulate, TheTermsOwnFormatIsNoAccumulate) {
     }
 }
 
+// The series of one format's terms summed in another by runs (the terms'
+// runs) against every term through every method, byte for byte: the plain
+// path of --term-by-term.
+TEST(Accumulate, RunsAgainstThePlainPath) {
+    temp_folder dir;
+    std::ofstream(dir.path() / "h.dat") << "Armonic\n6 F\n";
+    std::ofstream(dir.path() / "a.dat") << "Alternating\n6 F\n";
+    for (const auto& [terms, sums] : {std::pair{"bfloat16", "binary32"}, std::pair{"e4m3", "binary16"},
+                                      std::pair{"tf32", "binary64"}, std::pair{"e5m2", "custom:9,-20,20"}}) {
+        for (const char* file : {"h.dat", "a.dat"}) {
+            SCOPED_TRACE(std::string(terms) + " into " + sums + ", " + file);
+            const child_result fast = run_compare(dir, {file, "--format", terms, "--accumulate", sums, "--csv", "-"});
+            const child_result plain =
+                run_compare(dir, {file, "--format", terms, "--accumulate", sums, "--csv", "-", "--term-by-term"});
+            ASSERT_EQ(fast.exit_status, 0) << fast.err;
+            EXPECT_EQ(fast.out, plain.out);
+        }
+    }
+}
+
 // A list read in the terms' format and summed in the accumulate format: the
 // values are those of the terms' format (1.0004882813 is binary16's
 // 1.0009765625), the sums binary32's.
