@@ -22,41 +22,24 @@ changed the sum (a NaN sum stays NaN: NaN is no change) and `value` as
 float.hex writes it.
 """
 import math
+import os
 import sys
 from fractions import Fraction
 
-
-def floor_log2(m):
-    """floor(log2 m) for a Fraction m > 0."""
-    e = m.numerator.bit_length() - m.denominator.bit_length()
-    while Fraction(2) ** e > m:
-        e -= 1
-    while Fraction(2) ** (e + 1) <= m:
-        e += 1
-    return e
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "figures"))
+from exact_figures import rounded as rounded_fraction  # noqa: E402 (the one rounding of the tests' rationals)
 
 
 def rounded(x, p, e_min, e_max, infinities, negative_zero=False):
     """The Fraction x rounded to the format, as a float (every value of these
-    formats is a binary64 number)."""
+    formats is a binary64 number): an overflow an infinity, or NaN in a
+    format without infinities."""
     if x == 0:
         return -0.0 if negative_zero else 0.0
-    negative = x < 0
-    m = -x if negative else x
-    e = max(floor_log2(m), e_min)
-    spacing = Fraction(2) ** (e - p + 1)
-    q = m / spacing
-    n = q.numerator // q.denominator
-    rest = q - n
-    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and n % 2 == 1):
-        n += 1
-    v = n * spacing
-    largest = (2**p - (1 if infinities else 2)) * Fraction(2) ** (e_max - p + 1)
-    if v > largest:
-        r = math.inf if infinities else math.nan
-    else:
-        r = float(v)
-    return -r if negative else r
+    r = rounded_fraction(x, p, e_min, e_max, infinities)
+    if math.isinf(r):
+        return r if infinities else math.nan
+    return float(r)
 
 
 def operation(a, b, subtract, facts):

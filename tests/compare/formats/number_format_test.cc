@@ -1,7 +1,8 @@
-// The companion's other formats: the rounding of binary32 to binary16 and
-// bfloat16 against an independent rounding in binary64 arithmetic; the
-// decimal read once into a narrow format; the harmonic series' stagnation in
-// each format against the published figures and a plain loop; the program.
+// The companion's other formats: the rounding of binary32 to binary16,
+// bfloat16, e4m3, e5m2 and tf32 against an independent rounding in binary64
+// arithmetic; the decimal read once into a narrow format; the harmonic
+// series' stagnation in each format against the published figures and a
+// plain loop; the program.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -61,7 +62,8 @@ constexpr auto round_to_bfloat16 = round_binary32_to<bfloat16_nearest>;
 constexpr auto narrow_to_nearest =
     static_cast<double (*)(double, int, int, int)>(round_to_narrow_format<rounding_mode::nearest_even>);
 
-void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max) {
+// `largest`, for a format without infinities (e4m3): beyond it, NaN.
+void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max, double largest = INFINITY) {
     std::uint64_t wrong = 0;
     for_binary32_patterns([&](std::uint32_t bits) {
         const binary32 x = std::bit_cast<binary32>(bits);
@@ -70,8 +72,12 @@ void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max
             wrong += !std::isnan(got);
             return;
         }
-        const double want = rounded_by_nearbyint(static_cast<double>(x), p, e_min, e_max);
-        const double narrowed = narrow_to_nearest(static_cast<double>(x), p, e_min, e_max);
+        double want = rounded_by_nearbyint(static_cast<double>(x), p, e_min, e_max);
+        double narrowed = narrow_to_nearest(static_cast<double>(x), p, e_min, e_max);
+        if (std::fabs(want) > largest) {
+            wrong += !std::isnan(got);
+            return;
+        }
         if (std::bit_cast<std::uint64_t>(static_cast<double>(got)) != std::bit_cast<std::uint64_t>(want) ||
             std::bit_cast<std::uint64_t>(narrowed) != std::bit_cast<std::uint64_t>(want)) {
             if (++wrong < 5)
@@ -87,6 +93,9 @@ void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max
 TEST(NumberFormat, RoundingOfBinary32AgainstBinary64Arithmetic) {
     expect_rounding(round_to_binary16, 11, -14, 15);
     expect_rounding(round_to_bfloat16, 8, -126, 127);
+    expect_rounding(round_binary32_to<e5m2_nearest>, 3, -14, 15);
+    expect_rounding(round_binary32_to<tf32_nearest>, 11, -126, 127);
+    expect_rounding(round_binary32_to<e4m3_nearest>, 4, -6, 8, 448);
 }
 
 TEST(NumberFormat, RoundingLandmarks) {

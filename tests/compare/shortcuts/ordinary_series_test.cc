@@ -129,10 +129,12 @@ struct edge_case {
     std::int64_t count;  // terms walked from it
 };
 
+// `terms`: another format's terms summed in F (--accumulate).
 template <class F>
-void expect_walk_from(const edge_case& c) {
+void expect_walk_from(const edge_case& c, const series_term_rule& terms = {}) {
     SCOPED_TRACE(c.name);
     ordinary_series_start<F> from;
+    from.terms = terms;
     from.sum.start(static_cast<typename F::value>(c.sum));
     from.sum.changed = c.taken;
     from.taken = c.taken;
@@ -274,45 +276,22 @@ TEST(OrdinarySeriesStop, IsThePublishedPointAndTheTermLoops) {
 // significands of either parity; bfloat16's in binary32 across a binade of
 // the sum; e4m3's in binary16 into its NaN terms.
 TEST(OrdinarySeriesEdges, AnotherFormatsTermsAsTheTermLoop) {
-    struct rule_case {
-        const char* name;
-        number_format terms;
-        bool alternating;
-        std::int64_t taken;
-        double sum;
-        std::int64_t count;
-    };
-    const auto walk = [](auto f, const rule_case& c) {
-        using F = decltype(f);
-        SCOPED_TRACE(c.name);
-        ordinary_series_start<F> from;
-        from.terms = term_rule_of(c.terms);
-        from.sum.start(static_cast<typename F::value>(c.sum));
-        from.sum.changed = c.taken;
-        from.taken = c.taken;
-        std::vector<std::int64_t> ends = scattered_ends(c.count, 40, 11);
-        for (auto& end : ends) end += c.taken;
-        const auto plain = ordinary_series_term_by_term<F>(c.alternating, ends, from);
-        expect_same_states(ordinary_series_by_ranges<F>(c.alternating, ends, 0, from), plain, ends);
-        expect_same_states(ordinary_series_by_ranges<F>(c.alternating, {ends.back()}, 0, from), {plain.back()},
-                           {ends.back()});
-    };
     const double w48 = 0x1p-48;
-    for (const rule_case& c : {
-             rule_case{"bfloat16 in binary64: ties, even S", number_format::bf16, false, 2'293'529'311'672, 29 + 64 * w48,
-                       3'000'000},
-             rule_case{"bfloat16 in binary64: ties, odd S", number_format::bf16, false, 2'293'529'311'672, 29 + 65 * w48,
-                       3'000'000},
-             rule_case{"bfloat16 in binary64: tied pairs", number_format::bf16, true, 2'293'529'311'671, 0.6931 + 8 * w48,
-                       3'000'000},
-             rule_case{"tf32 in binary64: ties", number_format::tf32, false, 600'000'000'000, 27 + 3 * w48, 3'000'000},
-             rule_case{"bfloat16 in binary64: from the second term", number_format::bf16, true, 1, 1, 3'000'000},
+    const series_term_rule bfloat16_terms = term_rule_of(number_format::bf16);
+    for (const edge_case& c : {
+             edge_case{"bfloat16 in binary64: ties, even S", false, 2'293'529'311'672, 29 + 64 * w48, 3'000'000},
+             edge_case{"bfloat16 in binary64: ties, odd S", false, 2'293'529'311'672, 29 + 65 * w48, 3'000'000},
+             edge_case{"bfloat16 in binary64: tied pairs", true, 2'293'529'311'671, 0.6931 + 8 * w48, 3'000'000},
+             edge_case{"bfloat16 in binary64: from the second term", true, 1, 1, 3'000'000},
          })
-        walk(binary64_arithmetic{}, c);
-    walk(binary32_arithmetic{},
-         rule_case{"bfloat16 in binary32: across 8", number_format::bf16, false, 1500, 8 - 0x1p-20, 3'000'000});
-    walk(binary16_arithmetic{}, rule_case{"e4m3 in binary16: into its NaN terms", number_format::e4m3, false, 1, 1, 1000});
-    walk(binary16_arithmetic{}, rule_case{"e4m3 in binary16: alternating", number_format::e4m3, true, 1, 1, 1000});
+        expect_walk_from<binary64_arithmetic>(c, bfloat16_terms);
+    expect_walk_from<binary64_arithmetic>({"tf32 in binary64: ties", false, 600'000'000'000, 27 + 3 * w48, 3'000'000},
+                                          term_rule_of(number_format::tf32));
+    expect_walk_from<binary32_arithmetic>({"bfloat16 in binary32: across 8", false, 1500, 8 - 0x1p-20, 3'000'000},
+                                          bfloat16_terms);
+    for (const bool alternating : {false, true})
+        expect_walk_from<binary16_arithmetic>({"e4m3 in binary16: into its NaN terms", alternating, 1, 1, 1000},
+                                              term_rule_of(number_format::e4m3));
     // Where bfloat16's terms stop binary64's harmonic sum: the term loop's
     // record from a state just before it.
     const ordinary_series_stop stop = ordinary_series_stop_of<binary64_arithmetic>(false, term_rule_of(number_format::bf16));
