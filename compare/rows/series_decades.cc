@@ -54,11 +54,13 @@ bool every_method_by_runs(number_format format, number_format terms, evaluation 
 // magnitudes take them whole (series_exact_sums): under 5 s to 10^15 on
 // the alternating series (docs/performance.md); binary64's terms are every
 // one its own up to 2^53. Another format's terms summed in F (--accumulate)
-// come in that format's runs: the exact sum takes them whole where it has
-// some.
+// come in that format's runs: the exact sum takes them whole (they are never
+// binary64's, which no format holds but itself), so that the rows' errors
+// are against it, never against H_n with a bound of F's unit roundoff where
+// the terms were rounded with their own.
 template <class F>
 bool exact_sum_by_runs(const series_term_rule& terms) {
-    return terms ? series_rows_by_runs(terms.format) : F::format == number_format::fp32;
+    return terms ? terms.format != number_format::fp64 : F::format == number_format::fp32;
 }
 
 // Rows past 10^9 in F: the series' value and the ordinary sum; binary32's
