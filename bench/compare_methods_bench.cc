@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "compare/methods/accumulators.h"
+#include "compare/methods/blocked_sum.h"
 #include "compare/methods/fused_accumulators.h"
+#include "compare/methods/lanes_sum.h"
+#include "compare/methods/numpy_sum.h"
+#include "compare/methods/power_tree_sum.h"
 #include "compare/shortcuts/list_chain_sums.h"
 #include "compare/methods/pairwise_sum.h"
 #include "compare/methods/series_terms.h"
@@ -39,10 +43,12 @@ void fused(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * blocks * block);
 }
 
-void pairwise(benchmark::State& state) {
+// A sum made for its count: the pairwise tree, numpy's chunks of trees.
+template <class Tree>
+void tree(benchmark::State& state) {
     const binary32* terms = harmonic_block().data();
     for (auto _ : state) {
-        pairwise_sum sum(blocks * block);
+        Tree sum(blocks * block);
         for (std::int64_t b = 0; b < blocks; ++b) sum.add(terms, block);
         benchmark::DoNotOptimize(sum.value());
     }
@@ -99,7 +105,14 @@ BENCHMARK(fused<kahan_accumulator>)->Name("Kahan");
 BENCHMARK(fused<neumaier_accumulator>)->Name("Neumaier");
 BENCHMARK(fused<sum_k3_accumulator>)->Name("SumK, K = 3");
 BENCHMARK(fused<binary64_accumulator>)->Name("binary64");
-BENCHMARK(pairwise)->Name("pairwise");
+BENCHMARK(tree<pairwise_sum>)->Name("pairwise");
+// The orders summed only when --methods names them.
+BENCHMARK(tree<numpy_sum>)->Name("numpy");
+BENCHMARK(fused<basic_lanes_sum<binary32_arithmetic, 4>>)->Name("lanes:4");
+BENCHMARK(fused<basic_lanes_sum<binary32_arithmetic, 8>>)->Name("lanes:8");
+BENCHMARK(fused<basic_lanes_sum<binary32_arithmetic, 16>>)->Name("lanes:16");
+BENCHMARK(fused<basic_power_tree_sum<binary32_arithmetic>>)->Name("tree");
+BENCHMARK(fused<basic_blocked_sum<binary32_arithmetic>>)->Name("blocked, B = 128");
 // Arguments: alternating, the first index (from 2^29 the terms come in runs
 // of 64), runs (1) or a division per term (0).
 BENCHMARK(generation)

@@ -41,25 +41,57 @@ bool parse_whole(std::string_view text, Integer low, Integer high, Integer& out)
     return ec == std::errc() && stop == end && out >= low && out <= high;
 }
 
-// "ordinary,kahan,...": the method keys of the CSV header.
-bool parse_methods(std::string_view text, std::array<bool, method_count>& shown) {
-    shown.fill(false);
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const std::string_view key = text.substr(0, comma);
-        std::size_t m = 0;
-        while (m < method_count && key != method_table[m].key) ++m;
-        if (m == method_count) return false;
-        shown[m] = true;
-        if (comma == std::string_view::npos) return true;
-        text.remove_prefix(comma + 1);
-    }
+// "nearest, toward-zero, ... or stochastic-equal"
+std::string rounding_mode_list() {
+    std::string list;
+    constexpr std::size_t count = std::size(rounding_mode_names);
+    for (std::size_t i = 0; i < count; ++i)
+        list += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + rounding_mode_names[i].name;
+    return list;
 }
 
 std::string method_keys() {
     std::string keys;
     for (const method_descriptor& d : method_table) keys += std::string(keys.empty() ? "" : ",") + d.key;
     return keys;
+}
+
+// One key of --methods: a method's (blocked with its ":B" or without, B
+// then the default), or all.
+std::string parse_method_key(std::string_view key, compare_options& o, bool& block_given) {
+    if (key == "all") {
+        o.methods.fill(true);
+        return "";
+    }
+    const std::string_view name = key.substr(0, key.starts_with("blocked:") ? 7 : key.size());
+    std::size_t m = 0;
+    while (m < method_count && name != method_table[m].key) ++m;
+    if (m == method_count)
+        return "--methods takes method keys separated by commas: " + method_keys() + " (blocked:B with its block length B), or all";
+    o.methods[m] = true;
+    if (method_table[m].id != method::blocked) return "";
+    std::int64_t block = method_parameters{}.block;
+    if (name.size() < key.size() &&
+        !parse_whole<std::int64_t>(key.substr(name.size() + 1), block_length_min, block_length_max, block))
+        return "--methods blocked:B takes a block length B from " + std::to_string(block_length_min) + " to " +
+               std::to_string(block_length_max);
+    if (block_given && block != o.parameters.block) return "--methods names blocked with two block lengths";
+    o.parameters.block = block;
+    block_given = true;
+    return "";
+}
+
+// "ordinary,kahan,...": the method keys of the CSV header.
+std::string parse_methods(std::string_view text, compare_options& o) {
+    o.methods.fill(false);
+    bool block_given = false;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        if (const std::string problem = parse_method_key(text.substr(0, comma), o, block_given); !problem.empty())
+            return problem;
+        if (comma == std::string_view::npos) return "";
+        text.remove_prefix(comma + 1);
+    }
 }
 
 // The options of the list generator and of --values and --methods.
@@ -114,19 +146,67 @@ std::string apply_input_option(std::string_view name, const std::string& value, 
         return "";
     }
     // --methods
-    if (!parse_methods(value, o.methods)) return "--methods takes method keys separated by commas: " + method_keys();
+    return parse_methods(value, o);
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// --prefixes, --prefixes N or --prefixes=N (`a`, at args[i]): N is the next
+// argument only where it is all digits, so that a data file's name after
+// --prefixes stays a name (a file named all digits is ./NAME there).
+std::string apply_prefixes(const std::string& a, const std::vector<std::string>& args, std::size_t& i,
+                           compare_options& o) {
+    if (o.prefixes.asked) return "--prefixes is given twice";
+    o.prefixes.asked = true;
+    constexpr std::string_view with_value = "--prefixes=";
+    std::string value;
+    if (a.starts_with(with_value)) {
+        value = a.substr(with_value.size());
+    } else if (i + 1 < args.size() && all_digits(args[i + 1])) {
+        value = args[++i];
+    } else {
+        return "";
+    }
+    if (!parse_whole<std::int64_t>(value, 1, prefix_points_max, o.prefixes.points))
+        return "--prefixes N needs a count of evenly spaced prefixes N from 1 to " + std::to_string(prefix_points_max);
+    return "";
+}
+
+// What --rounding and --random-bits ask of the rest. The shortcuts that
+// reach past 10^9 terms and the settling argument of --until-it-stops are
+// proved to nearest only; no term loop shows where a sum stops, and one to
+// 10^15 terms takes months.
+std::string check_rounding(const compare_options& o) {
+    if (o.random_bits != random_bits_all && o.rounding != rounding_mode::stochastic)
+        return "--random-bits belongs to --rounding stochastic";
+    if (o.rounding == rounding_mode::nearest_even) return "";
+    const std::string mode = std::string("--rounding ") + name_of(o.rounding);
+    if (o.decades > term_by_term_decades_max)
+        return "--decades beyond " + std::to_string(term_by_term_decades_max) +
+               " rests on shortcuts proved to nearest only: at most " + std::to_string(term_by_term_decades_max) +
+               " decades with " + mode;
+    if (o.until_it_stops)
+        return "--until-it-stops rests on the settling argument, proved to nearest only: no " + mode + " with it";
+    if (o.condition_sweep) return "--condition-sweep sums to nearest: no " + mode + " with it";
     return "";
 }
 
 // What the command line asks for besides the options each alone: --generate
 // with its companions, --values instead of a data file.
 std::string check_modes(const compare_options& o, const std::vector<std::string>& files) {
+    if (const std::string rounding = check_rounding(o); !rounding.empty()) return rounding;
     const bool generating = o.generate_count != 0;
     if (o.column.given() && o.values_file.empty()) return "--column picks a column of the file of --values: no --values given";
     const bool extent = o.decades != 0 || o.until_it_stops;
     if (extent && (o.condition_sweep || generating || !o.values_file.empty()))
         return "--decades and --until-it-stops belong to a series' data file: no --values, --generate or "
                "--condition-sweep";
+    if (o.prefixes.asked && (o.condition_sweep || generating))
+        return "--prefixes belongs to a list, a data file's or that of --values: no --generate or --condition-sweep";
+    if (o.prefixes.asked && extent)
+        return "--prefixes belongs to a list, --decades and --until-it-stops to a series: not both";
     if (o.decades > term_by_term_decades_max && o.how != evaluation::shortcuts)
         return "--term-by-term takes at most " + std::to_string(term_by_term_decades_max) +
                " decades (a term loop to 10^10 takes minutes, to 10^15 months)";
@@ -141,14 +221,17 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (!files.empty()) return "--condition-sweep makes its own lists: no data file ('" + files[0] + "')";
         return "";
     }
-    if (!generating && (o.condition != 0 || o.seed_given))
-        return "--condition and --seed belong to --generate or --condition-sweep";
+    if (!generating && o.condition != 0) return "--condition belongs to --generate or --condition-sweep";
+    if (!generating && o.seed_given && !is_stochastic(o.rounding))
+        return "--seed belongs to --generate, --condition-sweep or a stochastic --rounding";
     if (generating) {
         if (o.condition == 0) return "--generate needs --condition";
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
             return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
         if (o.accumulate_given) return "--generate writes binary32 values: no --accumulate with it";
+        if (o.rounding_given) return "--generate writes binary32 values: no --rounding with it";
+        if (o.confidence != 0) return "--generate writes only the new list: no --confidence with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
     if (!o.values_file.empty() && !files.empty())
@@ -191,11 +274,26 @@ std::string check_accumulate(compare_options& o) {
     return "";
 }
 
+// "0.99" or "99%": a probability above 0 and below 1. A percentage is its
+// digits with the point moved two places (99.9% is 99.9e-2, read once), so
+// "99.9%" and "0.999" are the same binary64 number.
+std::string apply_confidence(const std::string& value, compare_options& o) {
+    if (o.confidence != 0) return "--confidence is given twice";
+    const bool percent = value.ends_with('%');
+    const std::optional<double> c =
+        decimal_to_binary64(percent ? value.substr(0, value.size() - 1) + "e-2" : value);
+    if (!c || !(*c > 0 && *c < 1))
+        return "--confidence needs a probability above 0 and below 1: 0.99, or 99%";
+    o.confidence = *c;
+    return "";
+}
+
 // Applies option `name` with `value`; returns a usage error or "".
 std::string apply_option(std::string_view name, const std::string& value, compare_options& o) {
     if (name == "--generate" || name == "--condition" || name == "--seed" || name == "--values" || name == "--methods" ||
         name == "--condition-sweep" || name == "--column" || name == "--decades")
         return apply_input_option(name, value, o);
+    if (name == "--confidence") return apply_confidence(value, o);
     if (name == "--format" || name == "--accumulate") {
         const bool terms = name == "--format";
         bool& given = terms ? o.format_given : o.accumulate_given;
@@ -216,6 +314,18 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         if (!format_named(value, format))
             return std::string(name) + " takes binary16, bfloat16, binary32, binary64, e4m3, e5m2, tf32 or "
                                        "custom:P,EMIN,EMAX";
+        return "";
+    }
+    if (name == "--rounding") {
+        if (o.rounding_given) return "--rounding is given twice";
+        if (!rounding_mode_named(value, o.rounding)) return "--rounding takes " + rounding_mode_list();
+        o.rounding_given = true;
+        return "";
+    }
+    if (name == "--random-bits") {
+        if (o.random_bits != random_bits_all) return "--random-bits is given twice";
+        if (!parse_whole<int>(value, 1, random_bits_max, o.random_bits))
+            return "--random-bits needs a count of bits R from 1 to " + std::to_string(random_bits_max);
         return "";
     }
     if (name == "--csv") {
@@ -257,8 +367,8 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 bool takes_value(std::string_view name) {
     for (std::string_view option :
          {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--accumulate", "--generate", "--condition",
-          "--seed",
-          "--values", "--column", "--methods", "--condition-sweep", "--decades"}) {
+          "--seed", "--values", "--column", "--methods", "--condition-sweep", "--decades", "--confidence", "--rounding",
+          "--random-bits"}) {
         if (name == option) return true;
     }
     return false;
@@ -285,6 +395,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
             o.until_it_stops = true;
         } else if (a == "--term-by-term") {
             o.how = evaluation::term_by_term;
+        } else if (a == "--prefixes" || a.starts_with("--prefixes=")) {
+            r.error = apply_prefixes(a, args, i, o);
         } else {
             const std::size_t eq = a.find('=');
             const std::string_view name = std::string_view(a).substr(0, eq);
@@ -346,7 +458,18 @@ std::string compare_usage_text() {
            "                         its first line, else by blanks\n"
            "  --methods LIST         show only these methods in the table and the plot,\n"
            "                         keys separated by commas: ordinary, compensated, kahan,\n"
-           "                         neumaier, pairwise, sumk3, binary64, rounded_exact\n"
+           "                         neumaier, pairwise, sumk3, binary64, rounded_exact (the\n"
+           "                         default: every run sums them, the CSV has them all);\n"
+           "                         and the orders real software adds in, summed (with\n"
+           "                         their CSV columns) only when named: numpy, lanes:4,\n"
+           "                         lanes:8, lanes:16, tree, blocked (numpy's np.sum; K\n"
+           "                         strided accumulators of a vectorised loop; a binary tree\n"
+           "                         over powers of two; FABsum, blocks of B summed\n"
+           "                         ordinarily and their sums by the compensated sum:\n"
+           "                         blocked:B, B from 2 to 1073741824, 128 without); all for\n"
+           "                         every method. On a series these take every term, to\n"
+           "                         10^9 (9 decades on two cores: about 2 s in binary32, 4 s\n"
+           "                         in binary64, 16 s in binary16, 22 s in bfloat16)\n"
            "  --format F             sum in the format F: binary16, bfloat16, binary32 (the\n"
            "                         default), binary64, e4m3, e5m2, tf32 or custom:P,EMIN,EMAX\n"
            "                         (P bits, the exponents EMIN to EMAX, IEEE 754's\n"
@@ -361,6 +484,26 @@ std::string compare_usage_text() {
            "                         every value of F (bfloat16 terms into binary32, as matrix\n"
            "                         units sum): the reference, the ulps, the bounds and the\n"
            "                         wider method are A's\n"
+           "  --rounding MODE        round every operation of every method in MODE, each the\n"
+           "                         exact result rounded once: nearest (ties to even, the\n"
+           "                         default), toward-zero, up, down, odd (to the neighbour\n"
+           "                         with an odd last bit), stochastic (up in magnitude with\n"
+           "                         probability the dropped fraction of a spacing) or\n"
+           "                         stochastic-equal (either neighbour at 1/2); so are a\n"
+           "                         series' terms (i rounded to F, then 1/i), a list's\n"
+           "                         values from their decimal text (binary32 too) and the\n"
+           "                         reference (the exact sum rounded once). The stochastic\n"
+           "                         modes draw from a stream per method keyed by --seed S\n"
+           "                         (default 1). Outside nearest: no --decades beyond 9,\n"
+           "                         --until-it-stops or --condition-sweep\n"
+           "  --random-bits R        with --rounding stochastic: up where the dropped part's\n"
+           "                         top R bits and R random bits carry (R from 1 to 64;\n"
+           "                         default: every bit, the exact probability)\n"
+           "  --confidence C         beside each a-priori bound, a probabilistic one that\n"
+           "                         holds with probability at least C (0 < C < 1: 0.99 or\n"
+           "                         99%) where the rounding errors are independent and of\n"
+           "                         mean zero (Higham and Mary): for the ordinary, pairwise\n"
+           "                         and wider sums, a column of the table and of the CSV\n"
            "  --term-by-term         take every term (every value) through every method one\n"
            "                         step at a time, none of the shortcuts (runs of terms,\n"
            "                         quick decimal reading): the same numbers, slower (9\n"
@@ -379,10 +522,17 @@ std::string compare_usage_text() {
            "                         longer changes, and its value (or that it never stops),\n"
            "                         by the argument that every later term is absorbed (not\n"
            "                         with --term-by-term)\n"
+           "  --prefixes [N]         a list's rows at its first 10, 100, ... values and at its\n"
+           "                         end, or with N (1 to 1000, at most the count n) at N\n"
+           "                         evenly spaced counts, floor(n j / N) for j = 1 .. N:\n"
+           "                         each row the list cut there, its every figure its own;\n"
+           "                         the plot draws lines against the number of values.\n"
+           "                         N is the next argument where it is all digits. With\n"
+           "                         --term-by-term each prefix is summed on its own\n"
            "  --csv FILE             also write the results to FILE as CSV (every method);\n"
            "                         --csv - writes the CSV on standard output, without the table\n"
-           "  --plot FILE            draw the errors against the number of terms with gnuplot;\n"
-           "                         FILE ends in .svg or .png\n"
+           "  --plot FILE            draw the errors against the number of terms with gnuplot\n"
+           "                         (a list: bars); FILE ends in .svg or .png\n"
            "  --plot-size WxH        the plot's size in pixels (default 960x600, at least\n"
            "                         640x480)\n"
            "  --plot-time-limit S    end gnuplot when it has not drawn the plot within S\n"
@@ -402,7 +552,14 @@ std::string compare_usage_text() {
            "\n"
            "Methods: the ordinary binary32 sum, sumerr's compensated sum (SUMA_EF), Kahan,\n"
            "Neumaier (Kahan-Babuska), pairwise, SumK with K = 3, binary64 rounded to binary32,\n"
-           "and the exact sum rounded to binary32 (the reference).\n"
+           "and the exact sum rounded to binary32 (the reference); with --methods, numpy's\n"
+           "np.sum (chunks of 8192 by the pairwise tree, the chunk sums one after another;\n"
+           "binary16 in binary32 within a chunk, as numpy does), K lanes, the tree over powers\n"
+           "of two and FABsum.\n"
+           "\n"
+           "From Python: import sumerr (built with -DSUMERR_PYTHON=ON) gives the same\n"
+           "comparisons on numpy arrays, with these options as keyword parameters\n"
+           "(README, section Python; man sumerr-compare, section PYTHON).\n"
            "\n"
            "Exit status: 0 on success; 2 for a wrong command line, or a --generate file that\n"
            "exists; 38 when an output (standard output, the CSV, the plot, the new list)\n"

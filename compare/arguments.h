@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "base/evaluation.h"
+#include "compare/formats/arithmetic_policy.h"
+#include "compare/formats/random_draws.h"
 #include "compare/input/values_list.h"
 #include "compare/output/output_options.h"
+#include "compare/rows/prefix_points.h"
 
 struct compare_options : output_options {
     std::string data_file;
@@ -38,6 +41,23 @@ struct compare_options : output_options {
     // --until-it-stops: also the term after which the series' ordinary sum
     // no longer changes, and its value.
     bool until_it_stops = false;
+    // --prefixes [N]: a list's rows at 10, 100, ... values and at its end,
+    // or at N evenly spaced prefixes (prefix_points.h).
+    prefix_request prefixes;
+    // --rounding MODE: the mode every operation of every method rounds in
+    // (rounding_mode.h), the terms and the values too.
+    rounding_mode rounding = rounding_mode::nearest_even;
+    bool rounding_given = false;
+    // --random-bits R: the random bits a stochastic rounding compares with
+    // the part it drops (1 to 64); all of them by default.
+    int random_bits = random_bits_all;
+    // The trial a comparison is of its seed: 0 (a caller that runs trials
+    // of one seed sets it; every draw of a stochastic mode is keyed by it).
+    std::uint64_t trial = 0;
+    // The seed (--seed, or the fixed default), trial and random bits of a
+    // stochastic mode's draws.
+    draw_setup draws() const { return {seed_given ? seed : default_rounding_seed, trial, random_bits}; }
+    arithmetic_policy policy() const { return {format, rounding}; }
 };
 
 struct parsed_arguments {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/decade.h"
-#include "base/exit_status.h"
 #include "base/failure_number.h"
 #include "compare/data_file_notes.h"
 #include "compare/input_run.h"
@@ -152,38 +151,43 @@ private:
     bool written_ = false;
 };
 
-// The values of a data file's own list in a format other than binary32: each
-// the decimal rounded once to it. The list reader ends the run with 64 at a
-// number without a finite value there, as at a binary32 value beyond
-// binary32's range (the line before the report says why).
+// The values of a data file's own list in a format other than binary32 by
+// sumerr's rule: each the decimal rounded once to it. The list reader ends
+// the run with 64 at a number without a finite value there, as at a binary32
+// value beyond binary32's range (the line before the report says why). The
+// reader converts the values one by one in their order, so the count of
+// conversions is the value's place (a stochastic mode's draw).
 class format_conversion final : public value_conversion {
 public:
     explicit format_conversion(const values_format& format) : format_(format) {}
 
     bool convert(std::string_view chars, double& out) const override {
-        const std::optional<double> v = finite_in_format(chars, format_);
+        const std::optional<double> v = finite_in_format(chars, format_, converted_++);
         if (v) out = *v;
         return v.has_value();
     }
 
 private:
     values_format format_;
+    mutable std::uint64_t converted_ = 0;
 };
 
 }  // namespace
 
-void usage_failure(const std::string& message) {
-    const std::string line = "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n";
-    int ignored = 0;
-    write_all(standard_error_fd, line.data(), line.size(), ignored);
-    end_process(exit_usage);
-}
-
-comparison read_and_compare(const std::string& data_file, number_format format, evaluation how, series_extent extent,
-                            std::optional<number_format> accumulate) {
+comparison read_and_compare(const std::string& data_file, arithmetic_policy policy, const draw_setup& draws,
+                            evaluation how, series_extent extent, prefix_request prefixes,
+                            const method_choice& choice, std::optional<number_format> accumulate) {
+    const number_format format = policy.format;  // the terms'
+    // sumerr's own paths: binary32 to nearest.
+    const bool sumerrs = policy == binary32_nearest;
     comparison c;
     c.format = accumulate.value_or(format);
     if (c.format != format) c.terms_format = format;
+    c.rounding = policy.mode;
+    c.draws = draws;
+    c.methods = choice;
+    // The policy every sum is in: the terms' own, or the accumulate format's.
+    const arithmetic_policy sums = c.policy();
     c.data_file = data_file;
     open_data_file_read_only(data_file);
     // The same reading as sumerr's, with the same failures: for a series the
@@ -191,7 +195,8 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     // trace flag is read and left aside: sumerr's trace goes into the data
     // file, which is never written here. A failure's report comes after the
     // file's notes and a line on the failure.
-    noted_data_file data(data_file, format, how);
+    const values_format values = values_format_of(policy, draws, how);
+    noted_data_file data(data_file, values);
     data_request request = read_data_parameters(data);
     data.count_line_read(request);
     c.mode = request.mode;
@@ -199,11 +204,18 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     if (extent.asked() && request.mode == run_mode::data_list)
         usage_failure("--decades and --until-it-stops belong to a series: the data file '" + data_file +
                       "' holds a list of values");
-    if (format != number_format::fp32 && request.mode == run_mode::data_list) {
-        const format_conversion conversion(values_format_of(format, how));
-        const std::vector<double> values = read_converted_terms(data, request, conversion);
+    if (prefixes.asked && request.mode != run_mode::data_list)
+        usage_failure("--prefixes belongs to a list: the data file '" + data_file + "' asks for the " +
+                      series_title(request.mode) + ", whose rows are its prefixes at 10, 100, ... terms already");
+    c.prefixes = prefixes;
+    const std::vector<std::int64_t> ends =
+        request.mode == run_mode::data_list ? checked_prefix_ends(prefixes, request.n, "the data file '" + data_file + "'")
+                                            : std::vector<std::int64_t>{};
+    if (!sumerrs && request.mode == run_mode::data_list) {
+        const format_conversion conversion(values);
+        const std::vector<double> list = read_converted_terms(data, request, conversion);
         data.reading_done();
-        c.rows.push_back(format_list_row(c.format, values, data_file, how));
+        c.rows = format_list_rows(sums, draws, list, ends, data_file, how, choice);
         return c;
     }
     read_terms(data, request, how);
@@ -211,13 +223,13 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
     if (c.terms_format && !extent.asked()) {
         // The terms in --format, every sum in the accumulate format.
         if (request.mode == run_mode::data_list) {
-            const std::vector<double> values(request.terms, request.terms + request.n);
-            c.rows.push_back(format_list_row(c.format, values, data_file, how));
+            const std::vector<double> list(request.terms, request.terms + request.n);
+            c.rows = format_list_rows(sums, draws, list, ends, data_file, how, choice);
         } else {
             progress_line progress(decade_end(request.n), request.n);
-            c.rows = compare_series_in(c.format, request.n, request.mode == run_mode::alternating,
+            c.rows = compare_series_in(sums, draws, request.n, request.mode == run_mode::alternating,
                                        [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
-                                       format);
+                                       choice, format);
         }
         return c;
     }
@@ -226,20 +238,22 @@ comparison read_and_compare(const std::string& data_file, number_format format, 
         const std::int32_t decades = extent.decades != 0 ? extent.decades : request.n;
         c.decades_asked = extent.decades;
         progress_line progress(decade_end(decades), decades);
-        c.rows = series_decades(c.format, decades, alternating,
-                                [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
-                                format);
+        const auto report = [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); };
+        c.rows = policy.to_nearest() ? series_decades(c.format, decades, alternating, report, how, choice, format)
+                                     : compare_series_in(sums, draws, decades, alternating, report, how, choice, format);
         if (extent.until_it_stops) c.stop = ordinary_stop_in(c.format, alternating, format);
-    } else if (format != number_format::fp32) {
+    } else if (!sumerrs) {
         progress_line progress(decade_end(request.n), request.n);
-        c.rows = compare_series_in(format, request.n, request.mode == run_mode::alternating,
-                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how);
+        c.rows = compare_series_in(policy, draws, request.n, request.mode == run_mode::alternating,
+                                   [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); }, how,
+                                   choice);
     } else if (request.mode == run_mode::data_list) {
-        c.rows.push_back(compare_list(request.terms, request.n, true, how));
+        c.rows = compare_list_prefixes(request.terms, ends, true, how, sumerr_sums_from::engine, choice);
         c.values_plain = request.plain_values;
         c.values_place = request.values_place;
     } else {
-        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how);
+        c.rows = compare_series(request.n, request.mode == run_mode::alternating, true, how, sumerr_sums_from::engine,
+                                choice);
     }
     return c;
 }

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "compare/arguments.h"
 #include "compare/rows/comparison.h"
+#include "compare/usage_failure.h"
 
 // Reads the data file read-only, exactly as sumerr reads it (the control
 // record, the term count, the trace flag and, for a data list, the values),
@@ -18,8 +20,6 @@
 // it is a terminal and the run is long; a data list read as sumerr reads it
 // (the same values, records and failures), each value's decimal rounded once
 // to the format, a value without a finite one there ending the run with 64.
-// `accumulate`, where given and not `format`: the terms (or values) are
-// `format`'s, summed in `accumulate` (--accumulate).
 // `extent` (--decades, --until-it-stops) belongs to a series: a data list
 // with it ends the run as a wrong command line (status 2) once the file
 // shows it is one, before any value is summed.
@@ -28,13 +28,22 @@ struct series_extent {
     bool until_it_stops = false;
     bool asked() const { return decades != 0 || until_it_stops; }
 };
-comparison read_and_compare(const std::string& data_file, number_format format = number_format::fp32,
-                            evaluation how = evaluation::shortcuts, series_extent extent = {},
+// `policy`: the format and rounding mode every method sums in (binary32 to
+// nearest by sumerr's engine and rules, every other policy by the table's
+// algorithms); `draws`: a stochastic mode's seed, trial and random bits.
+// `prefixes` (--prefixes) belongs to a list as `extent` to a series: a
+// series with it, or more prefixes than the list has values, end the run as
+// a wrong command line once the count shows it. `choice`: the methods
+// summed only when asked for that it sums, and the methods' parameters.
+// `accumulate`, where given and not the policy's format: the terms (or
+// values) are the policy's format's, summed in `accumulate` in the policy's
+// mode (--accumulate).
+comparison read_and_compare(const std::string& data_file, arithmetic_policy policy = binary32_nearest,
+                            const draw_setup& draws = {}, evaluation how = evaluation::shortcuts,
+                            series_extent extent = {}, prefix_request prefixes = {},
+                            const method_choice& choice = {},
                             std::optional<number_format> accumulate = std::nullopt);
 
-// A wrong command line: the message on standard error, with where the usage
-// is shown, and status 2.
-[[noreturn]] void usage_failure(const std::string& message);
 
 // Writes the table on standard output, then the CSV and the plot where the
 // options ask for them. An output that cannot be written ends the process

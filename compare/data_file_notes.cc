@@ -64,8 +64,8 @@ std::string unchecked_note() {
 
 }  // namespace
 
-noted_data_file::noted_data_file(const std::string& data_file, number_format format, evaluation how)
-    : data_file_(data_file), format_(format), how_(how) {
+noted_data_file::noted_data_file(const std::string& data_file, const values_format& format)
+    : data_file_(data_file), format_(format) {
     watched = this;
     set_failure_preface(write_reading_notes);
 }
@@ -118,11 +118,12 @@ void noted_data_file::write_before_report(std::uint16_t number) const {
     std::vector<std::string> lines;
     std::string failure;
     const file_bytes read = with_bytes_of(data_file_, [&](std::string_view file, bool) {
-        for (const std::string& note : hazard_notes(file, nullptr, how_)) lines.push_back("note: " + data_file_ + " " + note);
-        failure = failure_line(number, at_, file, values_format_of(format_, how_));
+        for (const std::string& note : hazard_notes(file, nullptr, format_.how))
+            lines.push_back("note: " + data_file_ + " " + note);
+        failure = failure_line(number, at_, file, format_);
     });
     if (read == file_bytes::too_long) lines.push_back("note: " + data_file_ + " " + unchecked_note());
-    if (read != file_bytes::used) failure = failure_line(number, at_, std::nullopt, values_format_of(format_, how_));
+    if (read != file_bytes::used) failure = failure_line(number, at_, std::nullopt, format_);
     if (!failure.empty()) lines.push_back(data_file_ + " " + failure);
     // Written as the report is, so that a console event is not held up by a
     // standard error that takes nothing.

@@ -21,9 +21,9 @@
 // the lines delivered and keeps the value named by a conversion failure.
 class noted_data_file final : public record_source {
 public:
-    // The data file `data_file` (its unit connected), read for `format`, its
-    // numbers by the decimal conversion's path `how`.
-    noted_data_file(const std::string& data_file, number_format format, evaluation how = evaluation::shortcuts);
+    // The data file `data_file` (its unit connected), its values read into
+    // `format` (by the decimal conversion's path format.how).
+    noted_data_file(const std::string& data_file, const values_format& format);
     ~noted_data_file() override;
     noted_data_file(const noted_data_file&) = delete;
     noted_data_file& operator=(const noted_data_file&) = delete;
@@ -46,8 +46,7 @@ public:
 private:
     unit_record_source unit_{data_file_unit};
     std::string data_file_;
-    number_format format_;
-    evaluation how_;
+    values_format format_;
     reading_point at_;
     std::size_t lines_ = 0;  // records delivered; after a block the count is no longer kept
     bool lines_known_ = true;

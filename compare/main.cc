@@ -7,6 +7,7 @@
 #include "compare/arguments.h"
 #include "compare/compare_run.h"
 #include "compare/data_file_notes.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/formats/custom_format.h"
 #include "compare/generate_run.h"
 #include "compare/input_run.h"
@@ -36,12 +37,15 @@ int main(int argc, char** argv) {
     if (!conflict.empty()) usage_failure(conflict);
     if (options.condition_sweep) run_condition_sweep(options);
     if (!options.values_file.empty()) {
-        write_outputs(read_values_and_compare(options.values_file, options.format, options.column, options.how,
-                                              options.accumulate),
-                      options);
+        comparison c = read_values_and_compare(options.values_file, options.policy(), options.draws(), options.column,
+                                               options.how, options.prefixes, options.choice(), options.accumulate);
+        c.confidence = shown_confidence(options.confidence, c.policy());
+        write_outputs(c, options);
     } else {
-        const comparison c = read_and_compare(options.data_file, options.format, options.how,
-                                              {options.decades, options.until_it_stops}, options.accumulate);
+        comparison c = read_and_compare(options.data_file, options.policy(), options.draws(), options.how,
+                                        {options.decades, options.until_it_stops}, options.prefixes,
+                                        options.choice(), options.accumulate);
+        c.confidence = shown_confidence(options.confidence, c.policy());
         print_hazard_notes(options.data_file, c, options.how);
         write_outputs(c, options);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "compare/compare_run.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/generate/ill_conditioned.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/list_comparison.h"
@@ -10,14 +11,16 @@
 #include "recio/failure/failure_report.h"
 #include "recio/platform/random_seed.h"
 
-comparison condition_sweep(int decades, std::uint64_t seed, evaluation how) {
+comparison condition_sweep(int decades, std::uint64_t seed, evaluation how, const method_choice& choice) {
     comparison c;
     c.mode = run_mode::data_list;
+    c.methods = choice;
     c.n = sweep_list_length;
     for (int j = 0; j <= decades * sweep_lists_per_decade; ++j) {
         const double asked = std::pow(10.0, static_cast<double>(j) / sweep_lists_per_decade);
         const ill_conditioned_list list = generate_ill_conditioned(sweep_list_length, asked, seed + static_cast<std::uint64_t>(j));
-        c.rows.push_back(compare_list(list.values.data(), static_cast<std::int32_t>(list.values.size()), true, how));
+        c.rows.push_back(compare_list(list.values.data(), static_cast<std::int32_t>(list.values.size()), true, how,
+                                      sumerr_sums_from::engine, choice));
     }
     return c;
 }
@@ -56,7 +59,8 @@ std::string sweep_table(const comparison& c, const compare_options& o, std::uint
 
 void run_condition_sweep(const compare_options& options) {
     const std::uint64_t seed = options.seed_given ? options.seed : random_seed();
-    const comparison c = condition_sweep(options.sweep_decades, seed, options.how);
+    comparison c = condition_sweep(options.sweep_decades, seed, options.how, options.choice());
+    c.confidence = shown_confidence(options.confidence, c.policy());
     write_outputs(c, options, sweep_table(c, options, seed));
     finish_run();
 }

@@ -13,8 +13,10 @@ inline constexpr std::int32_t sweep_list_length = 1000;
 inline constexpr int sweep_lists_per_decade = 4;
 
 // Rows, one per list: condition numbers asked 10^(j / 4) for j = 0 .. 4K,
-// the list of step j generated with seed + j.
-comparison condition_sweep(int decades, std::uint64_t seed, evaluation how = evaluation::shortcuts);
+// the list of step j generated with seed + j; the methods summed only when
+// asked for, those `choice` shows.
+comparison condition_sweep(int decades, std::uint64_t seed, evaluation how = evaluation::shortcuts,
+                           const method_choice& choice = {});
 
 // Runs the sweep of the options, writes a line per list on standard output
 // (the condition number reached and each shown method's relative error), the

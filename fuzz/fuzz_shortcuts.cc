@@ -530,8 +530,31 @@ void drive_list_chain(input_bytes& in) {
     hold("the ordinary sum's record", none, terms[0], n, state_of<V>{{chain.s}, 1, {chain.changed, chain.absorbed}},
          state_of<V>{{ordinary.s}, 1, {ordinary.changed, ordinary.absorbed}});
     hold("the binary64 sum", state_of<double>{{static_cast<double>(terms[0])}, 1, {n}}, terms[0], n, state_of<double>{{chain.wide}, 1}, state_of<double>{{wide.d.value()}, 1});
-    if (!same_exact(chain.partials, ordinary.partials) || !same_exact(chain.magnitudes, magnitudes.sum))
+    const bool same_partials = chain.partials_finite == ordinary.partials.finite() &&
+                               (!chain.partials_finite || chain.partials == ordinary.partials.value());
+    // (The sum of the magnitudes is no number with an infinity or a NaN among the terms.)
+    if (!same_partials || (magnitudes.sum.finite() && !(chain.magnitudes == magnitudes.sum.value())))
         report("the exact sums of the partial sums or magnitudes", none, terms[0], n, none, none);
+    // The chain read off at prefixes as it passes them (--prefixes), each
+    // against the chain over that prefix alone; the cuts from the count, so
+    // that no byte is taken and every input keeps its meaning.
+    std::vector<std::int64_t> ends;
+    for (const std::int64_t e : {n / 7, n / 3, n / 3 + 1, n - 1, n})
+        if (e >= 1 && (ends.empty() || e > ends.back())) ends.push_back(e);
+    const std::vector<list_chain_sums> at = list_chain_sums_at(terms.data(), ends);
+    for (std::size_t j = 0; j < ends.size(); ++j) {
+        const list_chain_sums alone = list_chain_sums_of(terms.data(), ends[j]);
+        const auto whole = [](const list_chain_sums& r) {
+            return state_of<V>{{r.s, r.c, r.neumaier_c, static_cast<V>(r.wide)}, 4, {r.changed, r.absorbed}};
+        };
+        const auto marks = [](const list_chain_sums& r) { return state_of<V>{{}, 0, {r.c_changed, 0}}; };
+        hold("the chain read off at a prefix", none, terms[0], ends[j], whole(at[j]), whole(alone));
+        hold("the chain's last change of c at a prefix", none, terms[0], ends[j], marks(at[j]), marks(alone));
+        if (at[j].partials_finite != alone.partials_finite || !(at[j].partials == alone.partials) ||
+            !(at[j].magnitudes == alone.magnitudes) ||
+            (bits_of(at[j].wide) != bits_of(alone.wide) && !(std::isnan(at[j].wide) && std::isnan(alone.wide))))
+            report("the chain's exact sums or binary64 sum at a prefix", none, terms[0], ends[j], none, none);
+    }
 }
 
 // ---- The binary32 series' binary64 sums ------------------------------------

@@ -1,5 +1,6 @@
 #include "compare/figures/error_bounds.h"
 
+#include <algorithm>
 #include <limits>
 
 // THE WIDEST FORMULA
@@ -10,8 +11,9 @@
 // over 2^(2p), gamma(2k)^3 S one below 2^(2160 + 3p) over 2^(3p); over one
 // denominator, with the exponents aligned (p bits), below 2^(2164 + 6p) <=
 // 2^2482, over 2^(5p). The wider format's bound stays below 2^2300, the
-// condition number's quotient below 2^2222: all within exact_ratio's 3072
-// bits.
+// condition number's quotient below 2^2222, FABsum's (B below 2^31) below
+// 2^(2194 + 5p) over 2^(2p), a mixed tree's below 2^2274: all within
+// exact_ratio's 3072 bits.
 namespace {
 
 using wide_count = unsigned __int128;
@@ -73,10 +75,35 @@ error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, co
     return (unit_roundoff(f.roundoff_bits) + ratio_of(3) * g * g) * exact_magnitude + g2 * g2 * g2 * magnitudes;
 }
 
-error_bound tree_error_bound(int depth, const exact_ratio& magnitudes, bound_format f) {
+error_bound tree_error_bound(std::int64_t depth, const exact_ratio& magnitudes, bound_format f) {
     const error_bound g = gamma_factor(depth, f.roundoff_bits);
     if (!g) return std::nullopt;
     return *g * magnitudes;
+}
+
+error_bound mixed_tree_error_bound(std::int64_t depth, std::int64_t wide_depth, const exact_ratio& magnitudes,
+                                   bound_format f) {
+    if (wide_depth == 0) return tree_error_bound(depth, magnitudes, f);
+    // t = (depth 2^(r' - r) + wide_depth) / 2^r', the count below 2^113
+    // (depth below 2^62 < 2^(113 - 60) only where t < 1 can hold: larger
+    // ones have no bound), so t / (1 - t) = k / (2^r' - k) exactly.
+    const int shift = f.wider_roundoff_bits - f.roundoff_bits;
+    if (depth < 0 || wide_depth < 0 || depth >= std::int64_t{1} << f.roundoff_bits) return std::nullopt;
+    const wide_count k = (static_cast<wide_count>(depth) << shift) + static_cast<wide_count>(wide_depth);
+    const wide_count whole = two_to(f.wider_roundoff_bits);
+    if (k >= whole) return std::nullopt;
+    return ratio_of(k) / ratio_of(whole - k) * magnitudes;
+}
+
+error_bound blocked_error_bound(std::int64_t n, std::int64_t block, const exact_ratio& magnitudes,
+                                const exact_ratio& exact_magnitude, bound_format f) {
+    if (n <= 0) return ratio_of(0);
+    const std::int64_t blocks = (n - 1) / block + 1;
+    if (static_cast<wide_count>(blocks) >= two_to(f.roundoff_bits)) return std::nullopt;  // m u >= 1
+    const exact_ratio u = unit_roundoff(f.roundoff_bits);
+    const exact_ratio e = count(std::min(block, n) - 1) * u;
+    const exact_ratio g = gamma_below_one(blocks - 1, f.roundoff_bits);
+    return u * exact_magnitude + ((ratio_of(1) + u) * e + g * g * (ratio_of(1) + e)) * magnitudes;
 }
 
 error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, const exact_ratio& exact_magnitude,
@@ -90,13 +117,26 @@ error_bound wider_error_bound(std::int64_t n, const exact_ratio& magnitudes, con
 }
 
 error_bound bound_by(bound_formula formula, const bound_operands& x, bound_format f) {
+    if (!f.to_nearest) {
+        switch (formula) {
+            case bound_formula::ordinary_any_n: return ordinary_error_bound(x.n, x.magnitudes, f);
+            case bound_formula::sum2:
+            case bound_formula::kahan_first_order:
+            case bound_formula::sum_k3:
+            case bound_formula::blocked: return std::nullopt;  // its block sums are Sum2's
+            case bound_formula::tree:
+            case bound_formula::wider:
+            case bound_formula::one_rounding: break;
+        }
+    }
     switch (formula) {
         case bound_formula::ordinary_any_n: return ordinary_error_bound_any_n(x.n, x.magnitudes, f);
         case bound_formula::sum2: return compensated_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
         case bound_formula::kahan_first_order: return kahan_first_order_bound(x.magnitudes, f);
-        case bound_formula::tree: return tree_error_bound(x.tree_depth, x.magnitudes, f);
+        case bound_formula::tree: return mixed_tree_error_bound(x.tree_depth, x.wide_tree_depth, x.magnitudes, f);
         case bound_formula::sum_k3: return sum_k3_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
         case bound_formula::wider: return wider_error_bound(x.n, x.magnitudes, x.exact_magnitude, f);
+        case bound_formula::blocked: return blocked_error_bound(x.n, x.block, x.magnitudes, x.exact_magnitude, f);
         case bound_formula::one_rounding: break;
     }
     return unit_roundoff(f.roundoff_bits) * x.exact_magnitude;

@@ -24,15 +24,19 @@
 // u = 2^-roundoff_bits, the unit roundoff u' = 2^-wider_roundoff_bits of the
 // next wider format (in which the "wider" method sums), and the largest
 // error of a rounding to a subnormal result, 2^subnormal_rounding_exponent.
+// Whether the arithmetic rounds to nearest: the error-free transformations
+// and the analyses that rest on them (Sum2, SumK, Kahan's, the ordinary sum's
+// bound for every n) hold there only.
 struct bound_format {
     int roundoff_bits;
     int wider_roundoff_bits;
     int subnormal_rounding_exponent;
+    bool to_nearest = true;
 };
 
 constexpr bound_format bounds_of(arithmetic_policy policy) {
     return {-policy.unit_roundoff_exponent(), -policy.wider_unit_roundoff_exponent(),
-            policy.subnormal_rounding_exponent()};
+            policy.subnormal_rounding_exponent(), policy.to_nearest()};
 }
 
 // binary32 summed in binary64, to nearest.
@@ -82,7 +86,32 @@ error_bound sum_k3_error_bound(std::int64_t n, const exact_ratio& magnitudes, co
 // A summation tree in which no term passes through more than `depth` rounded
 // additions: |sum - exact| <= gamma(depth) S (Higham, 4.2: each term is
 // multiplied by at most `depth` factors 1 + delta, |delta| <= u).
-error_bound tree_error_bound(int depth, const exact_ratio& magnitudes, bound_format f = binary32_bounds);
+error_bound tree_error_bound(std::int64_t depth, const exact_ratio& magnitudes, bound_format f = binary32_bounds);
+
+// A tree whose additions round to two formats: no term passes through more
+// than `depth` roundings to the format (u) and `wide_depth` to the wider one
+// (u'): the product of its factors 1 + delta_i, |delta_i| <= u_i, lies
+// within t / (1 - t) of 1 with t = depth u + wide_depth u' < 1 (Higham, 3.1,
+// whose proof takes each u_i as it is), so |sum - exact| <= t / (1 - t) S;
+// none once t >= 1. With wide_depth 0 it is tree_error_bound.
+// Modes the argument covers: every mode, with that mode's u and u' (each
+// rounding is within a relative u_i of its result, the standard model).
+error_bound mixed_tree_error_bound(std::int64_t depth, std::int64_t wide_depth, const exact_ratio& magnitudes,
+                                   bound_format f = binary32_bounds);
+
+// FABsum with blocks of B (Blanchard, Higham and Mary, 2020, whose analysis
+// adds the blocks' errors to the accurate sum's): each block of at most
+// b = min(B, n) terms summed ordinarily is within (b - 1) u of its
+// magnitudes (Rump 2012, above), so the m = ceil(n / B) block sums are
+// within e S of the exact sum, e = (b - 1) u, and their magnitudes sum to at
+// most (1 + e) S; Sum2 of them is within u |their sum| + gamma(m - 1)^2
+// (1 + e) S of their sum (above), and their sum within |s| + e S of 0. So
+// |sum - exact| <= u |s| + ((1 + u) e + gamma(m - 1)^2 (1 + e)) S while
+// m u < 1; none beyond.
+// Modes the argument covers: round to nearest, ties to even (Rump's bound
+// and Sum2's, whose error-free additions are exact to nearest only).
+error_bound blocked_error_bound(std::int64_t n, std::int64_t block, const exact_ratio& magnitudes,
+                                const exact_ratio& exact_magnitude, bound_format f = binary32_bounds);
 
 // The terms summed in the wider format, the sum t rounded to the format once:
 // |round(t) - t| <= max(u |t|, 2^h) (2^h: the error of a rounding to a
@@ -100,19 +129,27 @@ enum class bound_formula {
     ordinary_any_n,     // ordinary_error_bound_any_n
     sum2,               // compensated_error_bound
     kahan_first_order,  // kahan_first_order_bound: its first-order term only
-    tree,               // tree_error_bound
+    tree,               // tree_error_bound, mixed_tree_error_bound where some roundings are the wider format's
     sum_k3,             // sum_k3_error_bound
     wider,              // wider_error_bound
     one_rounding,       // u |s|: a sum rounded once to nearest (within half an ulp of s)
+    blocked,            // blocked_error_bound
 };
 
 struct bound_operands {
     std::int64_t n;
     exact_ratio magnitudes;       // S
     exact_ratio exact_magnitude;  // |s|
-    int tree_depth;               // for the tree
+    std::int64_t tree_depth;      // for the tree: its roundings to the format ...
+    std::int64_t wide_tree_depth = 0;  // ... and to the wider format
+    std::int64_t block = 0;       // for blocked: B
 };
 
+// Outside round to nearest: the ordinary sum's the classic gamma(n - 1) S
+// (each rounding's |delta| < u holds in every mode: Higham's (4.4)), the
+// pairwise tree's and the wider sum's likewise with the mode's u; Sum2's,
+// SumK's and Kahan's none (TwoSum's and Fast2Sum's errors are exact to
+// nearest only, and Kahan's analysis is one of rounding to nearest).
 error_bound bound_by(bound_formula formula, const bound_operands& x, bound_format f = binary32_bounds);
 
 // Whether the formula is an estimate of the first order rather than a bound

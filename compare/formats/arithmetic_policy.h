@@ -20,7 +20,10 @@ struct arithmetic_policy {
 
     // u = 2^unit_roundoff_exponent(): the largest relative error of one
     // rounded operation whose result lies in the normal range, the unit of
-    // every bound. To nearest it is half the spacing of the numbers at 1.
+    // every bound. To nearest it is half the spacing of the numbers at 1,
+    // 2^-p; every other mode (directed, to odd, stochastic) takes one of the
+    // two neighbours, which errs by less than the spacing there, at most
+    // 2^(1-p) of the result: u = 2^(1-p).
     constexpr int unit_roundoff_exponent() const { return roundoff_exponent_in(facts()); }
     // u' of the wider format in the same mode (the "wider" method's bound).
     constexpr int wider_unit_roundoff_exponent() const { return roundoff_exponent_in(facts().wider); }
@@ -28,33 +31,27 @@ struct arithmetic_policy {
     // (or at zero), where the relative u does not hold: 2^this. To nearest,
     // half the subnormal spacing.
     constexpr int subnormal_rounding_exponent() const {
-        switch (mode) {
-            case rounding_mode::nearest_even: break;
-        }
-        return facts().subnormal_exponent() - 1;
+        return facts().subnormal_exponent() - (mode == rounding_mode::nearest_even ? 1 : 0);
     }
     // The error of a result rounded once from the exact value, in ulps of
-    // the format at that value, at most: to nearest, half of one.
-    constexpr double one_rounding_ulps() const {
-        switch (mode) {
-            case rounding_mode::nearest_even: break;
-        }
-        return 0.5;
-    }
+    // the format at that value, at most: to nearest, half of one; in every
+    // other mode less than one.
+    constexpr double one_rounding_ulps() const { return mode == rounding_mode::nearest_even ? 0.5 : 1.0; }
+    // Whether the operations round to nearest, which the error-free
+    // transformations (TwoSum, Fast2Sum) and the analyses built on them
+    // need.
+    constexpr bool to_nearest() const { return mode == rounding_mode::nearest_even; }
 
     constexpr bool operator==(const arithmetic_policy&) const = default;
 
 private:
     constexpr int roundoff_exponent_in(const format_facts& f) const {
-        switch (mode) {
-            case rounding_mode::nearest_even: break;
-        }
-        return -f.precision;
+        return mode == rounding_mode::nearest_even ? -f.precision : 1 - f.precision;
     }
 };
 
-// The companion's policy for a format: it rounds to nearest, ties to even,
-// the only mode it has, and sumerr's.
+// The companion's policy for a format by default: it rounds to nearest, ties
+// to even, as sumerr does.
 constexpr arithmetic_policy policy_of(number_format format) { return {format, rounding_mode::nearest_even}; }
 
 inline constexpr arithmetic_policy binary16_nearest = policy_of(number_format::fp16);

@@ -16,9 +16,12 @@
 // back: every step but the rule's is exact in binary64, for any p <= 52 and
 // a range within binary64's (the scaled magnitude lies below 2^p, so its
 // integer part and fraction are exact). Overflow: IEEE 754 gives it exactly
-// when the value rounded with unbounded exponent reaches 2^(e_max + 1).
+// when the value rounded with unbounded exponent reaches 2^(e_max + 1), and
+// the mode says what it becomes. Every mode that draws nothing
+// (exact_rounding.h rounds in every mode).
 template <rounding_mode Mode>
 inline double round_to_narrow_format(double x, int precision, int min_exponent, int max_exponent) {
+    static_assert(!is_stochastic(Mode), "a stochastic rounding draws: exact_rounding.h");
     if (!std::isfinite(x) || x == 0) return x;
     int e = 0;
     std::frexp(x, &e);  // 2^(e-1) <= |x| < 2^e
@@ -31,8 +34,12 @@ inline double round_to_narrow_format(double x, int precision, int min_exponent, 
                               (static_cast<std::uint64_t>(kept) & 1) != 0, negative);
     const double r = std::ldexp(kept + (up ? 1.0 : 0.0), spacing);
     if (r >= std::ldexp(1.0, max_exponent + 1)) {
-        static_assert(overflows_to_infinity(Mode, false) && overflows_to_infinity(Mode, true));
-        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        // (2 - 2^(1-p)) 2^e_max, the largest finite number, where the mode
+        // gives no infinity.
+        const double big = overflows_to_infinity(Mode, negative)
+                               ? std::numeric_limits<double>::infinity()
+                               : std::ldexp(std::ldexp(1.0, precision) - 1, max_exponent - precision + 1);
+        return negative ? -big : big;
     }
     return negative ? -r : r;
 }

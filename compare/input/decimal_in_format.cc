@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
+#include "compare/formats/exact_rounding.h"
 #include "compare/formats/narrow_rounding.h"
 #include "recio/convert/big_natural.h"
 #include "recio/convert/decimal_to_binary.h"
@@ -80,26 +82,159 @@ template std::optional<double> decimal_to_narrow<rounding_mode::nearest_even>(st
 
 namespace {
 
+// The facts of the format a values_format names.
 format_facts facts_of(const values_format& format) {
     return {format.name, format.precision, format.min_exponent, format.max_exponent, 0, format.infinities};
 }
 
-}  // namespace
-
-double rounded_in_format(double v, const values_format& format) {
-    if (format.binary64) return v;
-    return with_mode(format.rounding, [&](auto mode) { return round_to_narrow_format<mode.value>(v, facts_of(format)); });
+// The digits of the decimal's exact magnitude v = W 10^scale (W every digit
+// of its mantissa): floor(v 2^e) mod 2^64, and whether v 2^e is no integer.
+// floor(floor(x / 2^a) / 5^c) = floor(x / (2^a 5^c)), and the quotient is
+// no integer exactly when either division leaves a remainder.
+fraction_word decimal_digits_at(const decimal_number& r, std::int64_t e) {
+    big_natural n(0);
+    for (const char* p = r.mantissa_begin; p != r.mantissa_end; ++p) {
+        if (*p >= '0' && *p <= '9') n.multiply_add(10, static_cast<std::uint64_t>(*p - '0'));
+    }
+    bool rest = false;
+    if (r.scale > 0) n.multiply_by_power_of_5(static_cast<int>(r.scale));
+    const std::int64_t two = r.scale + e;
+    if (two >= 0) {
+        n.shift_left(static_cast<int>(two));
+    } else {
+        rest = n.any_bit_below(static_cast<int>(std::min<std::int64_t>(-two, 1 << 30)));
+        n.shift_right(static_cast<int>(std::min<std::int64_t>(-two, 1 << 30)));
+    }
+    if (r.scale < 0 && !n.is_zero()) rest |= n.divide_by_power_of_5(static_cast<int>(-r.scale));
+    std::uint64_t w = 0;
+    for (int i = 0; i < 64; ++i) w |= static_cast<std::uint64_t>(n.bit(i)) << i;
+    return {w, rest};
 }
 
-std::optional<double> finite_in_format(std::string_view chars, const values_format& format) {
-    // The decimal rounded once as IEEE 754 rounds it, and then, in a format
-    // without infinities, beyond its largest number its NaN (narrow_rounding.h).
+// The fraction a cut at 2^unit drops from the decimal: word k is the digits
+// of v 2^(64 k - unit), of which q 2^(64 k) (q the kept part) is a multiple
+// of 2^64 and so leaves the word as it is.
+struct decimal_fraction {
+    const decimal_number* number;
+    int unit;
+
+    fraction_word word(int k) const { return decimal_digits_at(*number, 64 * std::int64_t{k} - unit); }
+};
+
+// A value beyond the range is refused in every mode (an infinity here),
+// also where the mode makes an overflow the largest finite number.
+template <rounding_mode Mode, class Fraction, class Draws>
+double rounded_or_refused(const exact_cut& c, const Fraction& fraction, const format_facts& t, Draws& draws) {
+    bool overflowed = false;
+    const double r = rounded_cut<Mode, double>(c, fraction, t, draws, &overflowed);
+    return overflowed ? std::copysign(std::numeric_limits<double>::infinity(), r) : r;
+}
+
+// The decimal `number`, d its binary64 value to nearest (finite, not 0),
+// rounded in a mode other than to nearest. d lies within half a binary64
+// spacing of the decimal, and no binary64 number lies strictly between them
+// (it would be nearer): where d is no number of the format, the decimal lies
+// strictly inside the same gap between two numbers of the format as d (they
+// are binary64 numbers too), so q is d's and the decimal is inexact; where d
+// is one, the exact comparison says on which side of it the decimal lies:
+// just above (q, inexact) or just below (the number below d, inexact, which
+// at the foot of a binade above the subnormals is 2^p - 1 units of the one
+// below). A deterministic mode needs no more (q, the sign and whether it is
+// inexact decide its result). A stochastic one needs the fraction's digits
+// themselves: from the decimal's exact value (decimal_fraction), the spacing
+// from d's leading bit (one lower where d is a power of two and the decimal
+// lies below it).
+template <rounding_mode Mode>
+double decimal_rounded(const decimal_number& number, double d, const format_facts& t, random_draws& draws) {
+    two_part_fraction<std::uint64_t> of_d;
+    exact_cut c = cut_of_sum(d, 0.0, t, of_d);
+    if constexpr (is_stochastic(Mode)) {
+        int e = 0;
+        std::frexp(d, &e);
+        const bool power_of_two = std::fabs(d) == std::ldexp(1.0, e - 1);
+        const int top = e - 1 - (power_of_two && compare_decimal(number, d) < 0 ? 1 : 0);
+        c.unit = std::max(top - t.precision + 1, t.subnormal_exponent());
+        const decimal_fraction fraction{&number, c.unit};
+        c.q = decimal_digits_at(number, -c.unit).word;
+        c.first = fraction.word(1);
+        return rounded_or_refused<Mode>(c, fraction, t, draws);
+    } else {
+        if (c.exact()) {
+            const int side = compare_decimal(number, d);
+            if (side == 0) return d;
+            if (side > 0) {
+                c.first = {0, true};
+            } else {
+                const bool foot = c.q == uint128{1} << (t.precision - 1) && c.unit > t.subnormal_exponent();
+                c.q = foot ? (uint128{1} << t.precision) - 1 : c.q - 1;
+                c.unit -= foot ? 1 : 0;
+                c.first = {~std::uint64_t{0}, true};
+            }
+        } else {
+            c.first.more = true;
+        }
+        return rounded_or_refused<Mode>(c, no_further_words{}, t, draws);
+    }
+}
+
+}  // namespace
+
+std::optional<double> decimal_in_mode(std::string_view chars, int precision, int min_exponent, int max_exponent,
+                                      rounding_mode mode, random_draws& draws, evaluation how) {
+    return decimal_in_mode(chars, format_facts{"", precision, min_exponent, max_exponent, 0}, mode, draws, how);
+}
+
+std::optional<double> decimal_in_mode(std::string_view chars, const format_facts& t, rounding_mode mode,
+                                      random_draws& draws, evaluation how) {
+    if (mode == rounding_mode::nearest_even) {
+        if (t.precision == binary64_facts.precision) return decimal_to_binary64(chars, how);
+        // Rounded as IEEE 754 rounds it, and then, in a format without
+        // infinities, beyond its largest number its NaN (narrow_rounding.h).
+        const std::optional<double> r =
+            decimal_to_narrow<rounding_mode::nearest_even>(chars, t.precision, t.min_exponent, t.max_exponent, how);
+        return r ? std::optional<double>(beyond_largest_finite<rounding_mode::nearest_even>(*r, t)) : r;
+    }
+    const std::optional<double> wide = decimal_to_binary64(chars, how);
+    if (!wide || !std::isfinite(*wide)) return wide;
+    decimal_number number;
+    const char* const end = chars.data() + chars.size();
+    if (scan_decimal(chars.data(), end, number) != end) return wide;
+    const double d = *wide;
+    if (d == 0) {
+        // Zero, or below half of binary64's smallest subnormal: then below
+        // every format's smallest spacing, cut to 0 with digits dropped.
+        if (!number.truncated && number.w == 0) return d;
+        exact_cut c;
+        c.negative = std::signbit(d);
+        c.unit = t.subnormal_exponent();
+        const decimal_fraction fraction{&number, c.unit};
+        c.first = fraction.word(1);
+        return with_mode(mode, [&](auto m) { return rounded_or_refused<decltype(m)::value>(c, fraction, t, draws); });
+    }
+    return with_mode(mode, [&](auto m) { return decimal_rounded<decltype(m)::value>(number, d, t, draws); });
+}
+
+double rounded_in_format(double v, const values_format& format, std::uint64_t index) {
+    if (format.binary64 && format.rounding == rounding_mode::nearest_even) return v;
+    random_draws draws = format.draws.stream("values").at(index);
+    return with_mode(format.rounding, [&](auto mode) {
+        constexpr rounding_mode m = decltype(mode)::value;
+        if constexpr (m == rounding_mode::nearest_even) {
+            return round_to_narrow_format<m>(v, facts_of(format));
+        } else {
+            bool overflowed = false;
+            const double r = rounded_value<m>(v, facts_of(format), draws, &overflowed);
+            return overflowed ? std::copysign(std::numeric_limits<double>::infinity(), r) : r;
+        }
+    });
+}
+
+std::optional<double> finite_in_format(std::string_view chars, const values_format& format, std::uint64_t index) {
+    random_draws draws = format.draws.stream("values").at(index);
     const std::optional<double> v =
-        format.binary64 ? decimal_to_binary64(chars, format.how) : with_mode(format.rounding, [&](auto mode) {
-            const std::optional<double> r = decimal_to_narrow<mode.value>(
-                chars, format.precision, format.min_exponent, format.max_exponent, format.how);
-            return r ? std::optional<double>(beyond_largest_finite<mode.value>(*r, facts_of(format))) : r;
-        });
+        format.binary64 && format.rounding == rounding_mode::nearest_even
+            ? decimal_to_binary64(chars, format.how)
+            : decimal_in_mode(chars, facts_of(format), format.rounding, draws, format.how);
     if (v && std::isfinite(*v)) return v;
     return std::nullopt;
 }

@@ -8,29 +8,10 @@
 #include "base/binary_parts.h"
 #include "base/exit_status.h"
 #include "base/failure_number.h"
+#include "compare/input/memory_values.h"
 
 namespace {
 
-
-// A binary16 number from its bits, exactly (binary64 holds every one).
-double binary16_value(std::uint16_t bits) {
-    const binary_parts<std::uint16_t> p = decompose_bits<binary16_encoding>(bits);
-    const double sign = p.negative ? -1.0 : 1.0;
-    switch (p.kind) {
-        case value_class::infinite: return sign * HUGE_VAL;
-        case value_class::nan: return std::copysign(std::nan(""), sign);
-        case value_class::zero:
-        case value_class::finite: break;
-    }
-    return sign * std::ldexp(static_cast<double>(p.significand), p.exponent);
-}
-
-// The shortest decimal that reads back as v.
-std::string number_text(double v) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 std::string plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -156,7 +137,7 @@ bool npy_values_reader::value(const unsigned char* item) {
             break;
     }
     if (why.empty()) return true;
-    return fail(place(index) + number_text(shown) + " " + why, status);
+    return fail(place(index) + shortest_number_text(shown) + " " + why, status);
 }
 
 std::string npy_values_reader::place(std::uint64_t item) const {

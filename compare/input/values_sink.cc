@@ -38,7 +38,7 @@ std::string values_sink::add_decimal(std::string_view text, int& status) {
     } else {
         // In another format the exact sum is the reference, which takes
         // finite values only.
-        const std::optional<double> v = finite_in_format(text, format_);
+        const std::optional<double> v = finite_in_format(text, format_, static_cast<std::uint64_t>(count()));
         if (v) {
             format_values_.push_back(*v);
             return "";
@@ -71,7 +71,7 @@ std::string values_sink::add_exact(double v, int& status) {
         values_.push_back(r);
         return "";
     }
-    const double r = rounded_in_format(v, format_);
+    const double r = rounded_in_format(v, format_, static_cast<std::uint64_t>(count()));
     if (!std::isfinite(r)) {
         status = msg::input_conversion;
         return refusal_of(v, format_);

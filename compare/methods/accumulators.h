@@ -5,8 +5,12 @@
 // step is one rounded operation in the order written (the build forbids
 // contraction and reassociation), which is what the methods rely on.
 // Each is written once for every format F (format_arithmetic.h): its values
-// are F::value and every operation is rounded to F; the binary32 names below
-// are the binary32 instances, whose rounding is no operation at all.
+// are F::value and every operation is rounded to F in F's mode; the binary32
+// names below are the binary32 instances, whose rounding is no operation at
+// all. In a stochastic mode each method draws from a stream of its own
+// (`draws`, set by the group that runs it: fused_accumulators.h); its value
+// read off draws from a stream apart, so that reading a row in the middle
+// of a stream leaves the draws of the terms after it as they were.
 #pragma once
 
 #include <cmath>
@@ -21,12 +25,19 @@
 #include "engine/compensated_step.h"
 #include "engine/two_sum.h"
 
-// TwoSum in the format F (engine/two_sum.h, every step rounded to F): (x, y)
-// with x = a + b rounded and, unless x overflowed, a + b = x + y exactly.
+// TwoSum in the format F (engine/two_sum.h's steps in this order, every
+// step rounded to F in its mode): (x, y) with x = a + b rounded and, to
+// nearest unless x overflowed, a + b = x + y exactly. (In another mode y is
+// what the same six steps give, which the methods' errors show.)
 template <class F>
-inline void format_two_sum(typename F::value a, typename F::value b, typename F::value& x, typename F::value& y) {
-    x = add<F>(a, b);
-    y = two_sum_error<F>(a, b, x);
+inline void format_two_sum(typename F::value a, typename F::value b, typename F::value& x, typename F::value& y,
+                           typename F::draws& d) {
+    x = add<F>(a, b, d);
+    const auto z = sub<F>(x, a, d);
+    const auto t1 = sub<F>(x, z, d);
+    const auto t2 = sub<F>(a, t1, d);
+    const auto t3 = sub<F>(b, z, d);
+    y = add<F>(t2, t3, d);
 }
 
 // The compensated sum exactly as sumerr forms it for a data list, one term at
@@ -45,6 +56,7 @@ struct basic_compensated_accumulator {
     V c = 0;
     std::int64_t s_changed = 0;  // the last term that changed s (the first term sets it)
     std::int64_t c_changed = 0;  // the last term that changed c; 0 while it is still +0
+    [[no_unique_address]] typename F::draws draws{};
 
     void start(V x) {
         s = x;
@@ -58,14 +70,17 @@ struct basic_compensated_accumulator {
         } else {
             const V s_before = s, c_before = c;
             V y;
-            format_two_sum<F>(s, x, s, y);
-            c = ::add<F>(c, y);
+            format_two_sum<F>(s, x, s, y, draws);
+            c = ::add<F>(c, y, draws);
             if (value_changed(s_before, s)) s_changed = i;
             if (value_changed(c_before, c)) c_changed = i;
         }
     }
     V ordinary() const { return s; }
-    V value() const { return ::add<F>(s, c); }
+    V value() const {
+        auto apart = draws.apart(1);
+        return ::add<F>(s, c, apart);
+    }
     V correction() const { return c; }
 };
 using compensated_accumulator = basic_compensated_accumulator<binary32_arithmetic>;
@@ -84,6 +99,7 @@ struct basic_ordinary_tracker {
     binary64_exact_accumulator partials;  // sum of |s_i| for i >= 2, exactly
     std::int64_t absorbed = 0;  // terms 2 .. n that left the value as it was
     std::int64_t changed = 0;   // the last term that changed the value (term 1 sets it)
+    [[no_unique_address]] typename F::draws draws{};
 
     static bool same_value(V a, V b) { return a == b || (a != a && b != b); }
 
@@ -94,7 +110,7 @@ struct basic_ordinary_tracker {
         changed = 1;
     }
     void add(V x, std::int64_t i) {
-        const V t = ::add<F>(s, x);
+        const V t = ::add<F>(s, x, draws);
         const bool same = same_value(s, t);
         absorbed += same;
         changed = same ? changed : i;
@@ -113,15 +129,16 @@ struct basic_kahan_accumulator {
     using V = typename F::value;
     V s = 0;
     V c = 0;
+    [[no_unique_address]] typename F::draws draws{};
 
     void start(V x) {
         s = x;
         c = 0;
     }
     void add(V x, std::int64_t) {
-        const V y = sub<F>(x, c);
-        const V t = ::add<F>(s, y);
-        c = sub<F>(sub<F>(t, s), y);
+        const V y = sub<F>(x, c, draws);
+        const V t = ::add<F>(s, y, draws);
+        c = sub<F>(sub<F>(t, s, draws), y, draws);
         s = t;
     }
     V value() const { return s; }
@@ -137,18 +154,23 @@ struct basic_neumaier_accumulator {
     using V = typename F::value;
     V s = 0;
     V c = 0;
+    [[no_unique_address]] typename F::draws draws{};
 
     void start(V x) {
         s = x;
         c = 0;
     }
     void add(V x, std::int64_t) {
-        const V t = ::add<F>(s, x);
-        const V e = std::fabs(s) >= std::fabs(x) ? ::add<F>(sub<F>(s, t), x) : ::add<F>(sub<F>(x, t), s);
-        c = ::add<F>(c, e);
+        const V t = ::add<F>(s, x, draws);
+        const V e = std::fabs(s) >= std::fabs(x) ? ::add<F>(sub<F>(s, t, draws), x, draws)
+                                                 : ::add<F>(sub<F>(x, t, draws), s, draws);
+        c = ::add<F>(c, e, draws);
         s = t;
     }
-    V value() const { return ::add<F>(s, c); }
+    V value() const {
+        auto apart = draws.apart(1);
+        return ::add<F>(s, c, apart);
+    }
 };
 using neumaier_accumulator = basic_neumaier_accumulator<binary32_arithmetic>;
 
@@ -170,12 +192,16 @@ using neumaier_accumulator = basic_neumaier_accumulator<binary32_arithmetic>;
 // +0, and the exact sum, -0 as every term is, would come out +0 from u + s1.
 // So value() gives s1 itself then. In every other case s1 is not -0 and the
 // value is the algorithm's.
+// (Toward -infinity a sum of zeros of both signs is -0, so there s1 stays -0
+// while the terms are zeros of any sign, and the value is -0: that mode's
+// own sign for such a sum, where its ordinary sum of +0 terms alone is +0.)
 template <class F>
 struct basic_sum_k3_accumulator {
     using V = typename F::value;
     V s1 = -V{0};
     V u = 0;
     V r = 0;
+    [[no_unique_address]] typename F::draws draws{};
 
     void start(V x) {
         s1 = -V{0};
@@ -184,15 +210,16 @@ struct basic_sum_k3_accumulator {
     }
     void add(V x, std::int64_t) {
         V first_y, second_y;
-        format_two_sum<F>(s1, x, s1, first_y);
-        format_two_sum<F>(u, first_y, u, second_y);
-        r = ::add<F>(r, second_y);
+        format_two_sum<F>(s1, x, s1, first_y, draws);
+        format_two_sum<F>(u, first_y, u, second_y, draws);
+        r = ::add<F>(r, second_y, draws);
     }
     V value() const {
         if (s1 == 0 && std::signbit(s1)) return s1;
+        auto apart = draws.apart(1);
         V x, y;
-        format_two_sum<F>(u, s1, x, y);
-        return ::add<F>(::add<F>(r, y), x);
+        format_two_sum<F>(u, s1, x, y, apart);
+        return ::add<F>(::add<F>(r, y, apart), x, apart);
     }
 };
 using sum_k3_accumulator = basic_sum_k3_accumulator<binary32_arithmetic>;
@@ -206,12 +233,16 @@ template <class F>
 struct basic_wider_accumulator {
     using V = typename F::value;
     typename F::wide_sum d;
+    [[no_unique_address]] typename F::draws draws{};
 
     explicit basic_wider_accumulator(evaluation how = evaluation::shortcuts) : d(how) {}
 
     void start(V x) { d.start(x); }
-    void add(V x, std::int64_t) { d.add(x); }
-    V value() const { return F::narrow(d.value()); }
+    void add(V x, std::int64_t) { d.add(x, draws); }
+    V value() const {
+        auto apart = draws.apart(1);
+        return F::narrow(d.value(), apart);
+    }
 };
 using binary64_accumulator = basic_wider_accumulator<binary32_arithmetic>;
 

@@ -1,7 +1,9 @@
 // A running sum in binary128 of binary64 terms, every addition rounded once
-// to binary128 (to nearest, ties to even), as `sum = sum + (binary128)term`
-// gives it; and the same for any pair of formats where the wider one's own
-// addition is quick enough (plain_running_sum).
+// to binary128 in a rounding mode (to nearest, ties to even, as
+// `sum = sum + (binary128)term` gives it); and the same for any pair of
+// formats where the wider one's own addition is quick enough
+// (plain_running_sum), or where the mode is not the hardware's
+// (mode_running_sum).
 #pragma once
 
 #include <cstdint>
@@ -9,26 +11,49 @@
 #include "base/arithmetic.h"
 #include "base/binary_parts.h"
 #include "base/evaluation.h"
+#include "compare/methods/exact_operations.h"
+#include "compare/formats/number_format.h"
 #include "compare/formats/rounding_mode.h"
 
-// The sum in W, each term widened exactly and added by W's own arithmetic:
-// no shortcut, so the switch changes nothing.
+// The facts of the format a hardware type holds.
 template <class W>
-struct plain_running_sum {
+constexpr const format_facts& facts_of_type() {
+    if constexpr (std::is_same_v<W, binary32>) {
+        return binary32_facts;
+    } else if constexpr (std::is_same_v<W, double>) {
+        return binary64_facts;
+    } else {
+        static_assert(std::is_same_v<W, binary128>);
+        return binary128_facts;
+    }
+}
+
+// The sum in W, each term widened exactly and added by W's addition in the
+// mode: to nearest (the hardware's mode) W's own, elsewhere the exact sum
+// rounded once (exact_operations.h). No shortcut, so the switch changes
+// nothing.
+template <class W, rounding_mode Mode = hardware_mode>
+struct mode_running_sum {
     W d = 0;
 
-    explicit plain_running_sum(evaluation = evaluation::shortcuts) {}
+    explicit mode_running_sum(evaluation = evaluation::shortcuts) {}
 
     template <class V>
     void start(V x) {
         d = static_cast<W>(x);
     }
-    template <class V>
-    void add(V x) {
-        d = d + static_cast<W>(x);
+    template <class V, class Draws>
+    void add(V x, Draws& draws) {
+        if constexpr (Mode == hardware_mode) {
+            d = d + static_cast<W>(x);
+        } else {
+            d = rounded_sum<Mode>(d, static_cast<W>(x), facts_of_type<W>(), draws);
+        }
     }
     W value() const { return d; }
 };
+template <class W>
+using plain_running_sum = mode_running_sum<W>;
 
 // WHY THE INTEGER STEPS GIVE BINARY128'S OWN SUM
 //
@@ -58,23 +83,35 @@ struct plain_running_sum {
 // 50 ns where binary128 has no hardware), the plain path the integer steps
 // are held against.
 //
-// Modes the argument covers: round to nearest, ties to even, the mode in
-// which binary128's own addition rounds (the hardware's: GCC's library
-// follows it). The tie above is that mode's rule (rounding_mode.h).
-class binary128_running_sum {
+// Modes the argument covers: every mode. Every step above is exact but the
+// one of M = 2q + 1, whose dropped part is exactly half a unit of q with
+// nothing below it, and that is what the mode is asked (rounds_up, or the
+// stochastic decision on the fraction 1/2). The plain path is binary128's
+// own addition to nearest (the hardware's mode: GCC's library follows it),
+// and in every other mode the exact sum rounded once (exact_operations.h).
+template <rounding_mode Mode>
+class basic_binary128_running_sum {
 public:
-    static constexpr rounding_mode proved_for = rounding_mode::nearest_even;
-    static_assert(hardware_mode == proved_for, "the integer steps stand for binary128's addition in its mode");
-
-    explicit binary128_running_sum(evaluation how = evaluation::shortcuts)
+    explicit basic_binary128_running_sum(evaluation how = evaluation::shortcuts)
         : integer_steps_(how == evaluation::shortcuts) {}
 
     evaluation how() const { return integer_steps_ ? evaluation::shortcuts : evaluation::term_by_term; }
 
     void start(double x) { set(static_cast<binary128>(x)); }
-    void add(double x) {
-        if (integer_steps_ && in_parts_ && added_in_parts(x)) return;
-        set(value() + static_cast<binary128>(x));
+    template <class Draws>
+    void add(double x, Draws& draws) {
+        if (integer_steps_ && in_parts_ && added_in_parts(x, draws)) return;
+        if constexpr (Mode == hardware_mode) {
+            set(value() + static_cast<binary128>(x));
+        } else {
+            set(rounded_sum<Mode>(value(), static_cast<binary128>(x), binary128_facts, draws));
+        }
+    }
+    void add(double x)
+        requires(!is_stochastic(Mode))
+    {
+        no_draws none;
+        add(x, none);
     }
     binary128 value() const {
         if (!in_parts_) return other_;
@@ -87,7 +124,8 @@ public:
 private:
     static constexpr unsigned __int128 one = 1;
 
-    bool added_in_parts(double x) {
+    template <class Draws>
+    bool added_in_parts(double x, Draws& draws) {
         using term = binary_layout<double>;
         constexpr int p = binary_layout<binary128>::fraction_bits;  // N in [2^p, 2^(p+1))
         const std::uint64_t b = bits_of(x);
@@ -103,7 +141,11 @@ private:
             }
             const unsigned __int128 q = m >> 1;
             // r = 1 is half a unit of q, and nothing below it.
-            n_ = q + rounds_up(proved_for, {(m & 1) != 0, false}, (q & 1) != 0, negative_);
+            exact_cut cut;
+            cut.negative = negative_;
+            cut.q = q;
+            cut.first = {(m & 1) != 0 ? std::uint64_t{1} << 63 : 0, false};
+            n_ = q + (rounds_up_cut<Mode>(cut, no_further_words{}, draws) ? 1 : 0);
             ++u_;
             return true;
         }
@@ -128,3 +170,4 @@ private:
     int u_ = 0;
     binary128 other_ = 0;  // the value when it is not in parts (zero, infinite, NaN)
 };
+using binary128_running_sum = basic_binary128_running_sum<rounding_mode::nearest_even>;

@@ -1,9 +1,27 @@
 // The arithmetic of a policy (a format and a rounding mode,
 // compare/formats/arithmetic_policy.h) the methods run in: a type for its
-// values, the rounding of an exact-or-wider result to it, and the next wider
-// format with the rounding from it and a running sum in it (for the "wider"
-// method). Every method is a template on it (accumulators.h), so the policy
-// is a compile-time parameter of every loop.
+// values, its operations, each the exact result rounded once in the mode,
+// and the next wider format with the rounding from it and a running sum in
+// it (for the "wider" method). Every method is a template on it
+// (accumulators.h), so the policy is a compile-time parameter of every loop.
+// A stochastic mode's roundings draw random bits: each operation takes the
+// draws of the method it belongs to (`draws`, an empty object in the other
+// modes; compare/formats/random_draws.h).
+//
+// HOW EACH OPERATION IS ROUNDED ONCE
+//
+// To nearest, ties to even (the hardware's mode): binary32's and binary64's
+// operations are the hardware's own. Every other format is held in a wider
+// hardware type (below); each operation is done in that type and its result
+// rounded to the format (format_rounding.h): see below why that is one
+// rounding. In every other mode, in every format: the operation's exact
+// result as two numbers of the type the format is held in (TwoSum's sum and
+// error; for 1 / d, integers: exact_operations.h), rounded once by its
+// digits (compare/formats/exact_rounding.h), from the format's facts alone
+// (a custom format's set at run time). A rounded result of the holding type
+// rounded again would be wrong there: a directed or stochastic rounding
+// needs where the exact result lies between its neighbours, its digits
+// beyond the holding type's.
 //
 // WHY ONE OPERATION OF THE HOLDING TYPE, ROUNDED ONCE, IS THE FORMAT'S
 //
@@ -65,8 +83,7 @@
 #include "compare/methods/custom_wider_sum.h"
 #include "compare/methods/format_rounding.h"
 
-// The types a format's values and its wider format's are held in, and the
-// running sum in the wider format.
+// The types a format's values and its wider format's are held in.
 template <number_format Format>
 struct held_types;
 
@@ -74,7 +91,6 @@ template <>
 struct held_types<number_format::fp32> {
     using value = binary32;
     using wide = double;
-    using wide_sum = plain_running_sum<wide>;
 };
 
 // The 16-bit formats, the 8-bit ones and tf32: held in binary32, which is
@@ -83,7 +99,6 @@ template <>
 struct held_types<number_format::fp16> {
     using value = binary32;
     using wide = binary32;
-    using wide_sum = plain_running_sum<wide>;
 };
 template <>
 struct held_types<number_format::bf16> : held_types<number_format::fp16> {};
@@ -100,16 +115,31 @@ template <>
 struct held_types<number_format::custom> {
     using value = double;
     using wide = double;
-    using wide_sum = custom_wider_sum;
 };
 
 template <>
 struct held_types<number_format::fp64> {
     using value = double;
     using wide = binary128;
-    // binary128's addition is a library call: integer steps where they give
-    // its result (binary128_running_sum.h).
-    using wide_sum = binary128_running_sum;
+};
+
+// The running sum in the wider format W in a mode: to nearest W's own
+// addition (for binary128, a library call, the integer steps where they
+// give its result: binary128_running_sum.h); in another mode W's addition
+// in that mode (binary128's integer steps again, which hold in every mode).
+// A custom format's wider format is known at run time only
+// (custom_wider_sum.h).
+template <number_format Format, class W, rounding_mode Mode>
+struct wide_sum_of {
+    using type = mode_running_sum<W, Mode>;
+};
+template <number_format Format, rounding_mode Mode>
+struct wide_sum_of<Format, binary128, Mode> {
+    using type = basic_binary128_running_sum<Mode>;
+};
+template <rounding_mode Mode>
+struct wide_sum_of<number_format::custom, double, Mode> {
+    using type = custom_wider_sum<Mode>;
 };
 
 template <arithmetic_policy P>
@@ -119,41 +149,120 @@ struct format_arithmetic : held_types<P.format> {
     static constexpr arithmetic_policy policy = P;
     static constexpr number_format format = P.format;
     static constexpr rounding_mode mode = P.mode;
-    static_assert(P.format != number_format::fp64 || P.mode == binary128_running_sum::proved_for,
-                  "the wider sum's integer steps are binary128's own addition in this mode only");
+    static constexpr bool stochastic = is_stochastic(P.mode);
+    using draws = std::conditional_t<stochastic, random_draws, no_draws>;
+    using wide_sum = typename wide_sum_of<P.format, wide, P.mode>::type;
 
-    // An operation's result, done in `value` (binary32 for the formats held
-    // in it, binary64 for a custom format), rounded to the format.
-    static value round(value x) {
+    // A custom format's facts are read where they were set (custom_format.h).
+    static constexpr format_facts facts() { return P.facts(); }
+    static constexpr format_facts wide_facts() { return P.facts().wider; }
+
+    // Whether the operations are the hardware's own: binary32's and
+    // binary64's to nearest.
+    static constexpr bool hardware_operations =
+        P.mode == hardware_mode && (P.format == number_format::fp32 || P.format == number_format::fp64);
+    // Whether they are one operation of the holding type rounded to the
+    // format (every other format to nearest: above).
+    static constexpr bool held_then_format = P.mode == rounding_mode::nearest_even &&
+                                             hardware_mode == rounding_mode::nearest_even && !hardware_operations;
+
+    // A result of the holding type's operation to nearest rounded to the
+    // format, where held_then_format.
+    static value held_rounded(value x)
+        requires(held_then_format)
+    {
+        static_assert(P.mode == rounding_mode::nearest_even && hardware_mode == rounding_mode::nearest_even,
+                      "one operation of the holding type rounded once is the format's to nearest only (above)");
         if constexpr (P.format == number_format::custom) {
-            static_assert(P.mode == rounding_mode::nearest_even && hardware_mode == rounding_mode::nearest_even,
-                          "one binary64 operation rounded once is the format's operation to nearest only (above)");
             return round_to_custom<P>(x);
-        } else if constexpr (std::is_same_v<value, binary32> && P.format != number_format::fp32) {
-            static_assert(P.mode == rounding_mode::nearest_even && hardware_mode == rounding_mode::nearest_even,
-                          "one binary32 operation rounded once is the format's operation to nearest only (above)");
-            return round_binary32_to<P>(x);
         } else {
-            // binary32's and binary64's operations are the hardware's own.
-            static_assert(P.mode == hardware_mode, "the hardware's operations round in its own mode only");
+            return round_binary32_to<P>(x);
+        }
+    }
+
+    static value add(value a, value b, draws& d) {
+        if constexpr (hardware_operations) {
+            return a + b;
+        } else if constexpr (held_then_format) {
+            return held_rounded(a + b);
+        } else {
+            return rounded_sum<P.mode>(a, b, facts(), d);
+        }
+    }
+    static value sub(value a, value b, draws& d) {
+        if constexpr (hardware_operations) {
+            return a - b;
+        } else if constexpr (held_then_format) {
+            return held_rounded(a - b);
+        } else {
+            return rounded_difference<P.mode>(a, b, facts(), d);
+        }
+    }
+    // 1 / denominator, the series' term, for a denominator >= 1 of the
+    // format (or its infinity, or e4m3's NaN).
+    static value reciprocal(value denominator, draws& d) {
+        if constexpr (hardware_operations) {
+            return value(1) / denominator;
+        } else if constexpr (held_then_format) {
+            return held_rounded(value(1) / denominator);
+        } else {
+            return rounded_reciprocal<P.mode>(denominator, facts(), d);
+        }
+    }
+    // The integer i (exact in binary64: below 2^53) rounded to the format.
+    static value of_integer(std::int64_t i, draws& d) {
+        return static_cast<value>(round_double_to<P>(static_cast<double>(i), d));
+    }
+
+    // A number of `value` (any binary32 for the formats held in binary32,
+    // any binary64 for a custom format) rounded to the format in a mode that
+    // draws nothing; the format's own numbers stay as they are.
+    static value round(value x)
+        requires(!stochastic)
+    {
+        if constexpr (hardware_operations || P.format == number_format::fp32 || P.format == number_format::fp64) {
             return x;
+        } else if constexpr (held_then_format) {
+            return held_rounded(x);
+        } else {
+            no_draws none;
+            return rounded_value<P.mode>(x, facts(), none);
         }
     }
     // A result in the wider format rounded to the format.
-    static value narrow(wide x) {
-        if constexpr (P.format == number_format::custom) {
-            return round_to_custom<P>(x);  // a binary32 or binary64 number, rounded once
-        } else if constexpr (std::is_same_v<wide, binary32>) {
-            return round_binary32_to<P>(x);
-        } else {
+    static value narrow(wide x, draws& d) {
+        if constexpr (held_then_format) {
+            return held_rounded(x);  // a custom format's: a binary32 or binary64 number, rounded once
+        } else if constexpr (P.mode == hardware_mode) {
             // binary64 to binary32 and binary128 to binary64 are the
             // hardware's conversions (GCC's library's for binary128, in the
             // same mode), each rounded once.
-            static_assert(P.mode == hardware_mode, "the hardware's conversions round in its own mode only");
             return static_cast<value>(x);
+        } else {
+            return static_cast<value>(rounded_value<P.mode>(x, facts(), d));
         }
     }
+    static value narrow(wide x)
+        requires(!stochastic)
+    {
+        no_draws none;
+        return narrow(x, none);
+    }
 };
+
+// The arithmetic of a format in a mode, by their names.
+template <number_format Format, rounding_mode Mode>
+using arithmetic_in = format_arithmetic<arithmetic_policy{Format, Mode}>;
+
+// X(FORMAT, MODE) for every format in every mode (the enumerators' names):
+// the explicit instantiations of what the methods compile apart.
+#define SUMERR_EVERY_MODE_OF(X, FORMAT)                                                                     \
+    X(FORMAT, nearest_even) X(FORMAT, toward_zero) X(FORMAT, upward) X(FORMAT, downward) X(FORMAT, to_odd) \
+        X(FORMAT, stochastic) X(FORMAT, stochastic_equal)
+#define SUMERR_EVERY_ARITHMETIC(X)                                                                           \
+    SUMERR_EVERY_MODE_OF(X, fp16) SUMERR_EVERY_MODE_OF(X, bf16) SUMERR_EVERY_MODE_OF(X, fp32)                \
+        SUMERR_EVERY_MODE_OF(X, fp64) SUMERR_EVERY_MODE_OF(X, e4m3) SUMERR_EVERY_MODE_OF(X, e5m2)            \
+            SUMERR_EVERY_MODE_OF(X, tf32) SUMERR_EVERY_MODE_OF(X, custom)
 
 using binary32_arithmetic = format_arithmetic<binary32_nearest>;
 using binary16_arithmetic = format_arithmetic<binary16_nearest>;
@@ -164,9 +273,19 @@ using e5m2_arithmetic = format_arithmetic<e5m2_nearest>;
 using tf32_arithmetic = format_arithmetic<tf32_nearest>;
 using custom_arithmetic = format_arithmetic<custom_nearest>;
 
-// X(F) for the arithmetic F of every format: the one list the explicit
-// instantiations of the methods and their shortcuts name.
-#define SUMERR_FOR_EVERY_ARITHMETIC(X)                                                                       \
+// The same in every mode that draws nothing (the runs of equal terms hold
+// there).
+#define SUMERR_DETERMINISTIC_MODES_OF(X, FORMAT) \
+    X(FORMAT, nearest_even) X(FORMAT, toward_zero) X(FORMAT, upward) X(FORMAT, downward) X(FORMAT, to_odd)
+#define SUMERR_EVERY_DETERMINISTIC_ARITHMETIC(X)                                                              \
+    SUMERR_DETERMINISTIC_MODES_OF(X, fp16) SUMERR_DETERMINISTIC_MODES_OF(X, bf16)                             \
+        SUMERR_DETERMINISTIC_MODES_OF(X, fp32) SUMERR_DETERMINISTIC_MODES_OF(X, fp64)                         \
+            SUMERR_DETERMINISTIC_MODES_OF(X, e4m3) SUMERR_DETERMINISTIC_MODES_OF(X, e5m2)                     \
+                SUMERR_DETERMINISTIC_MODES_OF(X, tf32) SUMERR_DETERMINISTIC_MODES_OF(X, custom)
+
+// X(F) for the arithmetic F of every format to nearest: the one list the
+// explicit instantiations of the shortcuts proved to nearest only name.
+#define SUMERR_EVERY_NEAREST_ARITHMETIC(X)                                                                       \
     X(binary16_arithmetic) X(bfloat16_arithmetic) X(binary32_arithmetic) X(binary64_arithmetic)             \
         X(e4m3_arithmetic) X(e5m2_arithmetic) X(tf32_arithmetic) X(custom_arithmetic)
 
@@ -188,12 +307,44 @@ decltype(auto) with_arithmetic_of(number_format format, Fn&& fn) {
     return fn(binary32_arithmetic{});
 }
 
-// a + b and a - b in the format F.
+// fn(F{}) with F the arithmetic of `policy`: every format in every mode.
+template <class Fn>
+decltype(auto) with_arithmetic_of(arithmetic_policy policy, Fn&& fn) {
+    return with_mode(policy.mode, [&](auto mode) -> decltype(auto) {
+        constexpr rounding_mode m = decltype(mode)::value;
+        switch (policy.format) {
+            case number_format::fp16: return fn(format_arithmetic<arithmetic_policy{number_format::fp16, m}>{});
+            case number_format::bf16: return fn(format_arithmetic<arithmetic_policy{number_format::bf16, m}>{});
+            case number_format::fp32: break;
+            case number_format::fp64: return fn(format_arithmetic<arithmetic_policy{number_format::fp64, m}>{});
+            case number_format::e4m3: return fn(format_arithmetic<arithmetic_policy{number_format::e4m3, m}>{});
+            case number_format::e5m2: return fn(format_arithmetic<arithmetic_policy{number_format::e5m2, m}>{});
+            case number_format::tf32: return fn(format_arithmetic<arithmetic_policy{number_format::tf32, m}>{});
+            case number_format::custom: return fn(format_arithmetic<arithmetic_policy{number_format::custom, m}>{});
+        }
+        return fn(format_arithmetic<arithmetic_policy{number_format::fp32, m}>{});
+    });
+}
+
+// a + b and a - b in the format F, drawing from `d` in a stochastic mode.
 template <class F>
-inline typename F::value add(typename F::value a, typename F::value b) {
-    return F::round(a + b);
+inline typename F::value add(typename F::value a, typename F::value b, typename F::draws& d) {
+    return F::add(a, b, d);
 }
 template <class F>
+inline typename F::value sub(typename F::value a, typename F::value b, typename F::draws& d) {
+    return F::sub(a, b, d);
+}
+// The same in a mode that draws nothing.
+template <class F>
+    requires(!F::stochastic)
+inline typename F::value add(typename F::value a, typename F::value b) {
+    typename F::draws none;
+    return F::add(a, b, none);
+}
+template <class F>
+    requires(!F::stochastic)
 inline typename F::value sub(typename F::value a, typename F::value b) {
-    return F::round(a - b);
+    typename F::draws none;
+    return F::sub(a, b, none);
 }

@@ -23,12 +23,14 @@
 // special case: q + 1 shifted back is the rounded value. A value of
 // 2^(e_max + 1) or more after rounding is an overflow (IEEE 754 overflows
 // exactly when the value, rounded to unbounded exponent, is at least
-// 2^(e_max + 1)), which the mode makes an infinity.
+// 2^(e_max + 1)), which the mode makes an infinity or the largest finite
+// number (a format without infinities: beyond_largest_finite then).
 
 namespace {
 
 template <rounding_mode Mode, class V>
 V round_encoding(V x, int precision, int min_exponent, int max_exponent) {
+    static_assert(!is_stochastic(Mode), "a stochastic rounding draws: exact_rounding.h");
     using layout = binary_layout<V>;
     const bits_of_t<V> bits = bits_of(x);
     const bool negative = (bits & layout::sign_bit) != 0;
@@ -59,8 +61,12 @@ V round_encoding(V x, int precision, int min_exponent, int max_exponent) {
     // The result q * 2^lowest (or m * 2^scale unchanged when drop <= 0).
     const int exponent = drop > 0 ? lowest : scale;
     if (q != 0 && exponent + static_cast<int>(std::bit_width(q)) - 1 > max_exponent) {
-        static_assert(overflows_to_infinity(Mode, false) && overflows_to_infinity(Mode, true));
-        return negative ? -std::numeric_limits<V>::infinity() : std::numeric_limits<V>::infinity();
+        // The largest finite number (2^p - 1) 2^(e_max - p + 1) where the
+        // mode gives no infinity: exact in binary64, and a number of V.
+        const V big = overflows_to_infinity(Mode, negative)
+                          ? std::numeric_limits<V>::infinity()
+                          : static_cast<V>(std::ldexp(std::ldexp(1.0, precision) - 1, max_exponent - precision + 1));
+        return negative ? -big : big;
     }
     // q is below 2^53 (p + 1 bits where bits were dropped) and 2^exponent is a normal
     // binary64 number (exponent >= e_min - p + 1 >= -1021 for the formats

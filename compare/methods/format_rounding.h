@@ -6,6 +6,7 @@
 
 #include "base/arithmetic.h"
 #include "compare/formats/arithmetic_policy.h"
+#include "compare/formats/exact_rounding.h"
 #include "compare/formats/narrow_rounding.h"
 
 // Whether the policy's format is held in binary32 without being binary32.
@@ -54,20 +55,28 @@ inline double round_to_custom(double x) {
 
 // A binary64 value rounded once to the format: for the formats held in
 // binary32 and binary32 itself a number held in binary32 (widened back to
-// binary64 here), for binary64 the value itself. The integers of the series terms take this
-// path (i is exact in binary64), and so do values read as binary64.
-template <arithmetic_policy P>
-inline double round_double_to(double x) {
+// binary64 here), for binary64 the value itself. The integers of the series
+// terms take this path (i is exact in binary64), and so do values read as
+// binary64. A stochastic mode draws from `draws`.
+template <arithmetic_policy P, class Draws>
+inline double round_double_to(double x, Draws& draws) {
     if constexpr (P.format == number_format::fp64) {
         return x;
-    } else if constexpr (P.format == number_format::custom) {
-        return round_to_custom<P>(x);
-    } else if constexpr (P.format == number_format::fp32) {
+    } else if constexpr (P.format == number_format::fp32 && P.mode == hardware_mode) {
         // The conversion is the hardware's, in its mode.
-        static_assert(P.mode == hardware_mode, "binary32's conversion rounds in the hardware's mode only");
         return static_cast<double>(static_cast<binary32>(x));
-    } else {
+    } else if constexpr (P.format == number_format::custom && P.mode == rounding_mode::nearest_even) {
+        return round_to_custom<P>(x);
+    } else if constexpr (P.mode == rounding_mode::nearest_even) {
         constexpr format_traits t = P.facts();
         return round_to_narrow_format<P.mode>(x, t);
+    } else {
+        return rounded_value<P.mode>(x, P.facts(), draws);
     }
+}
+template <arithmetic_policy P>
+    requires(!is_stochastic(P.mode))
+inline double round_double_to(double x) {
+    no_draws none;
+    return round_double_to<P>(x, none);
 }

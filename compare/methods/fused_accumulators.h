@@ -22,6 +22,13 @@ void hand_switch(A& a, evaluation how) {
     }
 }
 
+// The draws `a` takes in a stochastic mode, handed to it where it has any
+// (an accumulator that rounds nothing, the magnitudes, has none).
+template <class A, class Draws>
+void hand_draws(A& a, const Draws& draws) {
+    if constexpr (requires { a.draws = draws; }) a.draws = draws;
+}
+
 template <class... Accumulators>
 struct fused_accumulators {
     std::tuple<Accumulators...> methods;

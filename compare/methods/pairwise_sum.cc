@@ -6,8 +6,8 @@
 #include <map>
 
 template <class F>
-typename F::value basic_pairwise_sum<F>::leaf_sum(const V* a, std::int32_t n) {
-    const auto plus = [](V x, V y) { return ::add<F>(x, y); };
+typename F::value basic_pairwise_sum<F>::leaf_sum(const V* a, std::int32_t n, draws_type& draws) {
+    const auto plus = [&draws](V x, V y) { return ::add<F>(x, y, draws); };
     if (n < 8) {
         V res = -0.0;
         for (std::int32_t i = 0; i < n; ++i) res = plus(res, a[i]);
@@ -47,7 +47,7 @@ int basic_pairwise_sum<F>::rounding_depth(std::int64_t n) {
 }
 
 template <class F>
-basic_pairwise_sum<F>::basic_pairwise_sum(std::int64_t n) {
+basic_pairwise_sum<F>::basic_pairwise_sum(std::int64_t n, draws_type draws) : draws_(draws) {
     if (n <= 0) {
         complete_ = true;
         return;
@@ -76,7 +76,7 @@ void basic_pairwise_sum<F>::finish_leaf(V sum) {
             descend(top.right_length);
             return;
         }
-        sum = ::add<F>(top.left, sum);
+        sum = ::add<F>(top.left, sum, draws_);
         --depth_;
     }
     result_ = sum;
@@ -89,7 +89,7 @@ void basic_pairwise_sum<F>::add(const V* terms, std::int64_t count) {
         if (complete_) std::abort();  // more terms than announced: a fault of the caller
         if (leaf_filled_ == 0 && count >= leaf_length_) {
             // A whole leaf in the caller's terms: summed where it stands.
-            const V sum = leaf_sum(terms, leaf_length_);
+            const V sum = leaf_sum(terms, leaf_length_, draws_);
             terms += leaf_length_;
             count -= leaf_length_;
             finish_leaf(sum);
@@ -100,10 +100,11 @@ void basic_pairwise_sum<F>::add(const V* terms, std::int64_t count) {
         leaf_filled_ += take;
         terms += take;
         count -= take;
-        if (leaf_filled_ == leaf_length_) finish_leaf(leaf_sum(leaf_, leaf_length_));
+        if (leaf_filled_ == leaf_length_) finish_leaf(leaf_sum(leaf_, leaf_length_, draws_));
     }
 }
 
-#define SUMERR_PAIRWISE_SUM_FOR(F) template class basic_pairwise_sum<F>;
-SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_PAIRWISE_SUM_FOR)
-#undef SUMERR_PAIRWISE_SUM_FOR
+#define SUMERR_PAIRWISE_SUM(FORMAT, MODE) \
+    template class basic_pairwise_sum<arithmetic_in<number_format::FORMAT, rounding_mode::MODE>>;
+SUMERR_EVERY_ARITHMETIC(SUMERR_PAIRWISE_SUM)
+#undef SUMERR_PAIRWISE_SUM

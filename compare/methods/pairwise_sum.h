@@ -15,14 +15,16 @@
 // the remaining terms are added to that one by one; a run of fewer than 8
 // terms is summed left to right from -0 (the additive identity: the first
 // term itself). The tree depends on the count, so the count is given first.
-// Every addition is rounded to the format F.
+// Every addition is rounded to the format F, in F's mode; in a stochastic
+// mode the tree's additions draw from `draws`, the tree's own stream.
 template <class F>
 class basic_pairwise_sum {
 public:
     using V = typename F::value;
+    using draws_type = typename F::draws;
 
     // For exactly `n` (>= 0) terms; the sum of no terms is +0.
-    explicit basic_pairwise_sum(std::int64_t n);
+    explicit basic_pairwise_sum(std::int64_t n, draws_type draws = {});
 
     // The next `count` terms, in order; no more than n in all.
     void add(const V* terms, std::int64_t count);
@@ -34,7 +36,13 @@ public:
     V value() const { return result_; }
 
     // The sum of one run of at most 128 terms (the leaves of the tree).
-    static V leaf_sum(const V* terms, std::int32_t n);
+    static V leaf_sum(const V* terms, std::int32_t n, draws_type& draws);
+    static V leaf_sum(const V* terms, std::int32_t n)
+        requires(!F::stochastic)
+    {
+        draws_type none;
+        return leaf_sum(terms, n, none);
+    }
 
     static constexpr std::int32_t leaf_limit = 128;
 
@@ -67,9 +75,11 @@ private:
     std::int32_t leaf_filled_ = 0;
     V result_ = 0;
     bool complete_ = false;
+    [[no_unique_address]] draws_type draws_;
 };
 
-#define SUMERR_PAIRWISE_SUM_FOR(F) extern template class basic_pairwise_sum<F>;
-SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_PAIRWISE_SUM_FOR)
-#undef SUMERR_PAIRWISE_SUM_FOR
+#define SUMERR_PAIRWISE_SUM(FORMAT, MODE) \
+    extern template class basic_pairwise_sum<arithmetic_in<number_format::FORMAT, rounding_mode::MODE>>;
+SUMERR_EVERY_ARITHMETIC(SUMERR_PAIRWISE_SUM)
+#undef SUMERR_PAIRWISE_SUM
 using pairwise_sum = basic_pairwise_sum<binary32_arithmetic>;

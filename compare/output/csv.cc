@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/output/number_text.h"
 #include "compare/rows/row_figures.h"
 
@@ -14,9 +16,10 @@ constexpr const char* line_end = "\r\n";
 enum class field {
     series, decade, terms, exact, condition_number, sum_of_magnitudes, ordinary_gamma_bound, correction,
     ordinary_last_change, correction_last_change, pairwise_depth, overflowed, ordinary_running_bound,
-    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format,
+    ordinary_absorbed, partial_sum, term_rounding_ulps, term_rounding_relative, format, confidence, rounding, seed,
+    trial, random_bits,
     // a method's
-    value, ulps, relative, bound,
+    value, ulps, relative, bound, probabilistic_bound,
 };
 
 struct column {
@@ -33,7 +36,7 @@ constexpr column bound_of(method m) { return {field::bound, m, nullptr}; }
 // whatever order the table shows them in, so that files read alike.
 constexpr std::array csv_method_order{method::ordinary, method::compensated, method::kahan,  method::neumaier,
                                       method::pairwise, method::sum_k3,      method::wider, method::rounded_exact};
-static_assert(names_every_method_once(csv_method_order));
+static_assert(names_every_method_once(joined(csv_method_order, methods_when_asked)));
 
 // The columns before the methods' own ...
 constexpr std::array head_columns{
@@ -55,7 +58,9 @@ constexpr std::array head_columns{
 // not); the ordinary sum's running bound and the count of terms it
 // absorbed; for a series, its own partial sum (25 digits) and the terms'
 // rounding, the exact sum minus it (the `_ulps` columns are then the
-// summation's errors alone); last, the format every method summed in.
+// summation's errors alone); then the columns of the methods summed only
+// when asked for, of those the run asked for (each method's three and its
+// bound, in the table's order); last, the format every method summed in.
 constexpr std::array tail_columns{
     bound_of(method::ordinary),
     bound_of(method::kahan),
@@ -70,35 +75,88 @@ constexpr std::array tail_columns{
     row_field(field::partial_sum, "partial_sum"),
     row_field(field::term_rounding_ulps, "term_rounding_ulps"),
     row_field(field::term_rounding_relative, "term_rounding_relative"),
-    row_field(field::format, "format"),
 };
 
-// Every column in order: the head, each method's three, the tail.
-constexpr auto csv_columns = [] {
-    std::array<column, head_columns.size() + 3 * method_count + tail_columns.size()> all{};
-    std::size_t i = 0;
-    for (const column& c : head_columns) all[i++] = c;
-    for (const method m : csv_method_order) {
-        for (const field f : {field::value, field::ulps, field::relative}) all[i++] = {f, m, nullptr};
-    }
-    for (const column& c : tail_columns) all[i++] = c;
-    return all;
-}();
+// The columns of a CSV, as many as its methods give.
+struct column_list {
+    // (with the confidence and a probabilistic bound of each method at most,
+    // and the rounding mode's four)
+    std::array<column, head_columns.size() + 4 * method_count + tail_columns.size() + 6 + method_count> at{};
+    std::size_t size = 0;
 
-// Every method's bound has its column once, and only a method with a bound
-// column (method_table.h) has one.
-constexpr bool bounds_once() {
+    constexpr void add(const column& c) { at[size++] = c; }
+    constexpr const column* begin() const { return at.data(); }
+    constexpr const column* end() const { return at.data() + size; }
+};
+
+// With a confidence (comparison::confidence above 0), these stand before
+// `format`, which stays last: the confidence, then the probabilistic bound of
+// every method of the CSV that has one (probabilistic_bounds.h),
+// <key>_probabilistic_bound_ulps, in the methods' CSV order, then those of
+// the methods summed when asked for that `shown` names. Without, the
+// columns are the others alone.
+constexpr void add_probabilistic_columns(column_list& all, const method_set& shown) {
+    all.add(row_field(field::confidence, "confidence"));
+    for (const method m : csv_method_order) {
+        if (has_probabilistic_bound(method_table[index_of(m)].bound)) all.add({field::probabilistic_bound, m, nullptr});
+    }
+    for (const method m : methods_when_asked) {
+        if (shown[index_of(m)] && has_probabilistic_bound(method_table[index_of(m)].bound))
+            all.add({field::probabilistic_bound, m, nullptr});
+    }
+}
+
+// In a rounding mode other than to nearest, these stand before `format`
+// (after the probabilistic bounds' columns): the mode's name, and in a
+// stochastic mode the seed, the trial and the random bits compared ("all",
+// or their count) that its draws were keyed by. To nearest there are none.
+constexpr std::array rounding_columns{row_field(field::rounding, "rounding")};
+constexpr std::array draws_columns{row_field(field::seed, "seed"), row_field(field::trial, "trial"),
+                                   row_field(field::random_bits, "random_bits")};
+
+// Every column in order: the head, each method's three, the tail, the
+// columns of the methods summed only when asked for that `shown` names,
+// with `probabilistic` the probabilistic bounds' (below), the rounding
+// mode's (above), the format.
+constexpr column_list csv_columns_of(const method_set& shown, bool probabilistic = false,
+                                     rounding_mode mode = rounding_mode::nearest_even) {
+    column_list all;
+    for (const column& c : head_columns) all.add(c);
+    for (const method m : csv_method_order) {
+        for (const field f : {field::value, field::ulps, field::relative}) all.add({f, m, nullptr});
+    }
+    for (const column& c : tail_columns) all.add(c);
+    for (const method m : methods_when_asked) {
+        if (!shown[index_of(m)]) continue;
+        for (const field f : {field::value, field::ulps, field::relative}) all.add({f, m, nullptr});
+        all.add(bound_of(m));
+    }
+    if (probabilistic) add_probabilistic_columns(all, shown);
+    if (mode != rounding_mode::nearest_even)
+        for (const column& c : rounding_columns) all.add(c);
+    if (is_stochastic(mode))
+        for (const column& c : draws_columns) all.add(c);
+    all.add(row_field(field::format, "format"));
+    return all;
+}
+
+// Every method of the CSV (every one summed by every run, and those of
+// `shown`) has its bound column once, and only a method with a bound column
+// (method_table.h) has one.
+constexpr bool bounds_once(const method_set& shown) {
     std::array<int, method_count> seen{};
-    for (const column& c : csv_columns) {
+    for (const column& c : csv_columns_of(shown)) {
         if (c.what != field::bound) continue;
         if (method_table[index_of(c.of)].bound_column == nullptr || seen[index_of(c.of)]++ != 0) return false;
     }
     for (std::size_t m = 0; m < method_count; ++m) {
-        if (method_table[m].bound_column != nullptr && seen[m] == 0) return false;
+        const bool in_csv = !method_table[m].when_asked || shown[m];
+        if (method_table[m].bound_column != nullptr && (seen[m] == 0) == in_csv) return false;
     }
     return true;
 }
-static_assert(bounds_once());
+static_assert(bounds_once(default_methods()));
+static_assert(bounds_once(every_method(true)));
 
 std::string column_name(const column& c) {
     const char* key = method_table[index_of(c.of)].key;
@@ -107,6 +165,7 @@ std::string column_name(const column& c) {
         case field::ulps: return std::string(key) + "_ulps";
         case field::relative: return std::string(key) + "_relative";
         case field::bound: return method_table[index_of(c.of)].bound_column;
+        case field::probabilistic_bound: return std::string(key) + "_probabilistic_bound_ulps";
         default: return c.name;
     }
 }
@@ -132,6 +191,7 @@ std::string method_field(const record& r, const column& col) {
         case field::value: return shortest_text(r.row.value[m]);
         case field::ulps: return shortest_text(r.f.error[m].ulps);
         case field::relative: return shortest_text(r.f.error[m].relative);
+        case field::probabilistic_bound: return bound_field(r.f.probabilistic_ulps[m]);
         default: return bound_field(r.f.bound_ulps[m]);
     }
 }
@@ -151,8 +211,9 @@ bool left_empty(const comparison_row& row, const column& col) {
     switch (col.what) {
         case field::value:
         case field::ulps:
-        case field::relative:
-        case field::bound: return !row.computed[index_of(col.of)] || (col.what == field::bound && !row.exact_formed);
+        case field::relative: return !row.computed[index_of(col.of)];
+        case field::bound:
+        case field::probabilistic_bound: return !row.computed[index_of(col.of)] || !row.exact_formed;
         case field::correction:
         case field::correction_last_change: return !row.computed[index_of(method::compensated)];
         case field::pairwise_depth: return !row.computed[index_of(method::pairwise)];
@@ -209,6 +270,11 @@ std::string field_text(const record& r, const column& col) {
         case field::term_rounding_ulps:
         case field::term_rounding_relative: return series_field(r, col.what);
         case field::format: return traits_of(r.c.format).name;
+        case field::confidence: return shortest_text(r.c.confidence);
+        case field::rounding: return name_of(r.c.rounding);
+        case field::seed: return std::to_string(r.c.draws.seed);
+        case field::trial: return std::to_string(r.c.draws.trial);
+        case field::random_bits: return r.c.draws.bits == random_bits_all ? "all" : std::to_string(r.c.draws.bits);
         default: return method_field(r, col);
     }
 }
@@ -225,9 +291,9 @@ std::string quoted_field(const std::string& text) {
 
 }  // namespace
 
-std::string csv_header() {
+std::string csv_header(const method_set& shown, bool probabilistic, rounding_mode mode) {
     std::string out;
-    for (const column& c : csv_columns) {
+    for (const column& c : csv_columns_of(shown, probabilistic, mode)) {
         if (!out.empty()) out += ',';
         out += column_name(c);
     }
@@ -242,20 +308,22 @@ std::string comparison_csv(const comparison& c, bool stop_record) {
     // as before.
     std::string terms_format;
     if (c.terms_format) terms_format.append(1, ',').append(quoted_field(traits_of(*c.terms_format).name));
-    std::string out = csv_header() + (c.terms_format ? ",terms_format" : "") + line_end;
+    const column_list columns = csv_columns_of(c.methods.shown, c.confidence > 0, c.rounding);
+    std::string out = csv_header(c.methods.shown, c.confidence > 0, c.rounding) + (c.terms_format ? ",terms_format" : "") +
+                      line_end;
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
-        const row_figures f = figures_of(c.rows[k]);
+        const row_figures f = figures_of(c.rows[k], c.confidence);
         const record r{c, k, c.rows[k], f};
-        for (std::size_t i = 0; i < csv_columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size; ++i) {
             if (i != 0) out += ',';
-            out += quoted_field(field_text(r, csv_columns[i]));
+            out += quoted_field(field_text(r, columns.at[i]));
         }
         out += terms_format + line_end;
     }
     if (stop_record && c.stop.asked) {
-        for (std::size_t i = 0; i < csv_columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size; ++i) {
             if (i != 0) out += ',';
-            out += quoted_field(stop_field(c, csv_columns[i]));
+            out += quoted_field(stop_field(c, columns.at[i]));
         }
         out += terms_format + line_end;
     }

@@ -8,11 +8,20 @@
 #include "compare/rows/comparison.h"
 
 // The header row's field names, in order, without the line end. Stable:
-// scripts and the plot pick the columns by these names.
-std::string csv_header();
+// scripts and the plot pick the columns by these names. The methods summed
+// only when asked for have their columns where `shown` names them, after
+// every other column but the format, which stays last. `probabilistic`:
+// with the columns of the probabilistic bounds (a comparison with a
+// confidence), before the format. `mode`: with the columns of a rounding
+// mode other than to nearest (comparison_csv).
+std::string csv_header(const method_set& shown = default_methods(), bool probabilistic = false,
+                       rounding_mode mode = rounding_mode::nearest_even);
 
 // The header and one record per row: for a series the decade k, for a data
-// list an empty decade field; the last field names the format. The exact
+// list an empty decade field; the last field names the format. With a
+// confidence (comparison::confidence), before it: `confidence`, then
+// <key>_probabilistic_bound_ulps for each method that has such a bound (the
+// ordinary, pairwise and wider sums), rounded upward, "inf" where none. The exact
 // sum with every digit of its decimal expansion (sumerr's sum, an infinity
 // or NaN, for a list that has one), a series' partial sum to 25 digits, and
 // every other number in the shortest text that reads back to its binary64
@@ -27,6 +36,11 @@ std::string csv_header();
 // condition number, sum |x|, the bounds, the terms' rounding) are empty; in
 // any row a method not computed there (binary32's and binary64's past 10^9)
 // leaves its own fields empty.
+// In a rounding mode other than to nearest, before `format` (after the
+// probabilistic bounds' columns): `rounding`, the mode's name as --rounding
+// takes it, and in a stochastic mode `seed`, `trial` and `random_bits` ("all"
+// or the count R) that its draws were keyed by: a CSV says how to make its
+// numbers again.
 // With --until-it-stops, after the rows, one record whose decade field is
 // "stop": terms and ordinary_last_change the term after which the ordinary
 // sum no longer changes, ordinary_value its value; both empty where it never

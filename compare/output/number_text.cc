@@ -119,19 +119,42 @@ std::string format_text(double v, number_format format) {
 // laid out here as %.17g lays out a number (-28587292575009.02, 100, not
 // 1e+02); to_chars' own general form decides by six digits, as plain %g
 // does.
+namespace {
+
+// The fewest significant digits of a finite v != 0 that read back to it, and
+// the decimal exponent of the first.
+struct shortest_decimal {
+    std::string digits;
+    int exponent;
+};
+
+shortest_decimal shortest_digits_of(double v) {
+    char text[32];  // the longest is 24: a sign, 17 digits, the point and "e-308"
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific);
+    const std::string_view form(text, static_cast<std::size_t>(written.ptr - text));
+    const std::size_t e = form.find('e');
+    shortest_decimal d;
+    for (const char ch : form.substr(0, e))
+        if (ch != '.') d.digits += ch;
+    d.exponent = std::atoi(std::string(form.substr(e + 1)).c_str());
+    return d;
+}
+
+}  // namespace
+
 std::string shortest_text(double v) {
     if (!std::isfinite(v)) return non_finite_text(v, false);
     if (v == 0) return std::signbit(v) ? "-0" : "0";
-    char text[32];  // the longest is 24: a sign, 17 digits, the point and "e-308"
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific);
-    const std::string_view form(text, static_cast<std::size_t>(written.ptr - text));
-    const std::size_t e = form.find('e');
-    const bool negative = v < 0;
-    std::string digits;
-    for (const char ch : form.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
-        if (ch != '.') digits += ch;
-    const int exponent = std::atoi(std::string(form.substr(e + 1)).c_str());
-    return general_layout(negative, digits, exponent, 17);
+    const shortest_decimal d = shortest_digits_of(v);
+    return general_layout(v < 0, d.digits, d.exponent, 17);
+}
+
+std::string percent_text(double fraction) {
+    if (!std::isfinite(fraction) || fraction == 0) return shortest_text(fraction * 100);
+    // The decimal point of the shortest digits moved two places: 0.999 ->
+    // 99.9, exactly the digits that were read, never 100 * 0.999 rounded.
+    const shortest_decimal d = shortest_digits_of(fraction);
+    return general_layout(fraction < 0, d.digits, d.exponent + 2, 40);
 }
 
 std::string exact_text(binary128 v, int digits) {

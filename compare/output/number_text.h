@@ -24,6 +24,11 @@ std::string format_text(double v, number_format format);
 // binary64 value, so its text read as binary64 is that value exactly.
 std::string shortest_text(double v);
 
+// A fraction as a percentage, from the shortest text of `fraction`
+// (shortest_text) with its point moved two places: "99" for 0.99, "99.9"
+// for 0.999, "0.001" for 1e-05.
+std::string percent_text(double fraction);
+
 // `digits` significant digits of a binary128 value, rounded once (%.*g):
 // sumerr's exact sum where the terms are not all finite (17 digits), a
 // series' partial sum.

@@ -21,8 +21,14 @@ struct output_options {
     // --condition-sweep: the comparison's rows are generated lists of rising
     // condition number, drawn as relative error against condition number.
     bool condition_sweep = false;
-    // --methods LIST: the methods the table and the plot show (the CSV has every one).
-    std::array<bool, method_count> methods = all_methods();
+    // --methods LIST: the methods the table and the plot show (the CSV has
+    // every one of the eight every run sums, and the others it names), and
+    // their parameters (blocked:B).
+    method_set methods = default_methods();
+    method_parameters parameters;
+    // --confidence C: the probabilistic bounds beside the a-priori ones, at
+    // confidence C (0 < C < 1); 0: not asked.
+    double confidence = 0;
     // --format: the format every method sums in; for custom:P,EMIN,EMAX its
     // facts, which the run sets before any row is made (custom_format.h).
     number_format format = number_format::fp32;
@@ -34,9 +40,5 @@ struct output_options {
     number_format accumulate = number_format::fp32;
     bool accumulate_given = false;
 
-    static constexpr std::array<bool, method_count> all_methods() {
-        std::array<bool, method_count> all{};
-        all.fill(true);
-        return all;
-    }
+    method_choice choice() const { return {methods, parameters}; }
 };

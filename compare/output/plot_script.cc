@@ -88,7 +88,15 @@ std::pair<double, double> terms_range(const plot_extent& e) {
     return {static_cast<double>(e.fewest_terms) / margin, static_cast<double>(e.most_terms) * margin};
 }
 
-std::string terms_axis(const plot_extent& e) {
+// The counts' axis of a list's evenly spaced prefixes is linear, from 0 to
+// the list's count, its labels written as gnuplot writes numbers (1x10^6);
+// every other is logarithmic.
+bool linear_counts(const comparison& c) { return c.mode == run_mode::data_list && c.prefixes.points != 0; }
+
+std::string terms_format(const comparison& c) { return linear_counts(c) ? "% h" : "10^{%L}"; }
+
+std::string terms_axis(const comparison& c, const plot_extent& e) {
+    if (linear_counts(c)) return "set format x \"% h\"\nset xrange [0:" + std::to_string(e.most_terms) + "]\n";
     std::string out = "set logscale x 10\nset format x \"10^{%L}\"\n";
     if (e.most_terms == 0) return out + "set xrange [1:10]\n";
     const auto [low, high] = terms_range(e);
@@ -149,10 +157,11 @@ std::string beyond_mark(const comparison& c, const plot_extent& e, int frame_pix
     return "";
 }
 
-std::string left_out_of(const plot_extent& e, const output_options& options, number_format format) {
+std::string left_out_of(const plot_extent& e, const output_options& options, const comparison& c) {
     std::string left_out;
     for (std::size_t m = 0; m < method_count; ++m) {
-        if (options.methods[m] && !e.drawn[m]) left_out += std::string(left_out.empty() ? "" : ", ") + method_label(m, format);
+        if (options.methods[m] && !e.drawn[m])
+            left_out += std::string(left_out.empty() ? "" : ", ") + method_label(m, c.format, c.methods.parameters);
     }
     return left_out;
 }
@@ -187,12 +196,15 @@ std::string left_out_label(const std::string& left_out, int columns) {
 // in the smallest plot), so the name takes a line of its own there.
 // (The title is shorter there, so that the longest, the alternating series
 // in binary64, stays inside the smallest plot.)
+// Outside round to nearest the title says the mode as --rounding names it.
 std::string plot_title(const comparison& c, const std::string& what) {
+    const bool nearest = c.rounding == rounding_mode::nearest_even;
+    const std::string mode = nearest ? "" : std::string(", ") + name_of(c.rounding);
     if (c.terms_format)
-        return std::string("Errors in ") + traits_of(c.format).name + " of " + traits_of(*c.terms_format).name +
+        return std::string("Errors in ") + traits_of(c.format).name + mode + " of " + traits_of(*c.terms_format).name +
                " terms: " + what;
-    if (c.format == number_format::fp32) return "Errors of the summation methods: " + what;
-    return std::string("Summation errors in ") + traits_of(c.format).name + ": " + what;
+    if (c.format == number_format::fp32 && nearest) return "Errors of the summation methods: " + what;
+    return std::string("Summation errors in ") + traits_of(c.format).name + mode + ": " + what;
 }
 
 std::string panel_label(const comparison& c, const char* binary32_text, const std::string& first_line,
@@ -211,15 +223,26 @@ constexpr int axis_text_pixels = 50;  // the tic labels and label of the terms a
 constexpr int panel_gap_pixels = 16;
 constexpr int note_pixels = 20;
 
+// A prefix's point on every line, or on one in `every` where there are
+// many rows: about this many points a line at most, so that they stay apart.
+constexpr std::size_t points_per_line = 20;
+
+std::string point_interval(const comparison& c) {
+    if (c.rows.size() <= points_per_line) return "";
+    return " pi " + std::to_string((c.rows.size() + points_per_line - 1) / points_per_line);
+}
+
 // Every shown method's error against the number of terms, in two panels
 // sharing the terms axis: all errors on the asinh scale above, a close-up of
 // |error| <= 4 ulps on a linear scale below, where the good methods differ.
+// A list's prefixes (--prefixes) are drawn so, against the number of values.
 std::string series_script(const comparison& c, const output_options& o, const std::string& csv_path,
                           const plot_extent& e) {
+    const bool list = c.mode == run_mode::data_list;
     const int w = o.plot_width;
     const int h = o.plot_height;
-    const plot_key key = lay_out_key(coinciding_groups(c, e.drawn), w - 20, c.format);
-    const std::string left_out = left_out_of(e, o, c.format);
+    const plot_key key = lay_out_key(coinciding_groups(c, e.drawn), w - 20, c.format, c.methods.parameters);
+    const std::string left_out = left_out_of(e, o, c);
     const int key_pixels = key.pixels + 4;
     const int bottom = key_pixels + axis_text_pixels + (left_out.empty() ? 0 : note_pixels);
     const int panels = h - title_pixels - panel_gap_pixels - bottom;
@@ -229,14 +252,15 @@ std::string series_script(const comparison& c, const output_options& o, const st
     std::string s = plot_terminal(o);
     s += "set datafile separator comma\n";
     s += "set datafile missing \"nan\"\n";
-    s += "set multiplot title " +
-         gnuplot_quoted(plot_title(c, series_title(c.mode))) + " noenhanced\n";
+    const std::string what = list ? "prefixes of a data list of " + std::to_string(e.most_terms) + " values"
+                                  : std::string(series_title(c.mode));
+    s += "set multiplot title " + gnuplot_quoted(plot_title(c, what)) + " noenhanced\n";
     s += "set lmargin at screen " + screen(left_pixels, w) + "\n";
     s += "set rmargin at screen " + screen(w - right_pixels, w) + "\n";
     s += "set grid\n";
     s += "unset key\n";
     s += "set style data linespoints\n";
-    s += terms_axis(e);
+    s += terms_axis(c, e);
     const std::string zero_terms = zero_terms_mark(c, e, w - left_pixels - right_pixels);
     s += zero_terms;
     const std::string marks = stop_mark(c, e, w - left_pixels - right_pixels) + beyond_mark(c, e, w - left_pixels - right_pixels);
@@ -245,7 +269,7 @@ std::string series_script(const comparison& c, const output_options& o, const st
     std::string plots;
     for (const std::vector<std::size_t>& g : key.groups) {
         plots += std::string(plots.empty() ? "plot " : ", \\\n     ") + gnuplot_quoted(csv_path) + " using \"terms\":\"" +
-                 method_table[g[0]].key + "_ulps\" notitle" + line_properties(g[0]);
+                 method_table[g[0]].key + "_ulps\" notitle" + line_properties(g[0]) + point_interval(c);
     }
     // With nothing to draw, the frame alone: the line of no error, without a key entry.
     if (plots.empty()) plots = "plot 0 notitle lc rgb \"gray\"";
@@ -261,8 +285,8 @@ std::string series_script(const comparison& c, const output_options& o, const st
     // Below: the close-up, with the key under it.
     s += "set tmargin at screen " + screen(bottom + lower, h) + "\n";
     s += "set bmargin at screen " + screen(bottom, h) + "\n";
-    s += "set format x \"10^{%L}\"\n";
-    s += "set xlabel 'number of terms' noenhanced offset 0,0.5\n";
+    s += "set format x \"" + terms_format(c) + "\"\n";
+    s += std::string("set xlabel 'number of ") + (list ? "values" : "terms") + "' noenhanced offset 0,0.5\n";
     if (!zero_terms.empty()) s += "unset label 3\n";  // the lines alone in the close-up
     if (!marks.empty()) s += "unset label 4\nunset label 5\n";
     s += "unset nonlinear y\n";
@@ -316,7 +340,7 @@ std::string list_script(const comparison& c, const output_options& o, const plot
         const bool fits = fits_after_bar(ulps, text, reach, o.plot_width);
         data += std::to_string(y) + " " + real_text(ulps, 17) + " \"" + (fits ? text : "") + "\"\n";
         if (!fits) moved += std::to_string(y) + " \"" + text + "\"\n";
-        names += std::string(names.empty() ? "" : ", ") + gnuplot_quoted(method_label(m, c.format)) + " " + std::to_string(y);
+        names += std::string(names.empty() ? "" : ", ") + gnuplot_quoted(method_label(m, c.format, c.methods.parameters)) + " " + std::to_string(y);
         const method_look l = look_of(m);
         bars += std::string(bars.empty() ? "plot " : ", \\\n     ") + "$bars every ::" + std::to_string(position) +
                 "::" + std::to_string(position) + " using (0):1:(0):2:($1-0.35):($1+0.35) with boxxyerror notitle" +
@@ -340,7 +364,7 @@ std::string list_script(const comparison& c, const output_options& o, const plot
     s += "set grid xtics\n";
     s += "set lmargin 30\n";
     s += "unset key\n";
-    const std::string left_out = left_out_of(e, o, c.format);
+    const std::string left_out = left_out_of(e, o, c);
     if (!left_out.empty()) s += left_out_label(left_out, (o.plot_width - bars_axis_margin_pixels) / char_pixels);
     // Each bar's error beside it, right of its end or, for a bar to the left,
     // right of 0, clear of the names.
@@ -355,19 +379,21 @@ std::string plot_script(const comparison& c, const output_options& options, cons
     if (options.condition_sweep) return sweep_script(c, options, csv_path);
     const plot_extent e = extent_of(c, options.methods);
     const bool anything = std::find(e.drawn.begin(), e.drawn.end(), true) != e.drawn.end();
-    if (c.mode == run_mode::data_list && c.rows.size() == 1 && anything) return list_script(c, options, e);
-    if (c.mode != run_mode::data_list) return series_script(c, options, csv_path, e);
+    // A list's prefixes are lines against the count, as a series' decades;
+    // the list alone, bars.
+    if (c.mode != run_mode::data_list || c.prefixes.asked) return series_script(c, options, csv_path, e);
+    if (c.rows.size() == 1 && anything) return list_script(c, options, e);
 
     // A list with nothing to draw: the frame, naming what is left out.
     std::string s = plot_terminal(options);
     s += "set title " + gnuplot_quoted(plot_title(c, series_title(c.mode))) + " noenhanced\n";
     s += "set xlabel 'number of terms' noenhanced\n";
     s += "set ylabel " + gnuplot_quoted("error in " + ulps_of(c) + " of the exact sum") + " noenhanced\n";
-    s += terms_axis(e);
+    s += terms_axis(c, e);
     s += error_axis('y', e.largest_error, options.plot_height);
     s += "set grid\n";
     s += "set key outside below center horizontal noenhanced\n";
-    const std::string left_out = left_out_of(e, options, c.format);
+    const std::string left_out = left_out_of(e, options, c);
     if (!left_out.empty()) s += left_out_label(left_out, (options.plot_width - 140) / char_pixels);
     return s + "plot 0 notitle lc rgb \"gray\"\n";
 }

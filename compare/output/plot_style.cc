@@ -70,28 +70,30 @@ std::vector<std::vector<std::size_t>> coinciding_groups(const comparison& c, con
 }
 
 
-std::vector<std::string> group_title(const std::vector<std::size_t>& g, std::size_t columns, number_format format) {
+std::vector<std::string> group_title(const std::vector<std::size_t>& g, std::size_t columns, number_format format,
+                                     const method_parameters& parameters) {
     std::vector<std::string> lines{""};
     for (std::size_t i = 0; i < g.size(); ++i) {
-        std::string piece = method_label(g[i], format) + (i + 1 < g.size() ? " =" : "");
+        std::string piece = method_label(g[i], format, parameters) + (i + 1 < g.size() ? " =" : "");
         if (!lines.back().empty() && lines.back().size() + 1 + piece.size() > columns) lines.emplace_back();
         lines.back() += (lines.back().empty() ? "" : " ") + piece;
     }
     return lines;
 }
 
-plot_key lay_out_key(const std::vector<std::vector<std::size_t>>& groups, int width, number_format format) {
+plot_key lay_out_key(const std::vector<std::vector<std::size_t>>& groups, int width, number_format format,
+                     const method_parameters& parameters) {
     plot_key key;
     key.groups = groups;
     std::size_t widest = 0;
     for (const auto& g : groups) {
-        for (const std::string& line : group_title(g, 64, format)) widest = std::max(widest, line.size());
+        for (const std::string& line : group_title(g, 64, format, parameters)) widest = std::max(widest, line.size());
     }
     const int entry = static_cast<int>(widest) * char_pixels + sample_pixels + text_gap_pixels + key_pad_pixels;
     key.columns = std::max(1, std::min(static_cast<int>(groups.size()), width / std::max(1, entry)));
     const int text_pixels = width / key.columns - sample_pixels - text_gap_pixels - key_pad_pixels;
     const auto columns = static_cast<std::size_t>(std::max(12, text_pixels / char_pixels));
-    for (const auto& g : groups) key.titles.push_back(group_title(g, columns, format));
+    for (const auto& g : groups) key.titles.push_back(group_title(g, columns, format, parameters));
     // Each row of entries as tall as its tallest entry.
     int lines = 0;
     for (std::size_t first = 0; first < groups.size(); first += static_cast<std::size_t>(key.columns)) {

@@ -25,9 +25,10 @@ inline constexpr int char_pixels = 8;
 std::vector<std::vector<std::size_t>> coinciding_groups(const comparison& c, const std::array<bool, method_count>& drawn);
 
 // "compensated (SUMA_EF) = Neumaier (Kahan-Babuska)": a group's names in
-// `format` for the key, broken between names into lines of at most
-// `columns` characters.
-std::vector<std::string> group_title(const std::vector<std::size_t>& group, std::size_t columns, number_format format);
+// `format` (with the methods' `parameters`) for the key, broken between
+// names into lines of at most `columns` characters.
+std::vector<std::string> group_title(const std::vector<std::size_t>& group, std::size_t columns, number_format format,
+                                     const method_parameters& parameters = {});
 
 // The key of a plot, drawn by the script itself (gnuplot's own key is laid
 // out where it sees fit and runs off small plots): a grid of entries, each a
@@ -42,7 +43,8 @@ struct plot_key {
 // The key for `groups` in a band `width` pixels wide: as many columns as the
 // widest name (in `format`) allows, longer names broken into lines of the
 // column's width.
-plot_key lay_out_key(const std::vector<std::vector<std::size_t>>& groups, int width, number_format format);
+plot_key lay_out_key(const std::vector<std::vector<std::size_t>>& groups, int width, number_format format,
+                     const method_parameters& parameters);
 
 // The script's commands drawing `key` centred in a plot of `o`'s size, its
 // top `top` pixels above the foot of the plot.

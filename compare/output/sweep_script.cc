@@ -19,12 +19,13 @@ constexpr double smallest = 1e-12;
 constexpr double largest = 10;
 constexpr int bound_samples_per_decade = 8;
 
-// Method m's bound on |relative error| for `n` terms of condition number
-// `condition` (sum |x| = condition, |sum x| = 1), rounded once; NaN where
-// the analysis bounds nothing.
-double relative_bound(std::size_t m, std::int64_t n, double condition) {
-    const bound_operands x{n, magnitude_of(condition), ratio_of(1), pairwise_sum::rounding_depth(n)};
-    const error_bound b = bound_by(method_table[m].bound, x);
+// Method m's bound on |relative error| for `n` binary32 terms of condition
+// number `condition` (sum |x| = condition, |sum x| = 1), rounded once; NaN
+// where the analysis bounds nothing.
+double relative_bound(std::size_t m, std::int64_t n, double condition, const method_parameters& parameters) {
+    bound_operands x{n, magnitude_of(condition), ratio_of(1), pairwise_sum::rounding_depth(n)};
+    x.block = parameters.block;
+    const error_bound b = bound_by(method_table[m].bound, operands_of(m, x, number_format::fp32));
     return b ? to_binary64(*b) : std::nan("");
 }
 
@@ -56,20 +57,28 @@ std::string sweep_script(const comparison& c, const output_options& o, const std
         for (std::size_t m = 0; m < method_count; ++m) drawn[m] = drawn[m] || (o.methods[m] && !std::isnan(f.error[m].relative));
     }
     const int decades = static_cast<int>(std::ceil(std::log10(most)));
-    const plot_key key = lay_out_key(coinciding_groups(c, drawn), w - 20, c.format);
+    const plot_key key = lay_out_key(coinciding_groups(c, drawn), w - 20, c.format, c.methods.parameters);
     const int bottom = key.pixels + 4 + axis_text_pixels + note_pixels;
 
     std::string s = plot_terminal(o);
     s += "set datafile separator comma\n";
     s += "set datafile missing \"nan\"\n";
-    // The bounds, sampled along the condition axis.
+    // The bounds, sampled along the condition axis: a column for each
+    // method the run summed (those summed only when asked for, where asked),
+    // in the table's order, after the condition number.
+    std::array<int, method_count> bound_column{};
+    int columns = 1;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (!method_table[m].when_asked || c.methods.shown[m]) bound_column[m] = ++columns;
+    }
     s += "$bounds << EOD\n";
     for (int i = 0; i <= decades * bound_samples_per_decade; ++i) {
         const double condition = std::pow(10.0, static_cast<double>(i) / bound_samples_per_decade);
         s += number(condition);
         for (std::size_t m = 0; m < method_count; ++m) {
+            if (bound_column[m] == 0) continue;
             s += ',';
-            s += number(relative_bound(m, n, condition));
+            s += number(relative_bound(m, n, condition, c.methods.parameters));
         }
         s += "\n";
     }
@@ -109,7 +118,7 @@ std::string sweep_script(const comparison& c, const output_options& o, const std
     for (const std::vector<std::size_t>& g : key.groups) {
         const std::size_t m = g[0];
         const method_look l = look_of(m);
-        plots += std::string(plots.empty() ? "plot " : ", \\\n     ") + "$bounds using 1:" + std::to_string(m + 2) +
+        plots += std::string(plots.empty() ? "plot " : ", \\\n     ") + "$bounds using 1:" + std::to_string(bound_column[m]) +
                  " with lines notitle lc rgb \"" + l.colour + "\" dt " + l.dash + " lw 1.5";
     }
     for (const std::vector<std::size_t>& g : key.groups) {

@@ -1,12 +1,16 @@
 #include "compare/output/table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/decade.h"
+#include "compare/figures/probabilistic_bounds.h"
 #include "compare/methods/zero_series_terms.h"
 #include "compare/output/number_text.h"
+#include "compare/output/rounding_text.h"
 #include "compare/rows/row_figures.h"
 
 namespace {
@@ -29,10 +33,25 @@ void append_right(std::string& out, std::string_view text, std::size_t width) {
 
 std::string count_text(std::int64_t n) { return std::to_string(n); }
 
-// "10^k terms" for a decade, "n values" for a list.
+std::string values_text(std::int64_t n) { return count_text(n) + (n == 1 ? " value" : " values"); }
+
+// "10^k terms" for a decade, "n values" for a list; with --prefixes "first
+// k values" for a prefix, "all n values" for the whole list.
 std::string row_title(const comparison& c, const comparison_row& row, std::size_t k) {
-    if (c.mode == run_mode::data_list) return count_text(row.terms) + (row.terms == 1 ? " value" : " values");
-    return "10^" + std::to_string(k + 1) + " terms";
+    if (c.mode != run_mode::data_list) return "10^" + std::to_string(k + 1) + " terms";
+    if (!c.prefixes.asked) return values_text(row.terms);
+    return (k + 1 == c.rows.size() ? "all " : "first ") + values_text(row.terms);
+}
+
+// With --prefixes, where the rows are.
+std::string prefixes_legend(const comparison& c) {
+    if (!c.prefixes.asked) return "";
+    const std::string n = count_text(c.rows.empty() ? 0 : c.rows.back().terms);
+    const std::string points = count_text(c.prefixes.points);
+    const std::string where = c.prefixes.points == 0 ? "a row for the first 10, 100, ... values and for all " + n
+                                                     : "a row at each of " + points + " evenly spaced counts, floor(" +
+                                                           n + " j / " + points + ") values for j = 1 .. " + points;
+    return "  prefixes        " + where + ";\n                  each row is the list cut there, its every figure its own\n";
 }
 
 std::string relative_text(double relative) { return relative == 0 ? "0" : real_text(relative, 1, true, true); }
@@ -59,32 +78,119 @@ std::string exact_sum_text(const comparison_row& row) {
     return row.exact_known ? exact_text(row.exact_sum, 25) : exact_text(row.exact);
 }
 
+// Whether a legend line is shown: those of the eight every run sums always;
+// one of a method summed only when asked for where it is shown, or a method
+// after it whose bound its line says (no legend of its own).
+bool legend_shown(std::size_t m, const std::array<bool, method_count>& shown) {
+    if (!method_table[m].when_asked) return true;
+    bool any = shown[m];
+    for (std::size_t k = m + 1; k < method_count && method_table[k].when_asked && method_table[k].legend == nullptr; ++k)
+        any = any || shown[k];
+    return any;
+}
+
+// Whether a method's bound holds in a policy's mode (error_bounds.h:
+// bound_by gives none where it does not).
+bool bound_holds(bound_formula formula, arithmetic_policy policy) {
+    if (policy.to_nearest()) return true;
+    return formula != bound_formula::sum2 && formula != bound_formula::kahan_first_order &&
+           formula != bound_formula::sum_k3 && formula != bound_formula::blocked;
+}
+
 // Every method's bound in the legend (method_table.h), for binary32: one
-// after another, each on a line of its own or after the one before.
-std::string bounds_legend() {
+// after another, each on a line of its own or after the one before. Outside
+// round to nearest the ordinary sum's is the classic one, and the methods
+// whose analyses need rounding to nearest are named as having none.
+std::string bounds_legend(arithmetic_policy policy, const std::array<bool, method_count>& shown) {
     const std::string indent(2 + 16, ' ');  // under the legend's texts
-    std::string text;
-    for (const method_descriptor& d : method_table) {
-        if (d.legend == nullptr) continue;
-        text += text.empty() ? indent : d.legend_on_previous_line ? "; " : ";\n" + indent;
-        for (const char* p = d.legend; *p != '\0'; ++p) {
+    std::string text, without;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const method_descriptor& d = method_table[m];
+        if (!bound_holds(d.bound, policy)) {
+            if (!d.when_asked || shown[m]) without += std::string(without.empty() ? "" : ", ") + d.key;
+            continue;
+        }
+        if (d.legend == nullptr || !legend_shown(m, shown)) continue;
+        const char* legend = d.legend;
+        if (!policy.to_nearest() && d.bound == bound_formula::ordinary_any_n)
+            legend = "ordinary gamma(n-1) S ((n-1) u S for every n holds to nearest only)";
+        text += text.empty() ? indent : d.legend_on_previous_line && without.empty() ? "; " : ";\n" + indent;
+        for (const char* p = legend; *p != '\0'; ++p) {
             text += *p;
             if (*p == '\n') text += indent;
         }
     }
-    return text + "; none beyond\n";
+    text += "; none beyond\n";
+    if (!without.empty())
+        text += indent + without + ": none in this mode,\n" + indent +
+                "their error-free steps (TwoSum, Fast2Sum) being exact to nearest only\n";
+    return text;
+}
+
+// The probabilistic bounds' column: "at 99% (ulps)".
+std::string probabilistic_header(double confidence) { return "at " + percent_text(confidence) + "% (ulps)"; }
+
+// Every probabilistic bound (probabilistic_legend_of), each after the keys of
+// the methods it bounds, on lines of at most `width` columns after `indent`.
+std::string probabilistic_bounds_legend(const std::string& indent, std::size_t width,
+                                        const std::array<bool, method_count>& shown) {
+    std::string text;
+    std::size_t line = 0;  // the length of the last line so far
+    std::array<bool, method_count> said{};
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const char* formula = probabilistic_legend_of(method_table[m].bound);
+        if (formula == nullptr || said[m]) continue;
+        std::string item;
+        for (std::size_t o = m; o < method_count; ++o) {
+            // A method summed only when asked for is named where it is shown.
+            if (method_table[o].bound != method_table[m].bound || (method_table[o].when_asked && !shown[o])) continue;
+            item += std::string(item.empty() ? "" : ", ") + method_table[o].key;
+            said[o] = true;
+        }
+        if (item.empty()) continue;
+        item += std::string(" ") + formula;
+        const bool first = text.empty();
+        if (!first && line + 2 + item.size() <= width) {
+            text += "; " + item;
+            line += 2 + item.size();
+        } else {
+            text += (first ? "" : ";\n") + indent + item;
+            line = indent.size() + item.size();
+        }
+    }
+    return text + ";\n";
+}
+
+// Its lines in the legend, at confidence C, written for binary32 as the
+// lines above them are.
+std::string probabilistic_legend(double confidence, arithmetic_policy policy,
+                                 const std::array<bool, method_count>& shown) {
+    const std::optional<probabilistic_model> model = probabilistic_model_of(policy);
+    const std::string indent(2 + 16, ' ');
+    std::string head = "  " + probabilistic_header(confidence);
+    head.append(head.size() < indent.size() ? indent.size() - head.size() : 1, ' ');
+    if (!model) return head + "none: in this rounding mode the errors are never of mean zero\n";
+    const std::string c = shortest_text(confidence);
+    return head + "a bound that holds with probability at least " + c + " (Higham and Mary), with\n" + indent +
+           model->assumption + ":\n" + indent +
+           "gamma~(k) = exp(lambda sqrt(k) u + k u^2/(1 - u)) - 1, lambda such that\n" + indent +
+           "1 - 2n exp(-lambda^2 (1 - u)^2 / 2) = " + c + " (shown under each row):\n" +
+           probabilistic_bounds_legend(indent, 100, shown) + indent +
+           "- for the others, whose bounds are no product of rounding factors per term\n";
 }
 
 // The lines that say what the figures are, written for binary32 to nearest;
 // every policy says its own format's name, unit roundoff and wider format in
-// the same words (binary32's own numbers put back in again).
-std::string figures_legend(arithmetic_policy policy) {
+// the same words (binary32's own numbers put back in again). With a
+// confidence (above 0), the probabilistic bounds' lines after the others.
+std::string figures_legend(arithmetic_policy policy, double confidence, const std::array<bool, method_count>& shown) {
     std::string text =
         "  error (ulps)    (value - exact sum) / ulp, ulp: the spacing of binary32 numbers at the exact sum\n"
         "  relative error  (value - exact sum) / |exact sum|\n"
         "  bound (ulps)    an a-priori bound on |error| (README gives the sources), with S = sum|x|,\n"
         "                  s = the exact sum, u = 2^-24, gamma(k) = k u / (1 - k u):\n" +
-        bounds_legend();
+        bounds_legend(policy, shown);
+    if (confidence > 0) text += probabilistic_legend(confidence, policy, shown);
     const format_traits t = policy.facts();
     const auto replace = [&text](std::string_view from, const std::string& to) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -94,9 +200,15 @@ std::string figures_legend(arithmetic_policy policy) {
     replace("binary32 numbers", std::string(t.name) + " numbers");
     replace("u = 2^-24", "u = 2^" + std::to_string(policy.unit_roundoff_exponent()));
     if (policy.format != number_format::fp32) replace("binary64 max", std::string(t.wider.name) + " (wider) max");
+    // numpy sums binary16 in binary32 within its chunks: two unit roundoffs.
+    if (policy.format == number_format::fp16)
+        replace("d the most roundings on a term's way",
+                "d the most roundings on a term's way (numpy's: t/(1 - t) S,\n" + std::string(2 + 16, ' ') +
+                    "t = d u + d' u', d' of them in binary32)");
     replace("u' = 2^-53", "u' = 2^" + std::to_string(policy.wider_unit_roundoff_exponent()));
     const std::string subnormal_rounding = "2^" + std::to_string(policy.subnormal_rounding_exponent());
     replace("2^-150", subnormal_rounding);
+    if (!policy.to_nearest()) replace("half the subnormal spacing", "the subnormal spacing");
     return text;
 }
 
@@ -118,8 +230,11 @@ std::string zero_terms_text(arithmetic_policy policy) {
     if (end.why == series_term_end::no_number)
         return from + "nan: i rounds to " + name + "'s NaN there (it has no infinity), and 1/nan = nan;\n" + indent +
                "every sum is nan from there on\n";
+    // (Only to nearest, toward zero and down does 1/i round to 0:
+    // zero_series_terms.h.)
+    const std::string below = policy.to_nearest() ? "at most half of " : "below ";
     const std::string why = end.why == series_term_end::underflow
-                                ? "1/i rounds to 0 there (at most half of " + name + "'s smallest subnormal number)"
+                                ? "1/i rounds to 0 there (" + below + name + "'s smallest subnormal number)"
                                 : "i rounds to " + name + "'s infinity there, and 1/inf = 0";
     return from + "0: " + why + ";\n" + indent + "the exact sum stays as term " + count_text(end.first - 1) +
            " left it\n";
@@ -157,7 +272,7 @@ std::string stop_text(const comparison& c) {
            ": every term from " + count_text(c.stop.last_change + 1) + " on leaves it unchanged\n";
 }
 
-std::string heading(const comparison& c) {
+std::string heading(const comparison& c, const std::array<bool, method_count>& shown) {
     std::string out = "sumerr-compare: ";
     out += series_title(c.mode);
     if (c.mode == run_mode::data_list) {
@@ -166,15 +281,17 @@ std::string heading(const comparison& c) {
         const std::int32_t decades = c.decades_asked != 0 ? c.decades_asked : c.n;
         out += ", " + count_text(decades) + (decades == 1 ? " decade" : " decades");
     }
-    out += " (data file " + c.data_file + ")";
+    out += " (" + (c.source.empty() ? "data file " + c.data_file : c.source) + ")";
     if (c.terms_format) {
         // --accumulate: the terms' format and the one every sum is in.
         out += std::string(", ") + traits_of(*c.terms_format).name + " terms summed in " + traits_of(c.format).name;
-    } else if (c.format != number_format::fp32) {
+    } else if (c.format != number_format::fp32 || c.rounding != rounding_mode::nearest_even) {
         out += std::string(", summed in ") + traits_of(c.format).name;
     }
-    out += '\n';
-    out += figures_legend(c.policy());
+    out += rounding_heading(c) + '\n';
+    out += rounding_legend(c);
+    out += prefixes_legend(c);
+    out += figures_legend(c.policy(), c.confidence, shown);
     // Rows past where the exact sum is formed measure against the series'
     // value instead: said once here, and again in each such row.
     for (const comparison_row& row : c.rows) {
@@ -188,10 +305,17 @@ std::string heading(const comparison& c) {
     return out;
 }
 
-void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m) {
+// The width of the probabilistic bounds' column: its header and two blanks
+// before it, at least as wide as the bounds'.
+std::size_t probabilistic_width(double confidence) {
+    return std::max(bound_width, probabilistic_header(confidence).size() + 2);
+}
+
+void append_method_line(std::string& out, const comparison_row& row, const row_figures& f, method m,
+                        double confidence) {
     const std::size_t i = index_of(m);
     out += "  ";
-    append_left(out, method_label(i, row.format), label_width);
+    append_left(out, method_label(i, row.format, row.parameters), label_width);
     if (!row.computed[i]) {
         out += not_computed_text(row) + '\n';
         return;
@@ -203,16 +327,41 @@ void append_method_line(std::string& out, const comparison_row& row, const row_f
     std::string text = bound_text(bound);
     if (first_order_bound(m) && std::isfinite(bound)) text.insert(text.begin(), '~');
     append_right(out, text, bound_width);
+    if (confidence > 0) {
+        const double p = f.probabilistic_ulps[i];
+        append_right(out, std::isnan(p) ? "-" : bound_text(p), probabilistic_width(confidence));
+    }
     out += '\n';
+}
+
+// Under a row's methods, with a confidence: lambda, and the methods shown
+// whose error lies beyond their probabilistic bound (rounded upward, so an
+// error shown beyond it, rounded to nearest, is beyond the bound itself).
+std::string probabilistic_lines(const comparison& c, const comparison_row& row, const row_figures& f,
+                                const std::array<bool, method_count>& shown) {
+    if (!std::isfinite(f.lambda)) return "";
+    std::string out = "  ";
+    append_left(out, "probabilistic bounds", label_width);
+    out += "lambda " + real_text(f.lambda, 3) + " (n = " + count_text(row.terms) + ", confidence " +
+           shortest_text(c.confidence) + ")\n";
+    std::string beyond;
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (shown[m] && row.computed[m] && std::fabs(f.error[m].ulps) > f.probabilistic_ulps[m])
+            beyond += (beyond.empty() ? "" : ", ") + method_label(m, row.format, row.parameters);
+    }
+    if (beyond.empty()) return out;
+    out += "  ";
+    append_left(out, "beyond " + percent_text(c.confidence) + "% bound", label_width);
+    return out + beyond + ": a chance of at most 1 - " + shortest_text(c.confidence) + " where the assumption holds\n";
 }
 
 }  // namespace
 
 std::string comparison_table(const comparison& c, const std::array<bool, method_count>& shown) {
-    std::string out = heading(c);
+    std::string out = heading(c, shown);
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
         const comparison_row& row = c.rows[k];
-        const row_figures f = figures_of(row);
+        const row_figures f = figures_of(row, c.confidence);
         out += '\n';
         const char* name = c.mode == run_mode::alternating ? "A_n" : "H_n";
         if (row.exact_formed) {
@@ -250,9 +399,10 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         append_right(out, "error (ulps)", ulps_width);
         append_right(out, "relative error", relative_width);
         append_right(out, "bound (ulps)", bound_width);
+        if (c.confidence > 0) append_right(out, probabilistic_header(c.confidence), probabilistic_width(c.confidence));
         out += '\n';
         for (std::size_t m = 0; m < method_count; ++m) {
-            if (shown[m]) append_method_line(out, row, f, static_cast<method>(m));
+            if (shown[m]) append_method_line(out, row, f, static_cast<method>(m), c.confidence);
         }
         out += "  ";
         append_left(out, "ordinary sum", label_width);
@@ -282,6 +432,7 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
             append_left(out, "pairwise tree", label_width);
             out += "depth " + std::to_string(f.pairwise_depth) + " (the most rounded additions on a term's way)\n";
         }
+        if (c.confidence > 0) out += probabilistic_lines(c, row, f, shown);
         if (f.overflowed) {
             out += std::string("  a sum overflowed ") + traits_of(row.format).name +
                    " (inf, or nan after it): the bounds assume no overflow\n";

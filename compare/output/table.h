@@ -16,4 +16,4 @@
 // pairwise tree. Lines end with LF. `shown` picks the method lines
 // (--methods); every one by default.
 std::string comparison_table(const comparison& c,
-                             const std::array<bool, method_count>& shown = output_options::all_methods());
+                             const std::array<bool, method_count>& shown = default_methods());

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "compare/formats/arithmetic_policy.h"
+#include "compare/formats/random_draws.h"
 #include "compare/rows/comparison_row.h"
+#include "compare/rows/prefix_points.h"
 #include "recio/input/data_file.h"
 
 struct comparison {
@@ -17,9 +19,19 @@ struct comparison {
     // --accumulate: the terms' format, where it is not the one they are
     // summed in (`format`, which holds every value of it).
     std::optional<number_format> terms_format;
+    draw_setup draws{};  // the seed, trial and random bits of a stochastic mode
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
-    std::vector<comparison_row> rows;  // one per decade, or one for the list
+    // What the heading names as the rows' source instead of "data file
+    // NAME", for a caller whose values or series come from no file; empty:
+    // the data file.
+    std::string source;
+    std::vector<comparison_row> rows;  // one per decade, or one for the list (one per prefix with --prefixes)
+    // --prefixes: the list's rows are its prefixes, each the list cut there.
+    prefix_request prefixes;
+    // The methods it shows and summed (those summed only when asked for
+    // among them), and their parameters.
+    method_choice methods;
     // A data list whose values were read as plain numbers on two threads,
     // and where they stood in the file.
     bool values_plain = false;
@@ -36,6 +48,9 @@ struct comparison {
         std::int64_t last_change = 0;
         double value = 0;
     } stop;
+    // The confidence the probabilistic bounds are shown at (--confidence, or
+    // a stochastic mode's default: shown_confidence); 0: none shown.
+    double confidence = 0;
 
     arithmetic_policy policy() const { return {format, rounding}; }
     // The policy of the terms' format (where the series' terms end).

@@ -7,6 +7,7 @@
 
 #include "base/arithmetic.h"
 #include "compare/formats/arithmetic_policy.h"
+#include "compare/formats/random_draws.h"
 #include "compare/rows/method_table.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_fixed_sum.h"
@@ -28,6 +29,9 @@ struct comparison_row {
     // are held in binary64, which holds every format's values exactly.
     number_format format = number_format::fp32;
     rounding_mode rounding = rounding_mode::nearest_even;
+    // What a stochastic mode's draws were keyed by: the seed, the trial, the
+    // random bits (each method's stream, the terms', the reference's).
+    draw_setup draws{};
     std::int64_t terms = 0;
     binary128 exact = 0;  // sumerr's exact sum (SUMA_exacta), as sumerr shows it
     // The exact sum itself, the reference of every figure; not known (and
@@ -48,7 +52,10 @@ struct comparison_row {
     // the exact sum of the terms is not formed there (exact_formed false):
     // the errors are measured against the series' own value, and the terms'
     // rounding is bounded (row_figures.h) instead of known.
-    std::array<bool, method_count> computed = every_method(true);
+    // The methods summed only when asked for (method_table.h) are computed
+    // where they were asked for.
+    std::array<bool, method_count> computed = default_methods();
+    method_parameters parameters;  // what the methods took besides the terms
     bool exact_formed = true;
     std::int64_t computed_to = 0;   // where every method is summed: 10^k terms
     double term_loop_seconds = 0;   // about what a term loop takes to this row

@@ -23,14 +23,25 @@ fused_accumulators<typename Form::template of<List[I]>..., Extra...> fused_of(st
 // The methods of `List` in the form `Form` names for each (`Form::of<M>`),
 // then the accumulators `Extra` that are no method's value, fused in one
 // loop.
+// In a stochastic mode each method of List draws from its own stream of
+// `setup`, named by its key (the same stream whichever group or thread
+// runs it); the Extra accumulators round nothing of their own there.
 template <class Form, const auto& List, class... Extra>
 struct method_group
     : decltype(method_groups::fused_of<Form, List, Extra...>(std::make_index_sequence<List.size()>{})) {
-    using method_group::fused_accumulators::fused_accumulators;  // made for the switch `how`
+    // Made for the switch `how`, each method with its stream.
+    explicit method_group(evaluation how = evaluation::shortcuts, const draw_setup& setup = {})
+        : method_group::fused_accumulators(how) {
+        streams_from(setup, std::make_index_sequence<List.size()>{});
+    }
     // Each method of List's value into its place in `row`.
     void values_into(comparison_row& row) { values_at(row, std::make_index_sequence<List.size()>{}); }
 
 private:
+    template <std::size_t... I>
+    void streams_from(const draw_setup& setup, std::index_sequence<I...>) {
+        (hand_draws(std::get<I>(this->methods), setup.stream(descriptor_of(List[I]).key)), ...);
+    }
     template <std::size_t... I>
     void values_at(comparison_row& row, std::index_sequence<I...>) {
         ((row.value[index_of(List[I])] = std::get<I>(this->methods).value()), ...);

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <type_traits>
 #include <vector>
 
+#include "base/processor_features.h"
 #include "base/side_by_side.h"
+#include "base/stop_request.h"
 #include "compare/methods/accumulators.h"
 #include "compare/shortcuts/list_chain_sums.h"
-#include "compare/methods/pairwise_sum.h"
+#include "compare/shortcuts/work_pool.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
+#include "compare/rows/order_sums.h"
 #include "compare/rows/row_figures.h"
+#include "compare/rows/whole_list_sums.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/exact_accumulator.h"
 #include "engine/list_sums.h"
@@ -29,16 +34,30 @@
 // the shared chain that is provably sumerr's (list_chain_sums.h); and a
 // list with an infinity or a NaN has a row, with sumerr's binary128 sum as
 // its exact one, where the other formats refuse such a list.
+//
+// A LIST'S PREFIXES IN ONE PASS
+//
+// --prefixes asks for a row at each of several counts, each row the list
+// cut there. Every streamed method, the chain and the exact sum take the
+// terms one by one from term 1, and nothing they do depends on the terms
+// still to come, so their state as the pass goes by a count is the state a
+// pass over that prefix alone ends in: each row reads it off there (the
+// same reading a whole list's row makes at its end). A method summed as a
+// whole (the pairwise tree, whose shape the count fixes) is summed once per
+// row on the row's prefix (whole_list_sums.h): about 1.11 passes for rows at
+// 10, 100, ... and the end, about (N + 1) / 2 for N evenly spaced rows.
 namespace {
 
 // Where each method's value comes from, every method once, in every format:
 // the methods on the ordinary sum's chain (the fields of list_chain_sums)
-// and every other streamed method of the table beside them; the pairwise
-// sum (its tree) and the reference (from the exact sum) by name.
+// and every other streamed method of the table beside them; the methods
+// summed as a whole (the pairwise tree: whole_list_sums.h) and the
+// reference (from the exact sum) by the table too; those summed only when
+// asked for by their own pass (order_sums.h).
 constexpr std::array on_chain{method::ordinary, method::compensated, method::neumaier, method::wider};
 constexpr auto off_chain = without<every_streamed_method, on_chain>();
-static_assert(names_every_method_once(
-    joined(joined(on_chain, off_chain), std::array{method::pairwise, method::rounded_exact})));
+static_assert(names_every_method_once(joined(joined(joined(on_chain, off_chain), methods_when_asked),
+                                             joined(every_whole_list_method, std::array{method::rounded_exact}))));
 
 // The streamed sums sumerr forms, which binary32's rows take from its engine
 // (with the exact sum); the methods of the chain beside them.
@@ -63,17 +82,60 @@ const binary64_fixed_sum& in_binary64_fixed_point(const binary64_fixed_sum& sum)
 
 // sumerr's exact sum is this sum rounded once to binary128 (exact_sum_list);
 // the comparison keeps the sum itself too. With an infinity or a NaN among
-// binary32 terms, sumerr's sequential rule gives it.
+// binary32 terms, sumerr's sequential rule gives it (sequential_sums_into).
 template <class V>
-void exact_sum_into(const exact_sum_of<V>& exact, const V* terms, std::int64_t n, comparison_row& row) {
+void exact_sum_into(const exact_sum_of<V>& exact, comparison_row& row) {
     row.exact_known = exact.finite();
-    if (row.exact_known) {
-        const auto sum = exact.value();
-        row.exact_sum = in_binary64_fixed_point(sum);
-        row.exact = rounded_to_binary128(sum, exact.all_negative_zero());
-    } else if constexpr (std::is_same_v<V, binary32>) {
-        row.exact = exact_sum_list_sequential(static_cast<std::int32_t>(n), terms);
+    if (!row.exact_known) return;
+    const auto sum = exact.value();
+    row.exact_sum = in_binary64_fixed_point(sum);
+    row.exact = rounded_to_binary128(sum, exact.all_negative_zero());
+}
+
+// sumerr's sequential rule (exact_sum_list_sequential: term 1 widened, each
+// later term added to it in binary128, left to right) for the rows whose
+// terms hold an infinity or a NaN, read off at each row's count in one pass:
+// the same additions in the same order, so the same bits.
+void sequential_sums_into(const binary32* terms, std::span<comparison_row> rows) {
+    std::size_t j = 0;
+    while (j < rows.size() && rows[j].exact_known) ++j;
+    if (j == rows.size()) return;
+    binary128 e = widen(terms[0]);
+    std::int64_t done = 1;
+    for (; j < rows.size(); ++j) {
+        for (; done < rows[j].terms; ++done) e = e + widen(terms[done]);
+        rows[j].exact = e;
     }
+}
+
+// One pass over the list, read off at each row: terms[from .. row.terms -
+// 1] (0-based) for each row in turn, `from` the count of the row before (or
+// `first`, the terms taken before the pass), handed to take(terms + from,
+// from + 1, count) in stretches with a stop point before each
+// (base/stop_request.h), then the row to read_off(row).
+template <class V, class Take, class ReadOff>
+void by_pieces(const V* terms, std::span<comparison_row> rows, std::int64_t first, Take&& take, ReadOff&& read_off) {
+    std::int64_t from = first;
+    for (comparison_row& row : rows) {
+        in_stretches(row.terms - from, [&](std::int64_t begin, std::int64_t count) {
+            take(terms + from + begin, from + begin + 1, count);
+        });
+        from = row.terms;
+        read_off(row);
+    }
+}
+
+// The sums a list's rows take whole (the pairwise tree), shared out among
+// this thread and, on the second thread, every other processor: one sum per
+// row with one row, so no worker is started for nothing.
+template <class F>
+void whole_sums_here(whole_list_sums<F>& whole) {
+    whole.work();
+}
+template <class F>
+void whole_sums_beside(whole_list_sums<F>& whole, bool use_threads) {
+    const std::int64_t workers = use_threads ? std::max(1, processors_available() - 1) : 1;
+    run_on_workers(std::min(workers, whole.count()), [&whole] { whole.work(); });
 }
 
 // What the ordinary sum notes about itself.
@@ -86,65 +148,73 @@ void set_ordinary_marks(comparison_row& row, const basic_ordinary_tracker<F>& or
 
 // Each method by its own algorithm, in two groups of about equal cost: the
 // exact sum and the chain's methods (with the ordinary sum's marks and the
-// magnitudes); the other streamed methods and the pairwise sum. With
-// `FromEngine` (binary32 only), the ordinary and compensated sums are
-// sumerr's engine's, the compensated one noting where c last changed.
+// magnitudes); the other streamed methods; each group read off at every
+// row as it passes the row's count; then the sums taken whole, on both
+// threads. With `FromEngine` (binary32 only), the ordinary and compensated
+// sums are sumerr's engine's, the compensated one noting where c last
+// changed: the engine sums a whole list, so each row's on its own terms.
 template <class F, bool FromEngine>
-void method_by_method(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how, comparison_row& row) {
+void method_by_method(const typename F::value* terms, std::span<comparison_row> rows, bool use_threads,
+                      evaluation how, const draw_setup& setup) {
+    using V = typename F::value;
     using first_group =
         std::conditional_t<FromEngine,
                            streamed_methods<F, beside_sumerr, basic_magnitude_accumulator<F>, basic_ordinary_tracker<F>>,
                            streamed_methods<F, on_chain, basic_magnitude_accumulator<F>>>;
-    first_group first(how);
-    streamed_methods<F, off_chain> second(how);
-    basic_pairwise_sum<F> pairwise(n);
-    [[maybe_unused]] tracked_compensated_result compensated{};
+    first_group first(how, setup);
+    streamed_methods<F, off_chain> second(how, setup);
+    whole_list_sums<F> whole(terms, rows, setup);
     run_side_by_side(
         [&] {
-            exact_sum_of<typename F::value> exact;
-            add_all(exact, terms, n);
-            exact_sum_into(exact, terms, n, row);
-            if constexpr (FromEngine) {
-                const auto count = static_cast<std::int32_t>(n);
-                row.value[index_of(method::ordinary)] = ordinary_sum_list(count, terms);
-                compensated = tracked_compensated_sum(count, terms);
-            }
-            first.take(terms, 1, n);
+            exact_sum_of<V> exact;
+            const auto take = [&](const V* piece, std::int64_t from, std::int64_t count) {
+                add_all(exact, piece, count);
+                first.take(piece, from, count);
+            };
+            by_pieces(terms, rows, 0, take, [&](comparison_row& row) {
+                exact_sum_into<V>(exact, row);
+                if constexpr (FromEngine) {
+                    const auto n = static_cast<std::int32_t>(row.terms);
+                    row.value[index_of(method::ordinary)] = ordinary_sum_list(n, terms);
+                    const tracked_compensated_result compensated = tracked_compensated_sum(n, terms);
+                    row.value[index_of(method::compensated)] = compensated.sums.sum;
+                    row.correction = compensated.sums.correction;
+                    row.correction_changed = compensated.last_c_change;
+                    first.values_into(row);
+                    set_ordinary_marks(row, first.template get<basic_ordinary_tracker<F>>());
+                    set_magnitudes(row, first.template get<basic_magnitude_accumulator<F>>().sum.value());
+                } else {
+                    take_results<F>(first, row);
+                }
+            });
+            whole_sums_here(whole);
         },
         [&] {
-            second.take(terms, 1, n);
-            pairwise.add(terms, n);
+            by_pieces(
+                terms, rows, 0,
+                [&](const V* piece, std::int64_t from, std::int64_t count) { second.take(piece, from, count); },
+                [&](comparison_row& row) { second.values_into(row); });
+            whole_sums_beside(whole, use_threads);
         },
         use_threads);
-    if constexpr (FromEngine) {
-        row.value[index_of(method::compensated)] = compensated.sums.sum;
-        row.correction = compensated.sums.correction;
-        row.correction_changed = compensated.last_c_change;
-        first.values_into(row);
-        set_ordinary_marks(row, first.template get<basic_ordinary_tracker<F>>());
-        set_magnitudes(row, first.template get<basic_magnitude_accumulator<F>>().sum.value());
-    } else {
-        take_results<F>(first, row);
-    }
-    second.values_into(row);
-    row.value[index_of(method::pairwise)] = pairwise.value();
 }
 
 // binary32's chain: the methods on the ordinary sum's chain in one loop
 // (list_chain_sums.h) on one thread; on the other, the methods off the
 // chain in the exact sum's loop, where Kahan's chain of four dependent
 // additions a term sets the pace and the exact sum's integer work and SumK
-// fill its waits. The pairwise sum goes where it evens the two out, after
-// the chain.
-void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, comparison_row& row) {
+// fill its waits. The sums taken whole go to whichever thread is done
+// first, which evens the two out.
+void shared_chain(const binary32* terms, std::span<comparison_row> rows, bool use_threads) {
     using off_chain_group = streamed_methods<binary32_arithmetic, off_chain>;
-    list_chain_sums chain;
-    off_chain_group beside;
-    pairwise_sum pairwise(n);
+    std::vector<std::int64_t> ends;
+    for (const comparison_row& row : rows) ends.push_back(row.terms);
+    std::vector<list_chain_sums> chain;
+    whole_list_sums<binary32_arithmetic> whole(terms, rows);
     run_side_by_side(
         [&] {
-            chain = list_chain_sums_of(terms, n);
-            pairwise.add(terms, n);
+            chain = list_chain_sums_at(terms, ends);
+            whole_sums_here(whole);
         },
         [&] {
             // Locals of this thread, so that the chains stay in registers.
@@ -152,78 +222,153 @@ void shared_chain(const binary32* terms, std::int64_t n, bool use_threads, compa
             off_chain_group local;
             local.start(terms[0]);
             exact.add(terms, 1);
-            exact.add_beside(terms + 1, n - 1, [&](binary32 x, std::int64_t j) { local.add(x, j + 2); });
-            beside = local;
-            exact_sum_into(exact, terms, n, row);
+            const auto take = [&](const binary32* piece, std::int64_t from, std::int64_t count) {
+                exact.add_beside(piece, count, [&local, from](binary32 x, std::int64_t j) { local.add(x, from + j); });
+            };
+            by_pieces(terms, rows, 1, take, [&](comparison_row& row) {
+                local.values_into(row);
+                exact_sum_into<binary32>(exact, row);
+            });
+            whole_sums_beside(whole, use_threads);
         },
         use_threads);
-    row.value[index_of(method::ordinary)] = chain.s;
-    row.value[index_of(method::compensated)] = chain.s + chain.c;
-    row.correction = chain.c;
-    row.correction_changed = chain.c_changed;
-    row.ordinary_changed = chain.changed;
-    row.ordinary_absorbed = chain.absorbed;
-    set_ordinary_partials(row, chain.partials);
-    row.value[index_of(method::neumaier)] = chain.s + chain.neumaier_c;
-    row.value[index_of(method::wider)] = binary32_arithmetic::narrow(chain.wide);
-    set_magnitudes(row, chain.magnitudes.value());
-    beside.values_into(row);
-    row.value[index_of(method::pairwise)] = pairwise.value();
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        comparison_row& row = rows[j];
+        const list_chain_sums& at = chain[j];
+        row.value[index_of(method::ordinary)] = at.s;
+        row.value[index_of(method::compensated)] = at.s + at.c;
+        row.correction = at.c;
+        row.correction_changed = at.c_changed;
+        row.ordinary_changed = at.changed;
+        row.ordinary_absorbed = at.absorbed;
+        row.ordinary_partials = at.partials;
+        row.ordinary_partials_finite = at.partials_finite;
+        row.value[index_of(method::neumaier)] = at.s + at.neumaier_c;
+        row.value[index_of(method::wider)] = binary32_arithmetic::narrow(at.wide);
+        set_magnitudes(row, at.magnitudes);
+    }
 }
 
-// The row of terms[0 .. n-1] in F: the one row path. The chain is
-// binary32's; the other formats go method by method, the methods made for
-// `how`.
+// The rows of the prefixes terms[0 .. e-1], e in `ends` (ascending, the
+// first at least 1 where there are several), in F: the one row path. The
+// chain is binary32's; the other formats go method by method, the methods
+// made for `how`. On the plain path each prefix is a list of its own.
 template <class F>
-comparison_row list_row(const typename F::value* terms, std::int64_t n, bool use_threads, evaluation how,
-                        sumerr_sums_from from) {
-    comparison_row row;
-    row.format = F::format;
-    row.rounding = F::mode;
-    if (n <= 0) return row;
-    row.terms = n;
+std::vector<comparison_row> list_rows(const typename F::value* terms, std::span<const std::int64_t> ends,
+                                      bool use_threads, evaluation how, sumerr_sums_from from,
+                                      const method_choice& choice, const draw_setup& setup) {
+    std::vector<comparison_row> rows(ends.size());
+    for (std::size_t j = 0; j < ends.size(); ++j) {
+        rows[j].format = F::format;
+        rows[j].rounding = F::mode;
+        rows[j].draws = setup;
+    }
+    if (how == evaluation::term_by_term && ends.size() > 1) {
+        for (std::size_t j = 0; j < ends.size(); ++j)
+            rows[j] = list_rows<F>(terms, ends.subspan(j, 1), use_threads, how, from, choice, setup)[0];
+        return rows;
+    }
+    order_list_rows_into<F>(terms, ends, choice, use_threads, how, setup, rows);
+    if (ends.empty() || ends.back() <= 0) return rows;  // no terms: every sum 0, as sumerr shows it
+    for (std::size_t j = 0; j < ends.size(); ++j) rows[j].terms = ends[j];
     if constexpr (std::is_same_v<F, binary32_arithmetic>) {
         // sumerr's own sums are formed in the hardware's mode, which must be the row's.
         static_assert(F::mode == hardware_mode);
         if (how == evaluation::shortcuts) {
-            shared_chain(terms, n, use_threads, row);
+            shared_chain(terms, rows, use_threads);
         } else if (from == sumerr_sums_from::engine) {
-            method_by_method<F, true>(terms, n, use_threads, how, row);
+            method_by_method<F, true>(terms, rows, use_threads, how, setup);
         } else {
-            method_by_method<F, false>(terms, n, use_threads, how, row);
+            method_by_method<F, false>(terms, rows, use_threads, how, setup);
         }
+        sequential_sums_into(terms, rows);
     } else {
-        method_by_method<F, false>(terms, n, use_threads, how, row);
+        method_by_method<F, false>(terms, rows, use_threads, how, setup);
     }
     // No number is the sum of the magnitudes of an infinity or a NaN: shown
     // as the arithmetic gives it, NaN with a NaN among the terms, else inf.
-    if (!row.exact_known) {
-        const bool any_nan = std::any_of(terms, terms + n, [](auto x) { return std::isnan(x); });
-        row.magnitudes = any_nan ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
+    const bool any_special = std::any_of(rows.begin(), rows.end(), [](const comparison_row& r) { return !r.exact_known; });
+    const std::int64_t first_nan =
+        any_special ? std::find_if(terms, terms + ends.back(), [](auto x) { return std::isnan(x); }) - terms : 0;
+    for (comparison_row& row : rows) {
+        if (!row.exact_known)
+            row.magnitudes = first_nan < row.terms ? std::numeric_limits<double>::quiet_NaN()
+                                                   : std::numeric_limits<double>::infinity();
+        row.value[index_of(method::rounded_exact)] = reference_value(row);
     }
-    row.value[index_of(method::rounded_exact)] = reference_value(row);
-    return row;
+    return rows;
 }
 
-// A list of numbers of the format (held in binary64) in F.
+// The counts of a list of n values with one row: n itself (0 for none).
+std::array<std::int64_t, 1> whole_list(std::int64_t n) { return {std::max<std::int64_t>(n, 0)}; }
+
+// A list of numbers of the format (held in binary64) in F, to the last
+// count of `ends`: binary64's as they are, never copied; the others' held
+// in V.
 template <class F>
-bool list_row_of(const std::vector<double>& values, comparison_row& row, bool use_threads, evaluation how) {
-    if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) return false;
+bool list_rows_of(const double* values, std::span<const std::int64_t> ends, std::vector<comparison_row>& rows,
+                  bool use_threads, evaluation how, const method_choice& choice, const draw_setup& setup) {
+    const std::int64_t n = ends.empty() ? 0 : ends.back();
+    if (!std::all_of(values, values + n, [](double x) { return std::isfinite(x); })) return false;
     using V = typename F::value;
-    // The values are numbers of the format already: held in V exactly.
-    const std::vector<V> terms(values.begin(), values.end());
-    row = list_row<F>(terms.data(), static_cast<std::int64_t>(terms.size()), use_threads, how, sumerr_sums_from::table);
+    if constexpr (std::is_same_v<V, double>) {
+        rows = list_rows<F>(values, ends, use_threads, how, sumerr_sums_from::table, choice, setup);
+    } else {
+        // The values are numbers of the format already: held in V exactly.
+        const std::vector<V> terms(values, values + n);
+        rows = list_rows<F>(terms.data(), ends, use_threads, how, sumerr_sums_from::table, choice, setup);
+    }
     return true;
 }
 
 }  // namespace
 
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads, evaluation how,
-                            sumerr_sums_from from) {
-    return list_row<binary32_arithmetic>(terms, n, use_threads, how, from);
+                            sumerr_sums_from from, const method_choice& choice) {
+    return list_rows<binary32_arithmetic>(terms, whole_list(n), use_threads, how, from, choice, {})[0];
+}
+
+std::vector<comparison_row> compare_list_prefixes(const binary32* terms, std::span<const std::int64_t> ends,
+                                                  bool use_threads, evaluation how, sumerr_sums_from from,
+                                                  const method_choice& choice) {
+    return list_rows<binary32_arithmetic>(terms, ends, use_threads, how, from, choice, {});
 }
 
 bool compare_list_in(number_format format, const std::vector<double>& values, comparison_row& row, bool use_threads,
-                     evaluation how) {
-    return with_arithmetic_of(format, [&](auto f) { return list_row_of<decltype(f)>(values, row, use_threads, how); });
+                     evaluation how, const method_choice& choice) {
+    return compare_list_in(format, values.data(), static_cast<std::int64_t>(values.size()), row, use_threads, how,
+                           choice);
+}
+
+bool compare_list_in(number_format format, const double* values, std::int64_t n, comparison_row& row, bool use_threads,
+                     evaluation how, const method_choice& choice) {
+    return compare_list_in(policy_of(format), values, n, row, {}, use_threads, how, choice);
+}
+
+bool compare_list_in(arithmetic_policy policy, const std::vector<double>& values, comparison_row& row,
+                     const draw_setup& setup, bool use_threads, evaluation how, const method_choice& choice) {
+    return compare_list_in(policy, values.data(), static_cast<std::int64_t>(values.size()), row, setup, use_threads,
+                           how, choice);
+}
+
+bool compare_list_in(arithmetic_policy policy, const double* values, std::int64_t n, comparison_row& row,
+                     const draw_setup& setup, bool use_threads, evaluation how, const method_choice& choice) {
+    std::vector<comparison_row> rows;
+    if (!compare_list_prefixes_in(policy, values, whole_list(n), rows, setup, use_threads, how, choice)) return false;
+    row = rows[0];
+    return true;
+}
+
+bool compare_list_prefixes_in(number_format format, const double* values, std::span<const std::int64_t> ends,
+                              std::vector<comparison_row>& rows, bool use_threads, evaluation how,
+                              const method_choice& choice) {
+    return compare_list_prefixes_in(policy_of(format), values, ends, rows, {}, use_threads, how, choice);
+}
+
+bool compare_list_prefixes_in(arithmetic_policy policy, const double* values, std::span<const std::int64_t> ends,
+                              std::vector<comparison_row>& rows, const draw_setup& setup, bool use_threads,
+                              evaluation how, const method_choice& choice) {
+    return with_arithmetic_of(policy, [&](auto f) {
+        return list_rows_of<decltype(f)>(values, ends, rows, use_threads, how, choice, setup);
+    });
 }

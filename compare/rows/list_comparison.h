@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "base/arithmetic.h"
 #include "base/evaluation.h"
@@ -19,5 +21,18 @@
 // method on its own are the table's algorithms in binary32; the exact sum is
 // the engine's exact accumulator's either way, which sumerr's exact sum
 // rounds.
+// The methods summed only when asked for are those `choice` shows (order_sums.h).
 comparison_row compare_list(const binary32* terms, std::int32_t n, bool use_threads = true,
-                            evaluation how = evaluation::shortcuts, sumerr_sums_from from = sumerr_sums_from::engine);
+                            evaluation how = evaluation::shortcuts, sumerr_sums_from from = sumerr_sums_from::engine,
+                            const method_choice& choice = {});
+
+// The rows of the prefixes terms[0 .. e-1] for e in `ends` (ascending, each
+// at least 1: prefix_points.h), each the row compare_list gives for those
+// terms alone, field by field: in one pass, each streamed method and the
+// exact sum read off as it passes each count, and each method summed as a
+// whole once per prefix. term_by_term: each prefix's row made on its own,
+// by compare_list's plain path (the same rows).
+std::vector<comparison_row> compare_list_prefixes(const binary32* terms, std::span<const std::int64_t> ends,
+                                                  bool use_threads = true, evaluation how = evaluation::shortcuts,
+                                                  sumerr_sums_from from = sumerr_sums_from::engine,
+                                                  const method_choice& choice = {});

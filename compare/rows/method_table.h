@@ -8,7 +8,10 @@
 // Adding a method: its name in compare/methods/method.h, its algorithm, its
 // descriptor here (the checks below hold the name and the descriptor
 // together), its place on binary32's row paths (each names the methods it
-// sums and is checked to name every one) and its test.
+// sums and is checked to name every one) and its test. A method summed only
+// when --methods names it (`when_asked`) has its place in the pass of such
+// methods instead (compare/rows/order_sums.h), and its columns at the end of
+// the CSV.
 #pragma once
 
 #include <array>
@@ -18,6 +21,7 @@
 #include "compare/figures/error_bounds.h"
 #include "compare/methods/method.h"
 #include "compare/formats/number_format.h"
+#include "compare/rows/method_depths.h"
 
 // How a row comes by a method's value.
 enum class summed_by {
@@ -58,6 +62,11 @@ struct method_descriptor {
     const char* legend;
     bool legend_on_previous_line;  // after the previous method's, on its line
     method_look look;
+    // Summed and shown only when --methods names it (or all): not one of the
+    // eight every run shows, so that a run without --methods stays as it was.
+    bool when_asked = false;
+    // For a tree bound: the depths of its tree for n terms (method_depths.h).
+    depths_of depths = nullptr;
 };
 
 // Solid for the plain sum, then dashes that differ in rhythm (long, short,
@@ -82,7 +91,7 @@ inline constexpr std::array method_table = std::to_array<method_descriptor>({
     {method::pairwise, "pairwise", "pairwise", false, summed_by::tree, false, false,
      bound_formula::tree, "pairwise_bound_ulps",
      "pairwise gamma(d) S, d the depth of its tree", true,
-     {"#CC79A7", "(6,4)", 13}},  // short dashes, filled diamond
+     {"#CC79A7", "(6,4)", 13}, false, pairwise_depths},  // short dashes, filled diamond
     {method::sum_k3, "sumk3", "SumK, K = 3", false, summed_by::stream, true, false,
      bound_formula::sum_k3, "sumk3_bound_ulps",
      "SumK (u + 3 gamma(n-1)^2) |s| + gamma(2n-2)^3 S, while 4 n u <= 1", false,
@@ -92,6 +101,29 @@ inline constexpr std::array method_table = std::to_array<method_descriptor>({
      "binary64 max(u |s|, 2^-150) + (1 + u) gamma'(n-1) S, gamma' with u' = 2^-53,\n"
      "2^-150 half the subnormal spacing",
      false, {"#7F7F7F", "(24,4,6,4)", 11}},  // long-short, filled down triangle
+    // The orders real software adds in; their colours from Paul Tol's
+    // muted scheme, also for colour-blind readers.
+    {method::numpy, "numpy", "numpy (np.sum)", false, summed_by::tree, false, false,
+     bound_formula::tree, "numpy_bound_ulps",
+     "numpy, lanes:K, tree gamma(d) S, d the most roundings on a term's way", false,
+     {"#332288", "(8,3)", 1}, true, numpy_depths_in},  // plus
+    {method::lanes4, "lanes:4", "lanes, K = 4", false, summed_by::stream, false, false,
+     bound_formula::tree, "lanes:4_bound_ulps", nullptr, false,
+     {"#117733", "(3,3)", 2}, true, lanes_depths<4>},  // cross
+    {method::lanes8, "lanes:8", "lanes, K = 8", false, summed_by::stream, false, false,
+     bound_formula::tree, "lanes:8_bound_ulps", nullptr, false,
+     {"#44AA99", "(20,4,2,4)", 3}, true, lanes_depths<8>},  // star
+    {method::lanes16, "lanes:16", "lanes, K = 16", false, summed_by::stream, false, false,
+     bound_formula::tree, "lanes:16_bound_ulps", nullptr, false,
+     {"#882255", "(10,3,2,3,2,3)", 8}, true, lanes_depths<16>},  // open triangle
+    {method::tree, "tree", "tree (powers of two)", false, summed_by::stream, false, false,
+     bound_formula::tree, "tree_bound_ulps", nullptr, false,
+     {"#DDCC77", "(2,2)", 10}, true, power_tree_depths},  // open down triangle
+    {method::blocked, "blocked", "blocked", false, summed_by::stream, false, false,
+     bound_formula::blocked, "blocked_bound_ulps",
+     "blocked (FABsum) u |s| + ((1 + u) e + gamma(m-1)^2 (1 + e)) S, e = (B-1) u,\n"
+     "m = ceil(n/B) blocks, while m u < 1",
+     false, {"#AA4499", "(16,4,4,4)", 14}, true},  // open pentagon
     {method::rounded_exact, "rounded_exact", "exact, rounded (reference)", false, summed_by::exact_sum, true, true,
      bound_formula::one_rounding, nullptr, nullptr, false,
      {"#000000", "(4,8)", 12}},  // sparse dashes, open diamond
@@ -167,10 +199,11 @@ constexpr std::array<method, count_without(A, B)> without() {
     return out;
 }
 
-// The methods a row comes by in the way `how`, in the table's order.
+// The methods every run sums that a row comes by in the way `how`, in the
+// table's order (those summed when asked are the pass's of their own).
 constexpr std::size_t count_summed_by(summed_by how) {
     std::size_t n = 0;
-    for (const method_descriptor& d : method_table) n += d.how == how ? 1 : 0;
+    for (const method_descriptor& d : method_table) n += d.how == how && !d.when_asked ? 1 : 0;
     return n;
 }
 template <summed_by How>
@@ -178,10 +211,40 @@ constexpr std::array<method, count_summed_by(How)> methods_summed_by() {
     std::array<method, count_summed_by(How)> out{};
     std::size_t i = 0;
     for (const method_descriptor& d : method_table) {
-        if (d.how == How) out[i++] = d.id;
+        if (d.how == How && !d.when_asked) out[i++] = d.id;
     }
     return out;
 }
+
+// The methods summed only when asked for, in the table's order.
+constexpr std::size_t count_when_asked() {
+    std::size_t n = 0;
+    for (const method_descriptor& d : method_table) n += d.when_asked ? 1 : 0;
+    return n;
+}
+inline constexpr auto methods_when_asked = [] {
+    std::array<method, count_when_asked()> out{};
+    std::size_t i = 0;
+    for (const method_descriptor& d : method_table) {
+        if (d.when_asked) out[i++] = d.id;
+    }
+    return out;
+}();
+
+// Which methods a run shows (and sums, for those summed when asked): by
+// default every method but those.
+using method_set = std::array<bool, method_count>;
+constexpr method_set default_methods() {
+    method_set shown{};
+    for (std::size_t m = 0; m < method_count; ++m) shown[m] = !method_table[m].when_asked;
+    return shown;
+}
+
+// What a run asks of the methods: which it shows, and their parameters.
+struct method_choice {
+    method_set shown = default_methods();
+    method_parameters parameters;
+};
 
 namespace method_table_checks {
 
@@ -220,10 +283,22 @@ static_assert(index_of(method::rounded_exact) + 1 == method_count, "every method
 // Kahan's bound is its first-order term alone.
 constexpr bool first_order_bound(method m) { return first_order_only(descriptor_of(m).bound); }
 
-// A method's label in `format`.
-inline std::string method_label(std::size_t m, number_format format) {
+// A method's label in `format`, with its parameters.
+inline std::string method_label(std::size_t m, number_format format, const method_parameters& parameters) {
     const method_descriptor& d = method_table[m];
     if (d.label_names_wider_format && format != number_format::fp32)
         return std::string("wider (") + traits_of(format).wider.name + "), rounded";
+    if (d.id == method::blocked) return std::string(d.label) + ", B = " + std::to_string(parameters.block);
     return d.label;
+}
+
+// The operands of method m's bound: `x` with the depths of m's tree for x.n
+// terms in `format`, where it has one.
+inline bound_operands operands_of(std::size_t m, bound_operands x, number_format format) {
+    if (const depths_of depths = method_table[m].depths) {
+        const tree_depths d = depths(x.n, format);
+        x.tree_depth = d.own;
+        x.wide_tree_depth = d.wide;
+    }
+    return x;
 }

@@ -1,37 +1,79 @@
 #include "compare/rows/row_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "base/binary_parts.h"
 #include "compare/figures/error_bounds.h"
+#include "compare/figures/probabilistic_bounds.h"
+#include "compare/formats/exact_rounding.h"
 #include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
 #include "compare/formats/narrow_rounding.h"
 #include "compare/methods/pairwise_sum.h"
 #include "engine/exact_ratio.h"
 
-double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy) {
+namespace {
+
+// The digits of an exact sum below bit `drop` of its magnitude, as the
+// fraction a rounding cuts off (exact_rounding.h): word k holds bits
+// drop - 64 k .. drop - 64 (k - 1) - 1.
+struct fixed_sum_fraction {
+    const binary64_fixed_sum* sum;
+    int drop;
+
+    fraction_word word(int k) const {
+        const int low = drop - 64 * k;
+        std::uint64_t w = 0;
+        if (low >= 0) {
+            w = static_cast<std::uint64_t>(sum->bits_from(low));
+        } else if (low > -64) {
+            w = static_cast<std::uint64_t>(sum->bits_from(0) << -low);
+        }
+        return {w, any_below(low)};
+    }
+    // Whether any bit of the magnitude below bit k is set.
+    bool any_below(int k) const {
+        if (k <= 0) return false;
+        const auto full = std::min(static_cast<std::size_t>(k / 64), binary64_fixed_sum::limb_count);
+        for (std::size_t i = 0; i < full; ++i)
+            if (sum->magnitude[i] != 0) return true;
+        const int rest = k % 64;
+        return full < binary64_fixed_sum::limb_count && rest != 0 &&
+               (sum->magnitude[full] & ((std::uint64_t{1} << rest) - 1)) != 0;
+    }
+};
+
+}  // namespace
+
+double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy, const draw_setup& setup,
+                         std::uint64_t part) {
     // Cut to p bits with no bit below the subnormal spacing and rounded by
-    // the mode's rule; the result q * 2^e (q below 2^p <= 2^53) is exact in
-    // binary64, and an overflow when it reaches 2^(e_max + 1) (for binary64
-    // ldexp makes it an infinity).
+    // the mode from the bits cut off (exact_rounding.h): the result
+    // q * 2^e (q at most 2^p <= 2^53) is exact in binary64, and an overflow
+    // when it reaches 2^(e_max + 1) (beyond e4m3's largest finite number),
+    // which the mode makes an infinity (e4m3's NaN) or the largest finite
+    // number.
     const format_traits t = policy.facts();
     const truncated_fixed_sum cut = truncated_to_precision(sum, t.precision, t.subnormal_exponent());
-    const bool up = rounds_up(policy.mode, {cut.half_dropped, cut.more_dropped}, (cut.kept.significand & 1) != 0,
-                              cut.kept.negative);
-    const rounded_fixed_sum r = rounded_up(cut, up, t.precision);
-    double magnitude = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(r.significand)), r.exponent);
-    if (magnitude >= std::ldexp(1.0, t.overflow_exponent())) {
-        // (2 - 2^(1-p)) 2^e_max, the largest finite number: exact in binary64.
-        magnitude = overflows_to_infinity(policy.mode, r.negative)
-                        ? std::numeric_limits<double>::infinity()
-                        : std::ldexp(1.0 - std::ldexp(1.0, -t.precision), t.overflow_exponent());
-    }
-    // A format without infinities overflows at its own largest number.
+    exact_cut c;
+    c.negative = cut.kept.negative;
+    c.q = cut.kept.significand;
+    c.unit = cut.kept.exponent;
+    const fixed_sum_fraction fraction{&sum, cut.kept.exponent - binary64_fixed_sum::unit_exponent};
+    c.first = fraction.word(1);
     return with_mode(policy.mode, [&](auto mode) {
-        return beyond_largest_finite<mode.value>(r.negative ? -magnitude : magnitude, t);
+        constexpr rounding_mode m = decltype(mode)::value;
+        if constexpr (is_stochastic(m)) {
+            random_draws draws = setup.stream("reference", part);
+            return rounded_cut<m, double>(c, fraction, t, draws);
+        } else {
+            no_draws none;
+            return rounded_cut<m, double>(c, fraction, t, none);
+        }
     });
 }
 
@@ -42,13 +84,13 @@ double reference_value(const comparison_row& row) {
         // sumerr's sum is then a zero, an infinity or a NaN: its conversion
         // is exact in any mode.
         if (!row.exact_known || row.exact_sum.is_zero()) return rounded_to_binary32(row.exact);
-        return rounded_to_format(row.exact_sum, row.policy());
+        return rounded_to_format(row.exact_sum, row.policy(), row.draws, static_cast<std::uint64_t>(row.terms));
     }
     // The other formats' lists are made only from finite terms; a series'
     // terms are NaNs from where i rounds to a NaN (e4m3), and the sum then
     // is sumerr's, a NaN. A zero sum is +0 (-0 when every term is).
     if (!row.exact_known || row.exact_sum.is_zero()) return static_cast<double>(row.exact);
-    return rounded_to_format(row.exact_sum, row.policy());
+    return rounded_to_format(row.exact_sum, row.policy(), row.draws, static_cast<std::uint64_t>(row.terms));
 }
 
 namespace {
@@ -59,6 +101,16 @@ constexpr double no_bound = std::numeric_limits<double>::infinity();
 // and rounded once; an infinity where there is none.
 double in_ulps(const error_bound& bound, int ulp_exponent) {
     return bound ? to_binary64(scaled(*bound, -ulp_exponent)) : no_bound;
+}
+
+// The same rounded upward: the smallest binary64 number not below it (an
+// infinity beyond binary64's range).
+double in_ulps_above(const error_bound& bound, int ulp_exponent) {
+    if (!bound) return no_bound;
+    const exact_ratio ulps = scaled(*bound, -ulp_exponent);
+    const double near = to_binary64(ulps);
+    if (std::isinf(near) || compare(magnitude_of(near), ulps) >= 0) return near;
+    return std::nextafter(near, no_bound);
 }
 
 // Whether a method's sum is not finite though every term is (a method not
@@ -83,13 +135,20 @@ void exact_figures(const comparison_row& row, row_figures& f) {
     const std::int64_t n = row.terms;
     const bound_format b = bounds_of(row.policy());
     f.condition = condition_number(sum_x, s);
-    const bound_operands operands{n, sum_x, s, f.pairwise_depth};
+    bound_operands operands{n, sum_x, s, f.pairwise_depth};
+    operands.block = row.parameters.block;
     for (std::size_t m = 0; m < method_count; ++m) {
+        // A method summed only when asked for has no value where it was not.
+        if (method_table[m].when_asked && !row.computed[m]) {
+            f.bound_ulps[m] = no_bound;
+            continue;
+        }
         // One rounding of a sum that is a number: to nearest, half an ulp
         // (u |s| is the formula's, the form the condition sweep draws).
         const bound_formula formula = method_table[m].bound;
-        f.bound_ulps[m] = formula == bound_formula::one_rounding ? row.policy().one_rounding_ulps()
-                                                                 : in_ulps(bound_by(formula, operands, b), ulp_exponent);
+        f.bound_ulps[m] = formula == bound_formula::one_rounding
+                              ? row.policy().one_rounding_ulps()
+                              : in_ulps(bound_by(formula, operands_of(m, operands, row.format), b), ulp_exponent);
     }
     f.ordinary_gamma_bound_ulps = in_ulps(ordinary_error_bound(n, sum_x, b), ulp_exponent);
     f.ordinary_running_bound_ulps =
@@ -104,6 +163,26 @@ void exact_figures(const comparison_row& row, row_figures& f) {
         f.term_rounding_relative = static_cast<double>(off / row.series_value);
     }
     f.overflowed = some_sum_overflowed(row);
+}
+
+// Every method's probabilistic bound at `confidence`, from the same exact
+// sums, rounded upward; none in a mode that has no probabilistic model. A
+// method without such a bound keeps its NaN.
+void probabilistic_figures(const comparison_row& row, double confidence, row_figures& f) {
+    const arithmetic_policy policy = row.policy();
+    const std::optional<probabilistic_model> model = probabilistic_model_of(policy);
+    if (model) f.lambda = confidence_lambda(row.terms, confidence, model->unit_exponent);
+    const int ulp_exponent = ulp_exponent_of(row.exact_sum, ulps_of(policy.facts()));
+    const bound_operands operands{row.terms, magnitude_of(row.magnitude_sum), magnitude_of(row.exact_sum),
+                                  f.pairwise_depth};
+    for (std::size_t m = 0; m < method_count; ++m) {
+        const bound_formula formula = method_table[m].bound;
+        if (!has_probabilistic_bound(formula)) continue;
+        f.probabilistic_ulps[m] =
+            model ? in_ulps_above(probabilistic_bound_by(formula, operands, confidence, *model, bounds_of(policy)),
+                                  ulp_exponent)
+                  : no_bound;
+    }
 }
 
 // A binary32 list with an infinity or a NaN: its exact sum is no number, the
@@ -144,17 +223,28 @@ void figures_against_series(const comparison_row& row, row_figures& f) {
 
 }  // namespace
 
-row_figures figures_of(const comparison_row& row) {
+row_figures figures_of(const comparison_row& row, double confidence) {
     row_figures f{};
     f.pairwise_depth = pairwise_sum::rounding_depth(row.terms);
     f.term_rounding_ulps = f.term_rounding_relative = f.term_rounding_bound_ulps = std::nan("");
     f.overflowed = false;
+    f.probabilistic_ulps.fill(std::nan(""));
+    f.lambda = std::nan("");
     if (!row.exact_formed) {
         figures_against_series(row, f);
     } else if (row.exact_known) {
         exact_figures(row, f);
     } else {
         figures_without_exact_sum(row, f);
+    }
+    if (confidence > 0) {
+        if (row.exact_formed && row.exact_known) {
+            probabilistic_figures(row, confidence, f);
+        } else {
+            // No exact sum to measure against: like every bound, none.
+            for (std::size_t m = 0; m < method_count; ++m)
+                if (has_probabilistic_bound(method_table[m].bound)) f.probabilistic_ulps[m] = no_bound;
+        }
     }
     return f;
 }

@@ -37,15 +37,28 @@ struct row_figures {
     // Some binary32 sum is infinite or NaN though every term is finite: it
     // overflowed, and the bounds, which assume no overflow, do not hold.
     bool overflowed;
+    // At a confidence C (figures_of's `confidence` above 0), every method's
+    // probabilistic bound (compare/figures/probabilistic_bounds.h) in ulps of
+    // the exact sum, rounded upward, so never below the bound itself: NaN for
+    // a method without one (and for every method when no confidence is
+    // asked), an infinity where the analysis gives none here. `lambda` is
+    // the format's lambda with Q(lambda, n) = C (NaN without a confidence).
+    std::array<double, method_count> probabilistic_ulps;
+    double lambda;
 };
 
-row_figures figures_of(const comparison_row& row);
+row_figures figures_of(const comparison_row& row, double confidence = 0);
 
 // The exact sum rounded once to the row's format in its rounding mode (the
 // reference row's value); for a binary32 list with an infinity or a NaN,
 // sumerr's binary128 sum rounded.
 double reference_value(const comparison_row& row);
 
-// The exact sum rounded once to the policy's format in its mode (to nearest,
-// ties to even: an infinity beyond the range); a zero sum is +0.
-double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy);
+// The exact sum rounded once to the policy's format in its mode (beyond the
+// range the mode's infinity or largest finite number); a zero sum is +0. A
+// stochastic mode draws from the stream "reference" of `setup`, numbered by
+// `part` (a row's count of terms): one neighbour of the sum, at random with
+// the mode's probabilities, which the errors are not measured against (they
+// are against the exact sum itself).
+double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy, const draw_setup& setup = {},
+                         std::uint64_t part = 0);

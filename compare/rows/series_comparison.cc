@@ -7,6 +7,7 @@
 
 #include "base/decade.h"
 #include "base/side_by_side.h"
+#include "base/stop_request.h"
 #include "compare/figures/series_value.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
@@ -19,6 +20,7 @@
 #include "compare/methods/series_terms.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/format_methods.h"
+#include "compare/rows/order_sums.h"
 #include "compare/rows/row_figures.h"
 #include "engine/binary64_exact_accumulator.h"
 #include "engine/series/series.h"
@@ -77,8 +79,8 @@ static_assert(names_exactly_those(sumerr_sums, &method_descriptor::sumerr_forms)
 constexpr std::array beside_sumerr{method::neumaier, method::wider};
 constexpr std::array by_runs_too{method::kahan, method::sum_k3};
 static_assert(all_have(by_runs_too, &method_descriptor::takes_runs));
-static_assert(names_every_method_once(
-    joined(joined(sumerr_sums, beside_sumerr), joined(by_runs_too, std::array{method::pairwise}))));
+static_assert(names_every_method_once(joined(joined(joined(sumerr_sums, beside_sumerr), methods_when_asked),
+                                             joined(by_runs_too, std::array{method::pairwise}))));
 
 constexpr bool is_binary32(number_format f) { return f == number_format::fp32; }
 
@@ -96,6 +98,7 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
     for (std::int32_t k = 1; k <= decades; ++k) {
         const std::int64_t end = decade_end(k);
         while (next <= end) {
+            stop_point();
             const std::int64_t block_end = next < runs_begin ? std::min<std::int64_t>(end, runs_begin - 1) : end;
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, block_end - next + 1));
             make(next, count, block);
@@ -106,38 +109,27 @@ void stream_series(std::int32_t decades, Take&& take, RowDone&& row_done, Make&&
     }
 }
 
-// The terms first .. first + count - 1 by the rule in F: binary32's by
-// series_terms (`how`: one division per run from 2^24 on with shortcuts,
-// the same terms); or by the rule of the terms' own format, where F sums
-// another's (--accumulate).
-template <class F>
-void write_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how, typename F::value* out,
-                 const series_term_rule& rule) {
-    if (rule) {
-        for (std::int32_t j = 0; j < count; ++j) out[j] = series_term_by<F>(rule, first + j, alternating);
-    } else if constexpr (is_binary32(F::format)) {
-        series_terms(first, count, alternating, out, how);
-    } else {
-        for (std::int32_t j = 0; j < count; ++j) out[j] = format_series_term<F>(first + j, alternating);
-    }
-}
-
 template <class F, class Take, class RowDone>
-void stream_series(std::int32_t decades, bool alternating, evaluation how, Take&& take, RowDone&& row_done,
-                   const series_term_rule& rule = {}) {
-    const auto make = [alternating, how, &rule](std::int64_t first, std::int32_t count, typename F::value* out) {
-        write_terms<F>(first, count, alternating, how, out, rule);
+void stream_series(std::int32_t decades, bool alternating, evaluation how, const draw_setup& setup, Take&& take,
+                   RowDone&& row_done, const series_term_rule& rule = {}) {
+    const auto terms = draws_from<typename F::draws>(setup, "terms");
+    const auto make = [alternating, how, &terms, &rule](std::int64_t first, std::int32_t count, typename F::value* out) {
+        write_series_terms_by<F>(rule, first, count, alternating, how, terms, out);
     };
     stream_series<typename F::value>(decades, take, row_done, make);
 }
 
-// The pairwise sums of rows 1 .. decades, each of its own count, and a block
-// added to each that is not complete.
+// The pairwise sums of rows 1 .. decades, each of its own count (and in a
+// stochastic mode its own stream, named by the count), and a block added to
+// each that is not complete.
 template <class F = binary32_arithmetic>
-std::vector<basic_pairwise_sum<F>> pairwise_sums(std::int32_t decades) {
+std::vector<basic_pairwise_sum<F>> pairwise_sums(std::int32_t decades, const draw_setup& setup = {}) {
     std::vector<basic_pairwise_sum<F>> sums;
     sums.reserve(static_cast<std::size_t>(decades));
-    for (std::int32_t k = 1; k <= decades; ++k) sums.emplace_back(decade_end(k));
+    for (std::int32_t k = 1; k <= decades; ++k) {
+        const std::int64_t n = decade_end(k);
+        sums.emplace_back(n, draws_from<typename F::draws>(setup, descriptor_of(method::pairwise).key, n));
+    }
     return sums;
 }
 template <class F>
@@ -204,7 +196,8 @@ class table_sums {
 public:
     using V = typename F::value;
 
-    table_sums(std::int32_t decades, evaluation how) : group_(how), pairwise_(pairwise_sums<F>(decades)) {}
+    table_sums(std::int32_t decades, evaluation how, const draw_setup& setup)
+        : group_(how, setup), pairwise_(pairwise_sums<F>(decades, setup)) {}
 
     void take(const V* terms, std::int64_t first, std::int32_t count) {
         group_.take(terms, first, count);
@@ -311,6 +304,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         series_pass pass(alternating, how);
         series_magnitudes magnitudes(alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
+            stop_point();
             const series_row r = pass.next_row();
             comparison_row& row = row_of(k);
             row.exact = r.exact;
@@ -330,6 +324,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         if (shortcuts) {
             series_binary64_sums sums(alternating);
             for (std::int32_t k = 1; k <= decades; ++k) {
+                stop_point();
                 const series_binary64_row r = sums.advance_to(decade_end(k));
                 comparison_row& row = row_of(k);
                 row.value[index_of(method::wider)] = r.wide.value();
@@ -342,7 +337,7 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
         // magnitudes, term by term.
         streamed_methods<F, beside_sumerr, magnitude_accumulator, ordinary_tracker> group;
         stream_series<F>(
-            decades, alternating, how, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
+            decades, alternating, how, {}, [&](const binary32* terms, std::int64_t first, std::int32_t count) {
                 group.take(terms, first, count);
             },
             [&](std::int32_t k) {
@@ -381,13 +376,13 @@ void rows_with_sumerrs_pass(std::vector<comparison_row>& rows, bool alternating,
 // `progress`, when given, about every million terms.
 template <class F>
 void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, evaluation how,
-                       const progress_report& progress, const series_term_rule& rule) {
+                       const progress_report& progress, const draw_setup& setup, const series_term_rule& rule) {
     const auto decades = static_cast<std::int32_t>(rows.size());
-    table_sums<F> sums(decades, how);
+    table_sums<F> sums(decades, how, setup);
     std::int32_t rows_done = 0;
     std::int64_t told = 0;
     stream_series<F>(
-        decades, alternating, how,
+        decades, alternating, how, setup,
         [&](const typename F::value* terms, std::int64_t first, std::int32_t count) {
             sums.take(terms, first, count);
             const std::int64_t done = first + count - 1;
@@ -405,10 +400,6 @@ void rows_by_the_table(std::vector<comparison_row>& rows, bool alternating, eval
         rule);
 }
 
-// The formats whose series take runs of equal terms with shortcuts.
-template <class F>
-constexpr bool series_by_runs = series_rows_by_runs(F::format);
-
 // Every method by the table's algorithm in F over the series' runs of
 // equal terms (run_sums), each run cut at the rows' ends; `progress` as for
 // rows_by_the_table.
@@ -420,6 +411,7 @@ void rows_by_runs(std::vector<comparison_row>& rows, bool alternating, const pro
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::int64_t end = rows[k].terms;
         while (next <= end) {
+            stop_point();
             const std::int64_t last = std::min(series_run_last_by<F>(rule, next), end);
             sums.take_run(series_term_by<F>(rule, next, false), next, last - next + 1);
             next = last + 1;
@@ -460,46 +452,68 @@ void binary64_rows_by_frames(std::vector<comparison_row>& rows, bool alternating
         row.exact = rounded_to_binary128(row.exact_sum, false);
     }
 }
-static_assert(names_every_method_once(std::array{method::ordinary, method::compensated, method::kahan, method::neumaier,
-                                                 method::sum_k3, method::wider, method::pairwise,
-                                                 method::rounded_exact}));
+static_assert(names_every_method_once(joined(std::array{method::ordinary, method::compensated, method::kahan,
+                                                        method::neumaier, method::sum_k3, method::wider,
+                                                        method::pairwise, method::rounded_exact},
+                                             methods_when_asked)));
+
+// The methods of F's rows by the regimes F has. The regimes and shortcuts
+// hold to nearest (each says so beside its proof), the runs of equal terms
+// in every deterministic mode; every other mode takes the table's plain
+// loop. With a term rule, the terms are another format's, summed in F: by
+// runs where that format's terms come in runs, else term by term.
+template <class F>
+void rows_by_regime(std::vector<comparison_row>& rows, bool alternating, bool use_threads, evaluation how,
+                    sumerr_sums_from from, const progress_report& progress, const draw_setup& setup,
+                    number_format terms_format, const series_term_rule& rule) {
+    const bool own_terms = !rule;
+    const bool shortcuts = how == evaluation::shortcuts;
+    if constexpr (std::is_same_v<F, binary32_arithmetic>) {
+        if (from == sumerr_sums_from::engine && own_terms) {
+            rows_with_sumerrs_pass(rows, alternating, use_threads, how);
+            return;
+        }
+    }
+    if constexpr (all_stay_holds_in(F::mode)) {
+        if (shortcuts && series_rows_by_runs(terms_format)) {
+            rows_by_runs<F>(rows, alternating, progress, rule);
+            return;
+        }
+    }
+    if constexpr (F::format == number_format::fp64 && F::mode == rounding_mode::nearest_even) {
+        if (shortcuts && own_terms && decade_end(static_cast<std::int32_t>(rows.size())) <= binary64_series_shortcut_limit) {
+            binary64_rows_by_frames(rows, alternating, use_threads, progress);
+            return;
+        }
+    }
+    rows_by_the_table<F>(rows, alternating, how, progress, setup, rule);
+}
 
 // The one row path: the rows of F's series, each with its count, its format
 // and the series' own partial sum, the methods by the regimes F has, and
-// the reference rounded from the exact sum by F's policy. With a term rule,
-// the terms are another format's, summed in F: by runs where that format's
-// terms come in runs, else term by term.
+// the reference rounded from the exact sum by F's policy. The terms are
+// those of `terms_format` (--accumulate: rounded in F's mode), F's own
+// where it is F's.
 template <class F>
 std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, bool use_threads, evaluation how,
                                         sumerr_sums_from from, const progress_report& progress,
+                                        const method_choice& choice, const draw_setup& setup,
                                         number_format terms_format) {
     std::vector<comparison_row> rows(static_cast<std::size_t>(std::max(decades, 0)));
     for (std::int32_t k = 1; k <= decades; ++k) {
         comparison_row& row = rows[static_cast<std::size_t>(k - 1)];
         row.format = F::format;
         row.rounding = F::mode;
+        row.draws = setup;
         row.terms = decade_end(k);
         row.series_value = alternating ? alternating_partial_sum(row.terms) : harmonic_partial_sum(row.terms);
         row.has_series_value = true;
     }
     if (decades <= 0) return rows;
-    const bool own_terms = terms_format == F::format;
-    const series_term_rule rule = own_terms ? series_term_rule{} : term_rule_of(terms_format);
-    bool by_sumerrs_pass = false;
-    if constexpr (is_binary32(F::format)) by_sumerrs_pass = from == sumerr_sums_from::engine && own_terms;
-    bool by_frames = false;
-    if constexpr (F::format == number_format::fp64)
-        by_frames = how == evaluation::shortcuts && own_terms && decade_end(decades) <= binary64_series_shortcut_limit;
-    const bool by_runs = own_terms ? series_by_runs<F> : series_rows_by_runs(terms_format);
-    if (by_sumerrs_pass) {
-        rows_with_sumerrs_pass(rows, alternating, use_threads, how);
-    } else if (by_runs && how == evaluation::shortcuts) {
-        rows_by_runs<F>(rows, alternating, progress, rule);
-    } else if (by_frames) {
-        binary64_rows_by_frames(rows, alternating, use_threads, progress);
-    } else {
-        rows_by_the_table<F>(rows, alternating, how, progress, rule);
-    }
+    const series_term_rule rule =
+        terms_format == F::format ? series_term_rule{} : term_rule_of(arithmetic_policy{terms_format, F::mode});
+    rows_by_regime<F>(rows, alternating, use_threads, how, from, progress, setup, terms_format, rule);
+    order_series_into<F>(rows, alternating, choice, how, setup, use_threads, rule);
     for (comparison_row& row : rows) {
         row.value[index_of(method::rounded_exact)] = reference_value(row);
         // No number is the sum of the magnitudes of NaN terms.
@@ -511,15 +525,22 @@ std::vector<comparison_row> series_rows(std::int32_t decades, bool alternating, 
 }  // namespace
 
 std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads,
-                                           evaluation how, sumerr_sums_from from) {
-    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {}, number_format::fp32);
+                                           evaluation how, sumerr_sums_from from, const method_choice& choice) {
+    return series_rows<binary32_arithmetic>(decades, alternating, use_threads, how, from, {}, choice, {},
+                                            number_format::fp32);
 }
 
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
                                               const progress_report& progress, evaluation how,
-                                              std::optional<number_format> terms_format) {
-    return with_arithmetic_of(format, [&](auto f) {
-        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress,
-                                        terms_format.value_or(format));
+                                              const method_choice& choice, std::optional<number_format> terms_format) {
+    return compare_series_in(policy_of(format), {}, decades, alternating, progress, how, choice, terms_format);
+}
+
+std::vector<comparison_row> compare_series_in(arithmetic_policy policy, const draw_setup& setup, std::int32_t decades,
+                                              bool alternating, const progress_report& progress, evaluation how,
+                                              const method_choice& choice, std::optional<number_format> terms_format) {
+    return with_arithmetic_of(policy, [&](auto f) {
+        return series_rows<decltype(f)>(decades, alternating, true, how, sumerr_sums_from::table, progress, choice,
+                                        setup, terms_format.value_or(policy.format));
     });
 }

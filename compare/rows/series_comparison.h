@@ -26,6 +26,9 @@
 // With sumerr_sums_from::table, the rows are made as every other format's
 // (compare_series_in): every method, the three included, by the table's
 // algorithm over one stream of terms, term by term.
+// The methods summed only when asked for, those `choice` shows, by a term
+// loop of their own (order_sums.h).
 std::vector<comparison_row> compare_series(std::int32_t decades, bool alternating, bool use_threads = true,
                                            evaluation how = evaluation::shortcuts,
-                                           sumerr_sums_from from = sumerr_sums_from::engine);
+                                           sumerr_sums_from from = sumerr_sums_from::engine,
+                                           const method_choice& choice = {});

@@ -8,32 +8,12 @@
 #include "compare/methods/format_arithmetic.h"
 #include "compare/rows/series_comparison.h"
 #include "compare/rows/row_figures.h"
+#include "compare/rows/term_loop_costs.h"
 #include "compare/shortcuts/format_series_runs.h"
 #include "compare/shortcuts/ordinary_series.h"
 #include "compare/shortcuts/series_exact_runs.h"
 
 namespace {
-
-// What one term through every method costs on the plain path, in seconds:
-// `sumerr-compare --term-by-term --format F` on a harmonic series of 8
-// decades, on one processor of the machine the figures of docs/performance.md
-// were taken on (binary16 9.3 s, bfloat16 9.0 s since their rounding
-// multiplies by a power of two where it called ldexp, binary32 1.27 s,
-// binary64 3.33 s of processor time for 10^8 terms: its wider sum adds in
-// binary128 itself there; a custom format of 25 bits, whose rows beyond
-// 10^9 are not all by runs, 2.01 s for 10^7 terms). Used only for the note
-// of a method not computed: never for a value.
-struct term_cost {
-    number_format format;
-    double seconds_per_term;
-};
-constexpr term_cost term_costs[] = {
-    {number_format::fp16, 9.3e-8},
-    {number_format::bf16, 9.0e-8},
-    {number_format::fp32, 1.27e-8},
-    {number_format::fp64, 3.33e-8},
-    {number_format::custom, 2.0e-7},
-};
 
 // The formats of at most 11 bits take their series' runs of equal terms
 // whole to any count (binary16 about 7,000 runs to 10^9 and a few more a
@@ -68,7 +48,7 @@ bool exact_sum_by_runs(const series_term_rule& terms) {
 // computed.
 template <class F>
 void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades, bool alternating, evaluation how,
-                        const series_term_rule& terms) {
+                        const method_choice& choice, const series_term_rule& terms) {
     std::vector<std::int64_t> ends;
     for (std::int32_t k = every_method_decades + 1; k <= decades; ++k) ends.push_back(decade_end(k));
     const std::vector<ordinary_series_state> states = ordinary_series<F>(alternating, ends, how, terms);
@@ -81,6 +61,7 @@ void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades,
         row.has_series_value = true;
         row.exact_formed = false;
         row.computed = every_method(false);
+        row.parameters = choice.parameters;
         row.computed[index_of(method::ordinary)] = true;
         row.computed_to = decade_end(every_method_decades);
         row.term_loop_seconds = term_loop_seconds(F::format, row.terms);
@@ -109,24 +90,22 @@ void append_rows_beyond(std::vector<comparison_row>& rows, std::int32_t decades,
 
 }  // namespace
 
-double term_loop_seconds(number_format format, std::int64_t terms) {
-    for (const term_cost& c : term_costs)
-        if (c.format == format) return c.seconds_per_term * static_cast<double>(terms);
-    return 0;
-}
 
 std::vector<comparison_row> series_decades(number_format format, std::int32_t decades, bool alternating,
                                            const progress_report& progress, evaluation how,
-                                           std::optional<number_format> terms_format) {
+                                           const method_choice& choice, std::optional<number_format> terms_format) {
     const number_format terms = terms_format.value_or(format);
     const series_term_rule rule = terms == format ? series_term_rule{} : term_rule_of(terms);
     const std::int32_t summed =
         every_method_by_runs(format, terms, how) ? decades : std::min(decades, every_method_decades);
-    std::vector<comparison_row> rows = format == number_format::fp32 && !rule
-                                           ? compare_series(summed, alternating, true, how)
-                                           : compare_series_in(format, summed, alternating, progress, how, terms);
+    std::vector<comparison_row> rows =
+        format == number_format::fp32 && !rule
+            ? compare_series(summed, alternating, true, how, sumerr_sums_from::engine, choice)
+            : compare_series_in(format, summed, alternating, progress, how, choice, terms);
     if (decades > summed) {
-        with_arithmetic_of(format, [&](auto f) { append_rows_beyond<decltype(f)>(rows, decades, alternating, how, rule); });
+        with_arithmetic_of(format, [&](auto f) {
+            append_rows_beyond<decltype(f)>(rows, decades, alternating, how, choice, rule);
+        });
         // (The rows beyond are made together: their progress is told once.)
         if (progress) progress(decades, decade_end(decades));
     }

@@ -22,9 +22,11 @@ inline constexpr std::int32_t every_method_decades = 9;
 // not computed (the row notes what a term loop would take). `terms_format`,
 // where given and not `format`: the terms are that format's, summed in
 // `format` (--accumulate); by runs when both have at most 11 bits, else the
-// ordinary sum and the exact sum by the terms' runs.
+// ordinary sum and the exact sum by the terms' runs. The methods summed
+// only when asked for, those `choice` shows, to 10^9 terms (order_sums.h).
 std::vector<comparison_row> series_decades(number_format format, std::int32_t decades, bool alternating,
                                            const progress_report& progress, evaluation how,
+                                           const method_choice& choice = {},
                                            std::optional<number_format> terms_format = std::nullopt);
 
 // Where the ordinary sum of the series in `format` stops (of the terms of
@@ -32,6 +34,3 @@ std::vector<comparison_row> series_decades(number_format format, std::int32_t de
 comparison::ordinary_stop ordinary_stop_in(number_format format, bool alternating,
                                            std::optional<number_format> terms_format = std::nullopt);
 
-// What a term loop of every method takes for `terms` terms in `format`, in
-// seconds, from the per-term cost measured (series_decades.cc).
-double term_loop_seconds(number_format format, std::int64_t terms);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/stop_request.h"
 #include "compare/methods/format_series_terms.h"
 
 // The longest block the shortcuts write at once.
@@ -23,6 +24,7 @@ template <class Fn>
 void for_binary64_series_blocks(std::int64_t first, std::int64_t count, bool alternating, Fn&& fn) {
     double block[binary64_block_terms];
     while (count > 0) {
+        stop_point();
         const auto n = static_cast<std::int32_t>(count < binary64_block_terms ? count : binary64_block_terms);
         write_binary64_series_terms(first, n, alternating, block);
         fn(static_cast<const double*>(block), first, n);

@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "base/arithmetic.h"
 #include "engine/binary64_exact_accumulator.h"
@@ -32,12 +34,21 @@ struct list_chain_sums {
     // The ordinary sum's tracker (compare/methods/accumulators.h: basic_ordinary_tracker).
     std::int64_t changed = 0;
     std::int64_t absorbed = 0;
-    binary64_exact_accumulator partials;
+    // The exact sum of |s_i| over its partial sums s_2 .. s_n, and whether
+    // every one is finite (else the sum is no number).
+    binary64_fixed_sum partials{};
+    bool partials_finite = true;
     // The binary64 sum (basic_wider_accumulator) and the sum of |term|
-    // (basic_magnitude_accumulator).
+    // (basic_magnitude_accumulator), exactly.
     double wide = 0.0;
-    binary64_exact_accumulator magnitudes;
+    binary64_fixed_sum magnitudes{};
 };
 
 // All of the above over terms[0 .. n-1]. Requires n >= 1.
 list_chain_sums list_chain_sums_of(const binary32* terms, std::int64_t n);
+
+// The same for each prefix terms[0 .. e-1], e in `ends` (ascending, each at
+// least 1), in one pass over terms[0 .. ends.back() - 1]: the chain's state
+// read off as it passes each end. Each is what list_chain_sums_of(terms, e)
+// gives.
+std::vector<list_chain_sums> list_chain_sums_at(const binary32* terms, std::span<const std::int64_t> ends);

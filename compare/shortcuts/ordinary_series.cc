@@ -455,5 +455,5 @@ ordinary_series_stop ordinary_series_stop_of(bool alternating, const series_term
     template std::vector<ordinary_series_state> ordinary_series_by_ranges<F>(                                 \
         bool, const std::vector<std::int64_t>&, double, const ordinary_series_start<F>&);                     \
     template ordinary_series_stop ordinary_series_stop_of<F>(bool, const series_term_rule&);
-SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_ORDINARY_SERIES_FOR)
+SUMERR_EVERY_NEAREST_ARITHMETIC(SUMERR_ORDINARY_SERIES_FOR)
 #undef SUMERR_ORDINARY_SERIES_FOR

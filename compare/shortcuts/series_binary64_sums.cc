@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/binary_parts.h"
+#include "base/stop_request.h"
 #include "compare/shortcuts/binary64_runs.h"
 #include "compare/methods/series_terms.h"
 #include "engine/series/series_runs.h"
@@ -60,6 +61,7 @@ void series_binary64_sums::track_ordinary(binary32 term, std::int32_t i) {
 void series_binary64_sums::terms_below_runs(std::int32_t from, std::int32_t to) {
     binary32 block[series_block_terms];
     for (std::int32_t i = from; i <= to;) {
+        stop_point();
         const std::int32_t count = std::min(series_block_terms, to - i + 1);
         series_terms(i, count, alternating_, block, how_);
         std::int32_t j = 0;
@@ -86,6 +88,7 @@ void series_binary64_sums::terms_below_runs(std::int32_t from, std::int32_t to) 
 void series_binary64_sums::runs_from(std::int32_t from, std::int32_t to) {
     term_runs runs;
     for (std::int32_t i = from; i <= to;) {
+        stop_point();
         const std::int32_t next = fill_runs(i, to, runs);
         wide_.d.d = add_runs(wide_.d.value(), runs, alternating_, how_);
         if (!ordinary_settled_) {

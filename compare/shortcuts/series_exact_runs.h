@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/evaluation.h"
+#include "base/stop_request.h"
 #include "compare/methods/format_series_terms.h"
 #include "compare/shortcuts/format_series_runs.h"
 #include "engine/binary64_exact_accumulator.h"
@@ -35,6 +36,7 @@ std::vector<series_exact_state> series_exact_sums(bool alternating, const std::v
     std::int64_t next = 1;
     for (const std::int64_t end : ends) {
         while (next <= end) {
+            stop_point();
             const std::int64_t last =
                 how == evaluation::shortcuts ? std::min(series_run_last_by<F>(terms, next), end) : next;
             const auto x = static_cast<double>(series_term_by<F>(terms, next, false));

@@ -53,6 +53,7 @@ typename F::value series_pairwise_runs<F>::span(std::int64_t first, std::int64_t
     return sum;
 }
 
-#define SUMERR_SERIES_PAIRWISE_RUNS_FOR(F) template class series_pairwise_runs<F>;
-SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_SERIES_PAIRWISE_RUNS_FOR)
-#undef SUMERR_SERIES_PAIRWISE_RUNS_FOR
+#define SUMERR_SERIES_PAIRWISE_RUNS(FORMAT, MODE) \
+    template class series_pairwise_runs<arithmetic_in<number_format::FORMAT, rounding_mode::MODE>>;
+SUMERR_EVERY_DETERMINISTIC_ARITHMETIC(SUMERR_SERIES_PAIRWISE_RUNS)
+#undef SUMERR_SERIES_PAIRWISE_RUNS

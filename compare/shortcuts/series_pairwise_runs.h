@@ -64,6 +64,8 @@ private:
     std::unordered_map<key, V, key_hash> sums_;
 };
 
-#define SUMERR_SERIES_PAIRWISE_RUNS_FOR(F) extern template class series_pairwise_runs<F>;
-SUMERR_FOR_EVERY_ARITHMETIC(SUMERR_SERIES_PAIRWISE_RUNS_FOR)
-#undef SUMERR_SERIES_PAIRWISE_RUNS_FOR
+// Every format in every deterministic mode (a stochastic one draws: no runs).
+#define SUMERR_SERIES_PAIRWISE_RUNS(FORMAT, MODE) \
+    extern template class series_pairwise_runs<arithmetic_in<number_format::FORMAT, rounding_mode::MODE>>;
+SUMERR_EVERY_DETERMINISTIC_ARITHMETIC(SUMERR_SERIES_PAIRWISE_RUNS)
+#undef SUMERR_SERIES_PAIRWISE_RUNS

@@ -44,7 +44,14 @@
 // is named here by the compiler and its answer given.
 constexpr bool all_stay_holds_in(rounding_mode mode) {
     switch (mode) {
-        case rounding_mode::nearest_even: return true;
+        case rounding_mode::nearest_even:
+        case rounding_mode::toward_zero:
+        case rounding_mode::upward:
+        case rounding_mode::downward:
+        case rounding_mode::to_odd: return true;
+        // A step draws random bits: the same state and term may go either way.
+        case rounding_mode::stochastic:
+        case rounding_mode::stochastic_equal: break;
     }
     return false;
 }
@@ -189,7 +196,7 @@ std::int64_t walked_terms(basic_wider_accumulator<F>& a, binary32 x, std::int64_
 // walk as above (its terms and its sum are binary32 numbers then), in
 // binary64 by binary64_walk_up (frame_walk.h), its own argument, upward.
 template <class F>
-    requires(std::is_same_v<typename F::wide_sum, custom_wider_sum>)
+    requires(std::is_same_v<typename F::wide_sum, custom_wider_sum<rounding_mode::nearest_even>>)
 std::int64_t walked_terms(basic_wider_accumulator<F>& a, double x, std::int64_t count, bool alternating) {
     static_assert(F::mode == rounding_mode::nearest_even, "the wider sum's walk is proved to nearest, ties to even only");
     if (alternating || !(std::isnormal(x) && x > 0) || !(a.d.d > 0)) return 0;

@@ -187,10 +187,7 @@ TEST(Accumulate, UsageErrors) {
               "--condition-sweep sums binary32 lists in binary32: no --accumulate with it"},
          }) {
         SCOPED_TRACE(u.message);
-        const child_result r = run_compare(dir, u.args);
-        EXPECT_EQ(r.exit_status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "sumerr-compare: " + u.message + " (sumerr-compare --help shows the usage)\n");
+        expect_usage_error(dir, u.args, u.message);
     }
     // A custom format on both sides with the same facts is one format; e4m3
     // into e5m2 is refused (3 bits), into custom:4,-6,8 taken (its NaN needs

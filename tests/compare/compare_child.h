@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,15 @@ inline child_result run_compare(const temp_folder& dir, const std::vector<std::s
     return result;
 }
 
+// A wrong command line: status 2, nothing on standard output, and the one
+// line of `message` with the pointer to --help on standard error.
+inline void expect_usage_error(const temp_folder& dir, const std::vector<std::string>& args, const std::string& message) {
+    const child_result r = run_compare(dir, args);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "sumerr-compare: " + message + " (sumerr-compare --help shows the usage)\n");
+}
+
 // Every temporary file the companion makes that is in `folder`:
 // ".NAME.XXXXXX" beside a target, "sumerr-compare-XXXXXX" in $TMPDIR.
 inline std::vector<std::string> companion_temporaries(const std::filesystem::path& folder) {
@@ -44,4 +54,36 @@ inline std::vector<std::string> companion_temporaries(const std::filesystem::pat
         if (name.starts_with(".") || name.starts_with("sumerr-compare-")) found.push_back(name);
     }
     return found;
+}
+
+// The Python with numpy the peer tests run (the distribution's), or "" with
+// `why` saying why there is none.
+inline std::string python_with_numpy(std::string& why) {
+    const std::string python = "/usr/bin/python3";
+    if (access(python.c_str(), X_OK) != 0) {
+        why = "no " + python + " to run numpy with";
+        return "";
+    }
+    child_setup probe;
+    probe.args = {python, "-c", "import numpy"};
+    if (run_child(probe).exit_status != 0) {
+        why = "python3-numpy is not installed";
+        return "";
+    }
+    return python;
+}
+
+// A peer script of tests/compare (`script`, its path below that folder) run
+// by `python` as SCRIPT SUMERR_COMPARE FOLDER, FOLDER a new temporary one;
+// it prints what it found (its seed too) and exits 0 when all agreed.
+inline child_result run_peer_script(const std::string& python, const std::string& script) {
+    temp_folder dir;
+    child_setup peer;
+    peer.args = {python, std::string(SUMERR_SOURCE_DIR) + "/tests/compare/" + script, SUMERR_COMPARE_BINARY,
+                 dir.path().string()};
+    peer.env = {sanitizer_env()};
+    peer.timeout_seconds = 600;
+    child_result result = run_child(peer);
+    EXPECT_FALSE(result.timed_out);
+    return result;
 }

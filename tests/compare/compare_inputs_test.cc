@@ -329,18 +329,10 @@ TEST(CompareValues, NumpyArrayFiles) {
     EXPECT_EQ(wrong.err,
               "sumerr-compare: text.npy is no NumPy array file: it begins with '1\\n2\\n', not with the magic string "
               "'\\x93NUMPY' of one\n");
-    const std::string python = "/usr/bin/python3";
-    if (access(python.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << python << " to write arrays with numpy";
-    child_setup probe;
-    probe.args = {python, "-c", "import numpy"};
-    if (run_child(probe).exit_status != 0) GTEST_SKIP() << "python3-numpy is not installed";
-    child_setup peer;
-    peer.args = {python, std::string(SUMERR_SOURCE_DIR) + "/tests/compare/input/npy_peer.py", SUMERR_COMPARE_BINARY,
-                 dir.path().string()};
-    peer.env = {sanitizer_env()};
-    peer.timeout_seconds = 300;
-    const child_result r = run_child(peer);
-    EXPECT_FALSE(r.timed_out);
+    std::string why;
+    const std::string python = python_with_numpy(why);
+    if (python.empty()) GTEST_SKIP() << why;
+    const child_result r = run_peer_script(python, "input/npy_peer.py");
     EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
 }
 

@@ -201,6 +201,11 @@ TEST(CompareProgram, ReadOnlyDataFile) {
     expect_unchanged(before, state_of(dir, "data.txt"));
 }
 
+const std::string methods_keys_message =
+    "--methods takes method keys separated by commas: ordinary,compensated,kahan,neumaier,pairwise,sumk3,binary64,"
+    "numpy,lanes:4,lanes:8,lanes:16,tree,blocked,rounded_exact (blocked:B with its block length B), or all";
+const std::string block_length_message = "--methods blocked:B takes a block length B from 2 to 1073741824";
+
 TEST(CompareProgram, CommandLine) {
     temp_folder dir;
     dir.write("data.txt", "list\n2 F\n1 2\n");
@@ -208,7 +213,7 @@ TEST(CompareProgram, CommandLine) {
         std::vector<std::string> args;
         std::string message;
     };
-    const usage_case usage[] = {
+    std::vector<usage_case> usage = {
         {{}, "no data file given"},
         {{"a.txt", "b.txt"}, "more than one data file given ('a.txt', 'b.txt')"},
         {{"--bogus", "data.txt"}, "unknown option '--bogus'"},
@@ -235,21 +240,40 @@ TEST(CompareProgram, CommandLine) {
         {{"data.txt", "--plot-time-limit", "1m"}, "--plot-time-limit needs a number of seconds above 0, up to 86400"},
         {{"--generate", "5", "--condition", "10", "--term-by-term", "new.dat"},
          "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it"},
+        {{"--generate", "5", "--condition", "10", "--confidence", "0.9", "new.dat"},
+         "--generate writes only the new list: no --confidence with it"},
+        {{"data.txt", "--confidence", "0.9", "--confidence=0.99"}, "--confidence is given twice"},
         // A link to nothing would make a file appear wherever it points.
         {{"data.txt", "--csv", "dangling.csv"},
          "'dangling.csv' is a symbolic link to a file that does not exist; give the file's own name"},
         {{"data.txt", "--plot", "dangling.svg"},
          "'dangling.svg' is a symbolic link to a file that does not exist; give the file's own name"},
+        // The keys of --methods, and blocked's block length.
+        {{"data.txt", "--methods", "lanes:3"}, methods_keys_message},
+        {{"data.txt", "--methods", "numpy,,tree"}, methods_keys_message},
+        {{"data.txt", "--methods", "Numpy"}, methods_keys_message},
+        {{"data.txt", "--methods", "lanes"}, methods_keys_message},
+        {{"data.txt", "--methods", "tree:2"}, methods_keys_message},
+        {{"data.txt", "--methods", "blocked:1"}, block_length_message},
+        {{"data.txt", "--methods", "blocked:1073741825"}, block_length_message},
+        {{"data.txt", "--methods", "blocked:"}, block_length_message},
+        {{"data.txt", "--methods", "blocked:+8"}, block_length_message},
+        {{"data.txt", "--methods", "blocked:8x"}, block_length_message},
+        {{"data.txt", "--methods=blocked:64,numpy,blocked:32"}, "--methods names blocked with two block lengths"},
+        {{"data.txt", "--methods", "blocked,blocked:64"}, "--methods names blocked with two block lengths"},
     };
+    // A probability strictly between 0 and 1, as a fraction or a percentage.
+    for (const char* confidence : {"0", "1", "-0.5", "1.5", "99", "0%", "100%", "150%", "%", "", "0.99%%", "abc",
+                                   "nan", "inf", "1e-400", "0.99999999999999999"}) {
+        usage.push_back({{"data.txt", "--confidence", confidence},
+                         "--confidence needs a probability above 0 and below 1: 0.99, or 99%"});
+    }
     ASSERT_EQ(symlink("nowhere/new.csv", dir.file("dangling.csv").c_str()), 0);
     ASSERT_EQ(symlink("new.svg", dir.file("dangling.svg").c_str()), 0);
     const file_state before = state_of(dir, "data.txt");
     for (const usage_case& u : usage) {
         SCOPED_TRACE(u.message);
-        const child_result r = run_compare(dir, u.args);
-        EXPECT_EQ(r.exit_status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "sumerr-compare: " + u.message + " (sumerr-compare --help shows the usage)\n");
+        expect_usage_error(dir, u.args, u.message);
     }
     expect_unchanged(before, state_of(dir, "data.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.svg"));
@@ -302,6 +326,10 @@ TEST(CompareProgram, TermByTermGivesTheSameOutputs) {
     runs.push_back({"nan.dat"});
     runs.push_back({"--values", "values.txt", "--csv", "-"});
     runs.push_back({"--condition-sweep", "4", "--seed", "7", "--csv", "-"});
+    // The methods summed only when asked for, over the 16-bit formats' runs
+    // of terms (binary16's run of zeros too) and a list.
+    for (const char* format : {"binary16", "bfloat16"}) runs.push_back({"--format", format, "--methods", "all", "--csv", "-", "a.dat"});
+    runs.push_back({"--methods", "all", "list.dat"});
     // The readers' decimal conversion both ways (its one-operation path for
     // values exact in binary64, its exact comparisons for the rest: halfway
     // cases, subnormals, long digit strings), in every format, on --values
@@ -486,6 +514,9 @@ TEST(CompareProgram, CsvNumbersReadBackExactly) {
         {"bfloat16 near its least", "list\n3 F\n1e-40 3e-39 -7.1\n", {"--format", "bfloat16"}},
         {"binary64 below 2^-1022", "list\n3 F\n1.3e-307 -1.2e-307 1e-320\n", {"--format", "binary64"}},
         {"binary64 tenths", "list\n3 F\n0.1 0.2 0.3\n", {"--format", "binary64"}},
+        {"probabilistic bounds of a bfloat16 series", "Armonic\n4 F\n", {"--format", "bfloat16", "--confidence", "0.9"}},
+        {"probabilistic bounds near binary64's least", "list\n3 F\n1.3e-307 -1.2e-307 1e-320\n",
+         {"--format", "binary64", "--confidence", "99.9%"}},
     };
     const std::string python = program_on_path("python3");
     for (const csv_case& c : cases) {
@@ -493,7 +524,8 @@ TEST(CompareProgram, CsvNumbersReadBackExactly) {
         temp_folder dir;
         dir.write("data.txt", c.data);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"data.txt", "--csv", "out.csv"});
+        // Every method, those summed only when asked for too.
+        args.insert(args.end(), {"data.txt", "--csv", "out.csv", "--methods", "all"});
         const child_result r = run_compare(dir, args);
         ASSERT_EQ(r.exit_status, 0) << r.err;
         const auto records = read_csv(dir.read("out.csv"));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 // The significant digits of a number's text: its digits before any exponent,
 // without the zeros that lead or trail ("-0.00120e+05" gives "12").
 inline std::string significant_digits(const std::string& text) {
@@ -74,4 +76,13 @@ inline std::vector<std::vector<std::string>> read_csv(const std::string& text) {
         records.push_back(record);
     }
     return records;
+}
+
+// The index of the column `name` in a CSV's header; a test failure (and 0)
+// where there is none.
+inline std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i] == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
 }

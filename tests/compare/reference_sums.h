@@ -128,6 +128,63 @@ inline float sum_k3(list p) {
     return r + p.back();
 }
 
+// np.sum's order: chunks of 8192 by the recursion above, their sums added
+// one after another to +0.
+inline float numpy_sum(const list& x) {
+    float out = 0.0f;
+    for (std::size_t k = 0; k < x.size(); k += 8192) {
+        out += pairwise_recursive(x.data() + k, static_cast<std::int64_t>(std::min<std::size_t>(8192, x.size() - k)));
+    }
+    return out;
+}
+
+// The lanes r, r + s, r + 2s, ... of `lane` (K / s of them) joined as a
+// vector is halved: the lanes of each half of the vector added pairwise,
+// lane j with lane j + K/2, so the lanes whose index is r modulo 2s form
+// one side and those r + s modulo 2s the other.
+inline float halved(const std::vector<float>& lane, std::size_t r, std::size_t s) {
+    if (s >= lane.size()) return lane[r];
+    return halved(lane, r, 2 * s) + halved(lane, r + s, 2 * s);
+}
+
+// K strided accumulators over the complete groups of K, each from -0, joined
+// by halving, then the terms left over one by one.
+inline float lanes_sum(const list& x, std::size_t k) {
+    const std::size_t full = x.size() - x.size() % k;
+    std::vector<float> lane(k);
+    for (std::size_t j = 0; j < k; ++j) {
+        float s = -0.0f;
+        for (std::size_t i = j; i < full; i += k) s += x[i];
+        lane[j] = s;
+    }
+    float s = halved(lane, 0, 1);
+    for (std::size_t i = full; i < x.size(); ++i) s += x[i];
+    return s;
+}
+
+// The tree over powers of two by recursion over index ranges: the first 2^k
+// terms (2^k the largest power of two below n) and the rest.
+inline float power_tree_sum(const float* a, std::size_t n) {
+    if (n == 0) return 0.0f;
+    if (n == 1) return a[0];
+    std::size_t left = 1;
+    while (2 * left < n) left *= 2;
+    return power_tree_sum(a, left) + power_tree_sum(a + left, n - left);
+}
+
+// FABsum: each block of b (the last may be shorter) summed from its first
+// term, the block sums by the compensated sum.
+inline float blocked_sum(const list& x, std::size_t b) {
+    list sums;
+    for (std::size_t k = 0; k < x.size(); k += b) {
+        const list block(x.begin() + static_cast<std::ptrdiff_t>(k),
+                         x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), k + b)));
+        sums.push_back(ordinary_sum(block));
+    }
+    float correction = 0.0f;
+    return sums.empty() ? 0.0f : compensated_sum(sums, correction);
+}
+
 inline float binary64_sum(const list& x) {
     double d = x[0];
     for (std::size_t i = 1; i < x.size(); ++i) d += static_cast<double>(x[i]);

@@ -59,13 +59,6 @@ std::vector<std::vector<std::string>> records_of(const temp_folder& dir, const s
     return read_csv(dir.read(name));
 }
 
-std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i] == name) return i;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
-
 // Beyond 10^9: rows 1 .. 9 as a 9-decade file gives them (the heading
 // apart), then the rows past it; with --until-it-stops a last line and a
 // last record.
@@ -334,10 +327,7 @@ TEST(CompareDecades, UsageErrors) {
         dir.write("s.dat", "Armonic\n2 F\n");
         dir.write("list.dat", "list\n2 F\n1 2\n");
         dir.write("v.txt", "1 2\n");
-        const child_result r = run_compare(dir, c.args);
-        EXPECT_EQ(r.exit_status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "sumerr-compare: " + c.message + " (sumerr-compare --help shows the usage)\n");
+        expect_usage_error(dir, c.args, c.message);
         EXPECT_FALSE(std::filesystem::exists(dir.file("new.dat")));
     }
 }

@@ -11,11 +11,13 @@ not give is one too.
 
     exact_figures.py --check FILE
 
-reads lines "format depth x1 x2 ... | S condition b1 ... b8 gamma running"
-(every number as float.hex writes it; the bounds in the methods' order:
-ordinary, compensated, Kahan, Neumaier, pairwise, SumK, wider, reference),
-prints each line whose figures differ from the ones worked out here, with
-both, and exits 1 if any does.
+reads lines "format depth B x1 x2 ... | S condition b1 ... gamma running"
+(every number as float.hex writes it; depth the pairwise tree's, B the
+block length of FABsum; the bounds in the methods' order: ordinary,
+compensated, Kahan, Neumaier, pairwise, SumK, wider, then either none or
+all of numpy, lanes:4, lanes:8, lanes:16, tree, blocked, and last the
+reference), prints each line whose figures differ from the ones worked out
+here, with both, and exits 1 if any does.
 """
 import math
 import sys
@@ -49,12 +51,10 @@ INF = math.inf
 
 def exponent_of(m):
     """floor(log2 m) for a Fraction m > 0."""
-    e = m.numerator.bit_length() - m.denominator.bit_length()
-    while Fraction(2) ** e > m:
-        e -= 1
-    while Fraction(2) ** (e + 1) <= m:
-        e += 1
-    return e
+    n, d = m.numerator, m.denominator
+    e = n.bit_length() - d.bit_length()
+    # 2^e <= n / d < 2^(e + 1), e one too high at most
+    return e if (n << -e if e < 0 else n) >= (d if e < 0 else d << e) else e - 1
 
 
 def ulp_exponent(s, p, e_min):
@@ -64,21 +64,45 @@ def ulp_exponent(s, p, e_min):
     return max(exponent_of(abs(s)) - (p - 1), e_min - p + 1)
 
 
-def rounded(x, p, e_min, e_max, infinities=True):
-    """x rounded to the format, to nearest, ties to even: a Fraction, or an
-    infinity (an overflow) from 2^(e_max + 1) on, or beyond the largest
-    number of a format without infinities."""
-    if x == 0:
+def rounded(x, p, e_min, e_max, infinities=True, mode="nearest"):
+    """x rounded to the format in a deterministic mode (as --rounding names
+    it), by the mode's definition between the two neighbours of x with
+    unbounded exponent (to nearest, ties to the even significand; toward
+    zero; up; down; to the odd significand where inexact): a Fraction; or,
+    beyond the largest number (from 2^(e_max + 1) on, and one spacing
+    earlier in a format without infinities), an overflow: an infinity where
+    the mode goes toward one (to nearest always, up for a positive x, down
+    for a negative one), else the largest number."""
+    n, d = x.numerator, x.denominator
+    if n == 0:
         return Fraction(0)
-    unit = Fraction(2) ** ulp_exponent(x, p, e_min)
-    q, r = divmod(abs(x), unit)
-    if r * 2 > unit or (r * 2 == unit and q % 2 == 1):
-        q += 1
-    m = q * unit
-    largest = (2**p - (1 if infinities else 2)) * Fraction(2) ** (e_max - p + 1)
-    if m > largest:
-        return INF if x > 0 else -INF
-    return m if x > 0 else -m
+    negative = n < 0
+    n = abs(n)
+    e = n.bit_length() - d.bit_length()  # floor(log2 |x|), or one more
+    if (n << -e if e < 0 else n) < (d if e < 0 else d << e):
+        e -= 1
+    k = max(e - (p - 1), e_min - p + 1)
+    # |x| / 2^k = n / d: q = floor(n / d), and the dropped part r / d of a unit.
+    n, d = n << max(-k, 0), d << max(k, 0)
+    q, r = divmod(n, d)
+    if r == 0:
+        up = False
+    elif mode == "nearest":
+        up = r * 2 > d or (r * 2 == d and q % 2 == 1)
+    elif mode in ("toward-zero", "up", "down"):
+        up = {"toward-zero": False, "up": not negative, "down": negative}[mode]
+    else:
+        assert mode == "odd", mode
+        up = q % 2 == 0
+    q += 1 if up else 0
+    # The largest number, L 2^(e_max - p + 1), against q 2^k.
+    top, largest = e_max - p + 1, 2**p - (1 if infinities else 2)
+    if (q << max(k - top, 0)) > (largest << max(top - k, 0)):
+        if mode == "nearest" or mode == ("down" if negative else "up"):
+            return -INF if negative else INF
+        q, k = largest, top
+    m = Fraction(q << k) if k >= 0 else Fraction(q, 1 << -k)
+    return -m if negative else m
 
 
 def gamma(k, p):
@@ -89,6 +113,44 @@ def gamma(k, p):
     return Fraction(k, 2 ** p - k)
 
 
+def pairwise_depth(n):
+    """The most roundings on a term's way through numpy's pairwise tree."""
+    if n < 8:
+        return max(n - 1, 0)
+    if n <= 128:
+        return n // 8 + 2 + n % 8
+    half = n // 2 - (n // 2) % 8
+    return 1 + max(pairwise_depth(half), pairwise_depth(n - half))
+
+
+def numpy_depths(n, fmt):
+    """(roundings to the format, roundings to binary32) of np.sum's order:
+    chunks of 8192 by the pairwise tree, added one by one to +0 (exactly,
+    the first); binary16's chunks in binary32, each chunk sum rounded to
+    binary16 at every addition it passes, its own included."""
+    chunks = (n + 8191) // 8192
+    first = pairwise_depth(min(n, 8192))
+    last = pairwise_depth(n - (chunks - 1) * 8192)
+    deepest = first if chunks == 1 else max(first + chunks - 1, last + 1)
+    return (chunks, deepest) if fmt == "binary16" else (deepest, 0)
+
+
+def lanes_depth(n, k):
+    if n < k:
+        return max(n - 1, 0)
+    return n // k - 1 + int(math.log2(k)) + n % k
+
+
+def tree_depth(n):
+    return 0 if n <= 1 else (n - 1).bit_length()
+
+
+def mixed_gamma(own, wide, p, wide_p):
+    """t / (1 - t), t = own u + wide u', or None once t >= 1."""
+    t = Fraction(own, 2 ** p) + Fraction(wide, 2 ** wide_p)
+    return None if t >= 1 else t / (1 - t)
+
+
 def as_binary64(x):
     try:
         return float(x)
@@ -96,7 +158,7 @@ def as_binary64(x):
         return INF
 
 
-def figures(fmt, depth, xs):
+def figures(fmt, depth, block, xs, orders):
     p, e_min, e_max, wide_p, infinities = format_facts(fmt)
     n = len(xs)
     terms = [Fraction(x) for x in xs]
@@ -141,6 +203,14 @@ def figures(fmt, depth, xs):
     else:
         condition = as_binary64(S / a)
     bounds = [ordinary, compensated, kahan, compensated, pairwise, sum_k3, wider]
+    if orders:
+        blocks = -(-n // block)
+        e = (min(block, n) - 1) * u
+        g_blocks = gamma(blocks - 1, p)
+        blocked = None if blocks >= 2 ** p else u * a + ((1 + u) * e + g_blocks * g_blocks * (1 + e)) * S
+        bounds += [times(mixed_gamma(*numpy_depths(n, fmt), p, wide_p), S)]
+        bounds += [times(gamma(lanes_depth(n, k), p), S) for k in (4, 8, 16)]
+        bounds += [times(gamma(tree_depth(n), p), S), blocked]
     return [as_binary64(S), condition] + [in_ulps(b) for b in bounds] + [0.5, in_ulps(classic), in_ulps(running)]
 
 
@@ -154,9 +224,10 @@ def check(path):
         for line in lines:
             given, shown = line.split("|")
             words = given.split()
-            fmt, depth, xs = words[0], int(words[1]), [float.fromhex(w) for w in words[2:]]
+            fmt, depth, block = words[0], int(words[1]), int(words[2])
+            xs = [float.fromhex(w) for w in words[3:]]
             program = [float.fromhex(w) for w in shown.split()]
-            expected = figures(fmt, depth, xs)
+            expected = figures(fmt, depth, block, xs, len(program) > 12)
             if len(program) != len(expected) or not all(same(a, b) for a, b in zip(program, expected)):
                 bad += 1
                 print(line.strip())

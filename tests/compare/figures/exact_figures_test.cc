@@ -15,16 +15,17 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/rows/method_table.h"
 #include "compare/formats/custom_format.h"
 #include "compare/formats/number_format.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
+#include "compare/rows/method_table.h"
 #include "compare/rows/row_figures.h"
 #include "compare/rows/series_comparison.h"
 #include "support/build_kind.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "tests/compare/figures/format_values.h"
 
 namespace {
 
@@ -37,82 +38,37 @@ std::string hex(double v) {
 }
 
 // What the script compares: S, the condition number, the bounds in the
-// methods' order, the classic bound and the running bound.
+// methods' order (those summed only when asked for where the row has them),
+// the classic bound and the running bound.
 std::vector<double> shown_figures(const comparison_row& row) {
     const row_figures f = figures_of(row);
     std::vector<double> shown = {row.magnitudes, f.condition};
-    shown.insert(shown.end(), f.bound_ulps.begin(), f.bound_ulps.end());
+    for (std::size_t m = 0; m < method_count; ++m) {
+        if (row.computed[m]) shown.push_back(f.bound_ulps[m]);
+    }
     shown.push_back(f.ordinary_gamma_bound_ulps);
     shown.push_back(f.ordinary_running_bound_ulps);
     return shown;
 }
 
+// Every method, with blocks of 3 (several blocks in every list of more than
+// three values).
+method_choice every_method() {
+    method_choice every;
+    every.shown.fill(true);
+    every.parameters.block = 3;
+    return every;
+}
+
 // One line of the script's input for a list and its row.
 std::string check_line(number_format format, const std::vector<double>& values, const comparison_row& row) {
-    std::string line = std::string(traits_of(format).name) + ' ' + std::to_string(figures_of(row).pairwise_depth);
+    std::string line = std::string(traits_of(format).name) + ' ' + std::to_string(figures_of(row).pairwise_depth) +
+                       ' ' + std::to_string(row.parameters.block);
     for (const double v : values) line += ' ' + hex(v);
     line += " |";
     for (const double v : shown_figures(row)) line += ' ' + hex(v);
     return line + '\n';
 }
-
-// The shapes of the random lists: where their values' exponents lie.
-enum class shape { anywhere, near_overflow, near_zero, both_ends, cancelling, one_sign };
-
-class format_values {
-public:
-    format_values(number_format format, std::uint64_t seed) : t_(traits_of(format)), rng_(seed) {}
-
-    // +- a p-bit significand times a power of two within the format: a
-    // subnormal, or a normal number whose binade is `low` .. `high`
-    // (e_min .. e_max at most).
-    double value(int low, int high, bool subnormal) {
-        const int p = t_.precision;
-        const auto significand_bits = [&](int width) {
-            return static_cast<double>(rng_() >> (64 - width));
-        };
-        double magnitude;
-        if (subnormal) {
-            magnitude = std::ldexp(std::max(1.0, significand_bits(p - 1)), t_.subnormal_exponent());
-        } else {
-            const int binade = low + static_cast<int>(rng_() % static_cast<std::uint64_t>(high - low + 1));
-            magnitude = std::ldexp(std::ldexp(1.0, p - 1) + significand_bits(p - 1), binade - (p - 1));
-            // e4m3's top significand at e_max is its NaN: the largest number instead.
-            magnitude = std::min(magnitude, t_.largest_finite());
-        }
-        return rng_() % 2 == 0 ? magnitude : -magnitude;
-    }
-
-    // Of 1 to 16 values, unless `n` says how many.
-    std::vector<double> list(shape s, std::size_t n = 0) {
-        const int e_min = t_.min_exponent, e_max = t_.max_exponent;
-        if (n == 0) n = 1 + rng_() % 16;
-        std::vector<double> x;
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool pick = rng_() % 2 == 0;
-            switch (s) {
-                case shape::anywhere: x.push_back(value(e_min, e_max, rng_() % 6 == 0)); break;
-                case shape::near_overflow: x.push_back(value(e_max - 2, e_max, false)); break;
-                case shape::near_zero: x.push_back(value(e_min, e_min + 2, pick)); break;
-                case shape::both_ends:
-                    x.push_back(pick ? value(e_max - 1, e_max, false) : value(e_min, e_min, rng_() % 2 == 0));
-                    break;
-                case shape::cancelling: {
-                    const double v = value(e_min, e_max, rng_() % 8 == 0);
-                    x.push_back(v);
-                    if (pick) x.push_back(-v);
-                    break;
-                }
-                case shape::one_sign: x.push_back(std::fabs(value(e_min, e_max, rng_() % 6 == 0))); break;
-            }
-        }
-        return x;
-    }
-
-private:
-    format_traits t_;
-    std::mt19937_64 rng_;
-};
 
 TEST(ExactFigures, AgainstExactRationalsAtBothEndsOfEveryFormat) {
     const std::string python = program_on_path("python3");
@@ -130,23 +86,26 @@ TEST(ExactFigures, AgainstExactRationalsAtBothEndsOfEveryFormat) {
             for (int k = 0; k < 60; ++k) {
                 const std::vector<double> x = values.list(s);
                 comparison_row row;
-                ASSERT_TRUE(compare_list_in(format, x, row));
+                ASSERT_TRUE(compare_list_in(format, x, row, true, evaluation::shortcuts, every_method()));
                 lines += check_line(format, x, row);
                 ++count;
                 if (format != number_format::fp32) continue;
                 // binary32's own path, sumerr's sums: the same figures.
                 const std::vector<binary32> terms(x.begin(), x.end());
-                lines += check_line(format, x, compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false));
+                lines += check_line(format, x,
+                                    compare_list(terms.data(), static_cast<std::int32_t>(terms.size()), false,
+                                                 evaluation::shortcuts, sumerr_sums_from::engine, every_method()));
                 ++count;
             }
         }
         // Lists long enough for 4 n u, n u and (n - 1) u to pass 1 in the
         // 16-bit formats, where SumK's, the compensated sum's and the
-        // classic bound end.
-        for (const std::size_t n : {64, 65, 256, 257, 512, 513, 2048, 2049, 2050}) {
+        // classic bound end (and with blocks of 3, FABsum's m u); numpy's
+        // second chunk.
+        for (const std::size_t n : {64, 65, 256, 257, 512, 513, 2048, 2049, 2050, 6145, 6146, 8193}) {
             const std::vector<double> x = values.list(n % 2 == 0 ? shape::one_sign : shape::anywhere, n);
             comparison_row row;
-            ASSERT_TRUE(compare_list_in(format, x, row));
+            ASSERT_TRUE(compare_list_in(format, x, row, true, evaluation::shortcuts, every_method()));
             lines += check_line(format, x, row);
             ++count;
         }

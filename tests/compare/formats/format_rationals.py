@@ -2,16 +2,23 @@
 """The formats' arithmetic worked out with exact rationals (fractions.Fraction),
 none of the program's code: each result is the exact one rounded once to the
 format from its facts alone (precision p, e_min, e_max, whether it has
-infinities), to nearest, ties to even, with subnormals; beyond the largest
-finite number an overflow is an infinity, or NaN in a format without
-infinities, whose largest finite number is one spacing short of IEEE 754's.
+infinities), in a deterministic rounding mode, with subnormals: the two
+neighbours of the exact value with unbounded exponent, the one the mode's
+definition picks (to nearest, ties to the even significand; toward zero;
+up; down; to the odd significand where inexact); beyond the largest finite
+number an overflow, which is an infinity where the mode goes toward one
+(to nearest always, up for a positive value, down for a negative one) and
+the largest finite number otherwise; a format without infinities, whose
+largest finite number is one spacing short of IEEE 754's, has its NaN for
+the infinity. An exact zero sum is -0 rounding down, +0 otherwise, but for
+two zeros of one sign, which keep it.
 
     format_rationals.py --sums FILE
 
-reads lines "p e_min e_max infinities a b sum difference" (every number as
-float.hex writes it; infinities 1 or 0) and prints each line whose sum or
-difference is not a + b or a - b rounded here, with the right ones; exits 1
-if any is not.
+reads lines "p e_min e_max infinities mode a b sum difference" (every number
+as float.hex writes it; infinities 1 or 0; mode as --rounding names it) and
+prints each line whose sum or difference is not a + b or a - b rounded here,
+with the right ones; exits 1 if any is not.
 
     format_rationals.py --series p e_min e_max infinities n
 
@@ -29,28 +36,32 @@ from fractions import Fraction
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "figures"))
 from exact_figures import rounded as rounded_fraction  # noqa: E402 (the one rounding of the tests' rationals)
 
+MODES = ("nearest", "toward-zero", "up", "down", "odd")
 
-def rounded(x, p, e_min, e_max, infinities, negative_zero=False):
-    """The Fraction x rounded to the format, as a float (every value of these
-    formats is a binary64 number): an overflow an infinity, or NaN in a
-    format without infinities."""
+
+def rounded(x, p, e_min, e_max, infinities, mode="nearest", zero_negative=False):
+    """The Fraction x rounded to the format in the mode, as a float (every
+    value of these formats is a binary64 number): an overflow to infinity
+    is NaN in a format without infinities."""
     if x == 0:
-        return -0.0 if negative_zero else 0.0
-    r = rounded_fraction(x, p, e_min, e_max, infinities)
+        return -0.0 if zero_negative else 0.0
+    r = rounded_fraction(x, p, e_min, e_max, infinities, mode)
     if math.isinf(r):
         return r if infinities else math.nan
-    return float(r)
+    return math.copysign(float(r), x)  # a nonzero x cut to 0 keeps its sign
 
 
-def operation(a, b, subtract, facts):
-    """a + b or a - b rounded, with IEEE 754's special cases."""
+def operation(a, b, subtract, facts, mode):
+    """a + b or a - b rounded in the mode, with IEEE 754's special cases."""
     if not (math.isfinite(a) and math.isfinite(b)):
         return a - b if subtract else a + b
-    x = Fraction(a) - Fraction(b) if subtract else Fraction(a) + Fraction(b)
-    # An exact zero sum is -0 only when both addends are -0 (to nearest).
     second = -b if subtract else b
-    both_negative_zero = a == 0 and second == 0 and math.copysign(1, a) < 0 and math.copysign(1, second) < 0
-    return rounded(x, *facts, negative_zero=both_negative_zero)
+    # a + second exactly: binary64 numbers, each n / 2^k.
+    (na, da), (nb, db) = a.as_integer_ratio(), second.as_integer_ratio()
+    x = Fraction(na * db + nb * da, da * db)
+    zeros_of_one_sign = a == 0 and second == 0 and math.copysign(1, a) == math.copysign(1, second)
+    zero_negative = math.copysign(1, a) < 0 if zeros_of_one_sign else mode == "down"
+    return rounded(x, *facts, mode=mode, zero_negative=zero_negative)
 
 
 def same(x, y):
@@ -65,9 +76,13 @@ def check_sums(path):
             if not fields:
                 continue
             facts = (int(fields[0]), int(fields[1]), int(fields[2]), fields[3] == "1")
-            a, b, s, d = (float.fromhex(v) for v in fields[4:8])
-            want_s = operation(a, b, False, facts)
-            want_d = operation(a, b, True, facts)
+            mode = fields[4]
+            if mode not in MODES:
+                print("no mode", mode)
+                return 1
+            a, b, s, d = (float.fromhex(v) for v in fields[5:9])
+            want_s = operation(a, b, False, facts, mode)
+            want_d = operation(a, b, True, facts, mode)
             if not (same(s, want_s) and same(d, want_d)):
                 wrong += 1
                 if wrong <= 20:

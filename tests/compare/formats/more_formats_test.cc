@@ -6,6 +6,7 @@
 // arithmetic; the series' stopping points against a plain loop of exact
 // rationals; custom:11,-14,15 and custom:8,-126,127 against binary16 and
 // bfloat16, the programs' whole outputs byte for byte; the usage errors.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -59,6 +60,25 @@ format_facts set_custom(const std::string& text) {
 std::string facts_fields(const format_facts& f) {
     return std::to_string(f.precision) + " " + std::to_string(f.min_exponent) + " " + std::to_string(f.max_exponent) +
            " " + (f.infinities ? "1" : "0");
+}
+
+constexpr rounding_mode deterministic_modes[] = {rounding_mode::nearest_even, rounding_mode::toward_zero,
+                                                 rounding_mode::upward, rounding_mode::downward, rounding_mode::to_odd};
+
+// A line of format_rationals.py --sums: the facts, the mode, a and b, and
+// their sum and difference in the format's arithmetic in that mode.
+template <number_format Format>
+std::string pair_line(const format_facts& f, rounding_mode mode, double a, double b) {
+    return with_mode(mode, [&](auto m) -> std::string {
+        if constexpr (is_stochastic(decltype(m)::value)) {
+            return "";
+        } else {
+            using F = arithmetic_in<Format, decltype(m)::value>;
+            const auto x = static_cast<typename F::value>(a), y = static_cast<typename F::value>(b);
+            return facts_fields(f) + " " + name_of(mode) + " " + hex(x) + " " + hex(y) + " " + hex(add<F>(x, y)) +
+                   " " + hex(sub<F>(x, y)) + "\n";
+        }
+    });
 }
 
 // format_rationals.py with `args`: its output, and its status checked.
@@ -165,22 +185,22 @@ TEST(EightBitFormats, Overflow) {
 
 // The sum and the difference of every pair of patterns of e4m3 and e5m2
 // (NaNs and infinities too), and of custom:3,-14,15 (e5m2's facts, held in
-// binary64 by the custom arithmetic), against exact rationals.
+// binary64 by the custom arithmetic), against exact rationals, in every mode
+// that draws nothing: to nearest by one operation of the holding type
+// rounded once, in the others by the exact result's own rounding (e4m3's
+// overflow the mode's: NaN toward its missing infinity, else 448).
 TEST(FormatArithmetic, EveryPairOfEightBitValuesAgainstExactRationals) {
     std::string lines;
-    const auto add_pairs = [&lines]<class F>(F, const format_facts& f, const format_facts& patterns) {
-        const std::string facts = facts_fields(f) + " ";
-        for (std::uint64_t i = 0; i < 256; ++i) {
-            for (std::uint64_t j = 0; j < 256; ++j) {
-                const auto a = static_cast<typename F::value>(decoded_value(patterns, i));
-                const auto b = static_cast<typename F::value>(decoded_value(patterns, j));
-                lines += facts + hex(a) + " " + hex(b) + " " + hex(add<F>(a, b)) + " " + hex(sub<F>(a, b)) + "\n";
-            }
-        }
+    const auto add_pairs = [&lines]<number_format Format>(std::integral_constant<number_format, Format>,
+                                                          const format_facts& f, const format_facts& patterns) {
+        for (const rounding_mode mode : deterministic_modes)
+            for (std::uint64_t i = 0; i < 256; ++i)
+                for (std::uint64_t j = 0; j < 256; ++j)
+                    lines += pair_line<Format>(f, mode, decoded_value(patterns, i), decoded_value(patterns, j));
     };
-    add_pairs(e4m3_arithmetic{}, e4m3_facts, e4m3_facts);
-    add_pairs(e5m2_arithmetic{}, e5m2_facts, e5m2_facts);
-    add_pairs(custom_arithmetic{}, set_custom("custom:3,-14,15"), e5m2_facts);
+    add_pairs(std::integral_constant<number_format, number_format::e4m3>{}, e4m3_facts, e4m3_facts);
+    add_pairs(std::integral_constant<number_format, number_format::e5m2>{}, e5m2_facts, e5m2_facts);
+    add_pairs(std::integral_constant<number_format, number_format::custom>{}, set_custom("custom:3,-14,15"), e5m2_facts);
     temp_folder dir;
     EXPECT_EQ(rationals({"--sums", dir.write("sums.txt", lines)}), "");
 }
@@ -188,7 +208,7 @@ TEST(FormatArithmetic, EveryPairOfEightBitValuesAgainstExactRationals) {
 // Random numbers of wider formats, from the subnormals to the overflow and
 // close to each other (cancellation, ties): tf32 in binary32, custom
 // formats up to 25 bits in binary64, where the double rounding is nearest
-// its limit.
+// its limit; in every mode that draws nothing.
 TEST(FormatArithmetic, SampledPairsOfWiderFormatsAgainstExactRationals) {
     std::mt19937_64 rng(20270131);
     std::string lines;
@@ -198,19 +218,19 @@ TEST(FormatArithmetic, SampledPairsOfWiderFormatsAgainstExactRationals) {
         const double v = round_to_narrow_format<rounding_mode::nearest_even>(std::ldexp(significand, e), f);
         return rng() % 2 != 0 ? -v : v;
     };
-    const auto add_pairs = [&]<class F>(F, const format_facts& f) {
+    const auto add_pairs = [&]<number_format Format>(std::integral_constant<number_format, Format>, const format_facts& f) {
         for (int k = 0; k < 6000; ++k) {
-            const auto a = static_cast<typename F::value>(value(f));
-            auto b = static_cast<typename F::value>(value(f));
+            const double a = value(f);
+            double b = value(f);
             // A third of them close to a: sums that cancel, ties of either parity.
-            if (k % 3 == 0) b = static_cast<typename F::value>(round_to_narrow_format<rounding_mode::nearest_even>(
-                -static_cast<double>(a) * (1 + std::ldexp(static_cast<double>(rng() % 64), -f.precision - 1)), f));
-            lines += facts_fields(f) + " " + hex(a) + " " + hex(b) + " " + hex(add<F>(a, b)) + " " + hex(sub<F>(a, b)) + "\n";
+            if (k % 3 == 0) b = round_to_narrow_format<rounding_mode::nearest_even>(
+                -a * (1 + std::ldexp(static_cast<double>(rng() % 64), -f.precision - 1)), f);
+            for (const rounding_mode mode : deterministic_modes) lines += pair_line<Format>(f, mode, a, b);
         }
     };
-    add_pairs(tf32_arithmetic{}, tf32_facts);
+    add_pairs(std::integral_constant<number_format, number_format::tf32>{}, tf32_facts);
     for (const char* custom : {"custom:25,-997,1022", "custom:25,-60,60", "custom:12,-20,10", "custom:2,-3,3"})
-        add_pairs(custom_arithmetic{}, set_custom(custom));
+        add_pairs(std::integral_constant<number_format, number_format::custom>{}, set_custom(custom));
     temp_folder dir;
     EXPECT_EQ(rationals({"--sums", dir.write("sums.txt", lines)}), "");
 }
@@ -333,8 +353,22 @@ TEST(FormatSeries, WhereTheTermsEnd) {
     EXPECT_EQ(series_terms_end_of(tf32_nearest).why, series_term_end::none);
 }
 
+// The table with its legends' continuation lines (18 blanks in) joined to
+// the line before.
+std::string unwrapped(const std::string& text) {
+    const std::string break_at = "\n" + std::string(18, ' ');
+    std::string joined;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(break_at); at != std::string::npos; at = text.find(break_at, from)) {
+        joined.append(text, from, at - from).push_back(' ');
+        from = at + break_at.size();
+    }
+    return joined.append(text, from, std::string::npos);
+}
+
 // A custom format with a named format's facts is that format: every output
-// of the program the same, byte for byte, but for the format's name.
+// of the program the same, byte for byte, but for the format's name, in
+// every rounding mode.
 TEST(CustomFormats, TheNamedFormatsByTheirFacts) {
     temp_folder dir;
     std::ofstream(dir.path() / "h.dat") << "Armonic\n6 F\n";
@@ -344,7 +378,16 @@ TEST(CustomFormats, TheNamedFormatsByTheirFacts) {
     const std::vector<std::vector<std::string>> runs = {
         {"h.dat"}, {"a.dat"}, {"l.dat"}, {"--values", "v.txt"}, {"h.dat", "--csv", "-"},
         {"a.dat", "--csv", "-"}, {"l.dat", "--csv", "-"}, {"h.dat", "--decades", "11", "--until-it-stops"},
-        {"h.dat", "--methods", "kahan,pairwise"}};
+        {"h.dat", "--methods", "kahan,pairwise"},
+        // Every mode's rounding from the facts alone: the named format's own
+        // path and the custom one's give the same numbers.
+        {"a.dat", "--rounding", "toward-zero", "--csv", "-"}, {"l.dat", "--rounding", "up", "--csv", "-"},
+        {"--values", "v.txt", "--rounding", "down"}, {"l.dat", "--rounding", "stochastic", "--random-bits", "5"},
+        {"h.dat", "--rounding", "odd"},
+        // (Not numpy's sum, nor its legend's line: binary16's chunks are
+        // binary32's there, as numpy sums its float16, a custom format's
+        // its own.)
+        {"a.dat", "--rounding", "stochastic-equal", "--seed", "9", "--methods", "kahan,blocked:5,pairwise"}};
     for (const auto& [custom, named] : {std::pair{"custom:11,-14,15", "binary16"}, std::pair{"custom:8,-126,127", "bfloat16"}}) {
         for (const auto& args : runs) {
             SCOPED_TRACE(std::string(custom) + " " + args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -363,7 +406,10 @@ TEST(CustomFormats, TheNamedFormatsByTheirFacts) {
             for (const std::string& name : {quoted, std::string(custom)})
                 for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at))
                     out.replace(at, name.size(), named);
-            EXPECT_EQ(out, n.out);
+            // A mode's legend is wrapped around the name where it stands, so
+            // its lines break elsewhere: its words are the same.
+            const bool mode_legend = std::find(args.begin(), args.end(), "--rounding") != args.end();
+            EXPECT_EQ(mode_legend ? unwrapped(out) : out, mode_legend ? unwrapped(n.out) : n.out);
             if (args.back() == "-") {
                 const auto records = read_csv(c.out);
                 ASSERT_GE(records.size(), 2u);

@@ -21,7 +21,10 @@
 #include "compare/rows/method_table.h"
 #include "compare/output/number_text.h"
 #include "compare/output/table.h"
+#include "compare/methods/lanes_sum.h"
+#include "compare/methods/numpy_sum.h"
 #include "compare/methods/pairwise_sum.h"
+#include "compare/methods/power_tree_sum.h"
 #include "compare/figures/ulp_error.h"
 #include "engine/exact_accumulator.h"
 #include "tests/compare/reference_sums.h"
@@ -74,13 +77,25 @@ std::vector<list_case> cases() {
     return c;
 }
 
+// Every method, those summed only when asked for too, with blocks of `block`.
+method_choice every_method_with_blocks_of(std::int64_t block) {
+    method_choice every;
+    every.shown.fill(true);
+    every.parameters.block = block;
+    return every;
+}
+
 TEST(CompareMethods, EachMethodAgainstItsReference) {
     for (const list_case& c : cases()) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.terms.size()) + " terms");
         for (const bool threads : {true, false}) {
             SCOPED_TRACE(threads ? "two threads" : "one thread");
             const auto n = static_cast<std::int32_t>(c.terms.size());
-            const comparison_row row = compare_list(c.terms.data(), n, threads);
+            // Blocks of 3 on the short lists, of 128 (the default) on the long ones.
+            const std::int64_t block = n < 500 ? 3 : 128;
+            const comparison_row row =
+                compare_list(c.terms.data(), n, threads, evaluation::shortcuts, sumerr_sums_from::engine,
+                             every_method_with_blocks_of(block));
             const binary128 exact = exact_sum(c.terms);
             EXPECT_EQ(row.terms, n);
             EXPECT_TRUE((row.exact != row.exact && exact != exact) || memcmp(&row.exact, &exact, sizeof exact) == 0)
@@ -94,6 +109,12 @@ TEST(CompareMethods, EachMethodAgainstItsReference) {
             EXPECT_TRUE(same_result(pairwise_recursive(c.terms.data(), n), row.of(method::pairwise)));
             EXPECT_TRUE(same_result(sum_k3(c.terms), row.of(method::sum_k3), true));
             EXPECT_TRUE(same_result(binary64_sum(c.terms), row.of(method::wider)));
+            EXPECT_TRUE(same_result(reference::numpy_sum(c.terms), row.of(method::numpy)));
+            EXPECT_TRUE(same_result(lanes_sum(c.terms, 4), row.of(method::lanes4)));
+            EXPECT_TRUE(same_result(lanes_sum(c.terms, 8), row.of(method::lanes8)));
+            EXPECT_TRUE(same_result(lanes_sum(c.terms, 16), row.of(method::lanes16)));
+            EXPECT_TRUE(same_result(power_tree_sum(c.terms.data(), c.terms.size()), row.of(method::tree)));
+            EXPECT_TRUE(same_result(blocked_sum(c.terms, static_cast<std::size_t>(block)), row.of(method::blocked)));
             EXPECT_TRUE(same_result(static_cast<float>(exact), row.of(method::rounded_exact)));
             // S, the exact sum of the magnitudes rounded once, against the
             // engine's binary32 accumulator over them (a binary64 running
@@ -251,12 +272,64 @@ TEST(PairwiseSum, RoundingDepthIsTheTreesDepth) {
     }
 }
 
+// A rounded addition in the simulations below: one more than the deeper
+// operand, but none where one operand is the -0 or +0 a sum starts from
+// (-1 here), to which the other adds exactly.
+std::int64_t added(std::int64_t a, std::int64_t b) { return a < 0 ? b : b < 0 ? a : std::max(a, b) + 1; }
+
+std::int64_t simulated_lanes_depth(std::int64_t n, std::int64_t k) {
+    std::vector<std::int64_t> lane(static_cast<std::size_t>(k), -1);
+    const std::int64_t full = n - n % k;
+    for (std::int64_t i = 0; i < full; ++i) lane[static_cast<std::size_t>(i % k)] = added(lane[static_cast<std::size_t>(i % k)], 0);
+    for (std::size_t half = lane.size() / 2; half >= 1; half /= 2)
+        for (std::size_t j = 0; j < half; ++j) lane[j] = added(lane[j], lane[j + half]);
+    std::int64_t depth = lane[0];
+    for (std::int64_t i = full; i < n; ++i) depth = added(depth, 0);
+    return std::max<std::int64_t>(depth, 0);
+}
+
+std::int64_t simulated_power_tree_depth(std::int64_t n) {
+    if (n <= 1) return 0;
+    std::int64_t left = 1;
+    while (2 * left < n) left *= 2;
+    return added(simulated_power_tree_depth(left), simulated_power_tree_depth(n - left));
+}
+
+std::int64_t simulated_numpy_depth(std::int64_t n) {
+    std::int64_t depth = -1;
+    for (std::int64_t k = 0; k < n; k += 8192) depth = added(depth, simulated_depth(std::min<std::int64_t>(8192, n - k)));
+    return std::max<std::int64_t>(depth, 0);
+}
+
+TEST(OrderSums, RoundingDepthsAreTheTreesDepths) {
+    std::vector<std::int64_t> counts;
+    for (std::int64_t n = 0; n <= 300; ++n) counts.push_back(n);
+    for (const std::int64_t n : {8191, 8192, 8193, 16383, 16384, 16385, 24577, 65536, 100000, 1000000}) counts.push_back(n);
+    for (const std::int64_t n : counts) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ((basic_lanes_sum<binary32_arithmetic, 4>::rounding_depth(n)), simulated_lanes_depth(n, 4));
+        EXPECT_EQ((basic_lanes_sum<binary32_arithmetic, 8>::rounding_depth(n)), simulated_lanes_depth(n, 8));
+        EXPECT_EQ((basic_lanes_sum<binary32_arithmetic, 16>::rounding_depth(n)), simulated_lanes_depth(n, 16));
+        EXPECT_EQ(basic_power_tree_sum<binary32_arithmetic>::rounding_depth(n), simulated_power_tree_depth(n));
+        const numpy_depths in_format = numpy_sum::rounding_depths(n);
+        EXPECT_EQ(in_format.own, simulated_numpy_depth(n));
+        EXPECT_EQ(in_format.wide, 0);
+        // binary16: the same additions in binary32, and each chunk's sum
+        // rounded to binary16 once for each join it passes (the first's too).
+        const numpy_depths half = basic_numpy_sum<binary16_arithmetic>::rounding_depths(n);
+        EXPECT_EQ(half.wide, simulated_numpy_depth(n));
+        EXPECT_EQ(half.own, (n + 8191) / 8192);
+    }
+}
+
 // Every bound holds on the cases above where the terms and the sums are
 // finite (Kahan's is its first-order term alone: it is left out).
 TEST(CompareMethods, ErrorsWithinTheirBounds) {
     for (const list_case& c : cases()) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.terms.size()) + " terms");
-        const comparison_row row = compare_list(c.terms.data(), static_cast<std::int32_t>(c.terms.size()), false);
+        const comparison_row row = compare_list(c.terms.data(), static_cast<std::int32_t>(c.terms.size()), false,
+                                                evaluation::shortcuts, sumerr_sums_from::engine,
+                                                every_method_with_blocks_of(3));
         const row_figures f = figures_of(row);
         if (!row.exact_known || f.overflowed) continue;
         for (std::size_t m = 0; m < method_count; ++m) {

@@ -132,4 +132,32 @@ TEST(ShortestText, Layout) {
     }
 }
 
+// A confidence as a percentage: the shortest digits with the point moved,
+// never the fraction times 100 rounded (0.57 * 100 is 56.99999999999999
+// in binary64, 0.07 * 100 is 7.000000000000001).
+TEST(PercentText, TheShortestDigitsWithThePointMoved) {
+    const struct {
+        double fraction;
+        const char* text;
+    } cases[] = {
+        {0.99, "99"},
+        {0.999, "99.9"},
+        {0.57, "57"},
+        {0.07, "7"},
+        {0.5, "50"},
+        {0.1, "10"},
+        {0.123456789, "12.3456789"},
+        {1e-05, "0.001"},
+        {1 - 0x1p-53, "99.99999999999999"},
+        {1e-300, "1e-298"},
+        {0x1p-1074, "5e-322"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(percent_text(c.fraction), c.text);
+    }
+    EXPECT_EQ(0.57 * 100, 56.99999999999999);
+    EXPECT_EQ(0.07 * 100, 7.000000000000001);
+}
+
 }  // namespace

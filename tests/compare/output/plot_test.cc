@@ -56,7 +56,11 @@ TEST(PlotScript, TextsAsWritten) {
         longest = std::max(longest, next - at);
     }
     EXPECT_LE(longest, 102u) << text;
-    for (const method_descriptor& d : method_table) EXPECT_NE(text.find(d.label), std::string::npos) << d.label;
+    for (const method_descriptor& d : method_table) {
+        if (!d.when_asked) {
+            EXPECT_NE(text.find(d.label), std::string::npos) << d.label;
+        }
+    }
     EXPECT_NE(script.find("plot 0 notitle"), std::string::npos);
 }
 
@@ -277,7 +281,7 @@ TEST(PlotScript, ListAsBars) {
     output_options o;
     o.plot_file = "p.png";
     o.plot = plot_format::png;
-    EXPECT_EQ(count_of(plot_script(c, o, "rows.csv"), "with boxxyerror"), method_count);
+    EXPECT_EQ(count_of(plot_script(c, o, "rows.csv"), "with boxxyerror"), method_count - methods_when_asked.size());
     o.methods.fill(false);
     o.methods[index_of(method::ordinary)] = true;
     o.methods[index_of(method::sum_k3)] = true;
@@ -322,7 +326,11 @@ TEST(Plot, DrawnByGnuplot) {
         EXPECT_NE(groups.out.find("\npairwise\n"), std::string::npos);
         EXPECT_NE(groups.out.find("\ncompensated (SUMA_EF) = Kahan = Neumaier (Kahan-Babuska) = SumK, K = 3 ="),
                   std::string::npos);
-        for (const method_descriptor& d : method_table) EXPECT_NE(groups.out.find(d.label), std::string::npos) << d.label;
+        for (const method_descriptor& d : method_table) {
+            if (!d.when_asked) {
+                EXPECT_NE(groups.out.find(d.label), std::string::npos) << d.label;
+            }
+        }
     }
     const std::string text = dir.read("errors.svg");
     EXPECT_NE(text.find("Errors of the summation methods: harmonic series 1/i"), std::string::npos);

@@ -33,9 +33,23 @@ TEST(MethodTable, TheHelpNamesEveryKeyOfMethods) {
     const std::string text = folded(help.out);
     const std::size_t at = text.find("--methods LIST");
     ASSERT_NE(at, std::string::npos);
-    std::string keys;
-    for (const method_descriptor& d : method_table) keys += std::string(keys.empty() ? "" : ", ") + d.key;
-    EXPECT_NE(text.find("keys separated by commas: " + keys + " ", at), std::string::npos) << keys;
+    // Those every run sums, then those summed when asked for.
+    for (const bool asked : {false, true}) {
+        std::string keys;
+        for (const method_descriptor& d : method_table) {
+            if (d.when_asked == asked) keys += std::string(keys.empty() ? "" : ", ") + d.key;
+        }
+        EXPECT_NE(text.find(keys + " ", at), std::string::npos) << keys;
+    }
+}
+
+// A tree's bound needs its depths, and only a tree's takes them (the
+// addresses of functions are no constants for every build's compile-time
+// checks, so this one is here).
+TEST(MethodTable, EveryTreeBoundHasItsDepths) {
+    for (const method_descriptor& d : method_table) {
+        EXPECT_EQ(d.depths != nullptr, d.bound == bound_formula::tree) << d.key;
+    }
 }
 
 TEST(MethodTable, TheReadmeDescribesEveryMethod) {

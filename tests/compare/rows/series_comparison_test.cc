@@ -93,10 +93,16 @@ TEST(SeriesComparison, TermsFromRunsAgainstDivision) {
 
 TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
     const std::int32_t decades = address_sanitizer_build ? 5 : 6;
+    // Every method, those summed only when asked for too (blocks of 7).
+    method_choice every;
+    every.shown.fill(true);
+    every.parameters.block = 7;
     for (const bool alternating : {false, true}) {
         SCOPED_TRACE(alternating ? "alternating" : "harmonic");
-        const std::vector<comparison_row> rows = compare_series(decades, alternating, true);
-        const std::vector<comparison_row> one_thread = compare_series(decades, alternating, false);
+        const std::vector<comparison_row> rows =
+            compare_series(decades, alternating, true, evaluation::shortcuts, sumerr_sums_from::engine, every);
+        const std::vector<comparison_row> one_thread =
+            compare_series(decades, alternating, false, evaluation::shortcuts, sumerr_sums_from::engine, every);
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(decades));
         const list all = terms_by_the_rule(static_cast<std::int64_t>(std::pow(10, decades)), alternating);
         for (std::int32_t k = 1; k <= decades; ++k) {
@@ -117,6 +123,12 @@ TEST(SeriesComparison, EveryRowAgainstTheReferenceSums) {
                                     row.of(method::pairwise)));
             EXPECT_TRUE(same_result(sum_k3(x), row.of(method::sum_k3)));
             EXPECT_TRUE(same_result(binary64_sum(x), row.of(method::wider)));
+            EXPECT_TRUE(same_result(reference::numpy_sum(x), row.of(method::numpy)));
+            EXPECT_TRUE(same_result(lanes_sum(x, 4), row.of(method::lanes4)));
+            EXPECT_TRUE(same_result(lanes_sum(x, 8), row.of(method::lanes8)));
+            EXPECT_TRUE(same_result(lanes_sum(x, 16), row.of(method::lanes16)));
+            EXPECT_TRUE(same_result(power_tree_sum(x.data(), x.size()), row.of(method::tree)));
+            EXPECT_TRUE(same_result(blocked_sum(x, 7), row.of(method::blocked)));
             EXPECT_TRUE(same_result(static_cast<float>(exact), row.of(method::rounded_exact)));
             const last_changes last = last_changes_of(x);
             EXPECT_EQ(row.ordinary_changed, last.ordinary);

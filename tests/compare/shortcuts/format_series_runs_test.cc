@@ -28,7 +28,9 @@ void expect_runs_tile(std::int64_t from, std::int64_t to) {
         const double d = series_denominator<F>(i);
         ASSERT_GE(last, i);
         if (last == std::numeric_limits<std::int64_t>::max()) {
-            ASSERT_TRUE(std::isinf(d)) << i;
+            // An infinity, or (no infinity in the mode) the largest number.
+            ASSERT_TRUE(std::isinf(d) || d == 65504) << i;
+            ASSERT_EQ(series_denominator<F>(i + 1000000), d);
             return;
         }
         ASSERT_EQ(series_denominator<F>(last), d) << i;
@@ -43,6 +45,15 @@ void expect_runs_tile(std::int64_t from, std::int64_t to) {
 TEST(FormatSeriesRuns, RunsTileTheIndices) {
     expect_runs_tile<binary16_arithmetic>(1, 70000);  // single terms, runs, the binade tops, infinity
     expect_runs_tile<bfloat16_arithmetic>(1, 1 << 20);
+    // The other deterministic modes: their runs end by bisection; toward
+    // zero, down and to odd binary16's i from 65504 on all round to 65504.
+    expect_runs_tile<arithmetic_in<number_format::fp16, rounding_mode::toward_zero>>(1, 70000);
+    expect_runs_tile<arithmetic_in<number_format::fp16, rounding_mode::upward>>(1, 70000);
+    expect_runs_tile<arithmetic_in<number_format::fp16, rounding_mode::downward>>(1, 70000);
+    expect_runs_tile<arithmetic_in<number_format::fp16, rounding_mode::to_odd>>(1, 70000);
+    expect_runs_tile<arithmetic_in<number_format::bf16, rounding_mode::toward_zero>>(1, 1 << 20);
+    expect_runs_tile<arithmetic_in<number_format::bf16, rounding_mode::upward>>(1, 1 << 20);
+    expect_runs_tile<arithmetic_in<number_format::bf16, rounding_mode::to_odd>>(1, 1 << 20);
     expect_runs_tile<bfloat16_arithmetic>((1 << 29) - 5, 1000000000);  // to the last row's end
     EXPECT_EQ(series_run_last<binary16_arithmetic>(2047), 2047);
     EXPECT_EQ(series_run_last<binary16_arithmetic>(2048), 2049);  // 2049 ties to the even 2048

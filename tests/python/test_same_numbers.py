@@ -1,0 +1,263 @@
+"""The module and the command line give the same numbers: both run on the
+same lists and series, in every format, and every figure of every method
+is held to the command line's CSV (each number there reads back to the
+very binary64 value the library formed; the exact sum has every digit)."""
+import decimal
+import fractions
+import math
+
+import numpy as np
+import pytest
+
+import sumerr
+from conftest import csv_rows, run_compare
+
+FORMATS = ["binary16", "bfloat16", "binary32", "binary64"]
+METHODS = ["ordinary", "compensated", "kahan", "neumaier", "pairwise", "sumk3", "binary64", "rounded_exact"]
+
+
+def number(text):
+    """A CSV number as the float it reads back to ("inf" for no bound)."""
+    return float(text)
+
+
+def same(a, b):
+    return (math.isnan(a) and math.isnan(b)) or a == b
+
+
+def check_row(record, row):
+    """Every figure of `row` against its CSV record."""
+    assert int(record["terms"]) == row.terms
+    if record["exact"] in ("inf", "-inf", "nan"):
+        assert same(number(record["exact"]), row.exact_sum)  # sumerr's sum: no number's exact sum
+    elif record["exact"]:
+        assert fractions.Fraction(record["exact"]) == row.exact_sum
+    for name in ("condition_number", "sum_of_magnitudes", "ordinary_running_bound_ulps", "term_rounding_ulps",
+                 "term_rounding_relative"):
+        if record[name]:
+            assert same(number(record[name]), getattr(row, name)), name
+    assert number(record["ordinary_bound_ulps"]) == row.ordinary_bound_ulps
+    assert int(record["ordinary_last_change"]) == row.ordinary_last_change
+    assert int(record["ordinary_absorbed"]) == row.ordinary_absorbed
+    if record["correction"]:
+        assert same(number(record["correction"]), row.correction)
+        assert int(record["correction_last_change"]) == row.correction_last_change
+    if record["pairwise_depth"]:
+        assert int(record["pairwise_depth"]) == row.pairwise_depth
+    assert int(record["overflowed"]) == int(row.overflowed)
+    bound_columns = {"ordinary": "ordinary_bound_any_n_ulps", "compensated": "compensated_bound_ulps",
+                     "kahan": "kahan_bound_first_order_ulps", "neumaier": "neumaier_bound_ulps",
+                     "pairwise": "pairwise_bound_ulps", "sumk3": "sumk3_bound_ulps", "binary64": "binary64_bound_ulps"}
+    for key in METHODS:
+        m = row.methods[key]
+        if not record[key + "_value"]:
+            assert m.value is None, key
+            continue
+        assert same(number(record[key + "_value"]), float(m.value)), key
+        assert same(number(record[key + "_ulps"]), m.error_ulps), key
+        assert same(number(record[key + "_relative"]), m.relative_error), key
+        if key in bound_columns and record[bound_columns[key]]:
+            assert number(record[bound_columns[key]]) == m.bound_ulps, key
+
+
+def bfloat16_bits(x32):
+    """float32 values that are bfloat16 numbers, as their bfloat16 bits."""
+    return (x32.view(np.uint32) >> 16).astype(np.uint16)
+
+
+def random_list(format, n, seed):
+    """n values of `format`: the array the module is given, and the float
+    array of the same numbers the command line reads from a .npy file."""
+    rng = np.random.default_rng(seed)
+    x = rng.standard_normal(n) * np.exp2(rng.integers(-8, 8, n))
+    if format == "binary16":
+        a = x.astype(np.float16)
+        return a, a
+    if format == "bfloat16":
+        f = (x.astype(np.float32).view(np.uint32) & np.uint32(0xFFFF0000)).view(np.float32)
+        return bfloat16_bits(f), f
+    if format == "binary32":
+        a = x.astype(np.float32)
+        return a, a
+    return x, x
+
+
+@pytest.mark.parametrize("format", FORMATS)
+@pytest.mark.parametrize("n", [1, 7, 129, 100003])
+def test_lists_in_every_format(tmp_path, format, n):
+    given, stored = random_list(format, n, seed=n)
+    path = tmp_path / "values.npy"
+    np.save(path, stored)
+    records = csv_rows("--values", path, "--format", format)
+    result = sumerr.compare(given, format=format) if format == "bfloat16" else sumerr.compare(given)
+    assert result.format == format
+    assert len(records) == 1 and records[0]["format"] == format
+    check_row(records[0], result.rows[0])
+
+
+@pytest.mark.parametrize("format", FORMATS)
+@pytest.mark.parametrize("kind", ["harmonic", "alternating"])
+def test_series_in_every_format(tmp_path, format, kind):
+    data = tmp_path / "series.dat"
+    data.write_text(("Armonic" if kind == "harmonic" else "Alternating") + " series\n6 F\n")
+    records = csv_rows(data, "--format", format)
+    result = sumerr.series(kind, 6, format=format)
+    assert [r["series"] for r in records] == [kind] * 6
+    for record, row in zip(records, result.rows, strict=True):
+        check_row(record, row)
+
+
+def test_series_beyond_every_method(tmp_path):
+    """Past 10^9 terms only some methods are computed: the others are None
+    where the CSV leaves them empty."""
+    data = tmp_path / "series.dat"
+    data.write_text("Armonic\n9 F\n")
+    records = csv_rows(data, "--decades", 11, "--until-it-stops")
+    result = sumerr.series("harmonic", 11, until_it_stops=True)
+    for record, row in zip(records[:-1], result.rows, strict=True):
+        check_row(record, row)
+    assert records[-1]["decade"] == "stop"
+    assert result.stop == (int(records[-1]["terms"]), np.float32(number(records[-1]["ordinary_value"])))
+    assert result.rows[-1].methods["kahan"].value is None
+
+
+def test_lists_that_cancel_and_overflow(tmp_path):
+    """An ill-conditioned list, and binary32 lists with an overflow and an
+    infinity (sumerr's exact sum then stands for the exact one)."""
+    cases = [sumerr.ill_conditioned(1000, 1e20, seed=5).values,
+             np.float32([3e38, 3e38, -1e38]),
+             np.float32([1, np.inf, 2])]
+    for i, values in enumerate(cases):
+        path = tmp_path / f"list{i}.npy"
+        np.save(path, values)
+        check_row(csv_rows("--values", path)[0], sumerr.compare(values).rows[0])
+
+
+def test_a_sequence_is_the_command_lines_list_of_numbers(tmp_path):
+    """A sequence of Python numbers is read as the command line reads the
+    same numbers written out: floats by their shortest text, whole numbers
+    beyond binary64's by their digits (binary32: through binary64), and
+    Decimals by their digits, rounded once (binary16: 1.00048828125000001
+    is 1.0009765625, where its binary64 value, a tie, would give 1)."""
+    rng = np.random.default_rng(7)
+    floats = [float(v) for v in rng.standard_normal(500)]
+    cases = [("binary32", floats + [2 ** 60 + 1, 3, -(2 ** 60)]),
+             ("binary16", floats + [decimal.Decimal("1.00048828125000001"), 7])]
+    for format, values in cases:
+        path = tmp_path / f"{format}.txt"
+        path.write_text("\n".join(repr(v) if isinstance(v, float) else str(v) for v in values) + "\n")
+        check_row(csv_rows("--values", path, "--format", format)[0], sumerr.compare(values, format=format).rows[0])
+    assert sumerr.exact_sum([decimal.Decimal("1.00048828125000001")], format="binary16") == 1 + fractions.Fraction(1, 1024)
+
+
+def heading_for_memory(table, source):
+    """The command line's table with its heading naming the values' source
+    as the module's does."""
+    first, rest = table.split("\n", 1)
+    return first.replace(source, "values in memory") + "\n" + rest
+
+
+@pytest.mark.parametrize("methods,prefixes", [(None, None), ("kahan,pairwise", None), (None, True), (None, 7)])
+def test_repr_is_the_command_lines_table(tmp_path, methods, prefixes):
+    given, stored = random_list("binary32", 1000, seed=3)
+    path = tmp_path / "values.npy"
+    np.save(path, stored)
+    args = ["--values", path] + (["--methods", methods] if methods else [])
+    if prefixes is not None:
+        args += ["--prefixes"] if prefixes is True else [f"--prefixes={prefixes}"]
+    expected = heading_for_memory(run_compare(*args), f"data file {path}")
+    assert repr(sumerr.compare(given, methods=methods, prefixes=prefixes)) == expected
+
+
+@pytest.mark.parametrize("format", FORMATS)
+def test_prefixes_in_every_format(tmp_path, format):
+    given, stored = random_list(format, 1234, seed=5)
+    path = tmp_path / "values.npy"
+    np.save(path, stored)
+    records = csv_rows("--values", path, "--format", format, "--prefixes")
+    result = sumerr.compare(given, format=format, prefixes=True)
+    assert [int(r["terms"]) for r in records] == [10, 100, 1000, 1234] == [len(given[:k]) for k in (10, 100, 1000, 1234)]
+    assert len(result.rows) == len(records)
+    for record, row in zip(records, result.rows):
+        check_row(record, row)
+
+
+def test_a_series_repr_is_the_command_lines_table(tmp_path):
+    data = tmp_path / "a.dat"
+    data.write_text("Alternating\n5 F\n")
+    expected = run_compare(data, "--format", "binary16").replace(f"(data file {data})", "(no data file)", 1)
+    assert repr(sumerr.series("alternating", 5, format="binary16")) == expected
+
+
+# The formats beyond numpy's: their values are Python floats, read into the
+# format from an array of binary64 values once (a custom format's facts are
+# the call's own); and the terms of one format summed in another.
+NEW_FORMATS = ["e4m3", "e5m2", "tf32", "custom:11,-14,15", "custom:5,-6,7"]
+
+
+@pytest.mark.parametrize("format", NEW_FORMATS)
+@pytest.mark.parametrize("rounding", ["nearest", "up", "stochastic"])
+def test_new_formats_in_modes(tmp_path, format, rounding):
+    x = np.random.default_rng(11).standard_normal(300)
+    path = tmp_path / "values.npy"
+    np.save(path, x)
+    records = csv_rows("--values", path, "--format", format, "--rounding", rounding)
+    result = sumerr.compare(x, format=format, rounding=rounding)
+    assert result.format == format == records[0]["format"]
+    check_row(records[0], result.rows[0])
+    data = tmp_path / "series.dat"
+    data.write_text("Alternating series\n4 F\n")
+    records = csv_rows(data, "--format", format, "--rounding", rounding)
+    for record, row in zip(records, sumerr.series("alternating", 4, format=format, rounding=rounding).rows, strict=True):
+        check_row(record, row)
+
+
+@pytest.mark.parametrize("terms,sums,rounding", [("bfloat16", "binary32", "nearest"),
+                                                 ("binary16", "binary32", "toward-zero"),
+                                                 ("e4m3", "custom:5,-9,8", "stochastic")])
+def test_accumulate_in_modes(tmp_path, terms, sums, rounding):
+    x = np.random.default_rng(12).standard_normal(500)
+    path = tmp_path / "values.npy"
+    np.save(path, x)
+    options = ["--format", terms, "--accumulate", sums, "--rounding", rounding]
+    record = csv_rows("--values", path, *options)[0]
+    result = sumerr.compare(x, format=terms, accumulate=sums, rounding=rounding)
+    assert result.format == sums == record["format"] and record["terms_format"] == terms
+    check_row(record, result.rows[0])
+    data = tmp_path / "series.dat"
+    data.write_text("Armonic series\n5 F\n")
+    records = csv_rows(data, *options)
+    for record, row in zip(records, sumerr.series("harmonic", 5, format=terms, accumulate=sums, rounding=rounding).rows,
+                           strict=True):
+        check_row(record, row)
+
+
+def test_an_array_accumulated_is_held_to_its_own_format(tmp_path):
+    """Without format, an array's own format is the terms' that accumulate
+    is held against, as --format names it on the command line."""
+    h = np.float16(np.random.default_rng(13).standard_normal(200))
+    path = tmp_path / "values.npy"
+    np.save(path, h)
+    record = csv_rows("--values", path, "--format", "binary16", "--accumulate", "binary32")[0]
+    check_row(record, sumerr.compare(h, accumulate="binary32").rows[0])
+    with pytest.raises(ValueError) as raised:
+        sumerr.compare(np.float64([1.5]), accumulate="binary32")
+    assert str(raised.value).startswith("--accumulate binary32 does not hold every value of the terms' format binary64")
+
+
+def test_custom_formats_keep_their_own_facts_side_by_side(tmp_path):
+    """Each call's rows, figures and table are its own custom format's,
+    whatever another call (on another thread, at once) chose since."""
+    import concurrent.futures
+    x = np.random.default_rng(14).standard_normal(2000)
+    path = tmp_path / "values.npy"
+    np.save(path, x)
+    formats = ["custom:5,-6,7", "custom:11,-14,15", "custom:20,-60,60"]
+    expected = {f: heading_for_memory(run_compare("--values", path, "--format", f), f"data file {path}") for f in formats}
+    made = [(f, sumerr.compare(x, format=f)) for f in formats]
+    for f, result in made:
+        assert repr(result) == expected[f]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        calls = [(f, pool.submit(sumerr.compare, x, format=f)) for f in formats * 4]
+        for f, call in calls:
+            assert repr(call.result()) == expected[f]
