@@ -1,9 +1,12 @@
 // --accumulate: the terms in --format, every sum in another format that
 // holds them. bfloat16 terms summed in binary32 by the program, field by
-// field, against a loop written here (the terms by an independent rounding
-// in binary64 arithmetic, the sums in binary32's and binary64's own
-// hardware arithmetic, the exact sum in binary128); --accumulate equal to
-// --format is no --accumulate, byte for byte; the usage errors.
+// field, against a loop written here, to nearest and in the directed modes
+// (the terms by an independent rounding in binary64 arithmetic, the sums in
+// binary32's and binary64's own hardware arithmetic, all under the
+// processor's rounding, the exact sum in binary128); the runs against the
+// plain path in every deterministic mode; --accumulate equal to --format is
+// no --accumulate, byte for byte; the usage errors.
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,20 +18,12 @@
 
 #include "base/arithmetic.h"
 #include "support/child_process.h"
+#include "support/processor_rounding.h"
 #include "support/temp_folder.h"
 #include "tests/compare/compare_child.h"
 #include "tests/compare/csv_reader.h"
 
 namespace {
-
-// x rounded to nearest, ties to even, to 8 bits (bfloat16: binary32's
-// exponent range, which the series never leaves): scaled so that the
-// spacing at x is 1, rounded to an integer by the processor, scaled back.
-double to_bfloat16(double x) {
-    int e = 0;
-    std::frexp(x, &e);
-    return std::ldexp(std::nearbyint(std::ldexp(x, 8 - e)), e - 8);
-}
 
 // A field of a CSV record by its column's name.
 std::string field(const std::vector<std::string>& header, const std::vector<std::string>& record, const char* name) {
@@ -40,52 +35,98 @@ std::string field(const std::vector<std::string>& header, const std::vector<std:
 
 double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
+// x rounded to 8 bits (bfloat16: binary32's exponent range, which the
+// series never leaves) in the processor's mode: scaled so that the spacing
+// at x is 1, rounded to an integer by the processor, scaled back.
+[[gnu::optimize("rounding-math")]] double to_bfloat16(double x) {
+    int e = 0;
+    std::frexp(x, &e);
+    return std::ldexp(std::nearbyint(std::ldexp(x, 8 - e)), e - 8);
+}
+
+// What the loop below finds at a row's end.
+struct loop_row {
+    binary32 ordinary, kahan, wide, reference;
+    double exact;
+    std::int64_t last_change;
+};
+
+// The series' bfloat16 terms summed in binary32 under the processor's
+// rounding `fe`, to each count of `ends`: term i by bfloat16's rounding of
+// i, then of 1/F(i) from its binary64 quotient (a rounding to nearest of a
+// value of 53 bits, or a directed one of a directed one: the one rounding
+// of the quotient either way); binary32's and binary64's own arithmetic for
+// the sums, binary128 for the exact sum (a few dozen bits: exact, and exact
+// in binary64, so its rounding to binary32 is one).
+[[gnu::optimize("rounding-math")]] std::vector<loop_row> bfloat16_into_binary32(bool alternating, int fe,
+                                                                              const std::vector<std::int64_t>& ends) {
+    processor_rounding under(fe);
+    std::vector<loop_row> rows;
+    binary32 ordinary = 0, kahan_s = 0, kahan_c = 0;
+    double wide = 0;
+    binary128 exact = 0;
+    std::int64_t last_change = 0, i = 1;
+    for (const std::int64_t end : ends) {
+        for (; i <= end; ++i) {
+            const double magnitude = to_bfloat16(1.0 / to_bfloat16(static_cast<double>(i)));
+            const auto x = static_cast<binary32>(alternating && i % 2 == 0 ? -magnitude : magnitude);
+            const binary32 before = ordinary;
+            ordinary = ordinary + x;
+            if (ordinary != before || i == 1) last_change = i;
+            const binary32 y = x - kahan_c;
+            const binary32 t = kahan_s + y;
+            kahan_c = (t - kahan_s) - y;
+            kahan_s = t;
+            wide = wide + static_cast<double>(x);
+            exact += static_cast<binary128>(x);
+        }
+        const auto exact_value = static_cast<double>(exact);
+        rows.push_back({ordinary, kahan_s, static_cast<binary32>(wide), static_cast<binary32>(exact_value), exact_value,
+                        last_change});
+    }
+    return rows;
+}
+
 // The harmonic series' (and the alternating one's) bfloat16 terms summed in
-// binary32: the ordinary sum, Kahan's, the wider sum (binary64) rounded
-// once, the exact sum and the reference, decade by decade to 10^6; and the
-// ordinary sum's last change.
+// binary32, to nearest and in the directed modes: the ordinary sum, Kahan's,
+// the wider sum (binary64) rounded once, the exact sum and the reference,
+// decade by decade; and the ordinary sum's last change.
 TEST(Accumulate, Bfloat16TermsIntoBinary32AgainstALoop) {
     temp_folder dir;
     std::ofstream(dir.path() / "h.dat") << "Armonic\n6 F\n";
     std::ofstream(dir.path() / "a.dat") << "Alternating\n6 F\n";
-    for (const bool alternating : {false, true}) {
-        SCOPED_TRACE(alternating ? "alternating" : "harmonic");
-        const child_result r =
-            run_compare(dir, {alternating ? "a.dat" : "h.dat", "--format", "bfloat16", "--accumulate", "binary32", "--csv", "-"});
-        ASSERT_EQ(r.exit_status, 0) << r.err;
-        const auto records = read_csv(r.out);
-        ASSERT_EQ(records.size(), 7u);
-        const auto& header = records[0];
-        binary32 ordinary = 0, kahan_s = 0, kahan_c = 0;
-        double wide = 0;
-        binary128 exact = 0;
-        std::int64_t last_change = 0;
-        std::int64_t i = 1;
-        for (std::size_t k = 1; k < records.size(); ++k) {
-            const std::int64_t end = std::stoll(records[k][2]);
-            for (; i <= end; ++i) {
-                const double magnitude = to_bfloat16(1.0 / to_bfloat16(static_cast<double>(i)));
-                const auto x = static_cast<binary32>(alternating && i % 2 == 0 ? -magnitude : magnitude);
-                const binary32 before = ordinary;
-                ordinary = ordinary + x;
-                if (ordinary != before || i == 1) last_change = i;
-                const binary32 y = x - kahan_c;
-                const binary32 t = kahan_s + y;
-                kahan_c = (t - kahan_s) - y;
-                kahan_s = t;
-                wide = wide + static_cast<double>(x);
-                exact += static_cast<binary128>(x);
+    struct mode_case {
+        const char* name;
+        int fe;
+        int decades;
+    };
+    for (const mode_case m : {mode_case{"nearest", FE_TONEAREST, 6}, mode_case{"toward-zero", FE_TOWARDZERO, 5},
+                              mode_case{"up", FE_UPWARD, 5}, mode_case{"down", FE_DOWNWARD, 5}}) {
+        for (const bool alternating : {false, true}) {
+            SCOPED_TRACE(std::string(m.name) + (alternating ? " alternating" : " harmonic"));
+            const child_result r =
+                run_compare(dir, {alternating ? "a.dat" : "h.dat", "--format", "bfloat16", "--accumulate", "binary32",
+                                  "--rounding", m.name, "--decades", std::to_string(m.decades), "--csv", "-"});
+            ASSERT_EQ(r.exit_status, 0) << r.err;
+            const auto records = read_csv(r.out);
+            ASSERT_EQ(records.size(), static_cast<std::size_t>(m.decades) + 1);
+            const auto& header = records[0];
+            std::vector<std::int64_t> ends;
+            for (std::size_t k = 1; k < records.size(); ++k) ends.push_back(std::stoll(records[k][2]));
+            const std::vector<loop_row> want = bfloat16_into_binary32(alternating, m.fe, ends);
+            for (std::size_t k = 1; k < records.size(); ++k) {
+                SCOPED_TRACE(records[k][2] + " terms");
+                const loop_row& w = want[k - 1];
+                EXPECT_EQ(number(field(header, records[k], "ordinary_value")), w.ordinary);
+                EXPECT_EQ(std::stoll(field(header, records[k], "ordinary_last_change")), w.last_change);
+                EXPECT_EQ(number(field(header, records[k], "kahan_value")), w.kahan);
+                EXPECT_EQ(number(field(header, records[k], "binary64_value")), w.wide);
+                // The exact sum's digits end.
+                EXPECT_EQ(number(records[k][3]), w.exact);
+                EXPECT_EQ(number(field(header, records[k], "rounded_exact_value")), w.reference);
+                EXPECT_EQ(field(header, records[k], "format"), "binary32");
+                EXPECT_EQ(field(header, records[k], "terms_format"), "bfloat16");
             }
-            SCOPED_TRACE(records[k][2] + " terms");
-            EXPECT_EQ(number(field(header, records[k], "ordinary_value")), ordinary);
-            EXPECT_EQ(std::stoll(field(header, records[k], "ordinary_last_change")), last_change);
-            EXPECT_EQ(number(field(header, records[k], "kahan_value")), kahan_s);
-            EXPECT_EQ(number(field(header, records[k], "binary64_value")), static_cast<binary32>(wide));
-            // The exact sum: a few dozen bits, exact in binary128; its digits end.
-            EXPECT_EQ(static_cast<double>(exact), number(records[k][3]));
-            EXPECT_EQ(number(field(header, records[k], "rounded_exact_value")), static_cast<binary32>(exact));
-            EXPECT_EQ(field(header, records[k], "format"), "binary32");
-            EXPECT_EQ(field(header, records[k], "terms_format"), "bfloat16");
         }
     }
     // The heading says both formats.
@@ -136,6 +177,21 @@ TEST(Accumulate, RunsAgainstThePlainPath) {
                 run_compare(dir, {file, "--format", terms, "--accumulate", sums, "--csv", "-", "--term-by-term"});
             ASSERT_EQ(fast.exit_status, 0) << fast.err;
             EXPECT_EQ(fast.out, plain.out);
+        }
+    }
+    // The runs in the deterministic modes: the terms' runs by bisection, the
+    // methods' stretches, the wider sums stepped (their walks are to nearest).
+    std::ofstream(dir.path() / "h5.dat") << "Armonic\n5 F\n";
+    for (const auto& [terms, sums] : {std::pair{"bfloat16", "binary32"}, std::pair{"e4m3", "custom:6,-9,8"}}) {
+        for (const char* mode : {"toward-zero", "up", "odd"}) {
+            SCOPED_TRACE(std::string(terms) + " into " + sums + ", " + mode);
+            const std::vector<std::string> args = {"h5.dat", "--format", terms, "--accumulate", sums, "--rounding",
+                                                   mode, "--methods", "all", "--csv", "-"};
+            std::vector<std::string> plain = args;
+            plain.push_back("--term-by-term");
+            const child_result fast = run_compare(dir, args);
+            ASSERT_EQ(fast.exit_status, 0) << fast.err;
+            EXPECT_EQ(fast.out, run_compare(dir, plain).out);
         }
     }
 }
