@@ -25,6 +25,12 @@
 // exactly when the value, rounded to unbounded exponent, is at least
 // 2^(e_max + 1)), which the mode makes an infinity or the largest finite
 // number (a format without infinities: beyond_largest_finite then).
+//
+// Modes the argument covers: every mode that draws nothing (the decision
+// is the mode's own rule on the dropped bits; round_encoding checks it). It
+// rounds a value the holding type holds exactly; that one operation of the
+// holding type rounded so is the format's operation is proved to nearest
+// only (format_arithmetic.h, which checks it where it takes this path).
 
 namespace {
 
