@@ -26,7 +26,7 @@ import math
 import sys
 from fractions import Fraction
 
-from exact_figures import FORMATS, ulp_exponent
+from exact_figures import format_facts, ulp_exponent
 
 D = decimal.Decimal
 CONTEXT = decimal.Context(prec=120)
@@ -111,7 +111,7 @@ def check_gamma(path):
 def list_bounds(fmt, depth, c, xs):
     """The three bounds in ulps of the exact sum, as Fractions (None: beyond
     e^11355), to nearest: v = u."""
-    p, e_min, _, wide_p = FORMATS[fmt]
+    p, e_min, _, wide_p, _ = format_facts(fmt)
     n = len(xs)
     terms = [Fraction(x) for x in xs]
     s = sum(terms, Fraction(0))
