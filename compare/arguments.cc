@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "compare/formats/custom_format.h"
 #include "recio/convert/decimal_to_binary.h"
 
 namespace {
@@ -251,12 +252,48 @@ std::string check_modes(const compare_options& o, const std::vector<std::string>
         if (!o.values_file.empty() || !o.csv_file.empty() || !o.plot_file.empty() || o.how != evaluation::shortcuts)
             return "--generate writes only the new list: no --values, --csv, --plot or --term-by-term with it";
         if (o.format_given) return "--generate writes binary32 values: no --format with it";
+        if (o.accumulate_given) return "--generate writes binary32 values: no --accumulate with it";
         if (o.rounding_given) return "--generate writes binary32 values: no --rounding with it";
         if (o.confidence != 0) return "--generate writes only the new list: no --confidence with it";
         if (files.empty()) return "--generate needs the name of the new file";
     }
     if (!o.values_file.empty() && !files.empty())
         return "--values reads its own file: no data file beside it ('" + files[0] + "')";
+    return "";
+}
+
+// Two formats of the same facts.
+bool same_facts(const format_facts& a, const format_facts& b) {
+    return a.precision == b.precision && a.min_exponent == b.min_exponent && a.max_exponent == b.max_exponent &&
+           a.infinities == b.infinities;
+}
+
+// The facts of a format the command line names (a custom one's are not set
+// yet: they are the options').
+format_facts facts_named(number_format f, const compare_options& o) {
+    return f == number_format::custom ? o.custom_facts : static_cast<format_facts>(traits_of(f));
+}
+
+// --accumulate beside --format: a format that holds every value of the
+// terms' (so that every term is a number of it, exactly, and the bounds are
+// those of the terms summed in it); the same format is no --accumulate.
+std::string check_accumulate(compare_options& o) {
+    if (!o.accumulate_given) {
+        o.accumulate = o.format;
+        return "";
+    }
+    if (o.condition_sweep) return "--condition-sweep sums binary32 lists in binary32: no --accumulate with it";
+    const format_facts terms = facts_named(o.format, o), sums = facts_named(o.accumulate, o);
+    if (o.accumulate == o.format) {
+        o.accumulate_given = false;
+        return "";
+    }
+    if (!holds_every_value(sums, terms)) {
+        const std::string t = o.format == number_format::custom ? "the custom format" : traits_of(o.format).name;
+        const std::string s = o.accumulate == number_format::custom ? "the custom format" : traits_of(o.accumulate).name;
+        return "--accumulate " + s + " does not hold every value of the terms' format " + t +
+               ": it needs at least as many bits, as small a subnormal spacing and as large a range";
+    }
     return "";
 }
 
@@ -280,10 +317,26 @@ std::string apply_option(std::string_view name, const std::string& value, compar
         name == "--condition-sweep" || name == "--column" || name == "--decades" || name == "--sumk")
         return apply_input_option(name, value, o);
     if (name == "--confidence") return apply_confidence(value, o);
-    if (name == "--format") {
-        if (o.format_given) return "--format is given twice";
-        if (!format_named(value, o.format)) return "--format takes binary16, bfloat16, binary32 or binary64";
-        o.format_given = true;
+    if (name == "--format" || name == "--accumulate") {
+        const bool terms = name == "--format";
+        bool& given = terms ? o.format_given : o.accumulate_given;
+        if (given) return std::string(name) + " is given twice";
+        given = true;
+        number_format& format = terms ? o.format : o.accumulate;
+        if (names_custom_format(value)) {
+            const custom_format_parse custom = parse_custom_format(value, name);
+            if (!custom.error.empty()) return custom.error;
+            // One custom format a run: both options may name it, with the same facts.
+            const bool other_custom = (terms ? o.accumulate : o.format) == number_format::custom;
+            if (other_custom && !same_facts(custom.facts, o.custom_facts))
+                return "--format and --accumulate name two custom formats: one custom format a run";
+            format = number_format::custom;
+            o.custom_facts = custom.facts;
+            return "";
+        }
+        if (!format_named(value, format))
+            return std::string(name) + " takes binary16, bfloat16, binary32, binary64, e4m3, e5m2, tf32 or "
+                                       "custom:P,EMIN,EMAX";
         return "";
     }
     if (name == "--rounding") {
@@ -342,9 +395,9 @@ std::string apply_option(std::string_view name, const std::string& value, compar
 
 bool takes_value(std::string_view name) {
     for (std::string_view option :
-         {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--generate", "--condition", "--seed",
-          "--values", "--column", "--methods", "--condition-sweep", "--decades", "--sumk", "--confidence", "--rounding",
-          "--random-bits", "--trials"}) {
+         {"--csv", "--plot", "--plot-size", "--plot-time-limit", "--format", "--accumulate", "--generate", "--condition",
+          "--seed", "--values", "--column", "--methods", "--condition-sweep", "--decades", "--sumk", "--confidence",
+          "--rounding", "--random-bits", "--trials"}) {
         if (name == option) return true;
     }
     return false;
@@ -396,6 +449,7 @@ parsed_arguments parse_arguments(const std::vector<std::string>& args) {
     static_assert(default_permutation_seed == default_rounding_seed);
     o.parameters.seed = o.draws().seed;
     if (r.error.empty()) r.error = check_modes(o, files);
+    if (r.error.empty()) r.error = check_accumulate(o);
     if (r.error.empty() && o.values_file.empty() && !o.condition_sweep) {
         if (files.empty()) {
             r.error = "no data file given";
@@ -464,10 +518,20 @@ std::string compare_usage_text() {
            "  --sumk K               SumK with K levels, K from 2 to 12 (default 3; 2 is\n"
            "                         Sum2, the compensated sum's algorithm)\n"
            "  --format F             sum in the format F: binary16, bfloat16, binary32 (the\n"
-           "                         default) or binary64; every term, operation and stored\n"
-           "                         value is rounded to F, and the errors are in ulps of F;\n"
-           "                         a list's values are rounded to F once from their decimal\n"
-           "                         text (binary32: as sumerr rounds them, through binary64)\n"
+           "                         default), binary64, e4m3, e5m2, tf32 or custom:P,EMIN,EMAX\n"
+           "                         (P bits, the exponents EMIN to EMAX, IEEE 754's\n"
+           "                         conventions; P from 2 to 25, EMIN from P - 1022 to 0,\n"
+           "                         EMAX from 0 to 1022); every term, operation and stored\n"
+           "                         value is rounded to F (e4m3 has no infinity: an overflow\n"
+           "                         is its NaN where the mode goes to an infinity, else 448),\n"
+           "                         and the errors are in ulps of F; a list's values are\n"
+           "                         rounded to F once from their decimal text (binary32: as\n"
+           "                         sumerr rounds them, through binary64)\n"
+           "  --accumulate A         the terms (or values) in --format's F, every running sum\n"
+           "                         and correction of every method in A, a format that holds\n"
+           "                         every value of F (bfloat16 terms into binary32, as matrix\n"
+           "                         units sum): the reference, the ulps, the bounds and the\n"
+           "                         wider method are A's; every rounding in --rounding's MODE\n"
            "  --rounding MODE        round every operation of every method in MODE, each the\n"
            "                         exact result rounded once: nearest (ties to even, the\n"
            "                         default), toward-zero, up, down, odd (to the neighbour\n"
@@ -507,9 +571,10 @@ std::string compare_usage_text() {
            "                         about half a minute)\n"
            "  --decades N            a series' rows to 10^N terms, N from 1 to 15, instead of\n"
            "                         the data file's count (which keeps sumerr's limit of 9).\n"
-           "                         Up to 10^9 every method; beyond, binary16 and bfloat16\n"
-           "                         still every method, binary32 the ordinary sum and the\n"
-           "                         exact sum, binary64 the ordinary sum and the errors\n"
+           "                         Up to 10^9 every method; beyond, the formats of at most\n"
+           "                         11 bits still every method, binary32 the ordinary sum and\n"
+           "                         the exact sum, binary64 (and a custom format of more\n"
+           "                         bits) the ordinary sum and the errors\n"
            "                         against the series' true value; for each method not\n"
            "                         computed, what a term loop would take (at most 9 with\n"
            "                         --term-by-term)\n"

@@ -177,12 +177,13 @@ private:
 
 comparison read_and_compare(const std::string& data_file, arithmetic_policy policy, const draw_setup& draws,
                             evaluation how, series_extent extent, prefix_request prefixes,
-                            const method_choice& choice, std::int64_t trials) {
-    const number_format format = policy.format;
+                            const method_choice& choice, std::optional<number_format> accumulate, std::int64_t trials) {
+    const number_format format = policy.format;  // the terms'
     // sumerr's own paths: binary32 to nearest.
     const bool sumerrs = policy == binary32_nearest;
     comparison c;
-    c.format = format;
+    c.format = accumulate.value_or(format);
+    if (c.format != format) c.terms_format = format;
     c.rounding = policy.mode;
     c.draws = draws;
     c.methods = choice;
@@ -218,6 +219,18 @@ comparison read_and_compare(const std::string& data_file, arithmetic_policy poli
     }
     read_terms(data, request, how);
     data.reading_done();
+    if (c.terms_format && !extent.asked()) {
+        // The terms in --format, every sum in the accumulate format.
+        if (request.mode == run_mode::data_list) {
+            const std::vector<double> list(request.terms, request.terms + request.n);
+            format_list_trials(c, trials, list, ends, data_file, how);
+        } else {
+            progress_line progress(decade_end(request.n) * trials, request.n * static_cast<std::int32_t>(trials));
+            compare_series_trials(c, trials, request.n, request.mode == run_mode::alternating, how,
+                                  [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); });
+        }
+        return c;
+    }
     if (extent.asked()) {
         const bool alternating = request.mode == run_mode::alternating;
         const std::int32_t decades = extent.decades != 0 ? extent.decades : request.n;
@@ -225,11 +238,11 @@ comparison read_and_compare(const std::string& data_file, arithmetic_policy poli
         progress_line progress(decade_end(decades) * trials, decades * static_cast<std::int32_t>(trials));
         const auto report = [&progress](std::int32_t rows, std::int64_t terms) { progress(rows, terms); };
         if (policy.to_nearest()) {
-            c.rows = series_decades(format, decades, alternating, report, how, choice);
+            c.rows = series_decades(c.format, decades, alternating, report, how, choice, format);
         } else {
             compare_series_trials(c, trials, decades, alternating, how, report);
         }
-        if (extent.until_it_stops) c.stop = ordinary_stop_in(format, alternating);
+        if (extent.until_it_stops) c.stop = ordinary_stop_in(c.format, alternating, format);
     } else if (!sumerrs) {
         progress_line progress(decade_end(request.n) * trials, request.n * static_cast<std::int32_t>(trials));
         compare_series_trials(c, trials, request.n, request.mode == run_mode::alternating, how,

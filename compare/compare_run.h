@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,14 @@ struct series_extent {
 // summed only when asked for that it sums, and the methods' parameters.
 // `trials` (--trials, a stochastic mode's): the comparison made that many
 // times over, on every processor (compare/rows/trials.h), the values read
-// once.
+// once. `accumulate`, where given and not the policy's format: the terms (or
+// values) are the policy's format's, summed in `accumulate` in the policy's
+// mode (--accumulate).
 comparison read_and_compare(const std::string& data_file, arithmetic_policy policy = binary32_nearest,
                             const draw_setup& draws = {}, evaluation how = evaluation::shortcuts,
                             series_extent extent = {}, prefix_request prefixes = {},
-                            const method_choice& choice = {}, std::int64_t trials = 1);
+                            const method_choice& choice = {},
+                            std::optional<number_format> accumulate = std::nullopt, std::int64_t trials = 1);
 
 
 // Writes the table on standard output, then the CSV and the plot where the

@@ -51,6 +51,7 @@ values_format values_format_of(arithmetic_policy policy, const draw_setup& draws
     f.precision = t.precision;
     f.min_exponent = t.min_exponent;
     f.max_exponent = t.max_exponent;
+    f.infinities = t.infinities;
     f.name = t.name;
     f.rounding = policy.mode;
     f.draws = draws;
@@ -70,7 +71,8 @@ void format_list_trials(comparison& c, std::int64_t trials, const std::vector<do
 
 comparison read_values_and_compare(const std::string& file, arithmetic_policy policy, const draw_setup& draws,
                                    const values_column& column, evaluation how, prefix_request prefixes,
-                                   const method_choice& choice, std::int64_t trials) {
+                                   const method_choice& choice, std::optional<number_format> accumulate,
+                                   std::int64_t trials) {
     const std::string name = file == "-" ? "standard input" : file;
     const values_format format = values_format_of(policy, draws, how);
     values_list list = read_values_file(file, name, format, column);
@@ -82,7 +84,7 @@ comparison read_values_and_compare(const std::string& file, arithmetic_policy po
     }
     comparison c;
     c.data_file = name;
-    c.format = policy.format;
+    c.format = accumulate.value_or(policy.format);
     c.rounding = policy.mode;
     c.draws = draws;
     c.prefixes = prefixes;
@@ -90,6 +92,15 @@ comparison read_values_and_compare(const std::string& file, arithmetic_policy po
     const bool in_binary32 = format.binary32;
     c.n = static_cast<std::int32_t>(in_binary32 ? list.values.size() : list.format_values.size());
     const std::vector<std::int64_t> ends = checked_prefix_ends(prefixes, c.n, name);
+    if (c.format != policy.format) {
+        // The values, numbers of the policy's format, summed in the
+        // accumulate format.
+        c.terms_format = policy.format;
+        const std::vector<double> values =
+            in_binary32 ? std::vector<double>(list.values.begin(), list.values.end()) : list.format_values;
+        format_list_trials(c, trials, values, ends, name, how);
+        return c;
+    }
     if (!in_binary32) {
         format_list_trials(c, trials, list.format_values, ends, name, how);
         return c;

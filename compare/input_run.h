@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,12 +23,16 @@
 // seed, trial and random bits. `prefixes`: the rows of --prefixes; more
 // prefixes than values end the process as a wrong command line (status 2),
 // after the notes. `choice`: the methods summed only when asked for that it
-// sums, and the methods' parameters. `trials`: the comparison made that
-// many times over (compare/rows/trials.h), the values read once.
+// sums, and the methods' parameters. `accumulate`, where given and not the
+// policy's format: the values are rounded to the policy's format and summed
+// in `accumulate`, in the policy's mode (--accumulate). `trials`: the
+// comparison made that many times over (compare/rows/trials.h), the values
+// read once.
 comparison read_values_and_compare(const std::string& file, arithmetic_policy policy = binary32_nearest,
                                    const draw_setup& draws = {}, const values_column& column = {},
                                    evaluation how = evaluation::shortcuts, prefix_request prefixes = {},
-                                   const method_choice& choice = {}, std::int64_t trials = 1);
+                                   const method_choice& choice = {},
+                                   std::optional<number_format> accumulate = std::nullopt, std::int64_t trials = 1);
 
 // How a decimal becomes a value of `format` (decimal_in_format.h), by the
 // conversion's path `how`: to nearest, or in the policy's mode (a stochastic

@@ -8,12 +8,14 @@
 #include "base/failure_number.h"
 #include "base/stop_request.h"
 #include "compare/figures/probabilistic_bounds.h"
+#include "compare/formats/custom_format.h"
 #include "compare/input_run.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
 #include "compare/rows/series_decades.h"
 #include "compare/rows/trials.h"
 #include "engine/binary64_exact_accumulator.h"
+#include "recio/platform/exclusive_lock.h"
 #include "recio/platform/random_seed.h"
 
 namespace {
@@ -66,6 +68,21 @@ call_outcome compare_read_list(values_list list, arithmetic_policy policy, const
     r.c.n = static_cast<std::int32_t>(sumerrs ? list.values.size() : list.format_values.size());
     std::vector<std::int64_t> ends;
     if (!prefix_ends_for(options, r.c.n, ends, r)) return r;
+    if (options.accumulate_given) {
+        // The values, numbers of the policy's format, summed in the
+        // accumulate format (as the command line's --accumulate).
+        r.c.terms_format = policy.format;
+        r.c.format = options.accumulate;
+        const std::vector<double> values =
+            sumerrs ? std::vector<double>(list.values.begin(), list.values.end()) : std::move(list.format_values);
+        if (!compare_list_prefixes_in(r.c.policy(), values.data(), ends, r.c.rows, draws, true, options.how,
+                                      options.choice())) {
+            // (binary32's values read as sumerr reads them may be infinite.)
+            r.problem = std::string(memory_values_name) + ": a value is no finite number";
+            r.status = msg::input_conversion;
+        }
+        return r;
+    }
     if (sumerrs) {
         r.c.rows = compare_list_prefixes(list.values.data(), ends, true, options.how, sumerr_sums_from::engine,
                                          options.choice());
@@ -82,7 +99,7 @@ call_outcome compare_read_list(values_list list, arithmetic_policy policy, const
 // the whole way (to say which value it refuses, and why).
 bool compare_in_place(const memory_array& a, arithmetic_policy policy, const compare_options& options,
                       call_outcome& r) {
-    if (a.count <= 0 || a.count >= std::numeric_limits<std::int32_t>::max()) return false;
+    if (a.count <= 0 || a.count >= std::numeric_limits<std::int32_t>::max() || options.accumulate_given) return false;
     const bool binary32_in_place = a.type == stored_type::binary32_values && policy == binary32_nearest;
     const bool binary64_in_place = a.type == stored_type::binary64_values && policy.format == number_format::fp64;
     if (!binary32_in_place && !binary64_in_place) return false;
@@ -118,6 +135,27 @@ call_outcome with_confidence(call_outcome r, const compare_options& options) {
 
 parsed_arguments call_arguments(const std::vector<std::string>& words) { return parse_arguments(words); }
 
+namespace {
+
+// Held by the one scope of a custom format at a time.
+exclusive_lock custom_format_use;
+
+bool names_custom(const compare_options& options) {
+    return options.format == number_format::custom || options.accumulate == number_format::custom;
+}
+
+}  // namespace
+
+call_format_scope::call_format_scope(const compare_options& options) : held_(names_custom(options)) {
+    if (!held_) return;
+    custom_format_use.acquire();
+    set_custom_format(options.custom_facts);
+}
+
+call_format_scope::~call_format_scope() {
+    if (held_) custom_format_use.release();
+}
+
 call_outcome compare_array(const memory_array& array, const compare_options& options) {
     const arithmetic_policy policy{options.format_given ? options.format : format_of(array.type), options.rounding};
     call_outcome r;
@@ -138,7 +176,10 @@ call_outcome compare_items(const std::vector<number_item>& items, const compare_
 call_outcome compare_series_call(bool alternating, const compare_options& options) {
     call_outcome r;
     r.c.mode = alternating ? run_mode::alternating : run_mode::harmonic;
-    r.c.format = options.format;
+    // The sums in --accumulate's format (--format's where not given), the
+    // terms in --format's.
+    r.c.format = options.accumulate;
+    if (options.accumulate_given) r.c.terms_format = options.format;
     r.c.rounding = options.rounding;
     r.c.draws = options.draws();
     r.c.n = options.decades;
@@ -146,11 +187,12 @@ call_outcome compare_series_call(bool alternating, const compare_options& option
     r.c.source = "no data file";
     r.c.methods = options.choice();
     if (options.policy().to_nearest()) {
-        r.c.rows = series_decades(options.format, options.decades, alternating, {}, options.how, options.choice());
+        r.c.rows = series_decades(r.c.format, options.decades, alternating, {}, options.how, options.choice(),
+                                  options.format);
     } else {
         compare_series_trials(r.c, options.trial_count(), options.decades, alternating, options.how);
     }
-    if (options.until_it_stops) r.c.stop = ordinary_stop_in(options.format, alternating);
+    if (options.until_it_stops) r.c.stop = ordinary_stop_in(r.c.format, alternating, options.format);
     return with_confidence(std::move(r), options);
 }
 

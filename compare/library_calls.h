@@ -26,6 +26,27 @@ struct call_outcome {
     int status = 0;       // the command line's exit status for it
 };
 
+// THE CUSTOM FORMAT OF A CALL
+//
+// A custom format's facts are the process's (custom_format.h): set before
+// its rows are made, and read by every figure, label and table of them. So
+// a call whose options name one (--format or --accumulate
+// custom:P,EMIN,EMAX) is made, and its rows read, within a scope of its
+// options: the facts set on entry and held so, another thread's scope
+// waiting for this one to end. Never wait for one while holding what its
+// holder may need (the interpreter's lock). A call of no custom format
+// reads no custom facts and takes no lock.
+class call_format_scope {
+public:
+    explicit call_format_scope(const compare_options& options);
+    ~call_format_scope();
+    call_format_scope(const call_format_scope&) = delete;
+    call_format_scope& operator=(const call_format_scope&) = delete;
+
+private:
+    bool held_;
+};
+
 // The call's options: `words`, the command line's arguments for it (the
 // options, then what says what is summed: "--values -", a data file's
 // place), parsed as the command line parses them; a usage error in
@@ -35,7 +56,9 @@ parsed_arguments call_arguments(const std::vector<std::string>& words);
 // Every method on the numbers of `array` in the format --format names, or
 // else the array's own (binary16, bfloat16, binary32, binary64), as
 // `--values` compares them: a binary32 array summed in binary32 and a
-// binary64 one in binary64 are taken where they lie, never copied.
+// binary64 one in binary64 are taken where they lie, never copied. With
+// --accumulate, the numbers in --format's format summed in its own (a
+// caller names --format then: the parsing holds the two against each other).
 call_outcome compare_array(const memory_array& array, const compare_options& options);
 
 // The same for numbers one by one, summed in binary32 unless --format says

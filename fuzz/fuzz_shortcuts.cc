@@ -1033,6 +1033,19 @@ constexpr entry shortcut_table[] = {
      drive_pairwise_segments<regime::harmonic_series>},
     {form::pairwise_segments, number_format::fp64, regime::alternating_series,
      drive_pairwise_segments<regime::alternating_series>},
+    {form::stretches, number_format::e4m3, regime::runs, drive_stretches<e4m3_arithmetic>},
+    {form::stretches, number_format::e5m2, regime::runs, drive_stretches<e5m2_arithmetic>},
+    {form::stretches, number_format::tf32, regime::runs, drive_stretches<tf32_arithmetic>},
+    {form::series_pairwise, number_format::e4m3, regime::harmonic_series,
+     drive_series_pairwise<e4m3_arithmetic, regime::harmonic_series>},
+    {form::series_pairwise, number_format::e4m3, regime::alternating_series,
+     drive_series_pairwise<e4m3_arithmetic, regime::alternating_series>},
+    {form::series_pairwise, number_format::e5m2, regime::harmonic_series,
+     drive_series_pairwise<e5m2_arithmetic, regime::harmonic_series>},
+    {form::series_pairwise, number_format::tf32, regime::harmonic_series,
+     drive_series_pairwise<tf32_arithmetic, regime::harmonic_series>},
+    {form::series_pairwise, number_format::tf32, regime::alternating_series,
+     drive_series_pairwise<tf32_arithmetic, regime::alternating_series>},
 };
 
 static_assert(regime_count == static_cast<int>(regime::alternating_series) + 1 && regime_count <= 8);

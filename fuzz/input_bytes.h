@@ -10,6 +10,7 @@
 
 #include "base/arithmetic.h"
 #include "base/binary_parts.h"
+#include "compare/formats/format_encoding.h"
 #include "compare/methods/format_arithmetic.h"
 
 // The input read front to back; past its end every byte reads as 0.
@@ -27,15 +28,16 @@ struct input_bytes {
         return w;
     }
     std::uint32_t word() { return static_cast<std::uint32_t>(bytes(4)); }
-    // As many bytes as an encoding of F's format has.
+    // As many bytes as an encoding of F's format has (whole bytes: tf32's
+    // 19 bits in 3).
     template <class F>
     std::uint64_t encoding() {
-        return bytes(F::policy.facts().storage_bits / 8);
+        return bytes((F::policy.facts().storage_bits + 7) / 8);
     }
 };
 
-// The value of F's format whose encoding is the low bits of w (the 16-bit
-// formats' NaNs as the held type's quiet NaN).
+// The value of F's format whose encoding is the low bits of w (the
+// narrower formats' NaNs as the held type's quiet NaN).
 template <class F>
 typename F::value value_of_encoding(std::uint64_t w) {
     using V = typename F::value;
@@ -43,18 +45,8 @@ typename F::value value_of_encoding(std::uint64_t w) {
     if constexpr (t.storage_bits == 8 * static_cast<int>(sizeof(V))) {
         return from_bits<V>(static_cast<bits_of_t<V>>(w));
     } else {
-        constexpr int fraction_bits = t.fraction_bits(), exponent_bits = t.exponent_bits();
-        constexpr std::uint64_t all_ones = (std::uint64_t{1} << exponent_bits) - 1;
-        const std::uint64_t m = w & ((std::uint64_t{1} << fraction_bits) - 1);
-        const std::uint64_t e = w >> fraction_bits & all_ones;
-        V v;
-        if (e == all_ones) {
-            v = m == 0 ? std::numeric_limits<V>::infinity() : std::numeric_limits<V>::quiet_NaN();
-        } else {
-            const V significand = static_cast<V>(e == 0 ? m : m | std::uint64_t{1} << fraction_bits);
-            v = std::ldexp(significand, std::max(static_cast<int>(e), 1) - t.bias() - fraction_bits);
-        }
-        return (w >> (t.storage_bits - 1) & 1) != 0 ? -v : v;
+        // Exact: every value of the format is one of V.
+        return static_cast<V>(decoded_value(t, w));
     }
 }
 

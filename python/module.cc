@@ -139,11 +139,26 @@ py::object number_or_none(bool known, double v) { return known ? py::object(py::
 // A statistic over the trials as Python sees it: (mean, sd, min, max).
 py::tuple statistics_tuple(const trial_statistics& s) { return py::make_tuple(s.mean, s.sd, s.min, s.max); }
 
+// What a row shows that reads its format's facts (a custom format's are
+// the process's while its call's scope lasts: library_calls.h): its
+// figures and its methods' labels, read off within the scope.
+struct row_reading {
+    row_figures figures;
+    std::array<std::string, method_count> labels;
+};
+
+row_reading reading_of(const comparison_row& row) {
+    row_reading r{figures_of(row), {}};
+    for (std::size_t m = 0; m < method_count; ++m) r.labels[m] = method_label(m, row.format, row.parameters);
+    return r;
+}
+
 // A row as Python sees it: its figures, and each method it summed (those
 // summed only when asked for where `summed` names them); with `trials`, each
 // method's statistics over them.
-py::dict row_dict(const comparison_row& row, const method_set& summed, const row_trials* trials = nullptr) {
-    const row_figures f = figures_of(row);
+py::dict row_dict(const comparison_row& row, const row_reading& reading, const method_set& summed,
+                  const row_trials* trials = nullptr) {
+    const row_figures& f = reading.figures;
     py::dict d;
     d["terms"] = row.terms;
     d["trial"] = row.draws.trial;
@@ -172,7 +187,7 @@ py::dict row_dict(const comparison_row& row, const method_set& summed, const row
         const bool computed = row.computed[m];
         py::dict e;
         e["key"] = method_key(m, row.parameters);
-        e["label"] = method_label(m, row.format, row.parameters);
+        e["label"] = reading.labels[m];
         e["value"] = number_or_none(computed, row.value[m]);
         e["ulps"] = number_or_none(computed, f.error[m].ulps);
         e["relative"] = number_or_none(computed, f.error[m].relative);
@@ -192,18 +207,22 @@ py::dict row_dict(const comparison_row& row, const method_set& summed, const row
     return d;
 }
 
-// A comparison made, as Python sees it: its rows as dicts and its table.
+// A comparison made, as Python sees it: its rows as dicts and its table,
+// all that reads the format's facts read off when it was made.
 struct made_comparison {
     comparison c;
     std::vector<std::string> notes;
     std::array<bool, method_count> shown;  // the methods the table shows (--methods)
+    std::vector<row_reading> readings;     // one per row
+    std::string table_text;
+    std::string format_name;
 
     // The rows (trial 0's), each method with its statistics over the trials.
     py::list rows() const {
         const std::vector<row_trials> trials = trial_figures_of(c);
         py::list out;
         for (std::size_t k = 0; k < c.rows.size(); ++k)
-            out.append(row_dict(c.rows[k], c.methods.shown, trials.empty() ? nullptr : &trials[k]));
+            out.append(row_dict(c.rows[k], readings[k], c.methods.shown, trials.empty() ? nullptr : &trials[k]));
         return out;
     }
     // Every trial's rows: a list per trial (none without trials).
@@ -211,16 +230,16 @@ struct made_comparison {
         py::list out;
         for (const std::vector<comparison_row>& trial : c.trial_rows) {
             py::list rows;
-            for (const comparison_row& row : trial) rows.append(row_dict(row, c.methods.shown));
+            for (const comparison_row& row : trial) rows.append(row_dict(row, reading_of(row), c.methods.shown));
             out.append(rows);
         }
         return out;
     }
-    std::string table() const { return comparison_table(c, shown); }
+    std::string table() const { return table_text; }
     py::dict info() const {
         py::dict d;
         d["mode"] = series_key(c.mode);
-        d["format"] = traits_of(c.format).name;
+        d["format"] = format_name;
         d["count"] = c.n;
         d["trials"] = trial_count_of(c);
         d["stop_asked"] = c.stop.asked;
@@ -232,9 +251,26 @@ struct made_comparison {
     }
 };
 
-made_comparison outcome_or_error(call_outcome r, const compare_options& o) {
+// The call's outcome made into a comparison within the call's format scope
+// (its rows, then what reads the format's facts), on the work's thread; its
+// problem as ValueError, here.
+template <class Call>
+made_comparison made_by(const compare_options& o, Call&& call) {
+    call_outcome r;
+    made_comparison made;
+    run_interruptible([&] {
+        const call_format_scope scope(o);
+        r = call();
+        if (!r.problem.empty()) return;
+        made.c = std::move(r.c);
+        made.notes = std::move(r.notes);
+        made.shown = o.methods;
+        for (const comparison_row& row : made.c.rows) made.readings.push_back(reading_of(row));
+        made.table_text = comparison_table(made.c, made.shown);
+        made.format_name = traits_of(made.c.format).name;
+    });
     if (!r.problem.empty()) throw py::value_error(r.problem);
-    return {std::move(r.c), std::move(r.notes), o.methods};
+    return made;
 }
 
 made_comparison compare_array_call(const py::buffer& values, const std::string& stored,
@@ -242,9 +278,7 @@ made_comparison compare_array_call(const py::buffer& values, const std::string& 
     const compare_options o = options_of(words);
     const py::buffer_info b = values.request();  // held (and so the array's memory) to the end of the call
     const memory_array a = array_of(b, stored);
-    call_outcome r;
-    run_interruptible([&] { r = compare_array(a, o); });
-    return outcome_or_error(std::move(r), o);
+    return made_by(o, [&] { return compare_array(a, o); });
 }
 
 made_comparison compare_items_call(const py::list& values, const std::vector<std::string>& words) {
@@ -260,16 +294,12 @@ made_comparison compare_items_call(const py::list& values, const std::vector<std
         }
         items.push_back(std::move(item));
     }
-    call_outcome r;
-    run_interruptible([&] { r = compare_items(items, o); });
-    return outcome_or_error(std::move(r), o);
+    return made_by(o, [&] { return compare_items(items, o); });
 }
 
 made_comparison series_call(bool alternating, const std::vector<std::string>& words) {
     const compare_options o = options_of(words);
-    call_outcome r;
-    run_interruptible([&] { r = compare_series_call(alternating, o); });
-    return outcome_or_error(std::move(r), o);
+    return made_by(o, [&] { return compare_series_call(alternating, o); });
 }
 
 py::object exact_sum_call(const py::buffer& values, const std::string& stored) {

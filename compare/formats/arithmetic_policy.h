@@ -58,3 +58,7 @@ inline constexpr arithmetic_policy binary16_nearest = policy_of(number_format::f
 inline constexpr arithmetic_policy bfloat16_nearest = policy_of(number_format::bf16);
 inline constexpr arithmetic_policy binary32_nearest = policy_of(number_format::fp32);
 inline constexpr arithmetic_policy binary64_nearest = policy_of(number_format::fp64);
+inline constexpr arithmetic_policy e4m3_nearest = policy_of(number_format::e4m3);
+inline constexpr arithmetic_policy e5m2_nearest = policy_of(number_format::e5m2);
+inline constexpr arithmetic_policy tf32_nearest = policy_of(number_format::tf32);
+inline constexpr arithmetic_policy custom_nearest = policy_of(number_format::custom);

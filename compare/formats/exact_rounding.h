@@ -21,8 +21,13 @@
 //
 // A result of q + 1 = 2^p units is 2^(p-1) units of the next binade: the same
 // number. The result overflows when its magnitude, rounded so (as if the
-// exponent had no bound), reaches 2^(e_max + 1) (IEEE 754, 7.4); what it is
-// then is the mode's (overflows_to_infinity).
+// exponent had no bound), reaches 2^(e_max + 1) (IEEE 754, 7.4), or in a
+// format without infinities (e4m3) exceeds its largest finite number (the
+// pattern IEEE's layout would give (2^p - 1) 2^(e_max - p + 1) is its NaN);
+// what it is then is the mode's (overflows_to_infinity): where the mode
+// goes to an infinity, a format without one gives its NaN
+// (narrow_rounding.h's beyond_largest_finite says why), and otherwise the
+// largest finite number.
 #pragma once
 
 #include <bit>
@@ -264,10 +269,11 @@ SUMERR_ROUNDING_STEP T compose(bool negative, uint128 q, int unit) {
     return from_bits<T>(sign | (biased << layout::fraction_bits) | (significand & layout::fraction_mask));
 }
 
-// The largest finite number of a format, (2^p - 1) 2^(e_max - p + 1), in T.
+// The largest finite number of a format, (2^p - 1) 2^(e_max - p + 1) (one
+// spacing less without infinities), in T.
 template <class T>
 T largest_finite(const format_facts& t) {
-    return compose<T>(false, (uint128{1} << t.precision) - 1, t.max_exponent - t.precision + 1);
+    return compose<T>(false, static_cast<uint128>(t.largest_significand()), t.max_exponent - t.precision + 1);
 }
 
 // The cut value rounded in the mode to the format `t`, held in T (every
@@ -283,11 +289,22 @@ T infinity_of(bool negative) {
                         static_cast<bits>(static_cast<bits>(layout::max_biased) << layout::fraction_bits));
 }
 
-// Beyond the range: the mode's infinity or largest finite number.
+// T's quiet NaN, from its bits (the same reason).
+template <class T>
+T quiet_nan_of() {
+    using layout = binary_layout<T>;
+    using bits = typename layout::bits;
+    return from_bits<T>(static_cast<bits>(static_cast<bits>(layout::max_biased) << layout::fraction_bits) |
+                        static_cast<bits>(bits{1} << (layout::fraction_bits - 1)));
+}
+
+// Beyond the range: the mode's infinity (a format without one: its NaN) or
+// largest finite number.
 template <rounding_mode Mode, class T>
 [[gnu::noinline]] T overflowed_to(bool negative, const format_facts& t, bool* overflowed) {
     if (overflowed != nullptr) *overflowed = true;
-    if (overflows_to_infinity(Mode, negative)) return infinity_of<T>(negative);
+    if (overflows_to_infinity(Mode, negative))
+        return t.infinities ? infinity_of<T>(negative) : quiet_nan_of<T>();
     const T big = largest_finite<T>(t);
     return negative ? -big : big;
 }
@@ -301,7 +318,11 @@ SUMERR_ROUNDING_STEP T rounded_cut(const exact_cut& c, const Fraction& fraction,
         q >>= 1;  // 2^p units: 2^(p-1) of the next binade
         ++unit;
     }
-    if (q != 0 && unit + bit_width_of(q) - 1 > t.max_exponent) return overflowed_to<Mode, T>(c.negative, t, overflowed);
+    // At the top binade (top = e_max) unit is e_max - p + 1, so q is the
+    // significand the largest finite number's is compared with.
+    const int top = unit + bit_width_of(q) - 1;
+    if (q != 0 && (top > t.max_exponent || (top == t.max_exponent && q > static_cast<uint128>(t.largest_significand()))))
+        return overflowed_to<Mode, T>(c.negative, t, overflowed);
     return compose<T>(c.negative, q, unit);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "compare/formats/number_format.h"
 #include "compare/formats/rounding_mode.h"
 
 // Scaled so that the format's spacing at x is 1, cut to the integer below
@@ -41,4 +42,29 @@ inline double round_to_narrow_format(double x, int precision, int min_exponent, 
         return negative ? -big : big;
     }
     return negative ? -r : r;
+}
+
+// A value rounded to a format by IEEE 754's rule (`r`, from either rounding
+// here) in a format without infinities (e4m3): beyond its largest finite
+// number it overflowed (IEEE's largest number of that exponent range,
+// (2^p - 1) 2^(e_max - p + 1), is this format's NaN, and its infinity none
+// of its numbers), and becomes what the mode makes of an overflow: where
+// the mode rounds to an infinity there is none to round to, so the result
+// is NaN, the format's one value that is no number (its own conversions
+// give NaN on overflow too, unless told to saturate); where the mode gives
+// the largest finite number, that number. A result within the range, or a
+// format with infinities, stays as it is.
+template <rounding_mode Mode, class V>
+inline V beyond_largest_finite(V r, const format_facts& f) {
+    if (f.infinities || !(std::fabs(static_cast<double>(r)) > f.largest_finite())) return r;
+    const bool negative = std::signbit(r);
+    if (overflows_to_infinity(Mode, negative)) return std::numeric_limits<V>::quiet_NaN();
+    const auto largest = static_cast<V>(f.largest_finite());
+    return negative ? -largest : largest;
+}
+
+// x rounded once to the format of the facts `f`, its overflow included.
+template <rounding_mode Mode>
+inline double round_to_narrow_format(double x, const format_facts& f) {
+    return beyond_largest_finite<Mode>(round_to_narrow_format<Mode>(x, f.precision, f.min_exponent, f.max_exponent), f);
 }

@@ -84,7 +84,7 @@ namespace {
 
 // The facts of the format a values_format names.
 format_facts facts_of(const values_format& format) {
-    return {format.name, format.precision, format.min_exponent, format.max_exponent, 0};
+    return {format.name, format.precision, format.min_exponent, format.max_exponent, 0, format.infinities};
 }
 
 // The digits of the decimal's exact magnitude v = W 10^scale (W every digit
@@ -183,16 +183,24 @@ double decimal_rounded(const decimal_number& number, double d, const format_fact
 
 std::optional<double> decimal_in_mode(std::string_view chars, int precision, int min_exponent, int max_exponent,
                                       rounding_mode mode, random_draws& draws, evaluation how) {
+    return decimal_in_mode(chars, format_facts{"", precision, min_exponent, max_exponent, 0}, mode, draws, how);
+}
+
+std::optional<double> decimal_in_mode(std::string_view chars, const format_facts& t, rounding_mode mode,
+                                      random_draws& draws, evaluation how) {
     if (mode == rounding_mode::nearest_even) {
-        if (precision == binary64_facts.precision) return decimal_to_binary64(chars, how);
-        return decimal_to_narrow<rounding_mode::nearest_even>(chars, precision, min_exponent, max_exponent, how);
+        if (t.precision == binary64_facts.precision) return decimal_to_binary64(chars, how);
+        // Rounded as IEEE 754 rounds it, and then, in a format without
+        // infinities, beyond its largest number its NaN (narrow_rounding.h).
+        const std::optional<double> r =
+            decimal_to_narrow<rounding_mode::nearest_even>(chars, t.precision, t.min_exponent, t.max_exponent, how);
+        return r ? std::optional<double>(beyond_largest_finite<rounding_mode::nearest_even>(*r, t)) : r;
     }
     const std::optional<double> wide = decimal_to_binary64(chars, how);
     if (!wide || !std::isfinite(*wide)) return wide;
     decimal_number number;
     const char* const end = chars.data() + chars.size();
     if (scan_decimal(chars.data(), end, number) != end) return wide;
-    const format_facts t{"", precision, min_exponent, max_exponent, 0};
     const double d = *wide;
     if (d == 0) {
         // Zero, or below half of binary64's smallest subnormal: then below
@@ -214,7 +222,7 @@ double rounded_in_format(double v, const values_format& format, std::uint64_t in
     return with_mode(format.rounding, [&](auto mode) {
         constexpr rounding_mode m = decltype(mode)::value;
         if constexpr (m == rounding_mode::nearest_even) {
-            return round_to_narrow_format<m>(v, format.precision, format.min_exponent, format.max_exponent);
+            return round_to_narrow_format<m>(v, facts_of(format));
         } else {
             bool overflowed = false;
             const double r = rounded_value<m>(v, facts_of(format), draws, &overflowed);
@@ -228,8 +236,7 @@ std::optional<double> finite_in_format(std::string_view chars, const values_form
     const std::optional<double> v =
         format.binary64 && format.rounding == rounding_mode::nearest_even
             ? decimal_to_binary64(chars, format.how)
-            : decimal_in_mode(chars, format.precision, format.min_exponent, format.max_exponent, format.rounding,
-                              draws, format.how);
+            : decimal_in_mode(chars, facts_of(format), format.rounding, draws, format.how);
     if (v && std::isfinite(*v)) return v;
     return std::nullopt;
 }

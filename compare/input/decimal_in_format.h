@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/evaluation.h"
+#include "compare/formats/number_format.h"
 #include "compare/formats/random_draws.h"
 #include "compare/formats/rounding_mode.h"
 
@@ -21,6 +22,7 @@ struct values_format {
     int precision = 0;
     int min_exponent = 0;
     int max_exponent = 0;
+    bool infinities = true;  // false: e4m3's NaN beyond its largest number (number_format.h)
     const char* name = "binary32";
     rounding_mode rounding = rounding_mode::nearest_even;  // for every format but binary32 by sumerr's rule
     // In a stochastic mode, value k (from 0, in the order read) draws word
@@ -55,6 +57,10 @@ extern template std::optional<double> decimal_to_narrow<rounding_mode::nearest_e
 // an overflow; no value when the text is no number.
 std::optional<double> decimal_in_mode(std::string_view chars, int precision, int min_exponent, int max_exponent,
                                       rounding_mode mode, random_draws& draws, evaluation how = evaluation::shortcuts);
+// The same in the format of the facts `t` (e4m3's overflow its NaN where the
+// mode goes to an infinity: exact_rounding.h).
+std::optional<double> decimal_in_mode(std::string_view chars, const format_facts& t, rounding_mode mode,
+                                      random_draws& draws, evaluation how = evaluation::shortcuts);
 
 // `chars` in `format` (not binary32 by sumerr's rule): rounded once to the
 // format in its mode (to nearest, binary64 correctly rounded, or the narrower

@@ -80,9 +80,11 @@ SUMERR_ROUNDING_STEP T rounded_difference(T a, T b, const format_facts& t, Draws
 }
 
 // 1 / d rounded once to the format `t` in the mode, d >= 1 a number of it
-// held in T (or an infinity: 1 / inf = +0 in every mode).
+// held in T (or an infinity: 1 / inf = +0 in every mode; or a NaN, e4m3's
+// i beyond its range: NaN).
 template <rounding_mode Mode, class T, class Draws>
 T rounded_reciprocal(T d, const format_facts& t, Draws& draws) {
+    if (is_nan_value(d)) return d;
     if (!is_finite_value(d)) return T(0);
     const auto parts = parts_of(d);
     const uint128 m = parts.significand;

@@ -311,6 +311,16 @@ std::string field_text(const record& r, const column& col) {
     }
 }
 
+// A field as RFC 4180 writes it: in double quotes, each quote doubled, where
+// it holds a comma, a quote or a line end (a custom format's name,
+// "custom:11,-14,15"); as it is otherwise, as every other field is.
+std::string quoted_field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (const char ch : text) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return out + '"';
+}
+
 }  // namespace
 
 std::string csv_header(const method_set& shown, bool probabilistic, rounding_mode mode,
@@ -326,14 +336,20 @@ std::string csv_header(const method_set& shown, bool probabilistic, rounding_mod
 std::string comparison_csv(const comparison& c, bool stop_record) {
     // In a format other than binary32 the binary64_ columns hold the sum in
     // the next wider format (README).
+    // With --accumulate a last column, terms_format, names the terms'
+    // format (`format` the one they are summed in); without it every CSV is
+    // as before.
+    std::string terms_format;
+    if (c.terms_format) terms_format.append(1, ',').append(quoted_field(traits_of(*c.terms_format).name));
     const column_list columns = csv_columns_of(c.methods.shown, c.confidence > 0, c.rounding);
-    std::string out = csv_header(c.methods.shown, c.confidence > 0, c.rounding, c.methods.parameters) + line_end;
+    std::string out = csv_header(c.methods.shown, c.confidence > 0, c.rounding, c.methods.parameters) +
+                      (c.terms_format ? ",terms_format" : "") + line_end;
     const auto add = [&](const record& r) {
         for (std::size_t i = 0; i < columns.size; ++i) {
             if (i != 0) out += ',';
-            out += field_text(r, columns.at[i]);
+            out += quoted_field(field_text(r, columns.at[i]));
         }
-        out += line_end;
+        out += terms_format + line_end;
     };
     // With trials, each row's records are one per trial, then its four
     // summary records.
@@ -349,9 +365,9 @@ std::string comparison_csv(const comparison& c, bool stop_record) {
     if (stop_record && c.stop.asked) {
         for (std::size_t i = 0; i < columns.size; ++i) {
             if (i != 0) out += ',';
-            out += stop_field(c, columns.at[i]);
+            out += quoted_field(stop_field(c, columns.at[i]));
         }
-        out += line_end;
+        out += terms_format + line_end;
     }
     return out;
 }

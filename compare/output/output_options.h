@@ -29,9 +29,16 @@ struct output_options {
     // --confidence C: the probabilistic bounds beside the a-priori ones, at
     // confidence C (0 < C < 1); 0: not asked.
     double confidence = 0;
-    // --format: the format every method sums in.
+    // --format: the format every method sums in; for custom:P,EMIN,EMAX its
+    // facts, which the run sets before any row is made (custom_format.h).
     number_format format = number_format::fp32;
     bool format_given = false;
+    format_facts custom_facts{};
+    // --accumulate: the format every running sum and correction is in, the
+    // terms staying in --format's (a format that holds every value of it);
+    // --format's own where not given (or given the same).
+    number_format accumulate = number_format::fp32;
+    bool accumulate_given = false;
 
     method_choice choice() const { return {methods, parameters}; }
 };

@@ -139,10 +139,11 @@ std::string count_mark(std::int64_t at_count, const std::string& words, std::siz
 // within the rows drawn (label 3); "" where no term drawn is 0.
 std::string zero_terms_mark(const comparison& c, const plot_extent& e, int frame_pixels) {
     if (c.mode == run_mode::data_list) return "";
-    const std::int64_t first = first_zero_term(c.policy());
-    if (e.most_terms < first) return "";
-    const std::string words = "every term is 0 from term " + std::to_string(first) + " on";
-    return count_mark(first, words, std::string("every term is 0").size(), 1, 3, e, frame_pixels);
+    const series_terms_end end = series_terms_end_of(c.terms_policy());
+    if (e.most_terms < end.first) return "";
+    const std::string what = end.why == series_term_end::no_number ? "every term is nan" : "every term is 0";
+    const std::string words = what + " from term " + std::to_string(end.first) + " on";
+    return count_mark(end.first, words, what.size(), 1, 3, e, frame_pixels);
 }
 
 // Where the ordinary sum stops, with --until-it-stops, when it stops within
@@ -208,8 +209,11 @@ std::string left_out_label(const std::string& left_out, int columns) {
 // Outside round to nearest the title says the mode as --rounding names it.
 std::string plot_title(const comparison& c, const std::string& what) {
     const bool nearest = c.rounding == rounding_mode::nearest_even;
-    if (c.format == number_format::fp32 && nearest) return "Errors of the summation methods: " + what;
     const std::string mode = nearest ? "" : std::string(", ") + name_of(c.rounding);
+    if (c.terms_format)
+        return std::string("Errors in ") + traits_of(c.format).name + mode + " of " + traits_of(*c.terms_format).name +
+               " terms: " + what;
+    if (c.format == number_format::fp32 && nearest) return "Errors of the summation methods: " + what;
     return std::string("Summation errors in ") + traits_of(c.format).name + mode + ": " + what;
 }
 

@@ -75,7 +75,9 @@ std::string rounding_heading(const comparison& c) {
 
 std::string rounding_legend(const comparison& c) {
     if (c.rounding == rounding_mode::nearest_even) return "";
-    const std::string format = traits_of(c.format).name;
+    // The format the terms (or values) are rounded to: --format's, also
+    // where the sums are another's (--accumulate).
+    const std::string format = traits_of(c.terms_format.value_or(c.format)).name;
     std::string text = std::string("every operation of every method is its exact result x rounded once ") +
                        rule_words(c.rounding) + ";";
     if (c.rounding == rounding_mode::stochastic) {

@@ -214,16 +214,27 @@ std::string figures_legend(arithmetic_policy policy, double confidence, const st
 // this one's last term.
 bool zero_terms_begin_in(const comparison& c, std::size_t k) {
     if (c.mode == run_mode::data_list) return false;
-    const std::int64_t first = first_zero_term(c.policy());
+    const std::int64_t first = first_zero_term(c.terms_policy());
     return c.rows[k].terms >= first && (k == 0 || c.rows[k - 1].terms < first);
 }
 
 // Its two lines, the second under the first's text.
 std::string zero_terms_text(arithmetic_policy policy) {
-    const std::int64_t first = first_zero_term(policy);
-    return "every term from " + count_text(first) + " on is 0: i rounds to " + policy.facts().name +
-           "'s infinity there, and 1/inf = 0;\n" + std::string(2 + label_width, ' ') +
-           "the exact sum stays as term " + count_text(first - 1) + " left it\n";
+    const series_terms_end end = series_terms_end_of(policy);
+    const std::string name = policy.facts().name;
+    const std::string from = "every term from " + count_text(end.first) + " on is ";
+    const std::string indent(2 + label_width, ' ');
+    if (end.why == series_term_end::no_number)
+        return from + "nan: i rounds to " + name + "'s NaN there (it has no infinity), and 1/nan = nan;\n" + indent +
+               "every sum is nan from there on\n";
+    // (Only to nearest, toward zero and down does 1/i round to 0:
+    // zero_series_terms.h.)
+    const std::string below = policy.to_nearest() ? "at most half of " : "below ";
+    const std::string why = end.why == series_term_end::underflow
+                                ? "1/i rounds to 0 there (" + below + name + "'s smallest subnormal number)"
+                                : "i rounds to " + name + "'s infinity there, and 1/inf = 0";
+    return from + "0: " + why + ";\n" + indent + "the exact sum stays as term " + count_text(end.first - 1) +
+           " left it\n";
 }
 
 // A duration in the largest unit it reaches, two digits below 10 of it,
@@ -255,9 +266,11 @@ std::string not_computed_text(const comparison_row& row, std::size_t m) {
     if (row.why_not[m] == unsummed_because::in_memory)
         return "not for series beyond 10^" + std::to_string(decade_of(series_terms_held)) +
                " terms: it needs them all at once";
+    if (row.why_not[m] == unsummed_because::format)
+        return "not in a custom format: its bins are laid out for the formats built in";
     if (!row.policy().to_nearest()) return "not in this rounding mode: its argument holds to nearest only";
     return std::string("not for this list: beyond its argument in ") + traits_of(row.format).name +
-           " (too many binades)";
+           " (too many binades for its precision)";
 }
 
 // Where the ordinary sum stops, after the rows.
@@ -279,8 +292,12 @@ std::string heading(const comparison& c, const std::array<bool, method_count>& s
         out += ", " + count_text(decades) + (decades == 1 ? " decade" : " decades");
     }
     out += " (" + (c.source.empty() ? "data file " + c.data_file : c.source) + ")";
-    if (c.format != number_format::fp32 || c.rounding != rounding_mode::nearest_even)
+    if (c.terms_format) {
+        // --accumulate: the terms' format and the one every sum is in.
+        out += std::string(", ") + traits_of(*c.terms_format).name + " terms summed in " + traits_of(c.format).name;
+    } else if (c.format != number_format::fp32 || c.rounding != rounding_mode::nearest_even) {
         out += std::string(", summed in ") + traits_of(c.format).name;
+    }
     // A permuted order's seed, where one took it and no stochastic mode names
     // it already (the run has one seed).
     if (c.methods.shown[index_of(method::permuted)] && !is_stochastic(c.rounding))
@@ -430,8 +447,9 @@ std::string comparison_table(const comparison& c, const std::array<bool, method_
         }
         if (zero_terms_begin_in(c, k)) {
             out += "  ";
-            append_left(out, "zero terms", label_width);
-            out += zero_terms_text(c.policy());
+            const bool nan_terms = series_terms_end_of(c.terms_policy()).why == series_term_end::no_number;
+            append_left(out, nan_terms ? "nan terms" : "zero terms", label_width);
+            out += zero_terms_text(c.terms_policy());
         }
         out += trials.empty() ? method_lines(c, row, f, shown) + movement_lines(row, f)
                               : trial_method_lines(c, row, trials[k], f, shown);

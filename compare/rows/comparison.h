@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct comparison {
     run_mode mode = run_mode::data_list;
     number_format format = number_format::fp32;  // what every row summed in
     rounding_mode rounding = rounding_mode::nearest_even;  // and how it rounded
+    // --accumulate: the terms' format, where it is not the one they are
+    // summed in (`format`, which holds every value of it).
+    std::optional<number_format> terms_format;
     draw_setup draws{};  // the seed, trial and random bits of a stochastic mode
     std::int32_t n = 0;      // the term count of the data file: values, or decades
     std::string data_file;   // the name as given
@@ -52,6 +56,8 @@ struct comparison {
     double confidence = 0;
 
     arithmetic_policy policy() const { return {format, rounding}; }
+    // The policy of the terms' format (where the series' terms end).
+    arithmetic_policy terms_policy() const { return {terms_format.value_or(format), rounding}; }
 };
 
 // "harmonic", "alternating" or "list": the series column of the CSV.

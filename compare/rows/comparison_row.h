@@ -27,8 +27,9 @@ constexpr std::array<bool, method_count> every_method(bool computed) {
 // Why a method asked for is not computed in a row: beyond the term loop's
 // reach (the row's computed_to, as for the row paths' methods); beyond the
 // terms a series holds in memory for a method that needs them all at once
-// (series_terms_held); beyond what the method's argument covers.
-enum class unsummed_because { term_loop, in_memory, argument };
+// (series_terms_held); beyond what the method's argument covers; in a
+// format set at run time, for a method laid out by the format's facts.
+enum class unsummed_because { term_loop, in_memory, argument, format };
 
 struct comparison_row {
     // The format every method summed in, and the rounding mode; its values

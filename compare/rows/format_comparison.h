@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,18 +33,25 @@ using progress_report = std::function<void(std::int32_t rows_done, std::int64_t 
 // binary64's rows, with shortcuts, come from the binade frame and chunks side
 // by side (compare/shortcuts/binary64_series_rows.h).
 // The methods summed only when asked for, those `choice` shows, by a term
-// loop of their own to 10^9 terms (order_sums.h).
+// loop of their own to 10^9 terms (order_sums.h). `terms_format`, where
+// given and not `format`: the terms are that format's (its rule: i and
+// 1 / i rounded to it), summed in `format`, which holds every value of it
+// (--accumulate); taken by runs where its terms come in runs.
 std::vector<comparison_row> compare_series_in(number_format format, std::int32_t decades, bool alternating,
                                               const progress_report& progress = {},
-                                              evaluation how = evaluation::shortcuts, const method_choice& choice = {});
+                                              evaluation how = evaluation::shortcuts, const method_choice& choice = {},
+                                              std::optional<number_format> terms_format = std::nullopt);
 
 // The same in any policy: in a mode other than round to nearest every
 // format's rows by the plain term loop (the shortcuts' arguments are to
-// nearest), a stochastic mode's draws keyed by `setup`; binary32's rows by
-// the table's algorithms, as every other format's.
+// nearest) but where the terms come in runs in a deterministic mode, a
+// stochastic mode's draws keyed by `setup`; binary32's rows by the table's
+// algorithms, as every other format's. The terms of `terms_format` rounded
+// in the policy's mode too.
 std::vector<comparison_row> compare_series_in(arithmetic_policy policy, const draw_setup& setup, std::int32_t decades,
                                               bool alternating, const progress_report& progress = {},
-                                              evaluation how = evaluation::shortcuts, const method_choice& choice = {});
+                                              evaluation how = evaluation::shortcuts, const method_choice& choice = {},
+                                              std::optional<number_format> terms_format = std::nullopt);
 
 // The row of a list whose values are already numbers of `format` (held in
 // binary64), by the same row path as binary32's (list_comparison.h), every

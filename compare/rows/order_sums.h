@@ -292,27 +292,28 @@ void list_rows_with_asked(const typename F::value* terms, std::span<const std::i
     }
 }
 
-// The series' terms first .. first + count - 1 in F for these methods: with
-// shortcuts, the 16-bit formats' a run of equal terms at a time, one
-// division a run (format_series_runs.h: every i of a run has the same F(i),
-// so the same term, negated for even i on the alternating series), the other
-// formats' and the plain path's by write_format_series_terms. The same terms.
+// The series' terms first .. first + count - 1 in F for these methods (by
+// the rule of another format where F sums its terms, --accumulate): with
+// shortcuts, the terms of a format whose terms come in runs a run at a time,
+// one division a run (format_series_runs.h: every i of a run has the same
+// F(i), so the same term, negated for even i on the alternating series), the
+// other formats' and the plain path's one by one. The same terms.
 template <class F>
 void write_order_terms(std::int64_t first, std::int32_t count, bool alternating, evaluation how,
-                       const typename F::draws& terms, typename F::value* out) {
+                       const typename F::draws& terms, typename F::value* out, const series_term_rule& rule) {
     // (A stochastic mode's terms are drawn one by one: no runs.)
-    constexpr bool by_runs = (F::format == number_format::fp16 || F::format == number_format::bf16) && !F::stochastic;
-    if constexpr (!by_runs) {
-        write_format_series_terms<F>(first, count, alternating, how, terms, out);
+    if constexpr (F::stochastic) {
+        write_series_terms_by<F>(rule, first, count, alternating, how, terms, out);
     } else {
-        if (how != evaluation::shortcuts) {
-            write_format_series_terms<F>(first, count, alternating, how, terms, out);
+        const number_format terms_format = rule ? rule.format : F::format;
+        if (how != evaluation::shortcuts || !series_rows_by_runs(terms_format)) {
+            write_series_terms_by<F>(rule, first, count, alternating, how, terms, out);
             return;
         }
         const std::int64_t end = first + count;  // one past the block's last
         for (std::int64_t i = first; i < end;) {
-            const std::int64_t last = std::min(series_run_last<F>(i), end - 1);
-            const typename F::value x = format_series_term<F>(i, false);
+            const std::int64_t last = std::min(series_run_last_by<F>(rule, i), end - 1);
+            const typename F::value x = series_term_by<F>(rule, i, false);
             for (; i <= last; ++i) out[i - first] = alternating && (i & 1) == 0 ? -x : x;
         }
     }
@@ -320,9 +321,9 @@ void write_order_terms(std::int64_t first, std::int32_t count, bool alternating,
 
 // The asked methods of `choice` on the rows of a series (each row's count
 // set, rising), after the row paths' methods: the orders to 10^9 terms over
-// the series' terms in F (`how`: the shortcuts of the terms and of the
-// lanes, the same sums), every term; a row past 10^9 leaves them not
-// computed, and where it computed every other method, notes what a term
+// the series' terms in F, or by `rule` (`how`: the shortcuts of the terms
+// and of the lanes, the same sums), every term; a row past 10^9 leaves them
+// not computed, and where it computed every other method, notes what a term
 // loop would take. Two threads when `use_threads`, each with half of the
 // orders over a stream of terms of its own (the same values without); beside
 // them, those that need every term at once, and SumK with its K, as far as
@@ -330,7 +331,7 @@ void write_order_terms(std::int64_t first, std::int32_t count, bool alternating,
 // fields). Every row takes the choice's parameters.
 template <class F>
 void order_series_into(std::span<comparison_row> rows, bool alternating, const method_choice& choice,
-                       evaluation how, const draw_setup& setup, bool use_threads) {
+                       evaluation how, const draw_setup& setup, bool use_threads, const series_term_rule& rule = {}) {
     using V = typename F::value;
     std::vector<std::int64_t> ends;
     for (comparison_row& row : rows) {
@@ -347,7 +348,7 @@ void order_series_into(std::span<comparison_row> rows, bool alternating, const m
             while (next <= ends[k]) {
                 const auto count =
                     static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, ends[k] - next + 1));
-                write_order_terms<F>(next, count, alternating, how, terms, block);
+                write_order_terms<F>(next, count, alternating, how, terms, block, rule);
                 sums.take(block, next, count);
                 next += count;
             }
@@ -358,7 +359,7 @@ void order_series_into(std::span<comparison_row> rows, bool alternating, const m
     const auto orders = [&] { run_side_by_side([&] { stream(halves[0]); }, [&] { stream(halves[1]); }, use_threads); };
     const auto whole_list = [&] {
         whole_list_series_into(F::policy, alternating, rows, choice, how, use_threads, decade_end(order_series_decades),
-                               setup);
+                               setup, rule);
     };
     run_side_by_side(orders, whole_list, use_threads);
     if (!order_sums<F>(choice, {}, how).any()) return;

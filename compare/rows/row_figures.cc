@@ -12,6 +12,7 @@
 #include "compare/formats/exact_rounding.h"
 #include "compare/figures/series_value.h"
 #include "compare/figures/ulp_error.h"
+#include "compare/formats/narrow_rounding.h"
 #include "compare/methods/pairwise_sum.h"
 #include "engine/exact_ratio.h"
 
@@ -53,8 +54,9 @@ double rounded_to_format(const binary64_fixed_sum& sum, arithmetic_policy policy
     // Cut to p bits with no bit below the subnormal spacing and rounded by
     // the mode from the bits cut off (exact_rounding.h): the result
     // q * 2^e (q at most 2^p <= 2^53) is exact in binary64, and an overflow
-    // when it reaches 2^(e_max + 1), which the mode makes an infinity or the
-    // largest finite number.
+    // when it reaches 2^(e_max + 1) (beyond e4m3's largest finite number),
+    // which the mode makes an infinity (e4m3's NaN) or the largest finite
+    // number.
     const format_traits t = policy.facts();
     const truncated_fixed_sum cut = truncated_to_precision(sum, t.precision, t.subnormal_exponent());
     exact_cut c;
@@ -84,9 +86,10 @@ double reference_value(const comparison_row& row) {
         if (!row.exact_known || row.exact_sum.is_zero()) return rounded_to_binary32(row.exact);
         return rounded_to_format(row.exact_sum, row.policy(), row.draws, static_cast<std::uint64_t>(row.terms));
     }
-    // The other formats' rows are made only from finite terms; a zero sum is
-    // +0 (-0 when every term is).
-    if (row.exact_sum.is_zero()) return static_cast<double>(row.exact);
+    // The other formats' lists are made only from finite terms; a series'
+    // terms are NaNs from where i rounds to a NaN (e4m3), and the sum then
+    // is sumerr's, a NaN. A zero sum is +0 (-0 when every term is).
+    if (!row.exact_known || row.exact_sum.is_zero()) return static_cast<double>(row.exact);
     return rounded_to_format(row.exact_sum, row.policy(), row.draws, static_cast<std::uint64_t>(row.terms));
 }
 

@@ -84,7 +84,7 @@ void compare_series_trials(comparison& c, std::int64_t count, std::int32_t decad
     compare_trials(
         c, count,
         [&](const draw_setup& setup, bool, const progress_report& report) {
-            return compare_series_in(c.policy(), setup, decades, alternating, report, how, c.methods);
+            return compare_series_in(c.policy(), setup, decades, alternating, report, how, c.methods, c.terms_format);
         },
         progress);
 }

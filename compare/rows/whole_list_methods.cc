@@ -82,10 +82,15 @@ V streamed(A a, std::span<const V> terms, const Draws& draws) {
 }
 
 // iFastSum's sum into the row, where its argument covers the list and the
-// mode (correctly_rounded_sum.h: round to nearest, ties to even only).
+// mode (correctly_rounded_sum.h: round to nearest, ties to even only) in a
+// format whose facts are known when the program is built (its bins are laid
+// out by them): not a custom format.
 template <class F>
 void correctly_rounded_into(std::span<const typename F::value> terms, comparison_row& row) {
-    if constexpr (F::mode == rounding_mode::nearest_even) {
+    if constexpr (F::format == number_format::custom) {
+        not_summed(row, method::ifastsum, unsummed_because::format);
+        return;
+    } else if constexpr (F::mode == rounding_mode::nearest_even) {
         const correctly_rounded_outcome<F> sum = correctly_rounded_sum<F>::of(terms);
         if (sum.covered) {
             set_value(row, method::ifastsum, sum.value);
@@ -191,9 +196,10 @@ void list_rows_apart(const typename F::value* terms, std::span<const std::int64_
 // The rows' counts rise (10^k), and the terms fall in magnitude from the
 // first on (term_orders.h) in every deterministic mode: the decreasing order
 // is the series' own, and (equal magnitudes keeping their order) the
-// increasing order its reverse. The 16-bit formats' runs of equal terms go
-// to each accumulator by its stretches (stretch_runs.h), backwards with the
-// sign each position takes.
+// increasing order its reverse (with --accumulate the terms are another
+// format's, summed in F: they fall alike). The runs of equal terms of the
+// formats whose series take them whole go to each accumulator by its
+// stretches (stretch_runs.h), backwards with the sign each position takes.
 //
 // Modes the argument covers: every deterministic mode (monotonic rounding;
 // all stay), the runs' ends as series_run_last finds them. In a stochastic
@@ -201,19 +207,24 @@ void list_rows_apart(const typename F::value* terms, std::span<const std::int64_
 // fall: there the orders of magnitude and Priest's sum hold the row's terms
 // and order them, as the permuted order does, and no run is taken.
 
+// Whether the series' terms (F's, or another format's by `rule`) go a run
+// of equal terms at a time: with shortcuts, in a deterministic mode, where
+// the terms' format takes its runs whole (format_series_runs.h).
 template <class F>
-constexpr bool series_by_runs = (F::format == number_format::fp16 || F::format == number_format::bf16) && !F::stochastic;
+bool series_by_runs(const series_term_rule& rule, evaluation how) {
+    return !F::stochastic && how == evaluation::shortcuts && series_rows_by_runs(rule ? rule.format : F::format);
+}
 
-// The terms 1 .. n of the series in F, a stochastic mode's from the terms'
-// stream (`terms`).
+// The terms 1 .. n of the series in F (by `rule`, another format's), a
+// stochastic mode's from the terms' stream (`terms`).
 template <class F>
 std::vector<typename F::value> series_prefix(std::int64_t n, bool alternating, evaluation how,
-                                             const typename F::draws& terms) {
+                                             const typename F::draws& terms, const series_term_rule& rule) {
     std::vector<typename F::value> out(static_cast<std::size_t>(n));
     for (std::int64_t first = 1; first <= n; first += series_block_terms) {
         stop_point();
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, n - first + 1));
-        write_format_series_terms<F>(first, count, alternating, how, terms, out.data() + (first - 1));
+        write_series_terms_by<F>(rule, first, count, alternating, how, terms, out.data() + (first - 1));
     }
     return out;
 }
@@ -225,14 +236,14 @@ struct series_run {
     V x;
 };
 
-// The runs of terms 1 .. n (16-bit formats in a deterministic mode).
+// The runs of terms 1 .. n (in a deterministic mode).
 template <class F>
-std::vector<series_run<typename F::value>> series_runs_to(std::int64_t n) {
+std::vector<series_run<typename F::value>> series_runs_to(std::int64_t n, const series_term_rule& rule) {
     std::vector<series_run<typename F::value>> runs;
-    if constexpr (series_by_runs<F>) {
+    if constexpr (!F::stochastic) {
         for (std::int64_t i = 1; i <= n;) {
-            const std::int64_t last = std::min(series_run_last<F>(i), n);
-            runs.push_back({i, last, format_series_term<F>(i, false)});
+            const std::int64_t last = std::min(series_run_last_by<F>(rule, i), n);
+            runs.push_back({i, last, series_term_by<F>(rule, i, false)});
             i = last + 1;
         }
     }
@@ -246,7 +257,8 @@ std::vector<series_run<typename F::value>> series_runs_to(std::int64_t n) {
 // shortcuts are taken, term by term otherwise.
 template <class F>
 void forward_stream(bool alternating, std::span<comparison_row> rows, const method_choice& choice,
-                    std::int64_t reach, evaluation how, const draw_setup& setup, bool priest) {
+                    std::int64_t reach, evaluation how, const draw_setup& setup, bool priest,
+                    const series_term_rule& rule) {
     using V = typename F::value;
     const bool sum_k = other_sumk(choice);
     if (!priest && !sum_k) return;
@@ -259,14 +271,14 @@ void forward_stream(bool alternating, std::span<comparison_row> rows, const meth
         if (sum_k) row.value[index_of(method::sum_k3)] = k.value();
     };
     std::int64_t next = 1;
-    if constexpr (series_by_runs<F>) {
-        if (how == evaluation::shortcuts) {
+    if constexpr (!F::stochastic) {
+        if (series_by_runs<F>(rule, how)) {
             for (comparison_row& row : rows) {
                 if (row.terms > reach) break;
                 while (next <= row.terms) {
                     stop_point();
-                    const std::int64_t last = std::min(series_run_last<F>(next), row.terms);
-                    const V x = format_series_term<F>(next, false);
+                    const std::int64_t last = std::min(series_run_last_by<F>(rule, next), row.terms);
+                    const V x = series_term_by<F>(rule, next, false);
                     std::int64_t first = next;
                     if (first == 1) {
                         p.start(x);
@@ -289,7 +301,7 @@ void forward_stream(bool alternating, std::span<comparison_row> rows, const meth
         while (next <= row.terms) {
             stop_point();
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(series_block_terms, row.terms - next + 1));
-            write_format_series_terms<F>(next, count, alternating, how, terms, block);
+            write_series_terms_by<F>(rule, next, count, alternating, how, terms, block);
             std::int32_t j = 0;
             if (next == 1) {
                 p.start(block[0]);
@@ -310,10 +322,10 @@ void forward_stream(bool alternating, std::span<comparison_row> rows, const meth
 // deterministic mode.
 template <class F>
 typename F::value backwards(std::int64_t n, bool alternating, evaluation how,
-                            const std::vector<series_run<typename F::value>>& runs) {
+                            const std::vector<series_run<typename F::value>>& runs, const series_term_rule& rule) {
     using V = typename F::value;
-    if constexpr (series_by_runs<F>) {
-        if (how == evaluation::shortcuts) {
+    if constexpr (!F::stochastic) {
+        if (series_by_runs<F>(rule, how)) {
             // Position j of the backward order is term i = n + 1 - j: +x
             // where i is odd, which is where j has n's parity; add_stretches
             // gives position j the sign -x where j is even, so the runs go in
@@ -345,7 +357,7 @@ typename F::value backwards(std::int64_t n, bool alternating, evaluation how,
         stop_point();
         const std::int64_t first = std::max<std::int64_t>(1, end - series_block_terms + 1);
         const auto count = static_cast<std::int32_t>(end - first + 1);
-        write_format_series_terms<F>(first, count, alternating, how, none, block);
+        write_series_terms_by<F>(rule, first, count, alternating, how, none, block);
         for (std::int32_t j = count - 1; j >= 0; --j) {
             sum = started ? add<F>(sum, block[j], none) : block[j];
             started = true;
@@ -357,12 +369,13 @@ typename F::value backwards(std::int64_t n, bool alternating, evaluation how,
 
 template <class F>
 void series_apart(bool alternating, std::span<comparison_row> rows, const method_choice& choice, evaluation how,
-                  bool use_threads, std::int64_t term_loop_reach, const draw_setup& setup) {
+                  bool use_threads, std::int64_t term_loop_reach, const draw_setup& setup,
+                  const series_term_rule& rule) {
     using V = typename F::value;
     if (rows.empty()) return;
     // Whether the terms fall in magnitude (above).
     constexpr bool falling = !F::stochastic;
-    const bool by_runs = series_by_runs<F> && how == evaluation::shortcuts;
+    const bool by_runs = series_by_runs<F>(rule, how);
     // How far a term loop goes, or every row where the runs take the series.
     const std::int64_t reach = by_runs ? rows.back().terms : term_loop_reach;
     for (comparison_row& row : rows) {
@@ -384,14 +397,15 @@ void series_apart(bool alternating, std::span<comparison_row> rows, const method
     // The stream forward and the passes backward side by side: each writes
     // its own methods' fields.
     const auto forward = [&] {
-        forward_stream<F>(alternating, rows, choice, reach, how, setup, falling && asks(choice, method::priest));
+        forward_stream<F>(alternating, rows, choice, reach, how, setup, falling && asks(choice, method::priest), rule);
     };
     const auto backward = [&] {
         if (!falling || !asks(choice, method::increasing)) return;
         std::vector<series_run<V>> runs;
-        if (by_runs) runs = series_runs_to<F>(rows.back().terms);
+        if (by_runs) runs = series_runs_to<F>(rows.back().terms, rule);
         for (comparison_row& row : rows) {
-            if (row.terms <= reach) set_value(row, method::increasing, backwards<F>(row.terms, alternating, how, runs));
+            if (row.terms <= reach)
+                set_value(row, method::increasing, backwards<F>(row.terms, alternating, how, runs, rule));
         }
     };
     run_side_by_side(forward, backward, use_threads);
@@ -406,7 +420,8 @@ void series_apart(bool alternating, std::span<comparison_row> rows, const method
     std::int64_t held = 0;
     for (const comparison_row& row : rows)
         if (row.terms <= series_terms_held) held = row.terms;
-    const std::vector<V> terms = series_prefix<F>(held, alternating, how, draws_from<typename F::draws>(setup, "terms"));
+    const std::vector<V> terms =
+        series_prefix<F>(held, alternating, how, draws_from<typename F::draws>(setup, "terms"), rule);
     for (comparison_row& row : rows) {
         if (row.terms > held) {
             for (const method m : apart_methods)
@@ -454,9 +469,9 @@ void whole_list_rows_into(arithmetic_policy policy, const double* terms, std::sp
 
 void whole_list_series_into(arithmetic_policy policy, bool alternating, std::span<comparison_row> rows,
                             const method_choice& choice, evaluation how, bool use_threads,
-                            std::int64_t term_loop_reach, const draw_setup& setup) {
+                            std::int64_t term_loop_reach, const draw_setup& setup, const series_term_rule& rule) {
     if (!asks_whole_list_methods(choice)) return;
     with_arithmetic_of(policy, [&](auto f) {
-        series_apart<decltype(f)>(alternating, rows, choice, how, use_threads, term_loop_reach, setup);
+        series_apart<decltype(f)>(alternating, rows, choice, how, use_threads, term_loop_reach, setup, rule);
     });
 }

@@ -24,9 +24,11 @@
 //    levels, both over one stream of terms as far;
 //  * the permuted order and iFastSum hold the row's terms in memory, up to
 //    series_terms_held of them; not for the rows beyond.
-// binary16's and bfloat16's series, with shortcuts, go a run of equal terms
-// at a time (stretch_runs.h's argument, every rule above alike, increasing
-// magnitude its runs backwards) to every row.
+// The series of the formats whose terms come in runs taken whole (every one
+// but binary32 and binary64, format_series_runs.h), with shortcuts in a
+// deterministic mode, go a run of equal terms at a time (stretch_runs.h's
+// argument, every rule above alike, increasing magnitude its runs
+// backwards) to every row.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,7 @@
 #include "compare/formats/arithmetic_policy.h"
 #include "compare/formats/random_draws.h"
 #include "compare/rows/comparison_row.h"
+#include "compare/shortcuts/format_series_runs.h"
 
 // The most terms of a series held in memory, for the permuted order and
 // iFastSum (and in a stochastic mode the orders of magnitude and Priest's
@@ -61,9 +64,10 @@ void whole_list_rows_into(arithmetic_policy policy, const double* terms, std::sp
                           std::span<comparison_row> rows);
 
 // The same on the rows of a series, each row's count its own (rising; rows
-// beyond a method's reach say why it is not computed), `how`: the 16-bit
-// formats' runs or the term loop, the same values; a term loop goes to
-// `term_loop_reach` terms.
+// beyond a method's reach say why it is not computed), `how`: the runs of
+// equal terms or the term loop, the same values; a term loop goes to
+// `term_loop_reach` terms; the terms another format's by `rule` where it is
+// given (--accumulate), summed in the policy's.
 void whole_list_series_into(arithmetic_policy policy, bool alternating, std::span<comparison_row> rows,
                             const method_choice& choice, evaluation how, bool use_threads,
-                            std::int64_t term_loop_reach, const draw_setup& setup);
+                            std::int64_t term_loop_reach, const draw_setup& setup, const series_term_rule& rule = {});

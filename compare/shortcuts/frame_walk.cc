@@ -162,6 +162,52 @@ void binary_frame_walk<F>::enter_frame(const basic_walk_bounds<V>& b) {
     framed_ = true;
 }
 
+// BINARY64 WALKED UP
+//
+// The frame above with p = 53 and the steps upward. With 2^e <= d < 2^(e+1),
+// w = 2^(e - 52), D = d / w in [2^52, 2^53) and tau = x / w (d and x
+// normal, w and 1/w normal powers of two: exact scalings), let K be the
+// whole number nearest tau, tau not halfway between two: d + x =
+// (D + tau) w lies strictly within half a spacing of (D + K) w, and when
+// D + K <= 2^53 - 1 that lies in [2^e, 2^(e+1)), where binary64's numbers
+// are the multiples of w: the step lands on (D + K) w. Each landing is
+// again a D of the same frame, so n steps land on D + nK for every
+// n <= (2^53 - 1 - D) / K. The integers stay below 2^53, exact in 64 bits
+// and in binary64 (tau < 2^51 here, so K is tau rounded at the units by
+// adding 2^52, ties to even, and a tie shows as |tau - K| = 1/2); (D + nK) w
+// is exact. The step that leaves the binade is one plain step (its landing
+// is 2^(e+1) or above, in the next frame); a tie, K = 0 and tau at or above
+// 2^51 end the walk.
+//
+// Modes the argument covers: round to nearest, ties to even.
+std::int64_t binary64_walk_up(double& d, double x, std::int64_t count) {
+    static_assert(hardware_mode == rounding_mode::nearest_even, "the walk in a frame is proved to nearest only");
+    using layout = binary_layout<double>;
+    SUMERR_REQUIRE(std::isnormal(x) && x > 0 && count >= 0 && rounds_to_nearest());
+    constexpr std::int64_t top = (std::int64_t{1} << 53) - 1;
+    const std::int64_t all = count;
+    while (count > 0 && std::isnormal(d) && d > 0) {
+        const int e = static_cast<int>((bits_of(d) >> layout::fraction_bits) & layout::max_biased) - layout::bias;
+        if (e - 52 < 1 - layout::bias || 52 - e > layout::bias) break;  // w or 1/w not normal
+        const double inverse = power_of_two<double>(52 - e);
+        const double tau = x * inverse;
+        if (!std::isnormal(tau) || !(tau < 0x1p51)) break;
+        const double k = (tau + 0x1p52) - 0x1p52;
+        if (k == 0 || std::fabs(tau - k) == 0.5) break;
+        const auto big_d = static_cast<std::int64_t>(d * inverse);
+        const auto step = static_cast<std::int64_t>(k);
+        const std::int64_t n = std::min(count, (top - big_d) / step);
+        if (n > 0) {
+            d = static_cast<double>(big_d + n * step) * power_of_two<double>(e - 52);
+            count -= n;
+            continue;
+        }
+        d = d + x;  // the step into the next binade, plain
+        --count;
+    }
+    return all - count;
+}
+
 template class binary_frame_walk<binary32_arithmetic>;
 template class binary_frame_walk<binary16_arithmetic>;
 template class binary_frame_walk<bfloat16_arithmetic>;

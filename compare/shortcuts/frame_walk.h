@@ -128,6 +128,15 @@ private:
     V unit_ = 0, inverse_ = 0;
 };
 
+// A binary64 value d > 0 walked up by `count` terms x > 0 (both normal):
+// d' = d + x rounded to binary64, one step a term, as a custom format's
+// wider sum in binary64 adds its harmonic runs; whole stretches of steps at
+// once in d's frame (frame_walk.cc). The steps taken are returned (d holds
+// their result): all of them, or fewer where a step is a tie, absorbs x
+// (K = 0: the term leaves d as it is, which the stretches see), or lands
+// where the frame does not reach; the rest are the caller's plain steps.
+std::int64_t binary64_walk_up(double& d, double x, std::int64_t count);
+
 // binary32's walk, as Kahan's sum and SumK take it on the binary32 series.
 using value_walk = binary_frame_walk<binary32_arithmetic>;
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/arithmetic.h"
 #include "base/require.h"
 #include "compare/methods/accumulators.h"
 #include "compare/methods/format_series_terms.h"
+#include "compare/methods/zero_series_terms.h"
 #include "compare/shortcuts/unit_multiples.h"
 
 // THE ORDINARY SUM OF A SERIES BY RANGES OF ONE STEP
@@ -20,7 +22,9 @@
 // format_arithmetic.h). Everything below is about those roundings; the
 // term a_i is whatever the rule gives (the double rounding of 1 / F(i), of
 // F(i) from i, is the rule's own and is not reasoned about: every a_i the
-// shortcuts use is computed by the rule itself).
+// shortcuts use is computed by the rule itself). So it holds alike for the
+// terms of another format T summed in F (--accumulate: a_i = fl_T(1 / T(i)),
+// a number of F, never increasing with i for the same reasons).
 //
 // Settling. If s + a and s - a (harmonic: s + a alone) both round to s,
 // then every later term x, |x| <= a (positive on the harmonic series),
@@ -79,6 +83,19 @@
 //    partials add n ((S + K) + S) w. Where the pair straddles a range's end
 //    (its odd term's K differs from its even term's), the sum drifts and
 //    takes the plain steps: such pairs are one per range at most.
+// Ties. Where a_i / w = K + 1/2 exactly (terms of few bits summed in a
+// wider format, --accumulate: a whole run of them, 2^33 terms of bfloat16
+// in binary64), let K_e be the even one of K and K + 1. From an even S,
+// s + a_i = (S + K_e -+ 1/2) w is halfway between S + K_e, even, and its
+// neighbour, inside the frame when S + K_e lies in [2^(p-1) + 2, 2^p - 2],
+// and rounds to the even S + K_e; so each of the terms of that very
+// magnitude (a_j >= a_i: the range's end found by the same monotonic test)
+// moves the even S by K_e, and S stays even: the harmonic ranges and the
+// alternating pairs above with K_e for K (a pair lands on S + K_e and
+// back on (S + K_e -+ 1/2 - K_e) w's even neighbour, S). From an odd S the
+// term takes the plain step, which lands on an even S. K_e = 0 (a_i = w/2)
+// leaves an even S as it is: the plain step, which settles the sum.
+//
 // Every count above is a whole number of w held exactly in 128 bits: each
 // term's landing is below 2^p <= 2^53 units, so the partials of any number
 // of ranges and steps of one spacing, below 2^62 terms, stay below 2^115
@@ -87,6 +104,13 @@
 // pieces (add_units, exact). n K <= 2^p and every index stays below 2^62 in
 // 64 bits; the estimate 1 / ((K - 1/2) w) is clamped to the range's last
 // index before it is converted.
+//
+// A format without infinities (e4m3) has NaN terms from where i rounds to
+// its NaN (zero_series_terms.h) on: no such term is |x| <= a, so a sum
+// settled before it stays only up to the term before it; that term makes
+// the sum NaN (a NaN plus anything is NaN), and a NaN sum has settled for
+// good. Every NaN term is taken by the plain step, which the ranges and the
+// frame steps leave it to (a NaN is no a_j > limit and no a > 1/2).
 //
 // Modes the argument covers: round to nearest, ties to even (the frame's
 // nearest multiple; settling holds for any monotonic rounding, but the
@@ -97,12 +121,14 @@ template <class F>
 class ordinary_walk {
 public:
     using V = typename F::value;
-    static constexpr int p = F::policy.facts().precision;
+    // The precision: a constant of every format but a custom one, whose
+    // facts are set before any row is made (custom_format.h).
+    const int p = F::policy.facts().precision;
     static_assert(F::mode == rounding_mode::nearest_even,
                   "the frame's ranges are proved to nearest, ties to even only");
 
     ordinary_walk(bool alternating, double shortest_range, const ordinary_series_start<F>& from)
-        : alternating_(alternating), shortest_(shortest_range), sum_(from.sum), taken_(from.taken) {
+        : alternating_(alternating), shortest_(shortest_range), terms_(from.terms), sum_(from.sum), taken_(from.taken) {
         SUMERR_REQUIRE(rounds_to_nearest());  // the hardware's additions in the mode proved
     }
 
@@ -110,13 +136,18 @@ public:
     // the sum settles.
     void advance_to(std::int64_t end, bool until_settled) {
         while (taken_ < end) {
+            if (settled_ && taken_ + 1 == first_nan_) {
+                plain_step(first_nan_);  // the sum becomes NaN
+                continue;
+            }
             if (settled_) {
-                if (until_settled) break;
-                const std::int64_t m = end - taken_;
+                if (until_settled && (first_nan_ == no_nan || taken_ >= first_nan_)) break;
+                const std::int64_t upto = taken_ < first_nan_ ? std::min(end, first_nan_ - 1) : end;
+                const std::int64_t m = upto - taken_;
                 sum_.absorbed += m;
                 sum_.partials.add_repeated(std::fabs(static_cast<double>(sum_.s)), m);
-                taken_ = end;
-                break;
+                taken_ = upto;
+                continue;
             }
             const std::int64_t i = taken_ + 1;
             if (i >= next_attempt_ && take_range(i, end)) continue;
@@ -135,14 +166,14 @@ private:
     double magnitude(std::int64_t i) {
         if (i != memo_index_) {
             memo_index_ = i;
-            memo_ = std::fabs(static_cast<double>(format_series_term<F>(i, false)));
+            memo_ = std::fabs(static_cast<double>(series_term_by<F>(terms_, i, false)));
         }
         return memo_;
     }
     bool above(std::int64_t i, double limit) { return magnitude(i) > limit; }
 
     void plain_step(std::int64_t i) {
-        const V x = format_series_term<F>(i, alternating_);
+        const V x = series_term_by<F>(terms_, i, alternating_);
         if (i == 1) {
             sum_.start(x);
         } else {
@@ -150,6 +181,7 @@ private:
             sum_.add(x, i);
             // Absorbed: settled when the other side stays too (above).
             if (sum_.s == before && (!alternating_ || add<F>(before, -x) == before)) settled_ = true;
+            if (std::isnan(sum_.s)) settled_ = true;
         }
         taken_ = i;
     }
@@ -168,7 +200,7 @@ private:
         unit_count partials = 0;
         const std::int64_t first = i;
         for (; i <= last; ++i) {
-            const double x = static_cast<double>(format_series_term<F>(i, alternating_)) * to_units;
+            const double x = static_cast<double>(series_term_by<F>(terms_, i, alternating_)) * to_units;
             const double a = std::fabs(x);
             // The nearest whole number to a (ties to even, 0 <= a < 2^51:
             // adding 2^52 rounds at the units); a <= 1/2 is absorbed or a
@@ -273,14 +305,17 @@ private:
         if (!(quotient < 0x1p62)) return false;
         const auto whole = static_cast<std::int64_t>(quotient);  // its floor (truncated, positive)
         const double fraction = quotient - static_cast<double>(whole);
-        if (fraction == 0.5) return false;  // a tie: the plain step
-        const std::int64_t k = fraction > 0.5 ? whole + 1 : whole;
+        // A tie from an odd S: the plain step, which lands on an even one.
+        const bool tie = fraction == 0.5;
+        if (tie && (big_s & 1) != 0) return false;
+        const std::int64_t k = tie ? whole + (whole & 1) : fraction > 0.5 ? whole + 1 : whole;
         if (k == 0) return false;  // absorbed: the plain step settles it
         const std::int64_t top = (std::int64_t{1} << p) - 1;
         // Exact, (2K - 1) 2^(q-1), for K below 2^52: the checks below (at
         // least two landings below 2^p, or S + K within the frame) ensure it
         // before the limit is used.
-        const double limit = (static_cast<double>(k) - 0.5) * w;
+        // (A range of ties: the terms of a_i's very magnitude, a_j >= a_i.)
+        const double limit = tie ? std::nextafter(magnitude(i), 0.0) : (static_cast<double>(k) - 0.5) * w;
         if (q_ != pending_exponent_) flush();
         pending_exponent_ = q_;
         if (!alternating_) {
@@ -319,9 +354,14 @@ private:
 
     bool alternating_;
     double shortest_;  // ranges are tried from where i^2 w, about their length, reaches this
+    series_term_rule terms_;  // the terms' rule: F's own where empty
     basic_ordinary_tracker<F> sum_;
     std::int64_t taken_ = 0;
     bool settled_ = false;
+    static constexpr std::int64_t no_nan = std::numeric_limits<std::int64_t>::max();
+    // The first NaN term (e4m3's 465), or none.
+    const series_terms_end terms_end_ = series_terms_end_of(policy_of(terms_ ? terms_.format : F::format));
+    const std::int64_t first_nan_ = terms_end_.why == series_term_end::no_number ? terms_end_.first : no_nan;
     std::int64_t next_attempt_ = 2;  // no range is tried before this index (a matter of speed alone)
     std::int64_t memo_index_ = 0;
     double memo_ = 0;
@@ -352,10 +392,12 @@ void require_increasing_ends(const std::vector<std::int64_t>& ends, std::int64_t
 
 template <class F>
 std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::vector<std::int64_t>& ends,
-                                                   evaluation how) {
+                                                   evaluation how, const series_term_rule& terms) {
     require_increasing_ends(ends, 0, ordinary_series_longest);
-    if (how == evaluation::term_by_term) return ordinary_series_term_by_term<F>(alternating, ends, {});
-    return ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range(alternating), {});
+    ordinary_series_start<F> from;
+    from.terms = terms;
+    if (how == evaluation::term_by_term) return ordinary_series_term_by_term<F>(alternating, ends, from);
+    return ordinary_series_by_ranges<F>(alternating, ends, ordinary_series_shortest_range(alternating), from);
 }
 
 template <class F>
@@ -368,7 +410,7 @@ std::vector<ordinary_series_state> ordinary_series_term_by_term(bool alternating
     std::int64_t i = from.taken + 1;
     for (const std::int64_t end : ends) {
         for (; i <= end; ++i) {
-            const auto x = format_series_term<F>(i, alternating);
+            const auto x = series_term_by<F>(from.terms, i, alternating);
             if (i == 1) {
                 t.start(x);
             } else {
@@ -397,22 +439,21 @@ std::vector<ordinary_series_state> ordinary_series_by_ranges(bool alternating, c
 }
 
 template <class F>
-ordinary_series_stop ordinary_series_stop_of(bool alternating) {
-    ordinary_walk<F> walk(alternating, ordinary_series_shortest_range(alternating), {});
+ordinary_series_stop ordinary_series_stop_of(bool alternating, const series_term_rule& terms) {
+    ordinary_series_start<F> from;
+    from.terms = terms;
+    ordinary_walk<F> walk(alternating, ordinary_series_shortest_range(alternating), from);
     walk.advance_to(ordinary_series_stop_search, true);
     return {walk.settled(), walk.tracker().changed, static_cast<double>(walk.tracker().s)};
 }
 
 #define SUMERR_ORDINARY_SERIES_FOR(F)                                                                         \
     template std::vector<ordinary_series_state> ordinary_series<F>(bool, const std::vector<std::int64_t>&, \
-                                                                   evaluation);                           \
+                                                                   evaluation, const series_term_rule&);  \
     template std::vector<ordinary_series_state> ordinary_series_term_by_term<F>(                              \
         bool, const std::vector<std::int64_t>&, const ordinary_series_start<F>&);                             \
     template std::vector<ordinary_series_state> ordinary_series_by_ranges<F>(                                 \
         bool, const std::vector<std::int64_t>&, double, const ordinary_series_start<F>&);                     \
-    template ordinary_series_stop ordinary_series_stop_of<F>(bool);
-SUMERR_ORDINARY_SERIES_FOR(binary16_arithmetic)
-SUMERR_ORDINARY_SERIES_FOR(bfloat16_arithmetic)
-SUMERR_ORDINARY_SERIES_FOR(binary32_arithmetic)
-SUMERR_ORDINARY_SERIES_FOR(binary64_arithmetic)
+    template ordinary_series_stop ordinary_series_stop_of<F>(bool, const series_term_rule&);
+SUMERR_EVERY_NEAREST_ARITHMETIC(SUMERR_ORDINARY_SERIES_FOR)
 #undef SUMERR_ORDINARY_SERIES_FOR

@@ -10,6 +10,7 @@
 
 #include "base/evaluation.h"
 #include "compare/methods/accumulators.h"
+#include "compare/shortcuts/format_series_runs.h"
 #include "engine/binary64_exact_accumulator.h"
 
 // What basic_ordinary_tracker<F> holds after n terms of a series.
@@ -28,9 +29,11 @@ inline constexpr std::int64_t ordinary_series_longest = 1'000'000'000'000'000;
 // alternating harmonic) series' terms in F (format_series_terms.h): by the
 // shortcuts where their proofs hold, or with `evaluation::term_by_term` by
 // the plain loop of the tracker.
+// `terms`: the terms by another format's rule, summed in F (--accumulate);
+// empty, F's own.
 template <class F>
 std::vector<ordinary_series_state> ordinary_series(bool alternating, const std::vector<std::int64_t>& ends,
-                                                   evaluation how);
+                                                   evaluation how, const series_term_rule& terms = {});
 
 // The two roads apart, each from a sum after `taken` terms (any state of
 // the tracker: the tests start them at every edge a frame has): the plain
@@ -42,6 +45,7 @@ template <class F>
 struct ordinary_series_start {
     basic_ordinary_tracker<F> sum;
     std::int64_t taken = 0;
+    series_term_rule terms{};  // the terms' rule where they are another format's
 };
 // Where the ranges begin to pay (measured on binary64's series: the
 // alternating one's cost a few plain steps each where a pair straddles).
@@ -65,4 +69,4 @@ struct ordinary_series_stop {
 inline constexpr std::int64_t ordinary_series_stop_search = std::int64_t{1} << 61;
 
 template <class F>
-ordinary_series_stop ordinary_series_stop_of(bool alternating);
+ordinary_series_stop ordinary_series_stop_of(bool alternating, const series_term_rule& terms = {});

@@ -27,17 +27,19 @@ struct series_exact_state {
 //
 // Modes the argument covers: those of the runs' ends (round to nearest, ties
 // to even).
+// `terms`: another format's rule (--accumulate); empty, F's own.
 template <class F>
 std::vector<series_exact_state> series_exact_sums(bool alternating, const std::vector<std::int64_t>& ends,
-                                                  evaluation how) {
+                                                  evaluation how, const series_term_rule& terms = {}) {
     std::vector<series_exact_state> states;
     series_exact_state s;
     std::int64_t next = 1;
     for (const std::int64_t end : ends) {
         while (next <= end) {
             stop_point();
-            const std::int64_t last = how == evaluation::shortcuts ? std::min(series_run_last<F>(next), end) : next;
-            const auto x = static_cast<double>(format_series_term<F>(next, false));
+            const std::int64_t last =
+                how == evaluation::shortcuts ? std::min(series_run_last_by<F>(terms, next), end) : next;
+            const auto x = static_cast<double>(series_term_by<F>(terms, next, false));
             const std::int64_t count = last - next + 1;
             const std::int64_t odd = (last + 1) / 2 - next / 2;  // the odd indices in next .. last
             s.sum.add_repeated(x, alternating ? odd : count);

@@ -10,7 +10,7 @@
 
 template <class F>
 std::size_t series_pairwise_runs<F>::key_hash::operator()(const key& k) const {
-    const std::uint64_t mixed = bits_of(k.denominator) ^ (static_cast<std::uint64_t>(k.length) * 0x9e3779b97f4a7c15u) ^
+    const std::uint64_t mixed = k.magnitude ^ (static_cast<std::uint64_t>(k.length) * 0x9e3779b97f4a7c15u) ^
                                 static_cast<std::uint64_t>(k.odd_first);
     return std::hash<std::uint64_t>{}(mixed);
 }
@@ -23,21 +23,22 @@ typename F::value series_pairwise_runs<F>::sum_of_first(std::int64_t n) {
 template <class F>
 typename F::value series_pairwise_runs<F>::leaf(std::int64_t first, std::int64_t length) const {
     V terms[basic_pairwise_sum<F>::leaf_limit];
-    for (std::int64_t j = 0; j < length; ++j) terms[j] = format_series_term<F>(first + j, alternating_);
+    for (std::int64_t j = 0; j < length; ++j) terms[j] = series_term_by<F>(rule_, first + j, alternating_);
     return basic_pairwise_sum<F>::leaf_sum(terms, static_cast<std::int32_t>(length));
 }
 
 // The tree's recursion as basic_pairwise_sum walks it: a leaf up to
 // leaf_limit terms, else the left half (left_half) plus the right one.
-// A span inside one run (its ends round to the same F(i): the run is an
-// interval) is looked up first.
+// A span inside one run (its ends' terms have one magnitude, and so every
+// term between) is looked up first.
 template <class F>
 typename F::value series_pairwise_runs<F>::span(std::int64_t first, std::int64_t length) {
     static_assert(all_stay_holds_in(F::mode), "the subtrees' sums are proved for deterministic rounding modes");
     const std::int64_t last = first + length - 1;
-    const double denominator = series_denominator<F>(first);
-    const bool inside_run = how_ == evaluation::shortcuts && length > 1 && series_denominator<F>(last) == denominator;
-    const key k{denominator, length, alternating_ && (first & 1) != 0};
+    const std::uint64_t magnitude = bits_of(series_term_by<F>(rule_, first, false));
+    const bool inside_run =
+        how_ == evaluation::shortcuts && length > 1 && bits_of(series_term_by<F>(rule_, last, false)) == magnitude;
+    const key k{magnitude, length, alternating_ && (first & 1) != 0};
     if (inside_run)
         if (const auto found = sums_.find(k); found != sums_.end()) return found->second;
     V sum;
@@ -52,4 +53,7 @@ typename F::value series_pairwise_runs<F>::span(std::int64_t first, std::int64_t
     return sum;
 }
 
-SUMERR_DETERMINISTIC_SERIES_PAIRWISE_RUNS()
+#define SUMERR_SERIES_PAIRWISE_RUNS(FORMAT, MODE) \
+    template class series_pairwise_runs<arithmetic_in<number_format::FORMAT, rounding_mode::MODE>>;
+SUMERR_EVERY_DETERMINISTIC_ARITHMETIC(SUMERR_SERIES_PAIRWISE_RUNS)
+#undef SUMERR_SERIES_PAIRWISE_RUNS

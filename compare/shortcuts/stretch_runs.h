@@ -14,7 +14,9 @@
 // the state as it was, every later pair of the run does. The proof asks
 // nothing of the arithmetic but that it be deterministic. (Which NaN a step
 // gives where its operands are NaNs IEEE 754 leaves open; a NaN state stays
-// a NaN either way, and the series' states are never NaNs.)
+// a NaN either way, and the series' states are NaNs only from e4m3's NaN
+// terms on, where every rounding of the narrower formats gives the one
+// quiet NaN, so that a step from a NaN state leaves its bits as they were.)
 //
 // Modes the argument covers: every mode (each rounds deterministically).
 //
@@ -202,6 +204,25 @@ std::int64_t walked_terms(basic_wider_accumulator<F>& a, binary32 x, std::int64_
         taken = walk.take(walk_bounds{}, x, count);
     }
     a.d.d = -minus_d;
+    return taken;
+}
+
+// A custom format's wider sum walks the same way: in binary32 by binary32's
+// walk as above (its terms and its sum are binary32 numbers then), in
+// binary64 by binary64_walk_up (frame_walk.h), its own argument, upward.
+template <class F>
+    requires(std::is_same_v<typename F::wide_sum, custom_wider_sum<rounding_mode::nearest_even>>)
+std::int64_t walked_terms(basic_wider_accumulator<F>& a, double x, std::int64_t count, bool alternating) {
+    static_assert(F::mode == rounding_mode::nearest_even, "the wider sum's walk is proved to nearest, ties to even only");
+    if (alternating || !(std::isnormal(x) && x > 0) || !(a.d.d > 0)) return 0;
+    if (!a.d.in_binary32()) return binary64_walk_up(a.d.d, x, count);
+    auto minus_d = static_cast<binary32>(-a.d.d);
+    std::int64_t taken = 0;
+    {
+        value_walk walk(minus_d);
+        taken = walk.take(walk_bounds{}, static_cast<binary32>(x), count);
+    }
+    a.d.d = -static_cast<double>(minus_d);
     return taken;
 }
 

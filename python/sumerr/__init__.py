@@ -214,14 +214,18 @@ def _contiguous(a):
     return np.ascontiguousarray(a)
 
 
-def _compare_values(values, words, format):
+def _compare_values(values, words, format, accumulate=None):
     a = _as_array(values)
     if a is not None:
         kind = _array_kind(a, format)
         if kind is not None:
             a = _contiguous(a)
             stored = a.view(np.uint16) if kind in ("binary16", "bfloat16") else a
-            return _core.compare_array(stored, kind, words + ["--values", "-"])
+            # With accumulate, the terms' format is named, the array's own
+            # without format, so that the command line's parsing holds the
+            # two formats against each other.
+            own = ["--format=" + kind] if format is None and accumulate is not None else []
+            return _core.compare_array(stored, kind, words + own + ["--values", "-"])
         values = a.tolist()
     # A sequence of numbers is summed in binary32 unless the format says
     # otherwise, as the command line reads a list of numbers.
@@ -422,7 +426,7 @@ def compare(values, format=None, rounding="nearest", methods=None, trials=None, 
     comparison, each method's figures then with their statistics."""
     words = _option_words(format=format, rounding=rounding, methods=methods, trials=trials, seed=seed,
                           accumulate=accumulate, prefixes=prefixes, confidence=confidence, sumk=sumk)
-    return Comparison(_compare_values(values, words, format))
+    return Comparison(_compare_values(values, words, format, accumulate))
 
 
 _SERIES = ("harmonic", "alternating")

@@ -54,6 +54,11 @@ inline void expect_usage_errors(const temp_folder& dir, const std::vector<usage_
     }
 }
 
+// The same for one wrong command line.
+inline void expect_usage_error(const temp_folder& dir, const std::vector<std::string>& args, const std::string& message) {
+    expect_usage_errors(dir, {{args, message}});
+}
+
 // Every temporary file the companion makes that is in `folder`:
 // ".NAME.XXXXXX" beside a target, "sumerr-compare-XXXXXX" in $TMPDIR.
 inline std::vector<std::string> companion_temporaries(const std::filesystem::path& folder) {

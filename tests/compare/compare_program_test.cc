@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/methods/format_arithmetic.h"
 #include "compare/methods/format_rounding.h"
 #include "compare/rows/method_table.h"
 #include "compare/formats/number_format.h"
@@ -31,13 +32,7 @@ namespace {
 
 // v rounded once to `format`, to nearest (format_rounding.h).
 double round_double_in(double v, number_format format) {
-    switch (format) {
-        case number_format::fp16: return round_double_to<binary16_nearest>(v);
-        case number_format::bf16: return round_double_to<bfloat16_nearest>(v);
-        case number_format::fp32: break;
-        case number_format::fp64: return round_double_to<binary64_nearest>(v);
-    }
-    return round_double_to<binary32_nearest>(v);
+    return with_arithmetic_of(format, [v](auto f) { return round_double_to<decltype(f)::policy>(v); });
 }
 
 // sumerr on the same file, its name typed on a pipe, without a terminal.

@@ -35,6 +35,10 @@ struct format_case {
 constexpr format_case binary16{"binary16", 11, -14, 15};
 constexpr format_case bfloat16{"bfloat16", 8, -126, 127};
 constexpr format_case binary64{"binary64", 53, -1022, 1023};
+constexpr format_case e4m3{"e4m3", 4, -6, 8};
+constexpr format_case e5m2{"e5m2", 3, -14, 15};
+constexpr format_case tf32{"tf32", 11, -126, 127};
+constexpr format_case custom25{"custom:25,-100,100", 25, -100, 100};
 
 // d rounded to nearest, ties to even, to the format, from the integer
 // significand and exponent of its encoding; `halfway` tells whether d lies
@@ -139,6 +143,21 @@ TEST(FormatDataList, EachValueRoundedOnceFromItsDecimal) {
         {binary64, {"123456789012345678901234567890e-20"}},
         {binary64, {"-1.5d-20", "-1.5e-20"}},
         {binary64, {"2.5-1", "2.5e-1"}},
+        {e4m3, {"448"}},
+        {e4m3, {"464", nullptr, 448.0}},                      // halfway to the 480 it lacks: to the even 448
+        {e4m3, {"463.99"}},
+        {e4m3, {"0.0009765626"}},                             // just above half its smallest subnormal
+        {e4m3, {"0.0009765625", nullptr, 0.0}},               // half of it: to the even 0
+        {e4m3, {"-0.3"}},
+        {e5m2, {"57343.9"}},
+        {e5m2, {"1.125", nullptr, 1.0}},                      // a tie: to even
+        {e5m2, {"1.1250001"}},
+        {tf32, {"3.3895313892515355e38"}},                    // tf32's largest number
+        {tf32, {"1.00048828125", nullptr, 1.0}},              // a tie: to even
+        {tf32, {"1e-41"}},                                    // a subnormal
+        {custom25, {"0.1"}},
+        {custom25, {"1.0000000149011612", nullptr, 1.0}},     // 1 + 2^-26, a tie: to even
+        {custom25, {"1e-40"}},                                // a subnormal: the spacing is 2^-124
     };
     temp_folder dir;
     for (const row& r : rows) {
@@ -272,6 +291,10 @@ TEST(FormatDataList, Failures) {
              {"bfloat16", "3.4e38 1", 64, " line 3: '3.4e38' is beyond the range of bfloat16"},
              {"binary16", "2*-inf", 64, " line 3: '-inf' is no finite number of binary16"},
              {"binary64", "nan 1", 64, " line 3: 'nan' is no finite number of binary64"},
+             {"e4m3", "1 464.01", 64, " line 3: '464.01' is beyond the range of e4m3"},
+             {"e5m2", "61440 1", 64, " line 3: '61440' is beyond the range of e5m2"},
+             {"tf32", "1 3.402e38", 64, " line 3: '3.402e38' is beyond the range of tf32"},  // past 2^128 - 2^116
+             {"custom:25,-100,100", "1 3e30", 64, " line 3: '3e30' is beyond the range of custom:25,-100,100"},
          }) {
         SCOPED_TRACE(std::string(c.format) + " " + c.list);
         std::ofstream(dir.path() / "bad.dat") << "list\n2 F\n" << c.list << "\n";

@@ -283,10 +283,7 @@ TEST(CompareListPrefixes, WrongCommandLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const child_result r = run_compare(dir, c.args);
-        EXPECT_EQ(r.exit_status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, std::string("sumerr-compare: ") + c.says + " (sumerr-compare --help shows the usage)\n");
+        expect_usage_error(dir, c.args, c.says);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.dat"));
     // A count after --prefixes is N only when it is all digits: a file's name stays a name.

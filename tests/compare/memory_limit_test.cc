@@ -15,6 +15,19 @@
 
 namespace {
 
+// Standard error past the companion's notes on the data file, which come
+// before a report (one says the file was not checked where the system
+// refused its mapping too).
+std::string after_notes(const std::string& err) {
+    std::size_t at = 0;
+    while (err.compare(at, 22, "sumerr-compare: note: ") == 0) {
+        const std::size_t end = err.find('\n', at);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return err.substr(at);
+}
+
 TEST(MemoryLimit, RefusedAllocationsAreReport41) {
     if (address_sanitizer_build || thread_sanitizer_build) {
         GTEST_SKIP() << "the sanitizers' shadow memory does not fit these address spaces";
@@ -46,7 +59,8 @@ TEST(MemoryLimit, RefusedAllocationsAreReport41) {
             EXPECT_EQ(r.signal, 0) << r.err;
             if (r.exit_status != 0) {
                 EXPECT_EQ(r.exit_status, 41) << r.err;
-                EXPECT_EQ(r.err.rfind("kavlib: severe (41): insufficient virtual memory\r\r\n", 0), 0u) << r.err;
+                EXPECT_EQ(after_notes(r.err).rfind("kavlib: severe (41): insufficient virtual memory\r\r\n", 0), 0u)
+                    << r.err;
             }
         }
     }

@@ -30,6 +30,9 @@ FORMATS = {
     "bfloat16": (8, -126, 127),
     "binary32": (24, -126, 127),
     "binary64": (53, -1022, 1023),
+    "e5m2": (3, -14, 15),
+    "tf32": (11, -126, 127),
+    "custom:9,-20,20": (9, -20, 20),
 }
 
 
@@ -144,7 +147,7 @@ def binades(fmt):
     """Where the magnitudes lie: from the least normal up, far enough below
     overflow that no sum of these lists reaches it."""
     _, e_min, e_max = FORMATS[fmt]
-    return e_min, e_max - 16 if fmt != "binary16" else 0
+    return e_min, e_max - 16 if e_max > 100 else 0
 
 
 SIZES = [1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 100, 127, 128, 129, 1000, 8193]

@@ -314,10 +314,7 @@ TEST(CompareDecades, UsageErrors) {
         dir.write("s.dat", "Armonic\n2 F\n");
         dir.write("list.dat", "list\n2 F\n1 2\n");
         dir.write("v.txt", "1 2\n");
-        const child_result r = run_compare(dir, c.args);
-        EXPECT_EQ(r.exit_status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "sumerr-compare: " + c.message + " (sumerr-compare --help shows the usage)\n");
+        expect_usage_error(dir, c.args, c.message);
         EXPECT_FALSE(std::filesystem::exists(dir.file("new.dat")));
     }
 }

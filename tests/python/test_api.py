@@ -119,7 +119,7 @@ def test_strided_and_other_byte_orders_are_read_too():
 
 ERRORS = [
     # (call, exception, message: the command line's words where it has some)
-    (lambda: sumerr.compare([1.0], format="binary8"), ValueError, "--format takes binary16, bfloat16, binary32 or binary64"),
+    (lambda: sumerr.compare([1.0], format="binary8"), ValueError, "--format takes binary16, bfloat16, binary32, binary64, e4m3, e5m2, tf32 or custom:P,EMIN,EMAX"),
     (lambda: sumerr.compare([1.0], methods="kahan,nope"), ValueError, "--methods takes method keys separated by commas: "
      "ordinary,compensated,kahan,neumaier,pairwise,sumk3,binary64,numpy,lanes:4,lanes:8,lanes:16,tree,blocked,"
      "increasing,decreasing,permuted,priest,ifastsum,rounded_exact (blocked:B with its block length B), or all"),

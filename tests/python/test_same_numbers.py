@@ -265,3 +265,81 @@ def test_trials_are_the_command_lines(tmp_path, kind):
     else:
         table = heading_for_memory(table, source)
     assert repr(result) == table
+# The formats beyond numpy's: their values are Python floats, read into the
+# format from an array of binary64 values once (a custom format's facts are
+# the call's own); and the terms of one format summed in another.
+NEW_FORMATS = ["e4m3", "e5m2", "tf32", "custom:11,-14,15", "custom:5,-6,7"]
+
+
+@pytest.mark.parametrize("format", NEW_FORMATS)
+@pytest.mark.parametrize("rounding", ["nearest", "up", "stochastic"])
+def test_new_formats_in_modes(tmp_path, format, rounding):
+    x = np.random.default_rng(11).standard_normal(300)
+    path = tmp_path / "values.npy"
+    np.save(path, x)
+    # (one trial of a stochastic mode: a record per row; the trials' own
+    # records are test_trials_are_the_command_lines')
+    one = ["--trials", 1] if rounding == "stochastic" else []
+    trials = 1 if rounding == "stochastic" else None
+    records = csv_rows("--values", path, "--format", format, "--rounding", rounding, *one)
+    result = sumerr.compare(x, format=format, rounding=rounding, trials=trials)
+    assert result.format == format == records[0]["format"]
+    check_row(records[0], result.rows[0])
+    data = tmp_path / "series.dat"
+    data.write_text("Alternating series\n4 F\n")
+    records = csv_rows(data, "--format", format, "--rounding", rounding, *one)
+    for record, row in zip(records, sumerr.series("alternating", 4, format=format, rounding=rounding, trials=trials).rows,
+                           strict=True):
+        check_row(record, row)
+
+
+@pytest.mark.parametrize("terms,sums,rounding", [("bfloat16", "binary32", "nearest"),
+                                                 ("binary16", "binary32", "toward-zero"),
+                                                 ("e4m3", "custom:5,-9,8", "stochastic")])
+def test_accumulate_in_modes(tmp_path, terms, sums, rounding):
+    x = np.random.default_rng(12).standard_normal(500)
+    path = tmp_path / "values.npy"
+    np.save(path, x)
+    trials = 1 if rounding == "stochastic" else None
+    options = ["--format", terms, "--accumulate", sums, "--rounding", rounding] + (["--trials", 1] if trials else [])
+    record = csv_rows("--values", path, *options)[0]
+    result = sumerr.compare(x, format=terms, accumulate=sums, rounding=rounding, trials=trials)
+    assert result.format == sums == record["format"] and record["terms_format"] == terms
+    check_row(record, result.rows[0])
+    data = tmp_path / "series.dat"
+    data.write_text("Armonic series\n5 F\n")
+    records = csv_rows(data, *options)
+    for record, row in zip(records, sumerr.series("harmonic", 5, format=terms, accumulate=sums, rounding=rounding,
+                                                  trials=trials).rows, strict=True):
+        check_row(record, row)
+
+
+def test_an_array_accumulated_is_held_to_its_own_format(tmp_path):
+    """Without format, an array's own format is the terms' that accumulate
+    is held against, as --format names it on the command line."""
+    h = np.float16(np.random.default_rng(13).standard_normal(200))
+    path = tmp_path / "values.npy"
+    np.save(path, h)
+    record = csv_rows("--values", path, "--format", "binary16", "--accumulate", "binary32")[0]
+    check_row(record, sumerr.compare(h, accumulate="binary32").rows[0])
+    with pytest.raises(ValueError) as raised:
+        sumerr.compare(np.float64([1.5]), accumulate="binary32")
+    assert str(raised.value).startswith("--accumulate binary32 does not hold every value of the terms' format binary64")
+
+
+def test_custom_formats_keep_their_own_facts_side_by_side(tmp_path):
+    """Each call's rows, figures and table are its own custom format's,
+    whatever another call (on another thread, at once) chose since."""
+    import concurrent.futures
+    x = np.random.default_rng(14).standard_normal(2000)
+    path = tmp_path / "values.npy"
+    np.save(path, x)
+    formats = ["custom:5,-6,7", "custom:11,-14,15", "custom:20,-60,60"]
+    expected = {f: heading_for_memory(run_compare("--values", path, "--format", f), f"data file {path}") for f in formats}
+    made = [(f, sumerr.compare(x, format=f)) for f in formats]
+    for f, result in made:
+        assert repr(result) == expected[f]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        calls = [(f, pool.submit(sumerr.compare, x, format=f)) for f in formats * 4]
+        for f, call in calls:
+            assert repr(call.result()) == expected[f]

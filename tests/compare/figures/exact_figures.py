@@ -24,24 +24,38 @@ import math
 import sys
 from fractions import Fraction
 
-# precision p, e_min, e_max, the wider format's precision
+# precision p, e_min, e_max, the wider format's precision, and whether the
+# format has infinities (e4m3 has none: its largest number is 448, one
+# spacing short of IEEE's, and beyond it a sum overflows)
 FORMATS = {
-    "binary16": (11, -14, 15, 24),
-    "bfloat16": (8, -126, 127, 24),
-    "binary32": (24, -126, 127, 53),
-    "binary64": (53, -1022, 1023, 113),
+    "binary16": (11, -14, 15, 24, True),
+    "bfloat16": (8, -126, 127, 24, True),
+    "binary32": (24, -126, 127, 53, True),
+    "binary64": (53, -1022, 1023, 113, True),
+    "e4m3": (4, -6, 8, 24, False),
+    "e5m2": (3, -14, 15, 24, True),
+    "tf32": (11, -126, 127, 24, True),
 }
+
+
+def format_facts(name):
+    """A format's facts by its name; custom:P,EMIN,EMAX's from the name, its
+    wider format binary32 where that has 2P + 2 bits and holds every value,
+    else binary64."""
+    if name in FORMATS:
+        return FORMATS[name]
+    p, e_min, e_max = (int(v) for v in name[len("custom:"):].split(","))
+    in_binary32 = 24 >= 2 * p + 2 and e_min - p + 1 >= -149 and e_max <= 127
+    return p, e_min, e_max, 24 if in_binary32 else 53, True
 INF = math.inf
 
 
 def exponent_of(m):
     """floor(log2 m) for a Fraction m > 0."""
-    e = m.numerator.bit_length() - m.denominator.bit_length()
-    while Fraction(2) ** e > m:
-        e -= 1
-    while Fraction(2) ** (e + 1) <= m:
-        e += 1
-    return e
+    n, d = m.numerator, m.denominator
+    e = n.bit_length() - d.bit_length()
+    # 2^e <= n / d < 2^(e + 1), e one too high at most
+    return e if (n << -e if e < 0 else n) >= (d if e < 0 else d << e) else e - 1
 
 
 def ulp_exponent(s, p, e_min):
@@ -51,19 +65,45 @@ def ulp_exponent(s, p, e_min):
     return max(exponent_of(abs(s)) - (p - 1), e_min - p + 1)
 
 
-def rounded(x, p, e_min, e_max):
-    """x rounded to the format, to nearest, ties to even: a Fraction, or an
-    infinity from 2^(e_max + 1) on."""
-    if x == 0:
+def rounded(x, p, e_min, e_max, infinities=True, mode="nearest"):
+    """x rounded to the format in a deterministic mode (as --rounding names
+    it), by the mode's definition between the two neighbours of x with
+    unbounded exponent (to nearest, ties to the even significand; toward
+    zero; up; down; to the odd significand where inexact): a Fraction; or,
+    beyond the largest number (from 2^(e_max + 1) on, and one spacing
+    earlier in a format without infinities), an overflow: an infinity where
+    the mode goes toward one (to nearest always, up for a positive x, down
+    for a negative one), else the largest number."""
+    n, d = x.numerator, x.denominator
+    if n == 0:
         return Fraction(0)
-    unit = Fraction(2) ** ulp_exponent(x, p, e_min)
-    q, r = divmod(abs(x), unit)
-    if r * 2 > unit or (r * 2 == unit and q % 2 == 1):
-        q += 1
-    m = q * unit
-    if m >= Fraction(2) ** (e_max + 1):
-        return INF if x > 0 else -INF
-    return m if x > 0 else -m
+    negative = n < 0
+    n = abs(n)
+    e = n.bit_length() - d.bit_length()  # floor(log2 |x|), or one more
+    if (n << -e if e < 0 else n) < (d if e < 0 else d << e):
+        e -= 1
+    k = max(e - (p - 1), e_min - p + 1)
+    # |x| / 2^k = n / d: q = floor(n / d), and the dropped part r / d of a unit.
+    n, d = n << max(-k, 0), d << max(k, 0)
+    q, r = divmod(n, d)
+    if r == 0:
+        up = False
+    elif mode == "nearest":
+        up = r * 2 > d or (r * 2 == d and q % 2 == 1)
+    elif mode in ("toward-zero", "up", "down"):
+        up = {"toward-zero": False, "up": not negative, "down": negative}[mode]
+    else:
+        assert mode == "odd", mode
+        up = q % 2 == 0
+    q += 1 if up else 0
+    # The largest number, L 2^(e_max - p + 1), against q 2^k.
+    top, largest = e_max - p + 1, 2**p - (1 if infinities else 2)
+    if (q << max(k - top, 0)) > (largest << max(top - k, 0)):
+        if mode == "nearest" or mode == ("down" if negative else "up"):
+            return -INF if negative else INF
+        q, k = largest, top
+    m = Fraction(q << k) if k >= 0 else Fraction(q, 1 << -k)
+    return -m if negative else m
 
 
 def gamma(k, p):
@@ -120,7 +160,7 @@ def as_binary64(x):
 
 
 def figures(fmt, depth, block, k, xs, asked):
-    p, e_min, e_max, wide_p = FORMATS[fmt]
+    p, e_min, e_max, wide_p, infinities = format_facts(fmt)
     n = len(xs)
     terms = [Fraction(x) for x in xs]
     s = sum(terms, Fraction(0))
@@ -151,7 +191,7 @@ def figures(fmt, depth, block, k, xs, asked):
     # partial sum overflows, the running bound is none.
     partials, partial = Fraction(0), terms[0]
     for t in terms[1:]:
-        partial = rounded(partial + t, p, e_min, e_max)
+        partial = rounded(partial + t, p, e_min, e_max, infinities)
         if partial in (INF, -INF):
             partials = None
             break
@@ -179,8 +219,12 @@ def figures(fmt, depth, block, k, xs, asked):
     bounds += [times(gamma(tree_depth(n), p), S), blocked]
     bounds += [ordinary, ordinary, ordinary, priest]
     # iFastSum's bound, 0.5; none (not computed) allowed where a list longer
-    # than its argument's 2^(p-3) - 1 values may have more binades too.
-    ifastsum = 0.5 if n < 2 ** (p - 3) else IFASTSUM_MAYBE
+    # than its argument's 2^(p-3) - 1 values may have more binades too, and
+    # none in a custom format (its bins are laid out for the formats built in).
+    if fmt.startswith("custom:"):
+        ifastsum = INF
+    else:
+        ifastsum = 0.5 if n < 2 ** (p - 3) else IFASTSUM_MAYBE
     return [as_binary64(S), condition] + [in_ulps(b) for b in bounds] + [ifastsum, 0.5, in_ulps(classic),
                                                                          in_ulps(running)]
 

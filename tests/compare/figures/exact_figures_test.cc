@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/formats/custom_format.h"
 #include "compare/formats/number_format.h"
 #include "compare/rows/format_comparison.h"
 #include "compare/rows/list_comparison.h"
@@ -86,7 +87,10 @@ TEST(ExactFigures, AgainstExactRationalsAtBothEndsOfEveryFormat) {
     std::string lines;
     std::size_t count = 0;
     for (const number_format format :
-         {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64}) {
+         {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64, number_format::e4m3,
+          number_format::e5m2, number_format::tf32, number_format::custom}) {
+        // The custom format: 17 bits (its wider format binary64), a range of its own.
+        if (format == number_format::custom) set_custom_format(parse_custom_format("custom:17,-60,40").facts);
         format_values values(format, 20270127 + static_cast<std::uint64_t>(format));
         for (const shape s : {shape::anywhere, shape::near_overflow, shape::near_zero, shape::both_ends,
                               shape::cancelling, shape::one_sign}) {

@@ -31,6 +31,8 @@ public:
         } else {
             const int binade = low + static_cast<int>(rng_() % static_cast<std::uint64_t>(high - low + 1));
             magnitude = std::ldexp(std::ldexp(1.0, p - 1) + significand_bits(p - 1), binade - (p - 1));
+            // e4m3's top significand at e_max is its NaN: the largest number instead.
+            magnitude = std::min(magnitude, t_.largest_finite());
         }
         return rng_() % 2 == 0 ? magnitude : -magnitude;
     }

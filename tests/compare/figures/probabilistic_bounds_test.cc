@@ -125,8 +125,9 @@ std::string list_line(number_format format, double confidence, const std::vector
 TEST(ProbabilisticBounds, ListBoundsAgainstExactRationals) {
     if (program_on_path("python3").empty()) GTEST_SKIP() << "no python3 on PATH: the decimals are its own";
     std::string lines;
-    for (const number_format format :
-         {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64}) {
+    for (const number_format format : {number_format::fp16, number_format::bf16, number_format::fp32,
+                                       number_format::fp64, number_format::e4m3, number_format::e5m2,
+                                       number_format::tf32}) {
         format_values values(format, 20300501 + static_cast<std::uint64_t>(format));
         for (const double confidence : {0.99, 0.5}) {
             for (const shape s : {shape::anywhere, shape::near_zero, shape::cancelling, shape::one_sign}) {

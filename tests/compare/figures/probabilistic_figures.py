@@ -29,7 +29,7 @@ import math
 import sys
 from fractions import Fraction
 
-from exact_figures import FORMATS, lanes_depth, numpy_depths, tree_depth, ulp_exponent
+from exact_figures import format_facts, lanes_depth, numpy_depths, tree_depth, ulp_exponent
 
 D = decimal.Decimal
 CONTEXT = decimal.Context(prec=120)
@@ -116,7 +116,7 @@ def list_bounds(fmt, depth, c, xs, every):
     sum, as Fractions (None: beyond e^11355), to nearest: v = u. A tree
     with roundings to the wider format (numpy's binary16 chunks) takes all
     its roundings with v = u, as each errs by at most u' <= u."""
-    p, e_min, _, wide_p = FORMATS[fmt]
+    p, e_min, _, wide_p, _ = format_facts(fmt)
     n = len(xs)
     terms = [Fraction(x) for x in xs]
     s = sum(terms, Fraction(0))

@@ -1,7 +1,8 @@
-// The companion's other formats: the rounding of binary32 to binary16 and
-// bfloat16 against an independent rounding in binary64 arithmetic; the
-// decimal read once into a narrow format; the harmonic series' stagnation in
-// each format against the published figures and a plain loop; the program.
+// The companion's other formats: the rounding of binary32 to binary16,
+// bfloat16, e4m3, e5m2 and tf32 against an independent rounding in binary64
+// arithmetic; the decimal read once into a narrow format; the harmonic
+// series' stagnation in each format against the published figures and a
+// plain loop; the program.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -58,9 +59,11 @@ double rounded_by_nearbyint(double x, int p, int e_min, int e_max) {
 
 constexpr auto round_to_binary16 = round_binary32_to<binary16_nearest>;
 constexpr auto round_to_bfloat16 = round_binary32_to<bfloat16_nearest>;
-constexpr auto narrow_to_nearest = round_to_narrow_format<rounding_mode::nearest_even>;
+constexpr auto narrow_to_nearest =
+    static_cast<double (*)(double, int, int, int)>(round_to_narrow_format<rounding_mode::nearest_even>);
 
-void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max) {
+// `largest`, for a format without infinities (e4m3): beyond it, NaN.
+void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max, double largest = INFINITY) {
     std::uint64_t wrong = 0;
     for_binary32_patterns([&](std::uint32_t bits) {
         const binary32 x = std::bit_cast<binary32>(bits);
@@ -69,8 +72,12 @@ void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max
             wrong += !std::isnan(got);
             return;
         }
-        const double want = rounded_by_nearbyint(static_cast<double>(x), p, e_min, e_max);
-        const double narrowed = narrow_to_nearest(static_cast<double>(x), p, e_min, e_max);
+        double want = rounded_by_nearbyint(static_cast<double>(x), p, e_min, e_max);
+        double narrowed = narrow_to_nearest(static_cast<double>(x), p, e_min, e_max);
+        if (std::fabs(want) > largest) {
+            wrong += !std::isnan(got);
+            return;
+        }
         if (std::bit_cast<std::uint64_t>(static_cast<double>(got)) != std::bit_cast<std::uint64_t>(want) ||
             std::bit_cast<std::uint64_t>(narrowed) != std::bit_cast<std::uint64_t>(want)) {
             if (++wrong < 5)
@@ -86,6 +93,9 @@ void expect_rounding(binary32 (*rounding)(binary32), int p, int e_min, int e_max
 TEST(NumberFormat, RoundingOfBinary32AgainstBinary64Arithmetic) {
     expect_rounding(round_to_binary16, 11, -14, 15);
     expect_rounding(round_to_bfloat16, 8, -126, 127);
+    expect_rounding(round_binary32_to<e5m2_nearest>, 3, -14, 15);
+    expect_rounding(round_binary32_to<tf32_nearest>, 11, -126, 127);
+    expect_rounding(round_binary32_to<e4m3_nearest>, 4, -6, 8, 448);
 }
 
 TEST(NumberFormat, RoundingLandmarks) {
@@ -150,14 +160,21 @@ TEST(NumberFormat, ReferenceRoundingAgreesWithEachFormatsOwn) {
             switch (f) {
                 case number_format::fp16:
                 case number_format::bf16:
+                case number_format::e4m3:
+                case number_format::e5m2:
+                case number_format::tf32:
+                case number_format::custom:
                     if (static_cast<binary128>(static_cast<double>(v)) != v) continue;  // two roundings apart
                     want = rounded_by_nearbyint(static_cast<double>(v), policy.facts().precision,
                                                 policy.facts().min_exponent, policy.facts().max_exponent);
+                    // e4m3 has no infinity: beyond 448 its NaN.
+                    if (!policy.facts().infinities && std::fabs(want) > 448) want = NAN;
                     break;
                 case number_format::fp32: want = static_cast<binary32>(v); break;
                 case number_format::fp64: want = static_cast<double>(v); break;
             }
             const double got = rounded_to_format(sum, policy);
+            if (std::isnan(want) && std::isnan(got)) continue;
             EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
                 << std::hexfloat << static_cast<double>(v) << " gave " << got << ", not " << want;
         }
@@ -236,13 +253,7 @@ TEST(NumberFormat, HarmonicStagnationPerFormat) {
 TEST(NumberFormat, SeriesTermsAreZeroFromWhereIRoundsToInfinity) {
     const std::int64_t last_term = 1000000000;
     const auto term = [](number_format f, std::int64_t i, bool alternating) -> double {
-        switch (f) {
-            case number_format::fp16: return format_series_term<binary16_arithmetic>(i, alternating);
-            case number_format::bf16: return format_series_term<bfloat16_arithmetic>(i, alternating);
-            case number_format::fp32: return format_series_term<binary32_arithmetic>(i, alternating);
-            case number_format::fp64: return format_series_term<binary64_arithmetic>(i, alternating);
-        }
-        return NAN;
+        return with_arithmetic_of(f, [&](auto a) -> double { return format_series_term<decltype(a)>(i, alternating); });
     };
     EXPECT_EQ(first_zero_term(binary16_nearest), 65520);
     for (const number_format f : {number_format::fp16, number_format::bf16, number_format::fp32, number_format::fp64}) {

@@ -10,8 +10,8 @@
 // the mode's probability p, k is binomial(n, p); the case fails where
 // |k - n p| > z sqrt(n p (1 - p)), z = 4.892, the two-sided normal limit of
 // alpha = 10^-6 (the binomial with n p (1 - p) >= 10^3 here is normal to
-// well within that; n p (1 - p) is 976 for the smallest p, 1/1024). Twenty
-// cases: a family alpha below 2 10^-5. Its power: a probability off by 0.005
+// well within that; n p (1 - p) is 976 for the smallest p, 1/1024). Some
+// two dozen cases: a family alpha below 2.5 10^-5. Its power: a probability off by 0.005
 // moves the mean by 5000, at least 10 standard deviations (sd <= 500), and
 // is found with probability above 1 - 10^-6; off by 0.003 (6 sd), above
 // 0.86. Where p is 0 or 1, k must be 0 or n exactly. (The seed is fixed, so
@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/formats/custom_format.h"
 #include "compare/methods/exact_operations.h"
 #include "compare/input/decimal_in_format.h"
 #include "compare/input_run.h"
@@ -92,6 +93,42 @@ TEST(StochasticRounding, SumsGoUpWithTheirProbabilities) {
     // binary32 (ulp 2^-23 at 1): 1 + 2^-25, f = 1/4.
     using binary32_stochastic = arithmetic_in<number_format::fp32, rounding_mode::stochastic>;
     expect_frequency(ups_of_sum<binary32_stochastic>(1, 0x1p-25f, 1 + 0x1p-23f, 0, 15), 0.25, "binary32 f = 1/4");
+}
+
+// The narrower formats: e4m3 at 1 (spacing 2^-3) and at its top, where the
+// upper neighbour would be IEEE's 480, its NaN (the overflow of a rounding
+// that goes up: exact_rounding.h); e5m2; a custom format held in binary64.
+TEST(StochasticRounding, NarrowFormatsGoUpWithTheirProbabilities) {
+    using e4m3_stochastic = arithmetic_in<number_format::e4m3, rounding_mode::stochastic>;
+    using e4m3_equal = arithmetic_in<number_format::e4m3, rounding_mode::stochastic_equal>;
+    using e5m2_stochastic = arithmetic_in<number_format::e5m2, rounding_mode::stochastic>;
+    // 1 + 2^-5: f = 1/4; with 2 random bits exactly, with 1 never.
+    expect_frequency(ups_of_sum<e4m3_stochastic>(1, 0x1p-5f, 1.125f, 0, 21), 0.25, "e4m3 f = 1/4");
+    expect_frequency(ups_of_sum<e4m3_stochastic>(1, 0x1p-5f, 1.125f, 2, 22), 0.25, "e4m3 f = 1/4, 2 bits");
+    expect_frequency(ups_of_sum<e4m3_stochastic>(1, 0x1p-5f, 1.125f, 1, 23), 0, "e4m3 f = 1/4, 1 bit: never");
+    // 448 + 24 = 472: f = 3/4 of the spacing 32 to the NaN.
+    random_draws draws = draw_setup{24, 0, 0}.stream("case");
+    std::int64_t nans = 0, others = 0;
+    for (std::int64_t j = 0; j < draws_per_case; ++j) {
+        const binary32 r = e4m3_stochastic::add(448, 24, draws);
+        nans += std::isnan(r);
+        others += !std::isnan(r) && r != 448;
+    }
+    EXPECT_EQ(others, 0);
+    expect_frequency(nans, 0.75, "e4m3 448 + 24: NaN at 3/4");
+    random_draws equal = draw_setup{25, 0, 0}.stream("case");
+    nans = 0;
+    for (std::int64_t j = 0; j < draws_per_case; ++j) nans += std::isnan(e4m3_equal::sub(-448, 8, equal));
+    expect_frequency(nans, 0.5, "e4m3 -448 - 8, either neighbour: NaN at 1/2");
+    // e5m2 at 1 (spacing 2^-2): 1 + 3 2^-5, f = 3/8.
+    expect_frequency(ups_of_sum<e5m2_stochastic>(1, 3 * 0x1p-5f, 1.25f, 0, 26), 3.0 / 8, "e5m2 f = 3/8");
+    // custom:5,-6,7 (spacing 2^-4 at 1): 1 + 3 2^-7, f = 3/8.
+    using custom_stochastic = arithmetic_in<number_format::custom, rounding_mode::stochastic>;
+    set_custom_format(parse_custom_format("custom:5,-6,7").facts);
+    random_draws custom = draw_setup{27, 0, 0}.stream("case");
+    std::int64_t ups = 0;
+    for (std::int64_t j = 0; j < draws_per_case; ++j) ups += custom_stochastic::add(1, 3 * 0x1p-7, custom) == 1.0625;
+    expect_frequency(ups, 3.0 / 8, "custom:5,-6,7 f = 3/8");
 }
 
 TEST(StochasticRounding, Binary64AndTheQuotient) {

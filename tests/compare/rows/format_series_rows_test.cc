@@ -1,12 +1,16 @@
-// binary16's and bfloat16's series rows, the runs of equal terms (with
-// shortcuts) against every term through every method (term_by_term): every
-// field of every row, bit for bit, for both series at 10^1 .. 10^7 terms.
-// Past 2^11 (binary16) and 2^8 (bfloat16) the terms come in runs; binary16's
-// are 0 from 65520 on.
+// The series rows of every format taken by runs (binary16, bfloat16, e4m3,
+// e5m2, tf32, custom formats), the runs of equal terms (with shortcuts)
+// against every term through every method (term_by_term): every field of
+// every row, bit for bit, for both series at 10^1 .. 10^7 terms. Past 2^p
+// the terms come in runs; binary16's are 0 from 65520 on, e5m2's from 61440,
+// e4m3's NaN from 465, custom:6,-2,9's 0 from 254 (by underflow);
+// custom:16,-30,30's wider sum walks in binary64, custom:11,-100,100's in
+// binary32.
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "compare/formats/custom_format.h"
 #include "compare/rows/format_comparison.h"
 #include "support/build_kind.h"
 #include "tests/compare/rows/same_rows.h"
@@ -14,10 +18,19 @@
 namespace {
 
 TEST(FormatSeriesRows, RunsAgainstThePlainPath) {
-    const std::int32_t decades = address_sanitizer_build ? 5 : 7;
-    for (const number_format format : {number_format::fp16, number_format::bf16}) {
+    const std::int32_t most = address_sanitizer_build ? 5 : 7;
+    struct format_case {
+        const char* name;
+        std::int32_t decades;  // (a custom format's plain path is the slowest: 10^6 terms)
+    };
+    for (const auto& [name, decades] : {format_case{"binary16", most}, format_case{"bfloat16", most},
+                                        format_case{"e4m3", most}, format_case{"e5m2", most}, format_case{"tf32", most},
+                                        format_case{"custom:6,-2,9", 6}, format_case{"custom:16,-30,30", 6},
+                                        format_case{"custom:11,-100,100", 6}}) {
+        number_format format = number_format::custom;
+        if (!format_named(name, format)) set_custom_format(parse_custom_format(name).facts);
         for (const bool alternating : {false, true}) {
-            SCOPED_TRACE(std::string(traits_of(format).name) + (alternating ? ", alternating" : ", harmonic"));
+            SCOPED_TRACE(std::string(name) + (alternating ? ", alternating" : ", harmonic"));
             const std::vector<comparison_row> fast =
                 compare_series_in(format, decades, alternating, {}, evaluation::shortcuts);
             const std::vector<comparison_row> plain =

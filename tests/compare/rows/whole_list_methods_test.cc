@@ -6,12 +6,14 @@
 #include <cmath>
 #include <span>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/decade.h"
+#include "compare/formats/custom_format.h"
 #include "compare/generate/ill_conditioned.h"
 #include "compare/methods/correctly_rounded_sum.h"
 #include "compare/methods/format_series_terms.h"
@@ -141,29 +143,35 @@ TEST(WholeListMethods, SixteenBitSeriesByRunsAreTheirTermLoop) {
     }
 }
 
-// In every mode, a series' row of these methods is the list of its terms
-// compared on its own: the series' own order for the decreasing one where
-// the terms fall (every deterministic mode), its reverse, Priest's stream,
-// SumK's stream read off at the row; in a stochastic mode the terms held and
-// ordered. Each method's draws from its own stream, as the list's.
-template <class F>
-void expect_series_rows_are_their_lists(bool alternating) {
+// In every mode and format, a series' row of these methods is the list of
+// its terms compared on its own: the series' own order for the decreasing
+// one where the terms fall (every deterministic mode), its reverse, Priest's
+// stream, SumK's stream read off at the row; in a stochastic mode the terms
+// held and ordered. Each method's draws from its own stream, as the list's.
+// With T another format, its terms summed in F (--accumulate); `decades`
+// where every term is a number (e4m3's are NaN from 465 on).
+template <class F, class T = F>
+void expect_series_rows_are_their_lists(bool alternating, std::int32_t decades = 4) {
     using V = typename F::value;
+    SCOPED_TRACE(std::string(traits_of(F::format).name) + ", terms " + traits_of(T::format).name + ", mode " +
+                 std::to_string(static_cast<int>(F::mode)));
     const draw_setup setup{7, 2, random_bits_all};
     method_choice choice;
     choice.parameters.sumk = 5;
     choice.parameters.seed = 7;
     for (const method m : {method::increasing, method::decreasing, method::permuted, method::priest, method::ifastsum})
         choice.shown[index_of(m)] = true;
+    const std::optional<number_format> terms_format =
+        T::format == F::format ? std::nullopt : std::optional<number_format>(T::format);
     const std::vector<comparison_row> rows =
-        compare_series_in(F::policy, setup, 4, alternating, {}, evaluation::shortcuts, choice);
-    const auto terms = draws_from<typename F::draws>(setup, "terms");
+        compare_series_in(F::policy, setup, decades, alternating, {}, evaluation::shortcuts, choice, terms_format);
+    const auto terms = draws_from<typename T::draws>(setup, "terms");
     std::vector<double> values;
     for (const comparison_row& row : rows) {
         SCOPED_TRACE(std::to_string(row.terms) + " terms");
         while (static_cast<std::int64_t>(values.size()) < row.terms) {
-            const V x = format_series_term<F>(static_cast<std::int64_t>(values.size()) + 1, alternating, terms);
-            values.push_back(static_cast<double>(x));
+            const auto x = format_series_term<T>(static_cast<std::int64_t>(values.size()) + 1, alternating, terms);
+            values.push_back(static_cast<double>(static_cast<V>(x)));
         }
         comparison_row list;
         ASSERT_TRUE(compare_list_in(F::policy, values, list, setup, true, evaluation::shortcuts, choice));
@@ -175,8 +183,12 @@ void expect_series_rows_are_their_lists(bool alternating) {
                 EXPECT_TRUE(same_value(row.of(m), list.of(m))) << row.of(m) << " against " << list.of(m);
             }
         }
-        // iFastSum is proved to nearest only.
-        EXPECT_EQ(row.computed[index_of(method::ifastsum)], F::mode == rounding_mode::nearest_even);
+        // iFastSum is proved to nearest only, and laid out for the formats
+        // built in (its distillation covers 2^(p-3) - 1 terms, its bins the
+        // rest, none where p < 4).
+        if (F::mode != rounding_mode::nearest_even || F::format == number_format::custom) {
+            EXPECT_FALSE(row.computed[index_of(method::ifastsum)]);
+        }
     }
 }
 
@@ -190,6 +202,15 @@ TEST(WholeListMethods, InEveryModeASeriesRowIsTheListOfItsTerms) {
         expect_series_rows_are_their_lists<arithmetic_in<number_format::fp16, rounding_mode::upward>>(alternating);
         expect_series_rows_are_their_lists<arithmetic_in<number_format::fp64, rounding_mode::toward_zero>>(alternating);
         expect_series_rows_are_their_lists<arithmetic_in<number_format::bf16, rounding_mode::to_odd>>(alternating);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::e4m3, rounding_mode::nearest_even>>(alternating, 2);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::e5m2, rounding_mode::upward>>(alternating);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::tf32, rounding_mode::stochastic>>(alternating);
+        // bfloat16's and e4m3's terms summed in binary32 and binary16.
+        expect_series_rows_are_their_lists<binary32_arithmetic, bfloat16_arithmetic>(alternating);
+        expect_series_rows_are_their_lists<binary16_arithmetic, arithmetic_in<number_format::e4m3, rounding_mode::nearest_even>>(
+            alternating, 2);
+        set_custom_format(parse_custom_format("custom:9,-20,20").facts);
+        expect_series_rows_are_their_lists<arithmetic_in<number_format::custom, rounding_mode::nearest_even>>(alternating);
     }
 }
 

@@ -5,6 +5,7 @@
 // tie the 16-bit formats' short terms give), far beyond the settling point,
 // and the stopping points.
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -29,7 +30,8 @@ struct named {
 template <class T>
 class OrdinarySeriesByRanges : public ::testing::Test {};
 using formats = ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>,
-                                 named<binary64_arithmetic>>;
+                                 named<binary64_arithmetic>, named<e4m3_arithmetic>, named<e5m2_arithmetic>,
+                                 named<tf32_arithmetic>>;
 struct format_names {
     template <class T>
     static std::string GetName(int) {
@@ -127,10 +129,12 @@ struct edge_case {
     std::int64_t count;  // terms walked from it
 };
 
+// `terms`: another format's terms summed in F (--accumulate).
 template <class F>
-void expect_walk_from(const edge_case& c) {
+void expect_walk_from(const edge_case& c, const series_term_rule& terms = {}) {
     SCOPED_TRACE(c.name);
     ordinary_series_start<F> from;
+    from.terms = terms;
     from.sum.start(static_cast<typename F::value>(c.sum));
     from.sum.changed = c.taken;
     from.taken = c.taken;
@@ -187,7 +191,8 @@ TEST(OrdinarySeriesEdges, AsTheTermLoopFromTheSameState) {
 template <class T>
 class OrdinarySeriesSettled : public ::testing::Test {};
 using settling_formats =
-    ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>>;
+    ::testing::Types<named<binary16_arithmetic>, named<bfloat16_arithmetic>, named<binary32_arithmetic>,
+                     named<e4m3_arithmetic>, named<e5m2_arithmetic>, named<tf32_arithmetic>>;
 TYPED_TEST_SUITE(OrdinarySeriesSettled, settling_formats, format_names);
 
 TYPED_TEST(OrdinarySeriesSettled, ReachesTheLongestCount) {
@@ -233,6 +238,13 @@ TEST(OrdinarySeriesStop, IsThePublishedPointAndTheTermLoops) {
     expect_stop<bfloat16_arithmetic>({true, 511, 0.6796875});
     expect_stop<binary32_arithmetic>({true, (std::int64_t{1} << 25) - 1, 0.693137526512146});
     expect_stop<binary64_arithmetic>({true, (std::int64_t{1} << 54) - 1, 0.69314718056081404});
+    // e4m3's sums become NaN at its first NaN term, 465, and stay so.
+    expect_stop<e4m3_arithmetic>({false, 465, std::numeric_limits<double>::quiet_NaN()});
+    expect_stop<e4m3_arithmetic>({true, 465, std::numeric_limits<double>::quiet_NaN()});
+    expect_stop<e5m2_arithmetic>({false, 4, 2});
+    expect_stop<e5m2_arithmetic>({true, 15, 0.75});
+    expect_stop<tf32_arithmetic>({false, 512, 7.0859375});
+    expect_stop<tf32_arithmetic>({true, 4095, 0.6962890625});
     const auto loop = [](auto f, bool alternating) {
         using F = decltype(f);
         const auto stop = ordinary_series_stop_of<F>(alternating);
@@ -251,7 +263,40 @@ TEST(OrdinarySeriesStop, IsThePublishedPointAndTheTermLoops) {
         loop(binary16_arithmetic{}, alternating);
         loop(bfloat16_arithmetic{}, alternating);
         loop(binary32_arithmetic{}, alternating);
+        loop(e4m3_arithmetic{}, alternating);
+        loop(e5m2_arithmetic{}, alternating);
+        loop(tf32_arithmetic{}, alternating);
     }
+}
+
+// The terms of another format summed in F (--accumulate), by ranges and by
+// the term loop from the same state: bfloat16's and tf32's terms in
+// binary64 where whole runs of them are ties (a_i / w = K + 1/2: bfloat16's
+// 2^-42 binade, tf32's 2^-39 one, about 29 and 34 in the sum), from
+// significands of either parity; bfloat16's in binary32 across a binade of
+// the sum; e4m3's in binary16 into its NaN terms.
+TEST(OrdinarySeriesEdges, AnotherFormatsTermsAsTheTermLoop) {
+    const double w48 = 0x1p-48;
+    const series_term_rule bfloat16_terms = term_rule_of(number_format::bf16);
+    for (const edge_case& c : {
+             edge_case{"bfloat16 in binary64: ties, even S", false, 2'293'529'311'672, 29 + 64 * w48, 3'000'000},
+             edge_case{"bfloat16 in binary64: ties, odd S", false, 2'293'529'311'672, 29 + 65 * w48, 3'000'000},
+             edge_case{"bfloat16 in binary64: tied pairs", true, 2'293'529'311'671, 0.6931 + 8 * w48, 3'000'000},
+             edge_case{"bfloat16 in binary64: from the second term", true, 1, 1, 3'000'000},
+         })
+        expect_walk_from<binary64_arithmetic>(c, bfloat16_terms);
+    expect_walk_from<binary64_arithmetic>({"tf32 in binary64: ties", false, 600'000'000'000, 27 + 3 * w48, 3'000'000},
+                                          term_rule_of(number_format::tf32));
+    expect_walk_from<binary32_arithmetic>({"bfloat16 in binary32: across 8", false, 1500, 8 - 0x1p-20, 3'000'000},
+                                          bfloat16_terms);
+    for (const bool alternating : {false, true})
+        expect_walk_from<binary16_arithmetic>({"e4m3 in binary16: into its NaN terms", alternating, 1, 1, 1000},
+                                              term_rule_of(number_format::e4m3));
+    // Where bfloat16's terms stop binary64's harmonic sum: the term loop's
+    // record from a state just before it.
+    const ordinary_series_stop stop = ordinary_series_stop_of<binary64_arithmetic>(false, term_rule_of(number_format::bf16));
+    EXPECT_TRUE(stop.stops);
+    EXPECT_EQ(stop.last_change, 280'925'220'896'767);
 }
 
 TEST(OrdinarySeriesDomain, RefusesCountsAndStartsOutsideIt) {
