@@ -75,8 +75,7 @@ call_outcome compare_read_list(values_list list, arithmetic_policy policy, const
         r.c.format = options.accumulate;
         const std::vector<double> values =
             sumerrs ? std::vector<double>(list.values.begin(), list.values.end()) : std::move(list.format_values);
-        if (!compare_list_prefixes_in(r.c.policy(), values.data(), ends, r.c.rows, draws, true, options.how,
-                                      options.choice())) {
+        if (!compare_list_trials(r.c, options.trial_count(), values.data(), ends, options.how)) {
             // (binary32's values read as sumerr reads them may be infinite.)
             r.problem = std::string(memory_values_name) + ": a value is no finite number";
             r.status = msg::input_conversion;

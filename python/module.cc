@@ -212,14 +212,15 @@ py::dict row_dict(const comparison_row& row, const row_reading& reading, const m
 struct made_comparison {
     comparison c;
     std::vector<std::string> notes;
-    std::array<bool, method_count> shown;  // the methods the table shows (--methods)
-    std::vector<row_reading> readings;     // one per row
+    std::array<bool, method_count> shown;                  // the methods the table shows (--methods)
+    std::vector<row_reading> readings;                     // one per row
+    std::vector<std::vector<row_reading>> trial_readings;  // [trial][row]; none without trials
+    std::vector<row_trials> trials;                        // each row's statistics over them
     std::string table_text;
     std::string format_name;
 
     // The rows (trial 0's), each method with its statistics over the trials.
     py::list rows() const {
-        const std::vector<row_trials> trials = trial_figures_of(c);
         py::list out;
         for (std::size_t k = 0; k < c.rows.size(); ++k)
             out.append(row_dict(c.rows[k], readings[k], c.methods.shown, trials.empty() ? nullptr : &trials[k]));
@@ -228,9 +229,10 @@ struct made_comparison {
     // Every trial's rows: a list per trial (none without trials).
     py::list trial_rows() const {
         py::list out;
-        for (const std::vector<comparison_row>& trial : c.trial_rows) {
+        for (std::size_t t = 0; t < c.trial_rows.size(); ++t) {
             py::list rows;
-            for (const comparison_row& row : trial) rows.append(row_dict(row, reading_of(row), c.methods.shown));
+            for (std::size_t k = 0; k < c.trial_rows[t].size(); ++k)
+                rows.append(row_dict(c.trial_rows[t][k], trial_readings[t][k], c.methods.shown));
             out.append(rows);
         }
         return out;
@@ -266,6 +268,11 @@ made_comparison made_by(const compare_options& o, Call&& call) {
         made.notes = std::move(r.notes);
         made.shown = o.methods;
         for (const comparison_row& row : made.c.rows) made.readings.push_back(reading_of(row));
+        for (const std::vector<comparison_row>& trial : made.c.trial_rows) {
+            made.trial_readings.emplace_back();
+            for (const comparison_row& row : trial) made.trial_readings.back().push_back(reading_of(row));
+        }
+        made.trials = trial_figures_of(made.c);
         made.table_text = comparison_table(made.c, made.shown);
         made.format_name = traits_of(made.c.format).name;
     });

@@ -343,3 +343,33 @@ def test_custom_formats_keep_their_own_facts_side_by_side(tmp_path):
         calls = [(f, pool.submit(sumerr.compare, x, format=f)) for f in formats * 4]
         for f, call in calls:
             assert repr(call.result()) == expected[f]
+
+    # The trials' rows too, each trial's figures read within its call's scope.
+    def trial_errors(result):
+        return [[m.error_ulps for m in row.methods.values()] for rows in result.trial_rows for row in rows]
+
+    def stochastic(f):
+        return sumerr.compare(x, format=f, rounding="stochastic", trials=3)
+
+    alone = {f: trial_errors(stochastic(f)) for f in formats}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        calls = [(f, pool.submit(stochastic, f)) for f in formats * 3]
+        for f, call in calls:
+            assert trial_errors(call.result()) == alone[f]
+
+
+def test_accumulated_trials_are_the_command_lines(tmp_path):
+    """The trials of values of one format summed in another: every trial's
+    record and the table."""
+    x = np.random.default_rng(15).standard_normal(400)
+    path = tmp_path / "values.npy"
+    np.save(path, x)
+    args = ["--values", path, "--format", "e4m3", "--accumulate", "custom:6,-9,8", "--rounding", "stochastic",
+            "--trials", 3]
+    records = csv_rows(*args)
+    result = sumerr.compare(x, format="e4m3", accumulate="custom:6,-9,8", rounding="stochastic", trials=3)
+    assert result.trials == 3 and len(records) == 3 + 4
+    for t in range(3):
+        assert records[t]["trial"] == str(t) and records[t]["terms_format"] == "e4m3"
+        check_row(records[t], result.trial_rows[t][0])
+    assert repr(result) == heading_for_memory(run_compare(*args), f"data file {path}")
