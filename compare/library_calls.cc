@@ -46,6 +46,17 @@ number_format format_of(stored_type t) {
     return number_format::fp64;
 }
 
+// What a list's comparison says of itself, as the command line's: its
+// arithmetic, draws, source, prefixes and methods.
+void describe_list(comparison& c, arithmetic_policy policy, const compare_options& options) {
+    c.format = policy.format;
+    c.rounding = policy.mode;
+    c.draws = options.draws();
+    c.source = memory_source;
+    c.prefixes = options.prefixes;
+    c.methods = options.choice();
+}
+
 // The rows of a list already read into `list` (as the command line reads
 // a --values file), in the policy's format and mode: its one row, or a row
 // per prefix.
@@ -57,13 +68,7 @@ call_outcome compare_read_list(values_list list, arithmetic_policy policy, const
         r.status = list.status;
         return r;
     }
-    const draw_setup draws = options.draws();
-    r.c.format = policy.format;
-    r.c.rounding = policy.mode;
-    r.c.draws = draws;
-    r.c.source = memory_source;
-    r.c.prefixes = options.prefixes;
-    r.c.methods = options.choice();
+    describe_list(r.c, policy, options);
     const bool sumerrs = policy == binary32_nearest;
     r.c.n = static_cast<std::int32_t>(sumerrs ? list.values.size() : list.format_values.size());
     std::vector<std::int64_t> ends;
@@ -102,13 +107,7 @@ bool compare_in_place(const memory_array& a, arithmetic_policy policy, const com
     const bool binary32_in_place = a.type == stored_type::binary32_values && policy == binary32_nearest;
     const bool binary64_in_place = a.type == stored_type::binary64_values && policy.format == number_format::fp64;
     if (!binary32_in_place && !binary64_in_place) return false;
-    const draw_setup draws = options.draws();
-    r.c.format = policy.format;
-    r.c.rounding = policy.mode;
-    r.c.draws = draws;
-    r.c.source = memory_source;
-    r.c.prefixes = options.prefixes;
-    r.c.methods = options.choice();
+    describe_list(r.c, policy, options);
     r.c.n = static_cast<std::int32_t>(a.count);
     std::vector<std::int64_t> ends;
     if (!prefix_ends_for(options, a.count, ends, r)) return true;
